@@ -11,7 +11,7 @@ namespace media {
 
 namespace {
 
-constexpr std::chrono::seconds kLogInterval{2};
+constexpr std::chrono::seconds kPlaybackBufferWorkerLogInterval{2};
 constexpr int64_t kLateReleaseLimit = -5000;
 
 // The worker whose refusal the calling thread's queue is answering by dropping its earliest
@@ -93,14 +93,14 @@ void PlaybackBufferWorker::ProcessIncomingPayload(
     for (;;) {
         const int64_t outOfOrder = outOfOrderTimeStamp_.load(std::memory_order_acquire);
         if (outOfOrder < timeStamp) {
-            TAVRIN_LOG_THROTTLED(logger_, Info, kLogInterval)
+            TAVRIN_LOG_THROTTLED(logger_, Info, kPlaybackBufferWorkerLogInterval)
                 << "Dropping payload [" << *payload << "] because its playback timestamp [@" << timeStamp
                 << "us] is coming after that [@" << outOfOrder << "us] of another buffered payload.";
             return;
         }
         const int64_t delay = timeStamp - timeProvider_->GetSteadyClockTimePoint().time_since_epoch().count();
         if (delay < kLateReleaseLimit && WarnAboutLateReleasedPayloads.load()) {
-            TAVRIN_LOG_THROTTLED(logger_, Info, kLogInterval)
+            TAVRIN_LOG_THROTTLED(logger_, Info, kPlaybackBufferWorkerLogInterval)
                 << "Payload [" << *payload << "] is being released late by [" << delay << "us]";
             sink(payload);
             return;

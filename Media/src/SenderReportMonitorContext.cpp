@@ -10,7 +10,7 @@ namespace media {
 
 namespace {
 
-int64_t RoundAndClamp(double value) {
+int64_t SenderReportMonitorContextRoundAndClamp(double value) {
     const double rounded = std::round(value);
     if (rounded >= 9223372036854775807.0) {
         return std::numeric_limits<int64_t>::max();
@@ -43,7 +43,8 @@ std::chrono::microseconds SenderReportMonitorContext::CalculateAverageNtpTimeSta
     for (const auto& entry : history_) {
         const uint64_t earlier = entry.second->GetRtpTimeStamp();
         const uint64_t magnitude = rtp >= earlier ? rtp - earlier : earlier - rtp;
-        int64_t rtpDelta = RoundAndClamp(static_cast<double>(magnitude) * 1000000.0 / static_cast<double>(clockRate));
+        int64_t rtpDelta = SenderReportMonitorContextRoundAndClamp(static_cast<double>(magnitude) * 1000000.0 /
+                                                                   static_cast<double>(clockRate));
         if (rtp < earlier) {
             rtpDelta = -rtpDelta;
         }
@@ -51,7 +52,8 @@ std::chrono::microseconds SenderReportMonitorContext::CalculateAverageNtpTimeSta
             NtpTimeStampConversions::ToMicroseconds(entry.second->GetNtpTimeStamp()) + rtpDelta));
         sum += static_cast<double>(expected - ntp);
     }
-    return std::chrono::microseconds(RoundAndClamp(sum * (1.0 / static_cast<double>(history_.size()))));
+    return std::chrono::microseconds(
+        SenderReportMonitorContextRoundAndClamp(sum * (1.0 / static_cast<double>(history_.size()))));
 }
 
 void SenderReportMonitorContext::Print(std::ostream* stream) const {

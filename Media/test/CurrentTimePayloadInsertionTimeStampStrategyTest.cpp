@@ -14,7 +14,7 @@ namespace media {
 namespace {
 
 TEST(CurrentTimePayloadInsertionTimeStampStrategyTest, EveryPayloadIsInsertedAtTheMomentOfTheQuestion) {
-    const auto clock = std::make_shared<test::SettableTimeProvider>(5000000);
+    const auto clock = std::make_shared<tavrin::test::SettableTimeProvider>(5000000);
     const CurrentTimePayloadInsertionTimeStampStrategy strategy(clock);
     const std::shared_ptr<const pipeline::Payload> payload =
         pipeline::PayloadBuilder().WithTimeStamp(std::chrono::microseconds(42)).BuildPayload();

@@ -92,7 +92,7 @@ TEST(MediaContextTest, TheOptionsVariableReplacesTheGivenOptions) {
     };
     for (const auto& c : cases) {
         const ScopedOptionsVariable variable(c.variable);
-        const test::CapturedWarnings warnings;
+        const tavrin::test::CapturedWarnings warnings;
 
         const auto context = MediaContext::CreateMediaContext({kRequire, kInitialize});
 

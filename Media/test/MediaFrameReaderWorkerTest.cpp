@@ -105,21 +105,22 @@ protected:
     // until the loops, which hold the worker, have let it go.
     static void StopAndWaitForLoops(const std::shared_ptr<MediaFrameReaderWorker>& worker) {
         worker->Stop();
-        EXPECT_TRUE(test::WaitUntil([&worker] { return worker.use_count() == 1; }));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&worker] { return worker.use_count() == 1; }));
     }
 
     // Gives the loop time to deliver what it must not.
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
-    test::ThreadingTestServices services_;
-    const std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>();
+    tavrin::test::ThreadingTestServices services_;
+    const std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>();
 };
 
 TEST_F(MediaFrameReaderWorkerTest, ImmediateDeliversInOrderUpToAndIncludingTheEndOfStream) {
     Recorder recorder;
     const auto worker = Worker(std::make_shared<CountingProvider>(33333, 5), Timing::kImmediate);
     worker->Start(recorder.Sink());
-    ASSERT_TRUE(test::WaitUntil([&] { return recorder.Count() == 6; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return recorder.Count() == 6; }));
     Settle();
     ASSERT_EQ(recorder.Count(), 6u);
     const auto numbers = recorder.SequenceNumbers();
@@ -148,13 +149,14 @@ TEST_F(MediaFrameReaderWorkerTest, PacesByTimeStampOnTheTimeProvidersClock) {
         const auto worker = Worker(std::make_shared<CountingProvider>(c.interval, 100), Timing::kPacedByTimeStamp,
                                    microseconds(c.readAhead));
         worker->Start(recorder.Sink());
-        ASSERT_TRUE(test::WaitUntil([&] { return recorder.Count() == 1; })) << c.name;
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return recorder.Count() == 1; })) << c.name;
         for (size_t n = 2; n <= 4; ++n) {
             clock_->Advance(microseconds(n == 2 ? c.stepsBeforeDue : c.interval - c.stepToDue));
             Settle();
             EXPECT_EQ(recorder.Count(), n - 1) << c.name << " payload " << n - 1 << " left early";
             clock_->Advance(microseconds(c.stepToDue));
-            EXPECT_TRUE(test::WaitUntil([&] { return recorder.Count() == n; })) << c.name << " payload " << n - 1;
+            EXPECT_TRUE(tavrin::test::WaitUntil([&] { return recorder.Count() == n; }))
+                << c.name << " payload " << n - 1;
         }
         StopAndWaitForLoops(worker);
     }
@@ -163,11 +165,11 @@ TEST_F(MediaFrameReaderWorkerTest, PacesByTimeStampOnTheTimeProvidersClock) {
 // Time stamps 20 s apart are taken for a fault: the wait is reported and skipped, and a wait of
 // exactly 10 s is still made.
 TEST_F(MediaFrameReaderWorkerTest, WaitsOfMoreThanTenSecondsAreReportedAndSkipped) {
-    const test::ExpectedDebugAssertions expected;
+    const tavrin::test::ExpectedDebugAssertions expected;
     Recorder skipping;
     const auto jumping = Worker(std::make_shared<CountingProvider>(20000000, 3), Timing::kPacedByTimeStamp);
     jumping->Start(skipping.Sink());
-    EXPECT_TRUE(test::WaitUntil([&] { return skipping.Count() == 4; }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return skipping.Count() == 4; }));
     jumping->Stop();
     // Due times are not reset: the third payload is 40 s ahead of a clock that has not moved.
     for (const int64_t wait : {20000000, 40000000}) {
@@ -183,11 +185,11 @@ TEST_F(MediaFrameReaderWorkerTest, WaitsOfMoreThanTenSecondsAreReportedAndSkippe
     Recorder waiting;
     const auto tenSeconds = Worker(std::make_shared<CountingProvider>(10000000, 3), Timing::kPacedByTimeStamp);
     tenSeconds->Start(waiting.Sink());
-    ASSERT_TRUE(test::WaitUntil([&] { return waiting.Count() == 1; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return waiting.Count() == 1; }));
     Settle();
     EXPECT_EQ(waiting.Count(), 1u);
     clock_->Advance(microseconds(10000000));
-    EXPECT_TRUE(test::WaitUntil([&] { return waiting.Count() == 2; }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return waiting.Count() == 2; }));
     StopAndWaitForLoops(tenSeconds);
     EXPECT_EQ(expected.Count(), 2u);
 }
@@ -196,7 +198,7 @@ TEST_F(MediaFrameReaderWorkerTest, StopWakesAWaitingLoopAndDropsItsPayload) {
     Recorder recorder;
     const auto worker = Worker(std::make_shared<CountingProvider>(1000000, 100), Timing::kPacedByTimeStamp);
     worker->Start(recorder.Sink());
-    ASSERT_TRUE(test::WaitUntil([&] { return recorder.Count() == 1; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return recorder.Count() == 1; }));
     StopAndWaitForLoops(worker);
     clock_->Advance(microseconds(5000000));
     Settle();
@@ -208,13 +210,13 @@ TEST_F(MediaFrameReaderWorkerTest, ARestartedWorkerPacesAfreshAndOnlyTheNewSinkR
     Recorder second;
     const auto worker = Worker(std::make_shared<CountingProvider>(33333, 1000), Timing::kPacedByTimeStamp);
     worker->Start(first.Sink());
-    ASSERT_TRUE(test::WaitUntil([&] { return first.Count() == 1; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return first.Count() == 1; }));
     worker->Stop();
     worker->Start(second.Sink());
     // The new run's first payload leaves at once, though its time stamp lies ahead of the old run's.
-    ASSERT_TRUE(test::WaitUntil([&] { return second.Count() == 1; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return second.Count() == 1; }));
     clock_->Advance(microseconds(33333));
-    ASSERT_TRUE(test::WaitUntil([&] { return second.Count() == 2; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return second.Count() == 2; }));
     Settle();
     EXPECT_EQ(first.Count(), 1u);
     StopAndWaitForLoops(worker);
@@ -235,7 +237,7 @@ TEST_F(MediaFrameReaderWorkerTest, ARestartFromTheLoopsOwnThreadEndsTheEarlierLo
             self->Start(secondSink);
         }
     });
-    ASSERT_TRUE(test::WaitUntil([&] { return second.Count() > 100; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return second.Count() > 100; }));
     EXPECT_EQ(firstCount.load(), 1);
     EXPECT_FALSE(second.overlapped.load());
     StopAndWaitForLoops(worker);
@@ -253,7 +255,7 @@ TEST_F(MediaFrameReaderWorkerTest, AStopDuringAStartWaitsAndThenStops) {
         blocked = true;
         condition.wait(lock, [&] { return release; });
     });
-    ASSERT_TRUE(test::WaitUntil([&] { return blocked.load(); }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return blocked.load(); }));
     worker->Stop();
 
     Recorder second;
@@ -285,7 +287,7 @@ TEST_F(MediaFrameReaderWorkerTest, AStopDuringAStartWaitsAndThenStops) {
 
     Recorder third;
     worker->Start(third.Sink());
-    EXPECT_TRUE(test::WaitUntil([&] { return third.Count() > 0; }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return third.Count() > 0; }));
     StopAndWaitForLoops(worker);
 }
 
@@ -368,7 +370,7 @@ TEST_F(MediaFrameReaderWorkerTest, AFilterKeepingItsSinkLetsGoOfItAfterTheEndOfS
         const std::weak_ptr<Recorder> watched = owner;
         worker->Start([owner](const std::shared_ptr<pipeline::Payload>& payload) { owner->Sink()(payload); });
         owner.reset();
-        ASSERT_TRUE(test::WaitUntil([&] { return filter->Held() == 4; }));
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return filter->Held() == 4; }));
         if (stopFirst) {
             worker->Stop();
             filter->Flush();
@@ -376,10 +378,10 @@ TEST_F(MediaFrameReaderWorkerTest, AFilterKeepingItsSinkLetsGoOfItAfterTheEndOfS
         } else {
             EXPECT_FALSE(watched.expired());
             filter->Flush();
-            EXPECT_TRUE(test::WaitUntil([&] { return watched.expired(); }));
+            EXPECT_TRUE(tavrin::test::WaitUntil([&] { return watched.expired(); }));
             worker->Stop();
         }
-        EXPECT_TRUE(test::WaitUntil([&worker] { return worker.use_count() == 1; }));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&worker] { return worker.use_count() == 1; }));
     }
 }
 
@@ -398,11 +400,11 @@ TEST_F(MediaFrameReaderWorkerTest, TheFactoryMakesPacedWorkers) {
     const auto worker = factory.Create(std::make_shared<CountingProvider>(50000, 10),
                                        MediaFrameReaderWorkerFactory::kDefaultReadAheadTime);
     worker->Start(recorder.Sink());
-    ASSERT_TRUE(test::WaitUntil([&] { return recorder.Count() == 1; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return recorder.Count() == 1; }));
     Settle();
     EXPECT_EQ(recorder.Count(), 1u);
     clock_->Advance(microseconds(50000));
-    EXPECT_TRUE(test::WaitUntil([&] { return recorder.Count() == 2; }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return recorder.Count() == 2; }));
     StopAndWaitForLoops(worker);
 }
 

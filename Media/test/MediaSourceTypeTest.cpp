@@ -10,7 +10,7 @@ namespace tavrin {
 namespace media {
 namespace {
 
-std::string Print(MediaSourceType type) {
+std::string MediaSourceTypePrint(MediaSourceType type) {
     std::ostringstream text;
     text << type;
     return text.str();
@@ -20,11 +20,12 @@ TEST(MediaSourceTypeTest, NamesReadBackAndOtherValuesPrintAsUnknown) {
     for (const auto type : {MediaSourceType::Sdl, MediaSourceType::AvFoundation, MediaSourceType::CoreAudio,
                             MediaSourceType::AndroidScreen, MediaSourceType::Null, MediaSourceType::Synthetic,
                             MediaSourceType::MpegTsSocket, MediaSourceType::Uri, MediaSourceType::DeckLink}) {
-        EXPECT_EQ(TryParseMediaSourceType(Print(type)).value_or(MediaSourceType::Sdl), type) << Print(type);
-        EXPECT_TRUE(TryParseMediaSourceType(Print(type))) << Print(type);
+        EXPECT_EQ(TryParseMediaSourceType(MediaSourceTypePrint(type)).value_or(MediaSourceType::Sdl), type)
+            << MediaSourceTypePrint(type);
+        EXPECT_TRUE(TryParseMediaSourceType(MediaSourceTypePrint(type))) << MediaSourceTypePrint(type);
     }
-    EXPECT_EQ(Print(MediaSourceType::MpegTsSocket), "MpegTsSocket");
-    EXPECT_EQ(Print(static_cast<MediaSourceType>(9)), "[Unknown tavrin::media::MediaSourceType=9]");
+    EXPECT_EQ(MediaSourceTypePrint(MediaSourceType::MpegTsSocket), "MpegTsSocket");
+    EXPECT_EQ(MediaSourceTypePrint(static_cast<MediaSourceType>(9)), "[Unknown tavrin::media::MediaSourceType=9]");
     EXPECT_FALSE(TryParseMediaSourceType("uri"));
     EXPECT_FALSE(TryParseMediaSourceType(""));
 }

@@ -39,7 +39,8 @@ protected:
     }
 
     webrtc::test::StreamTestServices services_;
-    const std::shared_ptr<test::ManualTimerFactory> timers_ = std::make_shared<test::ManualTimerFactory>();
+    const std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ =
+        std::make_shared<tavrin::test::ManualTimerFactory>();
     const std::shared_ptr<RenderDeviceState> state_ =
         std::make_shared<RenderDeviceState>(services_.eventHandlerFactory);
     const std::shared_ptr<NullRenderDevice> device_ = std::make_shared<NullRenderDevice>(state_);
@@ -62,7 +63,7 @@ TEST_F(PlayerRenderDeviceMonitorTest, StreamTimePublishesDataOnceAndEachUpdateRe
     }
     EXPECT_EQ(published_, (std::vector<std::string>{"data"}));
 
-    const test::CapturingLogSink sink;
+    const tavrin::test::CapturingLogSink sink;
     timers_->AdvanceBy(milliseconds(2999));
     EXPECT_EQ(published_.size(), 1u);
     timers_->AdvanceBy(milliseconds(1));
@@ -102,7 +103,7 @@ TEST_F(PlayerRenderDeviceMonitorTest, PlayingThenTimestampsWithoutStreamTimeTime
 }
 
 TEST_F(PlayerRenderDeviceMonitorTest, ATimeOutBeforeAnyDataPublishesNothingAndAStopDisarmsTheTimer) {
-    const test::CapturingLogSink sink;
+    const tavrin::test::CapturingLogSink sink;
     state_->OnPlaybackStatusChangedEvent(Status::PlayingWithTimestamps);
     EXPECT_EQ(timers_->AdvanceBy(std::chrono::seconds(3)), 1u);
     EXPECT_TRUE(sink.Contains("Player render device has timed out"));

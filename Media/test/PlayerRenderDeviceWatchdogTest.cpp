@@ -29,7 +29,7 @@ using webrtc::StreamDataState;
 // Records at which time (in milliseconds on the test's clock) failures were reported, and for which device.
 class RecordingStrategy final : public IRenderDeviceFailureHandlingStrategy {
 public:
-    explicit RecordingStrategy(const test::ManualTimerFactory& clock) : clock_(clock) {}
+    explicit RecordingStrategy(const tavrin::test::ManualTimerFactory& clock) : clock_(clock) {}
 
     void FailureOccurred(const std::weak_ptr<IRenderDevice>& renderDevice) override {
         devices.push_back(renderDevice.lock());
@@ -40,7 +40,7 @@ public:
     std::vector<int64_t> failures;
 
 private:
-    const test::ManualTimerFactory& clock_;
+    const tavrin::test::ManualTimerFactory& clock_;
 };
 
 class PlayerRenderDeviceWatchdogTest : public testing::Test {
@@ -51,7 +51,8 @@ protected:
     }
 
     webrtc::test::StreamTestServices services_;
-    const std::shared_ptr<test::ManualTimerFactory> timers_ = std::make_shared<test::ManualTimerFactory>();
+    const std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ =
+        std::make_shared<tavrin::test::ManualTimerFactory>();
     const std::shared_ptr<RecordingStrategy> strategy_ = std::make_shared<RecordingStrategy>(*timers_);
     const std::shared_ptr<RenderDeviceState> state_ =
         std::make_shared<RenderDeviceState>(services_.eventHandlerFactory);
@@ -64,7 +65,7 @@ protected:
 
 TEST_F(PlayerRenderDeviceWatchdogTest, EveryFailureReachesTheStrategyWhateverTheStatus) {
     const auto watchdog = Watchdog();
-    const test::CapturingLogSink sink;
+    const tavrin::test::CapturingLogSink sink;
     state_->OnPlaybackStatusChangedEvent(Status::Paused);
     state_->OnFailureEvent(RenderDeviceFailureType::Transient, "network");
     state_->OnPlaybackStatusChangedEvent(Status::Stopped);
@@ -77,7 +78,7 @@ TEST_F(PlayerRenderDeviceWatchdogTest, EveryFailureReachesTheStrategyWhateverThe
 
 TEST_F(PlayerRenderDeviceWatchdogTest, NoDataWhilePlayingWithTimestampsIsAFailureAfterTwoSeconds) {
     const auto watchdog = Watchdog();
-    const test::CapturingLogSink sink;
+    const tavrin::test::CapturingLogSink sink;
     state_->OnPlaybackStatusChangedEvent(Status::PlayingWithTimestamps);
     subscription_->PublishStreamDataStateChange(StreamDataState::kNone);
     timers_->AdvanceBy(milliseconds(1500));

@@ -105,7 +105,7 @@ protected:
             services_.threadFactory, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 
-    test::ThreadingTestServices services_;
+    tavrin::test::ThreadingTestServices services_;
     std::shared_ptr<RecordingDispatcherFactory> dispatcherFactory_ =
         std::make_shared<RecordingDispatcherFactory>(services_.threadFactory, services_.producerConsumerThreadFactory,
                                                      services_.futureFactory, services_.disposableFactory);
@@ -180,7 +180,7 @@ public:
 };
 
 // Keeps what is rendered into it.
-class RecordingRenderDevice final : public IRenderDevice {
+class ProcessedStreamFactoryRecordingRenderDevice final : public IRenderDevice {
 public:
     void Render(const std::shared_ptr<pipeline::Payload>& payload) override { rendered.push_back(payload); }
     std::shared_ptr<IRenderDeviceState> GetState() const override { return nullptr; }
@@ -220,7 +220,8 @@ protected:
     }
 
     webrtc::test::StreamTestServices streams_;
-    std::shared_ptr<test::SettableTimeProvider> timeProvider_ = std::make_shared<test::SettableTimeProvider>();
+    std::shared_ptr<tavrin::test::SettableTimeProvider> timeProvider_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>();
     std::shared_ptr<pipeline::PayloadFactory> payloadFactory_ = std::make_shared<pipeline::PayloadFactory>();
     std::shared_ptr<const memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
     std::shared_ptr<webrtc::ThreadDispatchedStreamManager> threadDispatchedStreamManager_ =
@@ -511,7 +512,7 @@ TEST_F(ProcessedStreamFactoryStreamsTest, AudioCodingChainsForEachSupportedPairA
         }
     }
 
-    test::ExpectedDebugAssertions expected;
+    tavrin::test::ExpectedDebugAssertions expected;
     EXPECT_TRUE(factory->CreateAudioEncoderFilters(MediaProtocol::kPcm, MediaProtocol::kPcm, rate, stereo).empty());
     EXPECT_TRUE(factory->CreateAudioDecoderFilters(MediaProtocol::kPcm, MediaProtocol::kOpus).empty());
     EXPECT_EQ(expected.CountContaining("Encoding filters are not available for pair [PCM]->[PCM]"), 1u);
@@ -663,7 +664,7 @@ TEST_F(ProcessedStreamFactoryStreamsTest, MediaSourceOfASubscriptionDeliversUnti
     // Any stream is a disposable collection; closing it disposes what it holds.
     const auto holder = streams_.streamFactory->CreateStreamOrigin(streams_.AudioSdp(2222));
     std::weak_ptr<IMediaSource> weakSource = factory->CreateMediaSource(subscription, holder);
-    const auto device = std::make_shared<RecordingRenderDevice>();
+    const auto device = std::make_shared<ProcessedStreamFactoryRecordingRenderDevice>();
     ASSERT_FALSE(weakSource.expired());
     weakSource.lock()->Attach(device);
 

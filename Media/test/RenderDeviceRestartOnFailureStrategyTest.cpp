@@ -25,7 +25,7 @@ using std::chrono::seconds;
 // Records the player commands it receives, as "Stop@<seconds>" on the test's clock.
 class CommandRecordingDevice final : public IRenderDevice {
 public:
-    explicit CommandRecordingDevice(const test::ManualTimerFactory& clock) : clock_(clock) {}
+    explicit CommandRecordingDevice(const tavrin::test::ManualTimerFactory& clock) : clock_(clock) {}
 
     void Render(const std::shared_ptr<pipeline::Payload>& payload) override {
         EXPECT_EQ(payload->GetMediaType(), pipeline::MediaType::kControl);
@@ -41,7 +41,7 @@ public:
     std::vector<std::string> commands;
 
 private:
-    const test::ManualTimerFactory& clock_;
+    const tavrin::test::ManualTimerFactory& clock_;
 };
 
 // Refuses every task, as a full queue set to fail on overflow does.
@@ -66,7 +66,8 @@ protected:
             std::make_shared<logging::Logger>("RestartTest", boost::none, false));
     }
 
-    const std::shared_ptr<test::ManualTimerFactory> timers_ = std::make_shared<test::ManualTimerFactory>();
+    const std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ =
+        std::make_shared<tavrin::test::ManualTimerFactory>();
     const std::shared_ptr<CommandRecordingDevice> device_ = std::make_shared<CommandRecordingDevice>(*timers_);
 };
 
@@ -102,7 +103,7 @@ TEST_F(RenderDeviceRestartOnFailureStrategyTest, AGoneDeviceGetsNothingAndAGoneS
 }
 
 TEST_F(RenderDeviceRestartOnFailureStrategyTest, ARefusedFailureIsLoggedAndNotThrownAtTheReporter) {
-    const test::CapturingLogSink sink;
+    const tavrin::test::CapturingLogSink sink;
     const auto strategy = Strategy(std::make_shared<RefusingDispatcher>());
     EXPECT_NO_THROW(strategy->FailureOccurred(device_));
     EXPECT_TRUE(sink.Contains("Dispatcher queue is full"));

@@ -121,7 +121,7 @@ TEST(CaptureDeviceEnumeratorFactoryTest, ListsTwoCamerasWithTheirFacingModeAndTh
     };
     const CaptureDeviceEnumeratorFactory factory(std::make_shared<DeviceIdCompositionStrategy>(), true);
     const auto enumerator = factory.CreateSourceDeviceEnumerator();
-    const test::StandInMicrophones microphones(
+    const tavrin::media::test::StandInMicrophones microphones(
         {{"upperMicrophone", "Upper Microphone"}, {"lowerMicrophone", "Lower Microphone"}});
     const std::vector<std::pair<MediaType, std::vector<Expected>>> cases = {
         {MediaType::kVideo,

@@ -42,12 +42,12 @@ class SyntheticMediaSourceTest : public ::testing::Test {
 protected:
     std::shared_ptr<SyntheticMediaSource> Source() {
         return std::make_shared<SyntheticMediaSource>(std::make_shared<MediaFrameReaderWorker>(
-            std::make_shared<EndlessProvider>(), std::make_shared<test::SettableTimeProvider>(),
+            std::make_shared<EndlessProvider>(), std::make_shared<tavrin::test::SettableTimeProvider>(),
             services_.threadFactory, std::chrono::microseconds(0), std::nullopt,
             MediaFrameReaderWorker::PayloadDispatchTiming::kImmediate));
     }
 
-    test::ThreadingTestServices services_;
+    tavrin::test::ThreadingTestServices services_;
 };
 
 TEST_F(SyntheticMediaSourceTest, PayloadsReachTheDeviceAttachedWhenTheyArriveAndNoOtherOne) {
@@ -58,7 +58,7 @@ TEST_F(SyntheticMediaSourceTest, PayloadsReachTheDeviceAttachedWhenTheyArriveAnd
 
     const auto device = std::make_shared<CountingRenderDevice>();
     source->Attach(device);
-    ASSERT_TRUE(test::WaitUntil([&] { return device->rendered.load() > 3; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return device->rendered.load() > 3; }));
     source->RecoverSignal();
     source->Detach();
     const int afterDetach = device->rendered.load();
@@ -94,8 +94,9 @@ TEST_F(SyntheticMediaSourceTest, AttachAndDetachWhileTheSourceRendersAt1kHz) {
 
 TEST_F(SyntheticMediaSourceTest, StartNeedsASharedOwner) {
     SyntheticMediaSource source(std::make_shared<MediaFrameReaderWorker>(
-        std::make_shared<EndlessProvider>(), std::make_shared<test::SettableTimeProvider>(), services_.threadFactory,
-        std::chrono::microseconds(0), std::nullopt, MediaFrameReaderWorker::PayloadDispatchTiming::kImmediate));
+        std::make_shared<EndlessProvider>(), std::make_shared<tavrin::test::SettableTimeProvider>(),
+        services_.threadFactory, std::chrono::microseconds(0), std::nullopt,
+        MediaFrameReaderWorker::PayloadDispatchTiming::kImmediate));
     EXPECT_THROW(source.Start(), std::bad_weak_ptr);
 }
 

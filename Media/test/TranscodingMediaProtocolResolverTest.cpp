@@ -176,7 +176,7 @@ TEST_F(TranscodingMediaProtocolResolverTest, DecidesThePairsFromTheThreeSections
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const test::ExpectedDebugAssertions reports;
+        const tavrin::test::ExpectedDebugAssertions reports;
         const auto source = Media(row.source, row.sourceLines);
         const auto local = Media(row.local, row.localLines);
         const auto remote =
@@ -207,7 +207,7 @@ TEST_F(TranscodingMediaProtocolResolverTest, TheTranscodingFlagIsReadFromTheSect
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const test::ExpectedDebugAssertions reports;
+        const tavrin::test::ExpectedDebugAssertions reports;
         Section local{{96}, {{96, MediaProtocol::kH264}}, row.lines, row.sessionLines};
         Pairs pairs;
         EXPECT_EQ(resolver_.TryDetermineInputAndOutputProtocols(Media({MediaProtocol::kVp8}),
@@ -219,8 +219,8 @@ TEST_F(TranscodingMediaProtocolResolverTest, TheTranscodingFlagIsReadFromTheSect
 }
 
 TEST_F(TranscodingMediaProtocolResolverTest, EachRefusalSaysWhy) {
-    const test::CapturedWarnings warnings;
-    const test::ExpectedDebugAssertions reports;
+    const tavrin::test::CapturedWarnings warnings;
+    const tavrin::test::ExpectedDebugAssertions reports;
     Pairs pairs;
 
     EXPECT_FALSE(resolver_.TryDetermineInputAndOutputProtocols(Media({MediaProtocol::kVp8, MediaProtocol::kNv12}),
@@ -267,7 +267,7 @@ TEST_F(TranscodingMediaProtocolResolverTest, EachRefusalSaysWhy) {
 
 // Neither refusal reads a protocol that is not there.
 TEST_F(TranscodingMediaProtocolResolverTest, SectionsThatNameNoProtocolAreRefused) {
-    const test::ExpectedDebugAssertions reports;
+    const tavrin::test::ExpectedDebugAssertions reports;
     Pairs pairs;
     // The source's m-line lists nothing, though an rtpmap line names a protocol.
     EXPECT_FALSE(resolver_.TryDetermineInputAndOutputProtocols(

@@ -72,7 +72,7 @@ struct CertificateRecord {
 
 TEST(CommonObjectFactoryTest, InitializeBuildsEveryMemberAndLeavesLoggingEmptyWithoutABuilder) {
     auto factory = std::make_shared<CommonObjectFactory>();
-    factory->Initialize(std::nullopt, test::TestIdentity());
+    factory->Initialize(std::nullopt, tavrin::test::TestIdentity());
 
     EXPECT_FALSE(factory->logging_);
     EXPECT_FALSE(factory->loggingRequestHandler_);
@@ -121,7 +121,7 @@ TEST(CommonObjectFactoryTest, ASuppliedPairIsDeliveredAtOnceWithoutACertificateT
         ++generations;
         return nullptr;
     });
-    const auto identity = test::TestIdentity();
+    const auto identity = tavrin::test::TestIdentity();
     factory->Initialize(std::nullopt, identity);
 
     CertificateRecord record;
@@ -135,7 +135,7 @@ TEST(CommonObjectFactoryTest, ASuppliedPairIsDeliveredAtOnceWithoutACertificateT
 TEST(CommonObjectFactoryTest, AGeneratedPairReachesEarlyAndLateSubscribersOnce) {
     std::mutex gate;
     std::unique_lock<std::mutex> hold(gate);
-    const auto identity = test::TestIdentity();
+    const auto identity = tavrin::test::TestIdentity();
     auto factory = std::make_shared<CommonObjectFactory>([&gate, identity] {
         std::lock_guard<std::mutex> wait(gate);
         return identity;
@@ -146,7 +146,7 @@ TEST(CommonObjectFactoryTest, AGeneratedPairReachesEarlyAndLateSubscribersOnce) 
     const auto earlySubscription = factory->tlsCertificateAndRsaKeyObservable_->Take(1)->Subscribe(early.Subscriber());
     EXPECT_FALSE(early.Ended());
     hold.unlock();
-    ASSERT_TRUE(test::WaitUntil([&early] { return early.Ended(); }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&early] { return early.Ended(); }));
     ASSERT_EQ(early.values.size(), 1u);
     EXPECT_EQ(early.values[0], identity);
     EXPECT_EQ(early.threadNames[0], CommonObjectFactory::kCertificateThreadName);
@@ -166,7 +166,7 @@ TEST(CommonObjectFactoryTest, AFailedGenerationFailsWaitingAndLaterSubscribers) 
 
     CertificateRecord first;
     const auto subscription = factory->tlsCertificateAndRsaKeyObservable_->Take(1)->Subscribe(first.Subscriber());
-    ASSERT_TRUE(test::WaitUntil([&first] { return first.Ended(); }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&first] { return first.Ended(); }));
     EXPECT_EQ(first.errors, 1);
     EXPECT_TRUE(first.values.empty());
 
@@ -181,15 +181,15 @@ TEST(CommonObjectFactoryTest, TheGeneratedCertificateIsReadByOpenssl) {
     factory->Initialize(std::nullopt, std::nullopt);
     CertificateRecord record;
     const auto subscription = factory->tlsCertificateAndRsaKeyObservable_->Take(1)->Subscribe(record.Subscriber());
-    ASSERT_TRUE(test::WaitUntil([&record] { return record.Ended(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&record] { return record.Ended(); }, std::chrono::seconds(60)));
     ASSERT_EQ(record.values.size(), 1u);
     const auto& pair = record.values[0];
 
-    const test::ScratchDirectory directory("tavrin-certificate");
+    const tavrin::test::ScratchDirectory directory("tavrin-certificate");
     const auto certificate = directory.WriteFile("certificate.pem", pair->GetTlsCertificate()->GetPemEncodedString());
     const auto key = directory.WriteFile("key.pem", pair->GetRsaKey()->GetPemEncodedString());
-    const auto x509 =
-        test::ExternalProcess::Run({"openssl", "x509", "-in", certificate, "-noout", "-subject", "-issuer", "-text"});
+    const auto x509 = tavrin::test::ExternalProcess::Run(
+        {"openssl", "x509", "-in", certificate, "-noout", "-subject", "-issuer", "-text"});
     ASSERT_EQ(x509.exitCode, 0) << x509.errors;
     EXPECT_NE(x509.output.find("Signature Algorithm: sha256WithRSAEncryption"), std::string::npos) << x509.output;
     EXPECT_NE(x509.output.find("Public-Key: (2048 bit)"), std::string::npos) << x509.output;
@@ -202,8 +202,8 @@ TEST(CommonObjectFactoryTest, TheGeneratedCertificateIsReadByOpenssl) {
 
     // The key belongs to the certificate.
     const auto fromCertificate =
-        test::ExternalProcess::Run({"openssl", "x509", "-in", certificate, "-noout", "-pubkey"});
-    const auto fromKey = test::ExternalProcess::Run({"openssl", "pkey", "-in", key, "-pubout"});
+        tavrin::test::ExternalProcess::Run({"openssl", "x509", "-in", certificate, "-noout", "-pubkey"});
+    const auto fromKey = tavrin::test::ExternalProcess::Run({"openssl", "pkey", "-in", key, "-pubout"});
     ASSERT_EQ(fromKey.exitCode, 0) << fromKey.errors;
     EXPECT_EQ(fromCertificate.output, fromKey.output);
 }
@@ -215,7 +215,7 @@ TEST(CommonObjectFactoryTest, TwoFactoriesGenerateDifferentIdentities) {
         factory->Initialize(std::nullopt, std::nullopt);
         CertificateRecord record;
         const auto subscription = factory->tlsCertificateAndRsaKeyObservable_->Take(1)->Subscribe(record.Subscriber());
-        ASSERT_TRUE(test::WaitUntil([&record] { return record.Ended(); }, std::chrono::seconds(60)));
+        ASSERT_TRUE(tavrin::test::WaitUntil([&record] { return record.Ended(); }, std::chrono::seconds(60)));
         ASSERT_EQ(record.values.size(), 1u);
         pairs.push_back(record.values[0]);
     }
@@ -230,7 +230,7 @@ TEST(CommonObjectFactoryTest, InitializeOnAnotherThreadWaitsForTheMainQueue) {
     auto factory = std::make_shared<CommonObjectFactory>();
     std::atomic<bool> initialized{false};
     std::thread worker([&] {
-        factory->Initialize(std::nullopt, test::TestIdentity());
+        factory->Initialize(std::nullopt, tavrin::test::TestIdentity());
         initialized = true;
         mainQueue.Stop();
     });
@@ -245,11 +245,11 @@ TEST(CommonObjectFactoryTest, AReadConcurrencyOtherThanOneFailsInitialize) {
     for (const uint64_t value : {1u, 2u}) {
         auto factory = std::make_shared<CommonObjectFactory>();
         if (value == 1) {
-            EXPECT_NO_THROW(factory->Initialize(std::nullopt, test::TestIdentity(), value));
+            EXPECT_NO_THROW(factory->Initialize(std::nullopt, tavrin::test::TestIdentity(), value));
             continue;
         }
         try {
-            factory->Initialize(std::nullopt, test::TestIdentity(), value);
+            factory->Initialize(std::nullopt, tavrin::test::TestIdentity(), value);
             ADD_FAILURE() << "Initialize accepted a read concurrency of " << value;
         } catch (const system::TavrinException& exception) {
             EXPECT_NE(std::string(exception.what()).find("Non-default readConcurrencyMax_[2]"), std::string::npos)
@@ -261,7 +261,7 @@ TEST(CommonObjectFactoryTest, AReadConcurrencyOtherThanOneFailsInitialize) {
 
 TEST(CommonObjectFactoryTest, ServersOpenTheirSocketsThroughTheFinalSocketFactory) {
     auto factory = std::make_shared<CommonObjectFactory>();
-    factory->Initialize(std::nullopt, test::TestIdentity());
+    factory->Initialize(std::nullopt, tavrin::test::TestIdentity());
     const auto server =
         factory->serverFactoryFactory_->CreateServerFactory(1, factory->logger_, false)->CreateServer(boost::none);
     server->Start();

@@ -45,7 +45,7 @@ std::shared_ptr<CommonObjectFactory> MakeCommonObjectFactory(CertificateAndKey* 
                 std::lock_guard<std::mutex> lock(mutex);
                 value = next;
             }));
-        test::WaitUntil(
+        tavrin::test::WaitUntil(
             [&] {
                 std::lock_guard<std::mutex> lock(mutex);
                 return value != nullptr;
@@ -175,7 +175,7 @@ TEST_F(DtlsObjectFactoryHandshakeTest, OpensslCompletesADtls12HandshakeWithTheGe
                                                    common_->logger_);
     ASSERT_TRUE(peer_.StartClient(socket_->GetLocalEndpoint()->GetPort().GetValue(), {}));
     ASSERT_EQ(peer_.WaitForKeyingMaterial(20s).size(), 120u) << peer_.GetOutput();
-    ASSERT_TRUE(test::WaitUntil([this] {
+    ASSERT_TRUE(tavrin::test::WaitUntil([this] {
         std::lock_guard<std::mutex> lock(mutex_);
         return completed_ > 0 || !failures_.empty();
     }));

@@ -16,7 +16,7 @@ namespace peer {
 namespace {
 
 using Group = NetworkConditioningCommandLineOptions;
-using Options = Group::Options;
+using NetworkConditioningCommandLineOptionsOptions = Group::Options;
 
 struct Parse {
     explicit Parse(const std::vector<std::string>& words, bool environment = false) {
@@ -36,7 +36,7 @@ struct Parse {
     }
 
     std::shared_ptr<Group> group = std::make_shared<Group>();
-    std::shared_ptr<const Options> options;
+    std::shared_ptr<const NetworkConditioningCommandLineOptionsOptions> options;
     bool ok = false;
     std::string error;
     std::string help;
@@ -54,10 +54,10 @@ TEST(NetworkConditioningCommandLineOptionsTest, NoOptionLeavesEveryFieldAbsent) 
 }
 
 // One option, its text, and what the record holds afterwards (or the parse error).
-struct Case {
+struct NetworkConditioningCommandLineOptionsCase {
     std::string option;
     std::string text;
-    std::function<bool(const Options&)> holds;
+    std::function<bool(const NetworkConditioningCommandLineOptionsOptions&)> holds;
     std::string error;
 };
 
@@ -67,23 +67,36 @@ TEST(NetworkConditioningCommandLineOptionsTest, ValuesAreReadAsTheirFormsSay) {
     const auto burst = [](uint64_t delay, uint64_t interval, uint64_t duration) {
         return Group::BurstLatency(delay, interval, duration);
     };
-    const std::vector<Case> cases = {
-        {"rtp-loss-in", "1", [](const Options& o) { return o.rtpLossRateIn == 1.0f; }, ""},
-        {"rtp-loss-in", ".25", [](const Options& o) { return o.rtpLossRateIn == 0.25f; }, ""},
-        {"rtp-loss-in", "0", [](const Options& o) { return !o.rtpLossRateIn; }, ""},  // removed by the validation
-        {"rtcp-loss-out", "5e-1", [](const Options& o) { return o.rtcpLossRateOut == 0.5f; }, ""},
+    const std::vector<NetworkConditioningCommandLineOptionsCase> cases = {
+        {"rtp-loss-in", "1",
+         [](const NetworkConditioningCommandLineOptionsOptions& o) { return o.rtpLossRateIn == 1.0f; }, ""},
+        {"rtp-loss-in", ".25",
+         [](const NetworkConditioningCommandLineOptionsOptions& o) { return o.rtpLossRateIn == 0.25f; }, ""},
+        {"rtp-loss-in", "0", [](const NetworkConditioningCommandLineOptionsOptions& o) { return !o.rtpLossRateIn; },
+         ""},  // removed by the validation
+        {"rtcp-loss-out", "5e-1",
+         [](const NetworkConditioningCommandLineOptionsOptions& o) { return o.rtcpLossRateOut == 0.5f; }, ""},
         {"rtp-loss-in", "1.5", nullptr,
          "ERROR: Cannot parse parameter [rtp-loss-in]. Loss rate [1.5] is not in the range [0,1]"},
         {"rtp-loss-in", " .5", nullptr, "Misformatted packet loss rate [ .5]"},
         {"rtp-loss-in", ".5x", nullptr, "Misformatted packet loss rate [.5x]"},
-        {"overall-loss-in", ".5", [&](const Options& o) { return o.overallLossIn == loss(0.5f, 1); }, ""},
-        {"overall-loss-in", "(.5, 10)", [&](const Options& o) { return o.overallLossIn == loss(0.5f, 10); }, ""},
-        {"overall-loss-out", "(.5)", [&](const Options& o) { return o.overallLossOut == loss(0.5f, 1); }, ""},
-        {"overall-loss-in", "( .5 ,10 )", [&](const Options& o) { return o.overallLossIn == loss(0.5f, 10); }, ""},
+        {"overall-loss-in", ".5",
+         [&](const NetworkConditioningCommandLineOptionsOptions& o) { return o.overallLossIn == loss(0.5f, 1); }, ""},
+        {"overall-loss-in", "(.5, 10)",
+         [&](const NetworkConditioningCommandLineOptionsOptions& o) { return o.overallLossIn == loss(0.5f, 10); }, ""},
+        {"overall-loss-out", "(.5)",
+         [&](const NetworkConditioningCommandLineOptionsOptions& o) { return o.overallLossOut == loss(0.5f, 1); }, ""},
+        {"overall-loss-in", "( .5 ,10 )",
+         [&](const NetworkConditioningCommandLineOptionsOptions& o) { return o.overallLossIn == loss(0.5f, 10); }, ""},
         {"overall-loss-in", "",
-         [](const Options& o) { return o.overallLossIn && !o.overallLossIn->first && !o.overallLossIn->second; }, ""},
+         [](const NetworkConditioningCommandLineOptionsOptions& o) {
+             return o.overallLossIn && !o.overallLossIn->first && !o.overallLossIn->second;
+         },
+         ""},
         {"overall-loss-in", "(N/A , 4)",
-         [](const Options& o) { return o.overallLossIn && !o.overallLossIn->first && o.overallLossIn->second == 4u; },
+         [](const NetworkConditioningCommandLineOptionsOptions& o) {
+             return o.overallLossIn && !o.overallLossIn->first && o.overallLossIn->second == 4u;
+         },
          ""},
         {"overall-loss-in", "(N/A, 4)", nullptr, "Misformatted overall packet loss rate [(N/A, 4)]"},
         {"overall-loss-in", "(.5, 10) ", nullptr, "Misformatted overall packet loss rate [(.5, 10) ]"},
@@ -91,10 +104,16 @@ TEST(NetworkConditioningCommandLineOptionsTest, ValuesAreReadAsTheirFormsSay) {
         {"overall-loss-in", "(.5, 10, 3)", nullptr, "Misformatted overall packet loss rate [(.5, 10, 3)]"},
         {"overall-loss-in", "(1.5, 10)", nullptr, "Loss rate [1.5] is not in the range [0,1]"},
         {"out-of-order-in", "(.5, 500)",
-         [](const Options& o) { return o.outOfOrderIn == Group::OutOfOrder(0.5f, 500u); }, ""},
-        {"out-of-order-in", "(.5, 1s)", [](const Options& o) { return o.outOfOrderIn->second == 1000u; }, ""},
-        {"out-of-order-in", "(.5, 1500us)", [](const Options& o) { return o.outOfOrderIn->second == 2u; }, ""},
-        {"out-of-order-out", "(2, 500)", [](const Options& o) { return o.outOfOrderOut->first == 2.0f; }, ""},
+         [](const NetworkConditioningCommandLineOptionsOptions& o) {
+             return o.outOfOrderIn == Group::OutOfOrder(0.5f, 500u);
+         },
+         ""},
+        {"out-of-order-in", "(.5, 1s)",
+         [](const NetworkConditioningCommandLineOptionsOptions& o) { return o.outOfOrderIn->second == 1000u; }, ""},
+        {"out-of-order-in", "(.5, 1500us)",
+         [](const NetworkConditioningCommandLineOptionsOptions& o) { return o.outOfOrderIn->second == 2u; }, ""},
+        {"out-of-order-out", "(2, 500)",
+         [](const NetworkConditioningCommandLineOptionsOptions& o) { return o.outOfOrderOut->first == 2.0f; }, ""},
         {"out-of-order-in", ".5", nullptr,
          "Misformatted out of order rate and max delay [.5] - both parameters must be specified"},
         {"out-of-order-in", "(.5)", nullptr,
@@ -102,22 +121,37 @@ TEST(NetworkConditioningCommandLineOptionsTest, ValuesAreReadAsTheirFormsSay) {
         {"out-of-order-in", "(.5, 5000000000)", nullptr,
          "Misformatted out of order rate and max delay [(.5, 5000000000)]"},
         {"throughput-in", "5000",
-         [](const Options& o) { return o.throughputIn && o.throughputIn->first == 5000.0f && !o.throughputIn->second; },
+         [](const NetworkConditioningCommandLineOptionsOptions& o) {
+             return o.throughputIn && o.throughputIn->first == 5000.0f && !o.throughputIn->second;
+         },
          ""},
         {"throughput-in", "(5000, 500)",
-         [](const Options& o) { return o.throughputIn == Group::Throughput(5000.0f, uint64_t{500}); }, ""},
-        {"throughput-out", "5kbps", [](const Options& o) { return o.throughputOut->first == 5000.0f; }, ""},
-        {"throughput-in", "(5000, 500ms)", [](const Options& o) { return o.throughputIn->second == uint64_t{500}; },
+         [](const NetworkConditioningCommandLineOptionsOptions& o) {
+             return o.throughputIn == Group::Throughput(5000.0f, uint64_t{500});
+         },
+         ""},
+        {"throughput-out", "5kbps",
+         [](const NetworkConditioningCommandLineOptionsOptions& o) { return o.throughputOut->first == 5000.0f; }, ""},
+        {"throughput-in", "(5000, 500ms)",
+         [](const NetworkConditioningCommandLineOptionsOptions& o) { return o.throughputIn->second == uint64_t{500}; },
          ""},
         {"throughput-in", "5 kbps", nullptr, "Misformatted throughput [5 kbps]"},
         {"throughput-in", "-5000", nullptr, "Misformatted throughput [-5000]"},
-        {"overall-delay-in", "500", [](const Options& o) { return o.overallDelayIn == milliseconds(500); }, ""},
-        {"overall-delay-out", "0.5s", [](const Options& o) { return o.overallDelayOut == milliseconds(500); }, ""},
+        {"overall-delay-in", "500",
+         [](const NetworkConditioningCommandLineOptionsOptions& o) { return o.overallDelayIn == milliseconds(500); },
+         ""},
+        {"overall-delay-out", "0.5s",
+         [](const NetworkConditioningCommandLineOptionsOptions& o) { return o.overallDelayOut == milliseconds(500); },
+         ""},
         {"overall-delay-in", "soon", nullptr, "Unable to convert [soon] to milliseconds"},
-        {"burst-latency-in", "(10, 200, 30)", [&](const Options& o) { return o.burstLatencyIn == burst(10, 200, 30); },
+        {"burst-latency-in", "(10, 200, 30)",
+         [&](const NetworkConditioningCommandLineOptionsOptions& o) { return o.burstLatencyIn == burst(10, 200, 30); },
          ""},
         {"burst-latency-tcp-out", "(10ms, 0.2s, 30)",
-         [&](const Options& o) { return o.burstLatencyTcpOut == burst(10, 200, 30); }, ""},
+         [&](const NetworkConditioningCommandLineOptionsOptions& o) {
+             return o.burstLatencyTcpOut == burst(10, 200, 30);
+         },
+         ""},
         {"burst-latency-in", "(10, 200)", nullptr,
          "Misformatted burst latency parameters [(10, 200)] - all three parameters (delay,interval,duration) must be "
          "specified"},

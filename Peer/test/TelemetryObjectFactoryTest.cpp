@@ -35,7 +35,7 @@ using protocol::telemetry::TelemetryMetricTransmitter;
 class TelemetryObjectFactoryTest : public ::testing::Test {
 protected:
     TelemetryObjectFactoryTest() {
-        common_->Initialize(std::nullopt, CommonObjectFactory::CertificateAndKey(test::TestIdentity()));
+        common_->Initialize(std::nullopt, CommonObjectFactory::CertificateAndKey(tavrin::test::TestIdentity()));
         pipeline_->Initialize(*common_);
     }
 

@@ -65,7 +65,7 @@ public:
 // The object factories of one SDK context, built in the context's order up to the WebRTC layer.
 struct Factories {
     Factories() {
-        common->Initialize(std::nullopt, CommonObjectFactory::CertificateAndKey(test::TestIdentity()));
+        common->Initialize(std::nullopt, CommonObjectFactory::CertificateAndKey(tavrin::test::TestIdentity()));
         // The factories copy the common services when they are built, so after the common one is ready.
         sdp = std::make_shared<SdpObjectFactory>(common);
         stun = std::make_shared<StunObjectFactory>(common);

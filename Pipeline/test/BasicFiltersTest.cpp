@@ -20,8 +20,8 @@ namespace tavrin {
 namespace pipeline {
 namespace {
 
-using test::Collector;
-using test::LambdaFilter;
+using tavrin::pipeline::test::Collector;
+using tavrin::pipeline::test::LambdaFilter;
 
 std::shared_ptr<ISharedPayloadFilter> DropOdd() {
     return std::make_shared<LambdaFilter>("DropOdd",
@@ -53,8 +53,9 @@ protected:
 
 TEST_F(BasicFiltersTest, PayloadsInAndOutPerFilter) {
     const std::vector<std::shared_ptr<Payload>> input = {
-        test::MakeVideo(1), test::MakeControl(2), test::MakeVideo(3), test::MakeVideo(4),
-        test::MakeControl(6, control::ControlPayloadType::kEndOfStream)};
+        tavrin::pipeline::test::MakeVideo(1), tavrin::pipeline::test::MakeControl(2),
+        tavrin::pipeline::test::MakeVideo(3), tavrin::pipeline::test::MakeVideo(4),
+        tavrin::pipeline::test::MakeControl(6, control::ControlPayloadType::kEndOfStream)};
     auto isVideo = [](const std::shared_ptr<Payload>& payload) { return payload->GetMediaType() == MediaType::kVideo; };
     struct Case {
         const char* name;
@@ -107,28 +108,28 @@ TEST_F(BasicFiltersTest, NestedPipelineDeliversEachPayloadToTheSinkOfItsCall) {
     {
         // The sink lives only for its call: the filter must not be left pointing at it.
         const SharedPayloadSinkHandler sink = first.Sink();
-        filter->ApplyFilter(test::MakeVideo(1), sink);
+        filter->ApplyFilter(tavrin::pipeline::test::MakeVideo(1), sink);
     }
-    filter->ApplyFilter(test::MakeVideo(2), second.Sink());
+    filter->ApplyFilter(tavrin::pipeline::test::MakeVideo(2), second.Sink());
     EXPECT_EQ(first.Labels(), std::vector<std::string>{"video#1"});
     EXPECT_EQ(second.Labels(), std::vector<std::string>{"video#2"});
 }
 
 TEST_F(BasicFiltersTest, SinkFilters) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     Collector fixed;
     Collector other;
     auto staticSink = std::make_shared<StaticSinkFilter>(fixed.Sink());
     staticSink->SetSinkHandler(other.Sink());
-    staticSink->ApplyFilter(test::MakeVideo(1), other.Sink());
+    staticSink->ApplyFilter(tavrin::pipeline::test::MakeVideo(1), other.Sink());
     EXPECT_EQ(fixed.Labels().size(), 1u);
     EXPECT_TRUE(other.Labels().empty());
     EXPECT_THROW(StaticSinkFilter filter{SharedPayloadSinkHandler()}, system::TavrinException);
 
     tavrin::test::CapturingLogSink log;
     auto dynamic = std::make_shared<DynamicSinkFilter>();
-    EXPECT_NO_THROW(dynamic->ApplyFilter(test::MakeVideo(1), other.Sink()));
+    EXPECT_NO_THROW(dynamic->ApplyFilter(tavrin::pipeline::test::MakeVideo(1), other.Sink()));
     EXPECT_TRUE(other.Labels().empty());
     EXPECT_TRUE(log.Contains("DynamicSinkFilter::ApplyFilter called before setting sink handler"));
 
@@ -139,13 +140,13 @@ TEST_F(BasicFiltersTest, SinkFilters) {
         replaced.Sink()(payload);
         dynamic->SetSinkHandler(replacement.Sink());
     }));
-    dynamic->ApplyFilter(test::MakeVideo(2), other.Sink());
-    dynamic->ApplyFilter(test::MakeVideo(3), other.Sink());
+    dynamic->ApplyFilter(tavrin::pipeline::test::MakeVideo(2), other.Sink());
+    dynamic->ApplyFilter(tavrin::pipeline::test::MakeVideo(3), other.Sink());
     EXPECT_EQ(replaced.Labels(), std::vector<std::string>{"video#2"});
     EXPECT_EQ(replacement.Labels(), std::vector<std::string>{"video#3"});
 
     DynamicSinkSinglethreadedFilter unset;
-    EXPECT_NO_THROW(unset.ApplyFilter(test::MakeVideo(4), other.Sink()));
+    EXPECT_NO_THROW(unset.ApplyFilter(tavrin::pipeline::test::MakeVideo(4), other.Sink()));
     EXPECT_TRUE(other.Labels().empty());
 }
 
@@ -154,8 +155,10 @@ TEST_F(BasicFiltersTest, BufferTypeEnsuringRoundTripKeepsBytesAndMetadata) {
     for (size_t i = 0; i < 5; ++i) {
         bytes->SetUInt8(i, static_cast<uint8_t>(0xa0 + i));
     }
-    const auto original =
-        PayloadBuilder(test::MakeVideo(6)).WithMediaData(bytes).WithRtpTimeStamp(90000).BuildPayload();
+    const auto original = PayloadBuilder(tavrin::pipeline::test::MakeVideo(6))
+                              .WithMediaData(bytes)
+                              .WithRtpTimeStamp(90000)
+                              .BuildPayload();
     auto toBuffer2 = std::make_shared<MediaDataBufferTypeEnsuringFilter<memory::Buffer2, SharedPayloadFlow>>(
         bufferFactory_, payloadFactory_);
     auto toIBuffer = std::make_shared<MediaDataBufferTypeEnsuringFilter<memory::IBuffer, SharedPayloadFlow>>(
@@ -168,7 +171,7 @@ TEST_F(BasicFiltersTest, BufferTypeEnsuringRoundTripKeepsBytesAndMetadata) {
     EXPECT_FALSE(converted->HasMediaDataAsIBuffer());
     EXPECT_EQ(converted->GetBuffer2().GetTotalSize(), 5u);
     const auto metadata = [](const Payload& payload) {
-        const std::string text = test::Verbose(payload);
+        const std::string text = tavrin::pipeline::test::Verbose(payload);
         return text.substr(text.find(", SN="));
     };
     EXPECT_EQ(metadata(*converted), metadata(*original));
@@ -185,7 +188,7 @@ TEST_F(BasicFiltersTest, BufferTypeEnsuringRoundTripKeepsBytesAndMetadata) {
     }
 
     // Already in the wanted form, or without data: the very same payload passes.
-    const auto empty = test::MakeVideo(7);
+    const auto empty = tavrin::pipeline::test::MakeVideo(7);
     for (const auto& filter : std::vector<std::shared_ptr<ISharedPayloadFilter>>{toBuffer2, toIBuffer}) {
         Collector same;
         filter->ApplyFilter(empty, same.Sink());
@@ -203,7 +206,7 @@ TEST_F(BasicFiltersTest, ContainerFiltersConvertBothPayloadsAndFlatten) {
     second->SetUInt8(1, 9);
     const std::shared_ptr<const memory::IBuffer> composite =
         bufferFactory_->CreateBuffer(std::vector<std::shared_ptr<const memory::IBuffer>>{first, second});
-    const auto payload = PayloadBuilder(test::MakeVideo(1)).WithMediaData(composite).BuildPayload();
+    const auto payload = PayloadBuilder(tavrin::pipeline::test::MakeVideo(1)).WithMediaData(composite).BuildPayload();
 
     std::vector<PayloadContainer> out;
     const ContainerSinkHandler sink([&out](ContainerFlow container) { out.push_back(std::move(container)); });

@@ -13,10 +13,10 @@ namespace pipeline {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Collector;
-using test::MakeControl;
-using test::SharedFlow;
-using test::SharedSink;
+using tavrin::pipeline::test::Collector;
+using tavrin::pipeline::test::MakeControl;
+using tavrin::pipeline::test::SharedFlow;
+using tavrin::pipeline::test::SharedSink;
 
 // Queues dispatched work until the test runs it, standing for the pipeline's consumer thread.
 class QueueingDispatcher : public IPayloadProcessorDispatcher {

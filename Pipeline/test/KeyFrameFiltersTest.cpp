@@ -14,9 +14,9 @@ namespace pipeline {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Collector;
-using test::MakeControl;
-using test::MakePayload;
+using tavrin::pipeline::test::Collector;
+using tavrin::pipeline::test::MakeControl;
+using tavrin::pipeline::test::MakePayload;
 
 std::shared_ptr<Payload> MakeFrame(uint64_t sequenceNumber, bool keyFrame, uint64_t identifier = 7) {
     video::VideoPayloadInfo info;

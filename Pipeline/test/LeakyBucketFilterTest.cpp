@@ -46,7 +46,7 @@ protected:
     }
 
     void Send(const std::shared_ptr<LeakyBucketFilter>& filter, uint64_t sequenceNumber) {
-        filter->ApplyFilter(PayloadContainer(test::MakeVideo(sequenceNumber)), RecordingSink());
+        filter->ApplyFilter(PayloadContainer(tavrin::pipeline::test::MakeVideo(sequenceNumber)), RecordingSink());
     }
 
     std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
@@ -88,7 +88,7 @@ TEST_F(LeakyBucketFilterTest, ControlPayloadsPassWhileMediaWaits) {
     auto filter = Create(5ms, 1);
     Send(filter, 0);
     Send(filter, 1);
-    filter->ApplyFilter(PayloadContainer(test::MakeControl(2)), RecordingSink());
+    filter->ApplyFilter(PayloadContainer(tavrin::pipeline::test::MakeControl(2)), RecordingSink());
     EXPECT_EQ(releases_, (std::map<uint64_t, int64_t>{{0, 0}, {2, 0}}));
 }
 
@@ -185,8 +185,9 @@ TEST_F(LeakyBucketFilterTest, ThrowingSinkLosesNoOtherReleasedPayload) {
     auto filter = Create(5ms, 10);
     const ContainerSinkHandler throwing([](ContainerFlow) { throw std::runtime_error("socket closed"); });
     // Released at once by ApplyFilter: the error reaches the caller.
-    EXPECT_THROW(filter->ApplyFilter(PayloadContainer(test::MakeVideo(0)), throwing), std::runtime_error);
-    filter->ApplyFilter(PayloadContainer(test::MakeVideo(1)), throwing);
+    EXPECT_THROW(filter->ApplyFilter(PayloadContainer(tavrin::pipeline::test::MakeVideo(0)), throwing),
+                 std::runtime_error);
+    filter->ApplyFilter(PayloadContainer(tavrin::pipeline::test::MakeVideo(1)), throwing);
     Send(filter, 2);
     Send(filter, 3);
     // Released by the timer: logged, and the rest of the pass still goes out.

@@ -15,11 +15,11 @@ namespace tavrin {
 namespace pipeline {
 namespace {
 
-using test::Collector;
-using test::LambdaFilter;
-using test::SharedFilter;
-using test::SharedFlow;
-using test::SharedSink;
+using tavrin::pipeline::test::Collector;
+using tavrin::pipeline::test::LambdaFilter;
+using tavrin::pipeline::test::SharedFilter;
+using tavrin::pipeline::test::SharedFlow;
+using tavrin::pipeline::test::SharedSink;
 using SinkData = MediaSinkHandler2Data<SharedFlow>;
 
 SharedSink FromFilter(const std::shared_ptr<SharedFilter>& filter, SharedSink next) {
@@ -59,9 +59,9 @@ TEST(MediaSinkHandler2Test, NullOnlyWhenCallingThrows) {
         calls = 0;
         EXPECT_EQ(c.handler.IsNull(), c.null) << c.name;
         if (c.throws) {
-            EXPECT_THROW(c.handler(test::MakeVideo(1)), std::bad_function_call) << c.name;
+            EXPECT_THROW(c.handler(tavrin::pipeline::test::MakeVideo(1)), std::bad_function_call) << c.name;
         } else {
-            EXPECT_NO_THROW(c.handler(test::MakeVideo(1))) << c.name;
+            EXPECT_NO_THROW(c.handler(tavrin::pipeline::test::MakeVideo(1))) << c.name;
             EXPECT_EQ(calls, 1) << c.name;
         }
     }
@@ -72,10 +72,10 @@ TEST(MediaSinkHandler2Test, FilterGetsThePayloadAndTheNextHandler) {
     std::vector<uint64_t> seen;
     auto filter = std::make_shared<LambdaFilter>("Renumber", [&seen](SharedFlow payload, const SharedSink& sink) {
         seen.push_back(payload->GetSequenceNumber());
-        sink(test::MakeVideo(payload->GetSequenceNumber() + 10));
+        sink(tavrin::pipeline::test::MakeVideo(payload->GetSequenceNumber() + 10));
     });
     const SharedSink handler = FromFilter(filter, collector.Sink());
-    const auto payload = test::MakeVideo(3);
+    const auto payload = tavrin::pipeline::test::MakeVideo(3);
     handler(payload);
     EXPECT_EQ(seen, std::vector<uint64_t>{3});
     EXPECT_EQ(collector.Labels(), std::vector<std::string>{"video#13"});
@@ -97,7 +97,7 @@ TEST(MediaSinkHandler2Test, HandlerAndItsCopiesHoldFilterAndNextStrongly) {
     handler.reset();
     EXPECT_FALSE(weakFilter.expired());
     EXPECT_FALSE(next.expired());
-    (*copy)(test::MakeVideo(1));
+    (*copy)(tavrin::pipeline::test::MakeVideo(1));
     EXPECT_EQ(*next.lock(), 1);
 
     copy.reset();
@@ -117,11 +117,11 @@ TEST(MediaSinkHandler2Test, SinkKeptByAFilterOutlivesThePipeline) {
             "Deliver", [sink = collector.Sink()](SharedFlow payload, const SharedSink&) { sink(payload); });
         PayloadPipeline2<SharedFlow> pipeline({deferring, downstream, last});
         downstream.reset();
-        pipeline.ApplyFilters(test::MakeVideo(1));
+        pipeline.ApplyFilters(tavrin::pipeline::test::MakeVideo(1));
     }
     ASSERT_TRUE(kept.has_value());
     EXPECT_FALSE(weakDownstream.expired());
-    (*kept)(test::MakeVideo(2));
+    (*kept)(tavrin::pipeline::test::MakeVideo(2));
     EXPECT_EQ(collector.Labels(), std::vector<std::string>{"video#2"});
     kept.reset();
     EXPECT_TRUE(weakDownstream.expired());
@@ -138,7 +138,7 @@ TEST(MediaSinkHandler2Test, HopsAllocateNothing) {
         sink(nullptr);
     }));
     PayloadPipeline2<SharedFlow> pipeline(filters);
-    const auto payload = test::MakeVideo(1);
+    const auto payload = tavrin::pipeline::test::MakeVideo(1);
     pipeline.ApplyFilters(payload);
 
     const uint64_t before = tavrin::test::CountedAllocations::OnThisThread();

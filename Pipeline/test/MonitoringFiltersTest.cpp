@@ -17,7 +17,7 @@ namespace pipeline {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Collector;
+using tavrin::pipeline::test::Collector;
 
 std::vector<std::string> LinesWith(const tavrin::test::CapturingLogSink& sink, const std::string& text) {
     std::vector<std::string> lines;
@@ -36,7 +36,7 @@ protected:
     ~MonitoringFiltersTest() override { logging::Logger::timeProvider_.store(previousThrottleClock_); }
 
     std::shared_ptr<Payload> Frame(uint64_t sequenceNumber, uint64_t rtpTimeStamp = 0) {
-        return PayloadBuilder(test::MakeVideo(sequenceNumber))
+        return PayloadBuilder(tavrin::pipeline::test::MakeVideo(sequenceNumber))
             .WithRtpTimeStamp(rtpTimeStamp)
             .WithLocalTimeStamp(clock_->GetSteadyClockTimePoint().time_since_epoch())
             .BuildPayload();
@@ -56,7 +56,7 @@ TEST_F(MonitoringFiltersTest, FrameRateDetectorAnnouncesChangesInBand) {
     FramesPerSecondDetectorFilter filter(logger_, clock_, controlFactory, MediaType::kVideo, 16s);
     Collector out;
     const auto sink = out.Sink();
-    const auto audio = test::MakePayload(MediaType::kAudio, MediaProtocol::kOpus, 999);
+    const auto audio = tavrin::pipeline::test::MakePayload(MediaType::kAudio, MediaProtocol::kOpus, 999);
     // 30 frames per second: the short window closes with the first frame after 3 s.
     for (uint64_t sn = 0; sn <= 91; ++sn) {
         filter.ApplyFilter(Frame(sn), sink);
@@ -113,7 +113,7 @@ TEST_F(MonitoringFiltersTest, FullFramesAgainstTheRunningMean) {
     auto sendFrame = [&](uint64_t rtpTimeStamp, int payloads) {
         for (int i = 0; i < payloads; ++i) {
             filter.ApplyFilter(Frame(rtpTimeStamp * 100 + static_cast<uint64_t>(i), rtpTimeStamp), out.Sink());
-            filter.ApplyFilter(test::MakeControl(0), out.Sink());
+            filter.ApplyFilter(tavrin::pipeline::test::MakeControl(0), out.Sink());
             clock_->Advance(1ms);
         }
     };
@@ -137,7 +137,7 @@ TEST_F(MonitoringFiltersTest, PayloadLoggingFilterLogsOnceEvery30Seconds) {
     std::vector<PayloadContainer> out;
     const ContainerSinkHandler sink([&out](ContainerFlow container) { out.push_back(std::move(container)); });
     for (int second = 0; second < 61; ++second) {
-        filter.ApplyFilter(PayloadContainer(test::MakeVideo(static_cast<uint64_t>(second))), sink);
+        filter.ApplyFilter(PayloadContainer(tavrin::pipeline::test::MakeVideo(static_cast<uint64_t>(second))), sink);
         clock_->Advance(1s);
     }
     const auto lines =
@@ -149,7 +149,7 @@ TEST_F(MonitoringFiltersTest, PayloadLoggingFilterLogsOnceEvery30Seconds) {
     PayloadLoggingFilter<SharedPayloadFlow> rejecting("rejecting", logger_,
                                                       [](const std::shared_ptr<const Payload>&) { return false; });
     Collector passed;
-    rejecting.ApplyFilter(test::MakeVideo(1), passed.Sink());
+    rejecting.ApplyFilter(tavrin::pipeline::test::MakeVideo(1), passed.Sink());
     EXPECT_EQ(passed.Received().size(), 1u);
     EXPECT_TRUE(LinesWith(log_, "description=rejecting").empty());
 }
@@ -160,8 +160,8 @@ TEST_F(MonitoringFiltersTest, PayloadsPerSecondLogsChangesAndEveryFiveSeconds) {
     Collector out;
     auto run = [&](int seconds, int perSecond) {
         for (int i = 0; i < seconds * perSecond; ++i) {
-            filter.ApplyFilter(test::MakeVideo(1), out.Sink());
-            filter.ApplyFilter(test::MakeControl(2), out.Sink());
+            filter.ApplyFilter(tavrin::pipeline::test::MakeVideo(1), out.Sink());
+            filter.ApplyFilter(tavrin::pipeline::test::MakeControl(2), out.Sink());
             clock_->Advance(std::chrono::microseconds(1000000 / perSecond));
         }
     };
@@ -185,7 +185,7 @@ TEST_F(MonitoringFiltersTest, PayloadsPerSecondLogsChangesAndEveryFiveSeconds) {
 TEST_F(MonitoringFiltersTest, ProcessingDurationWarnsAboveThresholdAndReportsEachSecond) {
     ProcessingDurationLoggingPayloadFilter filter("Transcoder", logger_, clock_);
     auto aged = [&](int64_t milliseconds) {
-        return PayloadBuilder(test::MakeVideo(1))
+        return PayloadBuilder(tavrin::pipeline::test::MakeVideo(1))
             .WithLocalTimeStamp(clock_->GetSteadyClockTimePoint().time_since_epoch() -
                                 std::chrono::milliseconds(milliseconds))
             .BuildPayload();
@@ -195,8 +195,8 @@ TEST_F(MonitoringFiltersTest, ProcessingDurationWarnsAboveThresholdAndReportsEac
     EXPECT_TRUE(LinesWith(log_, "Processing duration").empty());
     filter.ApplyFilter(aged(151), out.Sink());
     filter.ApplyFilter(aged(200), out.Sink());  // within the second: suppressed
-    filter.ApplyFilter(test::MakeControl(3), out.Sink());
-    filter.ApplyFilter(test::MakeVideo(4), out.Sink());  // no local time stamp: not measured
+    filter.ApplyFilter(tavrin::pipeline::test::MakeControl(3), out.Sink());
+    filter.ApplyFilter(tavrin::pipeline::test::MakeVideo(4), out.Sink());  // no local time stamp: not measured
     clock_->Advance(1s);
     filter.ApplyFilter(aged(10), out.Sink());
     const auto warnings = LinesWith(log_, "Transcoder: Processing duration [");

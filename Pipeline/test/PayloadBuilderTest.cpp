@@ -89,7 +89,8 @@ TEST_F(PayloadBuilderTest, WithPayloadAndBufferKeepsMetadataAndTakesOnlyTheData)
     std::shared_ptr<const memory::IBuffer> replacement = bufferFactory_->CreateBuffer(9, 16);
     const auto changed = PayloadBuilder().WithPayload(original, replacement).BuildPayload();
     EXPECT_EQ(changed->GetMediaData(), replacement);
-    EXPECT_EQ(test::Verbose(*changed).substr(60), test::Verbose(*original).substr(60));
+    EXPECT_EQ(tavrin::pipeline::test::Verbose(*changed).substr(60),
+              tavrin::pipeline::test::Verbose(*original).substr(60));
     EXPECT_TRUE(changed->GetTraceFlag());
     EXPECT_EQ(changed->GetPayloadInfo().GetAudioInfo().samples, 960u);
 
@@ -105,7 +106,7 @@ TEST_F(PayloadBuilderTest, ADerivedPayloadIsWhatABuilderStartedFromTheOtherBuild
     rtp::RtpPayloadInfo rtpInfo;
     rtpInfo.type = 111;
     rtpInfo.headerSize = 12;
-    const auto original = test::MakeEveryFieldPayload(bufferFactory_->CreateBuffer2(5, 8), rtpInfo);
+    const auto original = tavrin::pipeline::test::MakeEveryFieldPayload(bufferFactory_->CreateBuffer2(5, 8), rtpInfo);
     rtpInfo.footerSize = 10;
     const PayloadInfo info(rtpInfo, MediaType::kSrtp);
     const auto derived =
@@ -115,7 +116,7 @@ TEST_F(PayloadBuilderTest, ADerivedPayloadIsWhatABuilderStartedFromTheOtherBuild
                            .WithMediaType(MediaType::kSrtp)
                            .WithPayloadInfo(info)
                            .BuildPayloadWithMoving();
-    EXPECT_EQ(test::Verbose(*derived), test::Verbose(*built));
+    EXPECT_EQ(tavrin::pipeline::test::Verbose(*derived), tavrin::pipeline::test::Verbose(*built));
     EXPECT_EQ(derived->GetSegmentStartTimeStamp(), built->GetSegmentStartTimeStamp());
     EXPECT_EQ(derived->GetTimeStampRepresentation(), built->GetTimeStampRepresentation());
     EXPECT_EQ(derived->GetTraceFlag(), built->GetTraceFlag());
@@ -179,7 +180,7 @@ TEST_F(PayloadBuilderTest, DataGivenAtTheBuildMakesThePayloadTheBuilderMakesWith
     PayloadBuilder builder;
     fill(builder);
     const auto built = builder.BuildPayloadWithMoving(std::move(data));
-    EXPECT_EQ(test::Verbose(*built), test::Verbose(*expected));
+    EXPECT_EQ(tavrin::pipeline::test::Verbose(*built), tavrin::pipeline::test::Verbose(*expected));
     EXPECT_EQ(built->GetSegmentStartTimeStamp(), expected->GetSegmentStartTimeStamp());
     EXPECT_EQ(built->GetTimeStampRepresentation(), expected->GetTimeStampRepresentation());
     EXPECT_TRUE(built->GetTraceFlag());

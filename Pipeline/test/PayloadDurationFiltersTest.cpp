@@ -11,7 +11,7 @@ namespace tavrin {
 namespace pipeline {
 namespace {
 
-using test::Collector;
+using tavrin::pipeline::test::Collector;
 
 struct In {
     MediaType type;

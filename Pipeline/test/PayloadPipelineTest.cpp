@@ -12,11 +12,11 @@ namespace tavrin {
 namespace pipeline {
 namespace {
 
-using test::Collector;
-using test::LambdaFilter;
-using test::SharedFilter;
-using test::SharedFlow;
-using test::SharedSink;
+using tavrin::pipeline::test::Collector;
+using tavrin::pipeline::test::LambdaFilter;
+using tavrin::pipeline::test::SharedFilter;
+using tavrin::pipeline::test::SharedFlow;
+using tavrin::pipeline::test::SharedSink;
 
 std::shared_ptr<SharedFilter> Forward(const std::string& name = "Forward") {
     return std::make_shared<LambdaFilter>(name, [](SharedFlow payload, const SharedSink& sink) { sink(payload); });
@@ -83,7 +83,8 @@ TEST_F(PayloadPipelineTest, PayloadsInAndOutByChain) {
         }
         builder->AddFilter(Deliver(&collector));
         const auto pipeline = builder->BuildPayloadPipeline();
-        for (const auto& payload : {test::MakeVideo(1), test::MakeVideo(2), test::MakeControl(3), test::MakeVideo(4)}) {
+        for (const auto& payload : {tavrin::pipeline::test::MakeVideo(1), tavrin::pipeline::test::MakeVideo(2),
+                                    tavrin::pipeline::test::MakeControl(3), tavrin::pipeline::test::MakeVideo(4)}) {
             pipeline->ApplyFilters(payload);
         }
         EXPECT_EQ(collector.Labels(), c.expected) << c.name;
@@ -91,19 +92,20 @@ TEST_F(PayloadPipelineTest, PayloadsInAndOutByChain) {
 }
 
 TEST_F(PayloadPipelineTest, EmptyPipelineAndLastFilterOutputAreDiscarded) {
-    EXPECT_NO_THROW(factory_.CreatePayloadPipelineBuilder()->BuildPayloadPipeline()->ApplyFilters(test::MakeVideo(1)));
+    EXPECT_NO_THROW(factory_.CreatePayloadPipelineBuilder()->BuildPayloadPipeline()->ApplyFilters(
+        tavrin::pipeline::test::MakeVideo(1)));
     int calls = 0;
     auto counting = std::make_shared<LambdaFilter>("Counting", [&calls](SharedFlow payload, const SharedSink& sink) {
         ++calls;
         sink(payload);
     });
     auto pipeline = factory_.CreatePayloadPipelineBuilder()->AddFilter(counting).BuildPayloadPipeline();
-    pipeline->ApplyFilters(test::MakeVideo(1));
+    pipeline->ApplyFilters(tavrin::pipeline::test::MakeVideo(1));
     EXPECT_EQ(calls, 1);
 }
 
 TEST_F(PayloadPipelineTest, NullHandlerThrowsBadFunctionCall) {
-    EXPECT_THROW(SharedSink()(test::MakeVideo(1)), std::bad_function_call);
+    EXPECT_THROW(SharedSink()(tavrin::pipeline::test::MakeVideo(1)), std::bad_function_call);
 }
 
 // Records the decorations it is asked for and wraps filters in a named forwarding filter.
@@ -149,8 +151,8 @@ TEST_F(PayloadPipelineTest, TwoPipelinesFromOneBuilderShareTheFilters) {
     auto counting = std::make_shared<LambdaFilter>("Counting", [&calls](SharedFlow, const SharedSink&) { ++calls; });
     auto builder = factory_.CreatePayloadPipelineBuilder();
     builder->AddFilter(counting);
-    builder->BuildPayloadPipeline()->ApplyFilters(test::MakeVideo(1));
-    builder->BuildPayloadPipeline()->ApplyFilters(test::MakeVideo(2));
+    builder->BuildPayloadPipeline()->ApplyFilters(tavrin::pipeline::test::MakeVideo(1));
+    builder->BuildPayloadPipeline()->ApplyFilters(tavrin::pipeline::test::MakeVideo(2));
     EXPECT_EQ(calls, 2);
 }
 
@@ -188,13 +190,13 @@ TEST_F(PayloadPipelineTest, LoggingStageLogsFirstPayloadThenTracedOnesThrottled)
     const auto pipeline = builder->BuildPayloadPipeline();
 
     auto traced = [](uint64_t sequenceNumber) {
-        return PayloadBuilder(test::MakeVideo(sequenceNumber)).WithTraceFlag(true).BuildPayload();
+        return PayloadBuilder(tavrin::pipeline::test::MakeVideo(sequenceNumber)).WithTraceFlag(true).BuildPayload();
     };
-    pipeline->ApplyFilters(test::MakeVideo(1));  // first: logged
+    pipeline->ApplyFilters(tavrin::pipeline::test::MakeVideo(1));  // first: logged
     clock.Advance(std::chrono::seconds(3));
-    pipeline->ApplyFilters(test::MakeVideo(2));  // not traced: silent
-    pipeline->ApplyFilters(traced(3));           // traced: logged
-    pipeline->ApplyFilters(traced(4));           // within 2 s: suppressed
+    pipeline->ApplyFilters(tavrin::pipeline::test::MakeVideo(2));  // not traced: silent
+    pipeline->ApplyFilters(traced(3));                             // traced: logged
+    pipeline->ApplyFilters(traced(4));                             // within 2 s: suppressed
     clock.Advance(std::chrono::seconds(3));
     pipeline->ApplyFilters(traced(5));  // logged with the note
 
@@ -217,7 +219,7 @@ TEST_F(PayloadPipelineTest, LoggingStageLogsFirstPayloadThenTracedOnesThrottled)
 TEST(PayloadContainerTest, PrintsNullAndAbsentParts) {
     PayloadContainer empty;
     EXPECT_EQ(test::Printed(empty), "PayloadContainer[payload=NULL, assemblyLinePayload=N/A]");
-    PayloadContainer nullAssembly(test::MakeVideo(3), std::shared_ptr<Payload>());
+    PayloadContainer nullAssembly(tavrin::pipeline::test::MakeVideo(3), std::shared_ptr<Payload>());
     EXPECT_EQ(test::Printed(nullAssembly),
               "PayloadContainer[payload=[video/VP8, SN=3, ID=7], assemblyLinePayload=NULL]");
 }
@@ -246,7 +248,7 @@ TEST(PayloadContainerTest, ContainerPipelineMovesContainersThrough) {
     };
     PayloadPipelineBuilder2<ContainerFlow> builder;
     builder.AddFilter(std::make_shared<AddAssemblyLine>()).AddFilter(std::make_shared<Deliver>(&received));
-    builder.BuildPayloadPipeline()->ApplyFilters(PayloadContainer(test::MakeVideo(9)));
+    builder.BuildPayloadPipeline()->ApplyFilters(PayloadContainer(tavrin::pipeline::test::MakeVideo(9)));
     ASSERT_EQ(received.size(), 1u);
     ASSERT_TRUE(received[0].assemblyLinePayload.has_value());
     EXPECT_EQ(*received[0].assemblyLinePayload, received[0].payload);

@@ -14,9 +14,9 @@ namespace tavrin {
 namespace pipeline {
 namespace {
 
+using tavrin::pipeline::test::Short;
+using tavrin::pipeline::test::Verbose;
 using test::Printed;
-using test::Short;
-using test::Verbose;
 
 TEST(PayloadPrinterTest, FreshBuilderPrintsEveryDefaultInVerboseForm) {
     PayloadFactory factory;
@@ -57,8 +57,8 @@ TEST(PayloadPrinterTest, ShortFormsByType) {
                           .WithPayloadInfo(PayloadInfo(rtcpInfo, MediaType::kSrtcp))
                           .BuildPayload();
     EXPECT_EQ(Short(*rtcp), "[SRTCP/Tavrin, SN=3, ID=99, InfoType=201]");
-    EXPECT_EQ(Short(*test::MakeVideo(4)), "[video/VP8, SN=4, ID=7]");
-    EXPECT_EQ(Short(*test::MakeControl(5, control::ControlPayloadType::kEndOfStream)),
+    EXPECT_EQ(Short(*tavrin::pipeline::test::MakeVideo(4)), "[video/VP8, SN=4, ID=7]");
+    EXPECT_EQ(Short(*tavrin::pipeline::test::MakeControl(5, control::ControlPayloadType::kEndOfStream)),
               "[control/Tavrin, SN=5, ID=18446744073709551615, Info=ControlPayloadInfo[Type=EndOfStream]]");
 }
 

@@ -125,7 +125,7 @@ TEST_F(PayloadRewriterTest, APayloadRewrittenFromAnotherIsWhatDerivingFromThatOt
     rtp::RtpPayloadInfo rtpInfo;
     rtpInfo.type = 111;
     rtpInfo.headerSize = 16;
-    const auto from = test::MakeEveryFieldPayload(bufferFactory_->CreateBuffer2(5, 8), rtpInfo);
+    const auto from = tavrin::pipeline::test::MakeEveryFieldPayload(bufferFactory_->CreateBuffer2(5, 8), rtpInfo);
     rtpInfo.footerSize = 10;
     const PayloadInfo info(rtpInfo, MediaType::kSrtp);
     memory::Buffer2 media = bufferFactory_->CreateBuffer2(9, 16);
@@ -134,7 +134,7 @@ TEST_F(PayloadRewriterTest, APayloadRewrittenFromAnotherIsWhatDerivingFromThatOt
     const auto derived = PayloadDeriver::Derive(*from, bufferFactory_->CreateBuffer2(9, 16), MediaType::kSrtp, info);
 
     EXPECT_EQ(payload.get(), address);
-    EXPECT_EQ(test::Verbose(*payload), test::Verbose(*derived));
+    EXPECT_EQ(tavrin::pipeline::test::Verbose(*payload), tavrin::pipeline::test::Verbose(*derived));
     EXPECT_EQ(payload->GetBuffer2().GetFragment(0).GetBytes(), bytes);
     EXPECT_EQ(payload->GetMediaProtocol(), MediaProtocol::kOpus);
     EXPECT_EQ(payload->GetSegmentStartTimeStamp(), Payload::TimeStamp(7));

@@ -19,10 +19,10 @@ namespace pipeline {
 namespace {
 
 using namespace std::chrono_literals;
+using tavrin::pipeline::test::MakeControl;
+using tavrin::pipeline::test::SharedFlow;
+using tavrin::pipeline::test::SharedSink;
 using tavrin::test::WaitUntil;
-using test::MakeControl;
-using test::SharedFlow;
-using test::SharedSink;
 
 constexpr int64_t kStart = 1000000000;
 

@@ -18,7 +18,7 @@ namespace pipeline {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Collector;
+using tavrin::pipeline::test::Collector;
 
 std::string FailureText(const std::function<void()>& action) {
     try {
@@ -108,7 +108,7 @@ TEST_F(RtpTimeBaseTest, GeneratorAnnouncesOncePerSequenceBeforeTheFirstMediaPayl
     filter.ApplyFilter(SequenceStart(), sink);
     filter.ApplyFilter(SequenceStart(), sink);
     EXPECT_TRUE(Contains(test::Printed(filter), ", createControlPayloadOnNextNonControlPayload=1]"));
-    filter.ApplyFilter(test::MakeControl(9, control::ControlPayloadType::kPlay), sink);
+    filter.ApplyFilter(tavrin::pipeline::test::MakeControl(9, control::ControlPayloadType::kPlay), sink);
     filter.ApplyFilter(Media(MediaType::kAudio, 4242), sink);
     filter.ApplyFilter(Media(MediaType::kAudio, 5000), sink);
     ASSERT_EQ(out.Received().size(), 7u);

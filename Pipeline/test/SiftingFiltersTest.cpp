@@ -14,7 +14,7 @@ namespace tavrin {
 namespace pipeline {
 namespace {
 
-using test::Collector;
+using tavrin::pipeline::test::Collector;
 
 // Throttled statements read this clock while the guard lives. It starts an hour past the real clock,
 // so throttle states that earlier statements of the process left behind are long expired.
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(SiftingFiltersTest, AcceptedProtocolsAndControlPass) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     PayloadSiftingFilterFactory factory(logger_);
     auto filter =
@@ -65,15 +65,16 @@ TEST_F(SiftingFiltersTest, AcceptedProtocolsAndControlPass) {
             std::unordered_set<MediaProtocol>{MediaProtocol::kVp8}));
     EXPECT_EQ(test::Printed(*filter),
               "PayloadSiftingImmutableFilter[AcceptedMediaProtocolPayloadSiftingStrategy[Accepted Protocols=VP8]]");
-    EXPECT_EQ(Run(*filter, {test::MakeVideo(1), test::MakeControl(2),
-                            test::MakePayload(MediaType::kVideo, MediaProtocol::kH264, 3), test::MakeVideo(4),
-                            test::MakeControl(5, control::ControlPayloadType::kEndOfStream)}),
+    EXPECT_EQ(Run(*filter, {tavrin::pipeline::test::MakeVideo(1), tavrin::pipeline::test::MakeControl(2),
+                            tavrin::pipeline::test::MakePayload(MediaType::kVideo, MediaProtocol::kH264, 3),
+                            tavrin::pipeline::test::MakeVideo(4),
+                            tavrin::pipeline::test::MakeControl(5, control::ControlPayloadType::kEndOfStream)}),
               (std::vector<std::string>{"video#1", "control#2", "video#4", "control#5"}));
 
     auto emptySet = std::make_shared<AcceptedMediaProtocolPayloadSiftingStrategy>(std::unordered_set<MediaProtocol>{});
     EXPECT_TRUE(log.Contains("Accepted media protocols vector is empty"));
-    EXPECT_TRUE(emptySet->ShouldAllowPayload(test::MakeControl(1)));
-    EXPECT_FALSE(emptySet->ShouldAllowPayload(test::MakeVideo(1)));
+    EXPECT_TRUE(emptySet->ShouldAllowPayload(tavrin::pipeline::test::MakeControl(1)));
+    EXPECT_FALSE(emptySet->ShouldAllowPayload(tavrin::pipeline::test::MakeVideo(1)));
 }
 
 TEST_F(SiftingFiltersTest, DropsAcrossAllSiftingFiltersShareOneTenSecondThrottle) {
@@ -85,10 +86,10 @@ TEST_F(SiftingFiltersTest, DropsAcrossAllSiftingFiltersShareOneTenSecondThrottle
     auto first = factory.CreatePayloadSiftingImmutableFilter(strategy);
     auto second = factory.CreatePayloadSiftingImmutableFilter(strategy);
     for (int i = 0; i < 50; ++i) {
-        Run(i % 2 == 0 ? *first : *second, {test::MakeVideo(static_cast<uint64_t>(i))});
+        Run(i % 2 == 0 ? *first : *second, {tavrin::pipeline::test::MakeVideo(static_cast<uint64_t>(i))});
     }
     clock.Advance(std::chrono::seconds(10));
-    Run(*first, {test::MakeVideo(100)});
+    Run(*first, {tavrin::pipeline::test::MakeVideo(100)});
     std::vector<std::string> lines;
     for (const auto& line : log.Lines()) {
         if (line.message.find(" dropping payload [") != std::string::npos) {
@@ -106,7 +107,9 @@ TEST_F(SiftingFiltersTest, DropRtpConditionByType) {
         {MediaType::kSrtcp, false}, {MediaType::kVideo, false}, {MediaType::kControl, false},
     };
     for (const auto& [type, dropped] : cases) {
-        EXPECT_EQ(DropPayloadFilter::kDropRtpCondition(test::MakePayload(type, MediaProtocol::kVp8, 1)), dropped)
+        EXPECT_EQ(
+            DropPayloadFilter::kDropRtpCondition(tavrin::pipeline::test::MakePayload(type, MediaProtocol::kVp8, 1)),
+            dropped)
             << type;
     }
 }
@@ -119,8 +122,8 @@ TEST_F(SiftingFiltersTest, DropFilterPrintsTagsAndThrottlesPerFilter) {
     DropPayloadFilter first(DropPayloadFilter::kDropRtpCondition, logger_, {"audio decoder", "RTP dropper"});
     DropPayloadFilter second(DropPayloadFilter::kDropRtpCondition, logger_, {"video decoder"});
     EXPECT_EQ(test::Printed(first), "DropPayloadFilter[tags=audio decoder, RTP dropper]");
-    const auto rtp = test::MakePayload(MediaType::kRtp, MediaProtocol::kOpus, 5);
-    EXPECT_EQ(Run(first, {rtp, test::MakeVideo(6), rtp}), std::vector<std::string>{"video#6"});
+    const auto rtp = tavrin::pipeline::test::MakePayload(MediaType::kRtp, MediaProtocol::kOpus, 5);
+    EXPECT_EQ(Run(first, {rtp, tavrin::pipeline::test::MakeVideo(6), rtp}), std::vector<std::string>{"video#6"});
     EXPECT_TRUE(Run(second, {rtp}).empty());
     EXPECT_EQ(
         CountLines(log, "[DropPayloadFilter[tags=audio decoder, RTP dropper]] drops payload [[RTP/opus, SN=5, ID=7]]"),
@@ -133,13 +136,16 @@ TEST_F(SiftingFiltersTest, DropFilterPrintsTagsAndThrottlesPerFilter) {
 
 TEST_F(SiftingFiltersTest, SingleProtocolHoldsToTheFirstOne) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     SingleMediaProtocolAssertingFilter filter;
-    EXPECT_EQ(Run(filter, {test::MakeControl(1)}), std::vector<std::string>{"control#1"});
+    EXPECT_EQ(Run(filter, {tavrin::pipeline::test::MakeControl(1)}), std::vector<std::string>{"control#1"});
     EXPECT_EQ(test::Printed(filter), "SingleMediaProtocolAssertingFilter[MediaProtocol=N/A]");
-    auto opus = [](uint64_t n) { return test::MakePayload(MediaType::kAudio, MediaProtocol::kOpus, n); };
-    EXPECT_EQ(Run(filter, {opus(2), opus(3), test::MakeVideo(4), opus(5), test::MakeControl(6)}),
+    auto opus = [](uint64_t n) {
+        return tavrin::pipeline::test::MakePayload(MediaType::kAudio, MediaProtocol::kOpus, n);
+    };
+    EXPECT_EQ(Run(filter, {opus(2), opus(3), tavrin::pipeline::test::MakeVideo(4), opus(5),
+                           tavrin::pipeline::test::MakeControl(6)}),
               (std::vector<std::string>{"audio#2", "audio#3", "audio#5", "control#6"}));
     EXPECT_EQ(test::Printed(filter), "SingleMediaProtocolAssertingFilter[MediaProtocol=opus]");
     EXPECT_EQ(CountLines(log, "Media Protocol changed from [opus] to [VP8] with payload [[video/VP8, SN=4, ID=7]]"),

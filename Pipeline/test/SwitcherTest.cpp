@@ -12,9 +12,9 @@ namespace tavrin {
 namespace pipeline {
 namespace {
 
-using test::MakePayload;
-using test::SharedFlow;
-using test::SharedSink;
+using tavrin::pipeline::test::MakePayload;
+using tavrin::pipeline::test::SharedFlow;
+using tavrin::pipeline::test::SharedSink;
 
 // One step of a scenario: a payload sent on a stream (main, or insertion filter 0 or 1) with its
 // expected fate, or an operation on an insertion filter.
@@ -105,7 +105,7 @@ TEST_F(SwitcherTest, HandsOverAndBack) {
          {Send(0, 10, true), Send(0, 11, false), Destroy(0), Send(1, 20, true), Send(kMain, 5, false)}},
         {"DisabledStreamDropsEverything", {Disallow(0), Send(0, 10, false), Send(0, 10, false), Send(kMain, 5, true)}},
     };
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     for (const auto& scenario : scenarios) {
         Run(scenario);
     }

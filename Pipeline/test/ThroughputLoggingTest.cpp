@@ -15,8 +15,8 @@ namespace pipeline {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Collector;
-using test::MakeControl;
+using tavrin::pipeline::test::Collector;
+using tavrin::pipeline::test::MakeControl;
 
 class ThroughputLoggingTest : public ::testing::Test {
 protected:
@@ -34,7 +34,9 @@ protected:
             .BuildPayload();
     }
     std::shared_ptr<Payload> MakeVideo(size_t size) {
-        return PayloadBuilder(test::MakeVideo(1)).WithMediaData(bufferFactory_.CreateBuffer(size, size)).BuildPayload();
+        return PayloadBuilder(tavrin::pipeline::test::MakeVideo(1))
+            .WithMediaData(bufferFactory_.CreateBuffer(size, size))
+            .BuildPayload();
     }
     std::shared_ptr<ThroughputLoggingPayloadFilter> Create(const std::string& name) {
         return std::make_shared<ThroughputLoggingPayloadFilter>(

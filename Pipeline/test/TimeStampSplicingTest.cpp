@@ -12,8 +12,8 @@ namespace tavrin {
 namespace pipeline {
 namespace {
 
-using test::Collector;
-using test::MakeControl;
+using tavrin::pipeline::test::Collector;
+using tavrin::pipeline::test::MakeControl;
 
 constexpr uint64_t kSsrc = 1234;
 
@@ -95,7 +95,7 @@ TEST_F(TimeStampSplicingTest, ForcedStartSplicesEvenGoingForwards) {
 
 TEST_F(TimeStampSplicingTest, ForeignOrOutOfOrderPayloadsPassUnchanged) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     filter_.ForceTimeStampSequenceStartOnNextPayload();
     Apply(1, 100, 999);  // another stream: untouched, does not consume the forced start
     Apply(3, 200);

@@ -30,7 +30,7 @@ using protocol::sdp::SdpXMultiBitRateAttributeValue;
 
 namespace {
 
-SdpMediaValueType MediaTypeOf(const std::shared_ptr<SdpMedia>& media) {
+SdpMediaValueType EffectiveLocalStreamFactoryMediaTypeOf(const std::shared_ptr<SdpMedia>& media) {
     return media->GetMediaLineValue()->GetMediaType();
 }
 
@@ -80,7 +80,7 @@ void EffectiveLocalStreamFactory::VerifySdpMedia(const SdpMediaAndMultiBitRateAt
     bool previousIsMbr = false;
     std::size_t mbrSections = 0;
     for (const auto& entry : medias) {
-        const SdpMediaValueType type = MediaTypeOf(entry.first);
+        const SdpMediaValueType type = EffectiveLocalStreamFactoryMediaTypeOf(entry.first);
         const bool isMbr = entry.second.has_value();
         mbrSections += isMbr ? 1 : 0;
         if (previousType == type) {
@@ -128,7 +128,7 @@ bool EffectiveLocalStreamFactory::HandleStreamWithMbrTranscoding(const std::shar
     bool handledMbr = false;
     boost::optional<SdpMediaValueType> previousType;
     for (const auto& entry : medias) {
-        const SdpMediaValueType type = MediaTypeOf(entry.first);
+        const SdpMediaValueType type = EffectiveLocalStreamFactoryMediaTypeOf(entry.first);
         if (previousType.has_value() && previousType != type) {
             tracksByType.erase(*previousType);
         }

@@ -13,16 +13,17 @@ namespace webrtc {
 namespace {
 
 template <typename T>
-std::shared_ptr<event::EventHandler<const T&>> MakeHandler(const event::EventHandlerFactory& factory) {
+std::shared_ptr<event::EventHandler<const T&>> LoggingStreamSubscriptionMakeHandler(
+    const event::EventHandlerFactory& factory) {
     return factory.CreateEventHandler<event::EventHandler<const T&>>();
 }
 
 // Payloads print their long form in these lines.
-struct LoggedPayload {
+struct LoggingStreamSubscriptionLoggedPayload {
     const pipeline::Payload* payload;
 };
 
-std::ostream& operator<<(std::ostream& stream, const LoggedPayload& logged) {
+std::ostream& operator<<(std::ostream& stream, const LoggingStreamSubscriptionLoggedPayload& logged) {
     if (logged.payload == nullptr) {
         return stream << "null";
     }
@@ -30,15 +31,15 @@ std::ostream& operator<<(std::ostream& stream, const LoggedPayload& logged) {
 }
 
 template <typename Packet>
-struct LoggedPacket {
+struct LoggingStreamSubscriptionLoggedPacket {
     const Packet* packet;
 };
 
 template <typename Packet>
-LoggedPacket(const Packet*) -> LoggedPacket<Packet>;
+LoggingStreamSubscriptionLoggedPacket(const Packet*) -> LoggingStreamSubscriptionLoggedPacket<Packet>;
 
 template <typename Packet>
-std::ostream& operator<<(std::ostream& stream, const LoggedPacket<Packet>& logged) {
+std::ostream& operator<<(std::ostream& stream, const LoggingStreamSubscriptionLoggedPacket<Packet>& logged) {
     if (logged.packet == nullptr) {
         return stream << "null";
     }
@@ -47,28 +48,29 @@ std::ostream& operator<<(std::ostream& stream, const LoggedPacket<Packet>& logge
 }
 
 // The end of a line: the operation's name alone, or the name and its argument in brackets.
-struct NameOnly {
+struct LoggingStreamSubscriptionNameOnly {
     const char* name;
 };
 
-std::ostream& operator<<(std::ostream& stream, const NameOnly& tail) {
+std::ostream& operator<<(std::ostream& stream, const LoggingStreamSubscriptionNameOnly& tail) {
     return stream << tail.name;
 }
 
 template <typename Argument>
-struct NameAndArgument {
+struct LoggingStreamSubscriptionNameAndArgument {
     const char* name;
     const Argument& argument;
 };
 
 template <typename Argument>
-std::ostream& operator<<(std::ostream& stream, const NameAndArgument<Argument>& tail) {
+std::ostream& operator<<(std::ostream& stream, const LoggingStreamSubscriptionNameAndArgument<Argument>& tail) {
     return stream << tail.name << " [" << tail.argument << "]";
 }
 
 template <typename Argument>
-NameAndArgument<Argument> Named(const char* name, const Argument& argument) {
-    return NameAndArgument<Argument>{name, argument};
+LoggingStreamSubscriptionNameAndArgument<Argument> LoggingStreamSubscriptionNamed(const char* name,
+                                                                                  const Argument& argument) {
+    return LoggingStreamSubscriptionNameAndArgument<Argument>{name, argument};
 }
 
 }  // namespace
@@ -92,21 +94,27 @@ LoggingStreamSubscription::LoggingStreamSubscription(
     : subscriptionFactory_(subscriptionFactory),
       subscription_(subscription),
       logger_(logger),
-      bitRateOverrideHandler_(MakeHandler<protocol::bitrate::BitRateOverride>(*eventHandlerFactory)),
-      keyFrameHandler_(MakeHandler<protocol::rtcp::KeyFrameRequest>(*eventHandlerFactory)),
-      muteHandler_(MakeHandler<StreamMuteState>(*eventHandlerFactory)),
-      newFrameHandler_(MakeHandler<protocol::rtp::NewFrame>(*eventHandlerFactory)),
-      resendHandler_(MakeHandler<protocol::rtp::ResendPacketRequest>(*eventHandlerFactory)),
+      bitRateOverrideHandler_(
+          LoggingStreamSubscriptionMakeHandler<protocol::bitrate::BitRateOverride>(*eventHandlerFactory)),
+      keyFrameHandler_(LoggingStreamSubscriptionMakeHandler<protocol::rtcp::KeyFrameRequest>(*eventHandlerFactory)),
+      muteHandler_(LoggingStreamSubscriptionMakeHandler<StreamMuteState>(*eventHandlerFactory)),
+      newFrameHandler_(LoggingStreamSubscriptionMakeHandler<protocol::rtp::NewFrame>(*eventHandlerFactory)),
+      resendHandler_(LoggingStreamSubscriptionMakeHandler<protocol::rtp::ResendPacketRequest>(*eventHandlerFactory)),
       senderReportHandler_(
-          MakeHandler<std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>>(*eventHandlerFactory)),
-      byeHandler_(MakeHandler<std::shared_ptr<protocol::rtcp::parsing::RtcpGoodbyePacket>>(*eventHandlerFactory)),
-      receiverReportHandler_(MakeHandler<protocol::rtcp::ReceiverReport>(*eventHandlerFactory)),
+          LoggingStreamSubscriptionMakeHandler<std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>>(
+              *eventHandlerFactory)),
+      byeHandler_(LoggingStreamSubscriptionMakeHandler<std::shared_ptr<protocol::rtcp::parsing::RtcpGoodbyePacket>>(
+          *eventHandlerFactory)),
+      receiverReportHandler_(
+          LoggingStreamSubscriptionMakeHandler<protocol::rtcp::ReceiverReport>(*eventHandlerFactory)),
       tmmbnHandler_(
-          MakeHandler<protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification>(*eventHandlerFactory)),
-      rtpHandler_(MakeHandler<std::shared_ptr<pipeline::Payload>>(*eventHandlerFactory)),
-      stateHandler_(MakeHandler<StreamStateType>(*eventHandlerFactory)),
-      dataStateHandler_(MakeHandler<StreamDataState>(*eventHandlerFactory)),
-      tmmbrHandler_(MakeHandler<protocol::rtcp::TemporaryMaximumMediaStreamBitRateRequest>(*eventHandlerFactory)),
+          LoggingStreamSubscriptionMakeHandler<protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification>(
+              *eventHandlerFactory)),
+      rtpHandler_(LoggingStreamSubscriptionMakeHandler<std::shared_ptr<pipeline::Payload>>(*eventHandlerFactory)),
+      stateHandler_(LoggingStreamSubscriptionMakeHandler<StreamStateType>(*eventHandlerFactory)),
+      dataStateHandler_(LoggingStreamSubscriptionMakeHandler<StreamDataState>(*eventHandlerFactory)),
+      tmmbrHandler_(LoggingStreamSubscriptionMakeHandler<protocol::rtcp::TemporaryMaximumMediaStreamBitRateRequest>(
+          *eventHandlerFactory)),
       disposables_(std::make_unique<disposable::DisposableList>()) {}
 
 LoggingStreamSubscription::~LoggingStreamSubscription() {
@@ -178,35 +186,35 @@ void LoggingStreamSubscription::Close() {
 
 void LoggingStreamSubscription::PublishStreamDataStateChange(const StreamDataState& value) {
     if (IsFirst(kPublishStreamDataStateChange)) {
-        WriteLine(NameOnly{"PublishStreamDataStateChange"});
+        WriteLine(LoggingStreamSubscriptionNameOnly{"PublishStreamDataStateChange"});
     }
     subscription_->PublishStreamDataStateChange(value);
 }
 
 void LoggingStreamSubscription::PublishBitRateOverride(const protocol::bitrate::BitRateOverride& value) {
     if (IsFirst(kPublishBitRateOverride)) {
-        WriteLine(NameOnly{"PublishBitRateOverride"});
+        WriteLine(LoggingStreamSubscriptionNameOnly{"PublishBitRateOverride"});
     }
     subscription_->PublishBitRateOverride(value);
 }
 
 void LoggingStreamSubscription::PublishReceiverReport(const protocol::rtcp::ReceiverReport& value) {
     if (IsFirst(kPublishReceiverReport)) {
-        WriteLine(Named("PublishReceiverReport", value));
+        WriteLine(LoggingStreamSubscriptionNamed("PublishReceiverReport", value));
     }
     subscription_->PublishReceiverReport(value);
 }
 
 void LoggingStreamSubscription::PublishKeyFrameRequest(const protocol::rtcp::KeyFrameRequest& value) {
     if (IsFirst(kPublishKeyFrameRequest)) {
-        WriteLine(Named("PublishKeyFrameRequest", value));
+        WriteLine(LoggingStreamSubscriptionNamed("PublishKeyFrameRequest", value));
     }
     subscription_->PublishKeyFrameRequest(value);
 }
 
 void LoggingStreamSubscription::PublishResendPacketRequest(const protocol::rtp::ResendPacketRequest& value) {
     if (IsFirst(kPublishResendPacketRequest)) {
-        WriteLine(Named("PublishResendPacketRequest", value));
+        WriteLine(LoggingStreamSubscriptionNamed("PublishResendPacketRequest", value));
     }
     subscription_->PublishResendPacketRequest(value);
 }
@@ -214,7 +222,7 @@ void LoggingStreamSubscription::PublishResendPacketRequest(const protocol::rtp::
 void LoggingStreamSubscription::PublishTemporaryMaximumMediaStreamBitRate(
     const protocol::rtcp::TemporaryMaximumMediaStreamBitRateRequest& value) {
     if (IsFirst(kPublishTemporaryMaximumMediaStreamBitRate)) {
-        WriteLine(Named("PublishTemporaryMaximumMediaStreamBitRate", value));
+        WriteLine(LoggingStreamSubscriptionNamed("PublishTemporaryMaximumMediaStreamBitRate", value));
     }
     subscription_->PublishTemporaryMaximumMediaStreamBitRate(value);
 }
@@ -222,49 +230,50 @@ void LoggingStreamSubscription::PublishTemporaryMaximumMediaStreamBitRate(
 void LoggingStreamSubscription::PublishTavrinTemporaryMaximumMediaStreamBitRateNotification(
     const protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification& value) {
     if (IsFirst(kPublishTavrinTemporaryMaximumMediaStreamBitRateNotification)) {
-        WriteLine(Named("PublishTavrinTemporaryMaximumMediaStreamBitRateNotification", value));
+        WriteLine(LoggingStreamSubscriptionNamed("PublishTavrinTemporaryMaximumMediaStreamBitRateNotification", value));
     }
     subscription_->PublishTavrinTemporaryMaximumMediaStreamBitRateNotification(value);
 }
 
 void LoggingStreamSubscription::HandleRtpMessage(const std::shared_ptr<pipeline::Payload>& value) {
     if (IsFirst(kHandleRtpMessage)) {
-        WriteLine(Named("HandleRtpMessage", LoggedPayload{value.get()}));
+        WriteLine(
+            LoggingStreamSubscriptionNamed("HandleRtpMessage", LoggingStreamSubscriptionLoggedPayload{value.get()}));
     }
     rtpHandler_->Trigger(value);
 }
 
 void LoggingStreamSubscription::HandleBitRateOverride(const protocol::bitrate::BitRateOverride& value) {
     if (IsFirst(kHandleBitRateOverride)) {
-        WriteLine(Named("HandleBitRateOverride", value));
+        WriteLine(LoggingStreamSubscriptionNamed("HandleBitRateOverride", value));
     }
     bitRateOverrideHandler_->Trigger(value);
 }
 
 void LoggingStreamSubscription::HandleKeyFrameRequest(const protocol::rtcp::KeyFrameRequest& value) {
     if (IsFirst(kHandleKeyFrameRequest)) {
-        WriteLine(Named("HandleKeyFrameRequest", value));
+        WriteLine(LoggingStreamSubscriptionNamed("HandleKeyFrameRequest", value));
     }
     keyFrameHandler_->Trigger(value);
 }
 
 void LoggingStreamSubscription::HandleStreamMuteStateChange(StreamMuteState value) {
     if (IsFirst(kHandleStreamMuteStateChange)) {
-        WriteLine(Named("HandleStreamMuteStateChange", value));
+        WriteLine(LoggingStreamSubscriptionNamed("HandleStreamMuteStateChange", value));
     }
     muteHandler_->Trigger(value);
 }
 
 void LoggingStreamSubscription::HandleNewFrame(const protocol::rtp::NewFrame& value) {
     if (IsFirst(kHandleNewFrame)) {
-        WriteLine(Named("HandleNewFrame", value));
+        WriteLine(LoggingStreamSubscriptionNamed("HandleNewFrame", value));
     }
     newFrameHandler_->Trigger(value);
 }
 
 void LoggingStreamSubscription::HandleResendPacketRequest(const protocol::rtp::ResendPacketRequest& value) {
     if (IsFirst(kHandleResendPacketRequest)) {
-        WriteLine(Named("HandleResendPacketRequest", value));
+        WriteLine(LoggingStreamSubscriptionNamed("HandleResendPacketRequest", value));
     }
     resendHandler_->Trigger(value);
 }
@@ -272,21 +281,22 @@ void LoggingStreamSubscription::HandleResendPacketRequest(const protocol::rtp::R
 void LoggingStreamSubscription::HandleSenderReport(
     const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& value) {
     if (IsFirst(kHandleSenderReport)) {
-        WriteLine(Named("HandleSenderReport", LoggedPacket{value.get()}));
+        WriteLine(
+            LoggingStreamSubscriptionNamed("HandleSenderReport", LoggingStreamSubscriptionLoggedPacket{value.get()}));
     }
     senderReportHandler_->Trigger(value);
 }
 
 void LoggingStreamSubscription::HandleBye(const std::shared_ptr<protocol::rtcp::parsing::RtcpGoodbyePacket>& value) {
     if (IsFirst(kHandleBye)) {
-        WriteLine(Named("HandleBye", LoggedPacket{value.get()}));
+        WriteLine(LoggingStreamSubscriptionNamed("HandleBye", LoggingStreamSubscriptionLoggedPacket{value.get()}));
     }
     byeHandler_->Trigger(value);
 }
 
 void LoggingStreamSubscription::HandleReceiverReport(const protocol::rtcp::ReceiverReport& value) {
     if (IsFirst(kHandleReceiverReport)) {
-        WriteLine(Named("HandleReceiverReport", value));
+        WriteLine(LoggingStreamSubscriptionNamed("HandleReceiverReport", value));
     }
     receiverReportHandler_->Trigger(value);
 }
@@ -294,21 +304,21 @@ void LoggingStreamSubscription::HandleReceiverReport(const protocol::rtcp::Recei
 void LoggingStreamSubscription::HandleTavrinTemporaryMaximumMediaStreamBitRateNotification(
     const protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification& value) {
     if (IsFirst(kHandleTavrinTemporaryMaximumMediaStreamBitRateNotification)) {
-        WriteLine(Named("HandleTavrinTemporaryMaximumMediaStreamBitRateNotification", value));
+        WriteLine(LoggingStreamSubscriptionNamed("HandleTavrinTemporaryMaximumMediaStreamBitRateNotification", value));
     }
     tmmbnHandler_->Trigger(value);
 }
 
 void LoggingStreamSubscription::HandleStreamStateChange(StreamStateType value) {
     if (IsFirst(kHandleStreamStateChange)) {
-        WriteLine(Named("HandleStreamStateChange", value));
+        WriteLine(LoggingStreamSubscriptionNamed("HandleStreamStateChange", value));
     }
     stateHandler_->Trigger(value);
 }
 
 void LoggingStreamSubscription::HandleStreamDataStateChange(const StreamDataState& value) {
     if (IsFirst(kHandleStreamDataStateChange)) {
-        WriteLine(Named("HandleStreamDataStateChange", value));
+        WriteLine(LoggingStreamSubscriptionNamed("HandleStreamDataStateChange", value));
     }
     dataStateHandler_->Trigger(value);
 }
@@ -316,7 +326,7 @@ void LoggingStreamSubscription::HandleStreamDataStateChange(const StreamDataStat
 void LoggingStreamSubscription::HandleTemporaryMaximumMediaStreamBitRateRequest(
     const protocol::rtcp::TemporaryMaximumMediaStreamBitRateRequest& value) {
     if (IsFirst(kHandleTemporaryMaximumMediaStreamBitRateRequest)) {
-        WriteLine(Named("HandleTemporaryMaximumMediaStreamBitRateRequest", value));
+        WriteLine(LoggingStreamSubscriptionNamed("HandleTemporaryMaximumMediaStreamBitRateRequest", value));
     }
     tmmbrHandler_->Trigger(value);
 }

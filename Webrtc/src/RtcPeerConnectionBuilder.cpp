@@ -30,7 +30,7 @@ std::string TagText(const boost::optional<network::IServer::DispatcherTagType>& 
     return tag ? std::to_string(*tag) : std::string("N/A");
 }
 
-std::string Printed(const system::IPrintable& printable) {
+std::string RtcPeerConnectionBuilderPrinted(const system::IPrintable& printable) {
     std::ostringstream stream;
     printable.Print(&stream);
     return stream.str();
@@ -160,7 +160,7 @@ bool RtcPeerConnectionBuilder::TryCreateServer(std::uint64_t id, const std::shar
         serverProvider_->TryGetServer(&found, options->dispatcherTag);
     }
     if (found) {
-        TAVRIN_LOG(logger, Info) << "PC[" << id << "]: Reusing server: " << Printed(*found);
+        TAVRIN_LOG(logger, Info) << "PC[" << id << "]: Reusing server: " << RtcPeerConnectionBuilderPrinted(*found);
         *server = std::move(found);
         return true;
     }
@@ -170,11 +170,11 @@ bool RtcPeerConnectionBuilder::TryCreateServer(std::uint64_t id, const std::shar
             *errorMessage = "Unable get a server with dispatcher tag [" + TagText(options->dispatcherTag) + "]";
             return false;
         }
-        TAVRIN_LOG(logger, Info) << "PC[" << id << "]: Reusing server: " << Printed(*found);
+        TAVRIN_LOG(logger, Info) << "PC[" << id << "]: Reusing server: " << RtcPeerConnectionBuilderPrinted(*found);
         *server = std::move(found);
         return true;
     }
-    TAVRIN_LOG(logger, Info) << "PC[" << id << "]: Created new server: " << Printed(*found);
+    TAVRIN_LOG(logger, Info) << "PC[" << id << "]: Created new server: " << RtcPeerConnectionBuilderPrinted(*found);
     *server = std::move(found);
     return true;
 }
@@ -237,13 +237,15 @@ bool RtcPeerConnectionBuilder::TryBuildPeerConnection(std::shared_ptr<IRtcPeerCo
     if (options->socketId) {
         if (!connectionManager->TryGetSharedSocket(*options->socketId, &registered) ||
             !(proxy = std::dynamic_pointer_cast<SharedSocketProxy>(registered))) {
-            *errorMessage = "Unable to get UDP Socket [" + Printed(*options->socketId) + "]";
+            *errorMessage = "Unable to get UDP Socket [" + RtcPeerConnectionBuilderPrinted(*options->socketId) + "]";
             return false;
         }
-        TAVRIN_LOG(logger, Info) << "PC[" << id << "]: Reusing shared socket: " << Printed(*proxy);
+        TAVRIN_LOG(logger, Info) << "PC[" << id
+                                 << "]: Reusing shared socket: " << RtcPeerConnectionBuilderPrinted(*proxy);
     } else if (reuseSocket && connectionManager->TryGetFirstSharedSocket(&registered) &&
                (proxy = std::dynamic_pointer_cast<SharedSocketProxy>(registered))) {
-        TAVRIN_LOG(logger, Info) << "PC[" << id << "]: Reusing shared socket: " << Printed(*proxy);
+        TAVRIN_LOG(logger, Info) << "PC[" << id
+                                 << "]: Reusing shared socket: " << RtcPeerConnectionBuilderPrinted(*proxy);
         disposable = std::make_unique<disposable::DisposableList>();
     } else {
         std::shared_ptr<network::ISocket> socket;
@@ -254,7 +256,8 @@ bool RtcPeerConnectionBuilder::TryBuildPeerConnection(std::shared_ptr<IRtcPeerCo
         }
         std::shared_ptr<threading::IFuture<void>> destructionFuture;
         if (!connectionManager->TryGetDestructionFuture(socket->GetSocketId(), &destructionFuture)) {
-            *errorMessage = "Destruction future unable to be retrieved for UDP Socket [" + Printed(*socket) + "]";
+            *errorMessage = "Destruction future unable to be retrieved for UDP Socket [" +
+                            RtcPeerConnectionBuilderPrinted(*socket) + "]";
             return false;
         }
         proxy = sharedSocketProxyFactory_->CreateSharedSocketProxy(socket, destructionFuture, logger_);
@@ -262,7 +265,7 @@ bool RtcPeerConnectionBuilder::TryBuildPeerConnection(std::shared_ptr<IRtcPeerCo
             *errorMessage = "Unable to register shared UDP Socket Proxy";
             return false;
         }
-        TAVRIN_LOG(logger, Info) << "PC[" << id << "]: Created new socket: " << Printed(*proxy);
+        TAVRIN_LOG(logger, Info) << "PC[" << id << "]: Created new socket: " << RtcPeerConnectionBuilderPrinted(*proxy);
     }
 
     const auto socketDispatcherId = reinterpret_cast<std::uintptr_t>(proxy->GetUnderlyingDispatcherId());
@@ -303,7 +306,7 @@ bool RtcPeerConnectionBuilder::TryBuildPeerConnection(std::shared_ptr<IRtcPeerCo
     }
 
     const boost::optional<network::IServer::DispatcherTagType> tag = server->GetDispatcherTag();
-    TAVRIN_CHECK(tag, "[" << Printed(*server) << "] needs to have a dispatcher tag");
+    TAVRIN_CHECK(tag, "[" << RtcPeerConnectionBuilderPrinted(*server) << "] needs to have a dispatcher tag");
 
     auto socketFactories = std::make_shared<WebrtcSocketFactories>();
     socketFactories->udpSocketFactory = server;

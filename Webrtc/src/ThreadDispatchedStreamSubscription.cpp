@@ -9,7 +9,8 @@ namespace webrtc {
 namespace {
 
 template <typename T>
-std::shared_ptr<event::EventHandler<const T&>> MakeHandler(const event::EventHandlerFactory& factory) {
+std::shared_ptr<event::EventHandler<const T&>> ThreadDispatchedStreamSubscriptionMakeHandler(
+    const event::EventHandlerFactory& factory) {
     return factory.CreateEventHandler<event::EventHandler<const T&>>();
 }
 
@@ -36,21 +37,30 @@ ThreadDispatchedStreamSubscription::ThreadDispatchedStreamSubscription(
     : subscriptionFactory_(subscriptionFactory),
       subscription_(subscription),
       dispatcher_(dispatcher),
-      bitRateOverrideHandler_(MakeHandler<protocol::bitrate::BitRateOverride>(*eventHandlerFactory)),
-      keyFrameRequestHandler_(MakeHandler<protocol::rtcp::KeyFrameRequest>(*eventHandlerFactory)),
-      muteStateHandler_(MakeHandler<StreamMuteState>(*eventHandlerFactory)),
-      newFrameHandler_(MakeHandler<protocol::rtp::NewFrame>(*eventHandlerFactory)),
-      resendRequestHandler_(MakeHandler<protocol::rtp::ResendPacketRequest>(*eventHandlerFactory)),
-      senderReportHandler_(
-          MakeHandler<std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>>(*eventHandlerFactory)),
-      byeHandler_(MakeHandler<std::shared_ptr<protocol::rtcp::parsing::RtcpGoodbyePacket>>(*eventHandlerFactory)),
-      receiverReportHandler_(MakeHandler<protocol::rtcp::ReceiverReport>(*eventHandlerFactory)),
-      tmmbnHandler_(
-          MakeHandler<protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification>(*eventHandlerFactory)),
-      rtpMessageHandler_(MakeHandler<std::shared_ptr<pipeline::Payload>>(*eventHandlerFactory)),
-      stateHandler_(MakeHandler<StreamStateType>(*eventHandlerFactory)),
-      dataStateHandler_(MakeHandler<StreamDataState>(*eventHandlerFactory)),
-      tmmbrHandler_(MakeHandler<protocol::rtcp::TemporaryMaximumMediaStreamBitRateRequest>(*eventHandlerFactory)),
+      bitRateOverrideHandler_(
+          ThreadDispatchedStreamSubscriptionMakeHandler<protocol::bitrate::BitRateOverride>(*eventHandlerFactory)),
+      keyFrameRequestHandler_(
+          ThreadDispatchedStreamSubscriptionMakeHandler<protocol::rtcp::KeyFrameRequest>(*eventHandlerFactory)),
+      muteStateHandler_(ThreadDispatchedStreamSubscriptionMakeHandler<StreamMuteState>(*eventHandlerFactory)),
+      newFrameHandler_(ThreadDispatchedStreamSubscriptionMakeHandler<protocol::rtp::NewFrame>(*eventHandlerFactory)),
+      resendRequestHandler_(
+          ThreadDispatchedStreamSubscriptionMakeHandler<protocol::rtp::ResendPacketRequest>(*eventHandlerFactory)),
+      senderReportHandler_(ThreadDispatchedStreamSubscriptionMakeHandler<
+                           std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>>(*eventHandlerFactory)),
+      byeHandler_(
+          ThreadDispatchedStreamSubscriptionMakeHandler<std::shared_ptr<protocol::rtcp::parsing::RtcpGoodbyePacket>>(
+              *eventHandlerFactory)),
+      receiverReportHandler_(
+          ThreadDispatchedStreamSubscriptionMakeHandler<protocol::rtcp::ReceiverReport>(*eventHandlerFactory)),
+      tmmbnHandler_(ThreadDispatchedStreamSubscriptionMakeHandler<
+                    protocol::rtcp::TavrinTemporaryMaximumMediaStreamBitRateNotification>(*eventHandlerFactory)),
+      rtpMessageHandler_(
+          ThreadDispatchedStreamSubscriptionMakeHandler<std::shared_ptr<pipeline::Payload>>(*eventHandlerFactory)),
+      stateHandler_(ThreadDispatchedStreamSubscriptionMakeHandler<StreamStateType>(*eventHandlerFactory)),
+      dataStateHandler_(ThreadDispatchedStreamSubscriptionMakeHandler<StreamDataState>(*eventHandlerFactory)),
+      tmmbrHandler_(
+          ThreadDispatchedStreamSubscriptionMakeHandler<protocol::rtcp::TemporaryMaximumMediaStreamBitRateRequest>(
+              *eventHandlerFactory)),
       disposables_(std::make_unique<disposable::DisposableList>()) {}
 
 ThreadDispatchedStreamSubscription::~ThreadDispatchedStreamSubscription() {

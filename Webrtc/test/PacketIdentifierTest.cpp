@@ -19,7 +19,7 @@ ProtocolType Classify(const std::vector<std::vector<uint8_t>>& pieces) {
     return PacketIdentifier::GetProtocolType(memory::Buffer2View<const uint8_t*>(buffer));
 }
 
-std::string Printed(ProtocolType type) {
+std::string PacketIdentifierPrinted(ProtocolType type) {
     std::ostringstream stream;
     stream << type;
     return stream.str();
@@ -103,13 +103,13 @@ TEST(PacketIdentifierTest, ShortDatagramsAndNamedCases) {
 }
 
 TEST(PacketIdentifierTest, PrintsEveryValue) {
-    EXPECT_EQ(Printed(ProtocolType::Stun), "stun");
-    EXPECT_EQ(Printed(ProtocolType::Dtls), "dtls");
-    EXPECT_EQ(Printed(ProtocolType::Rtp), "rtp");
-    EXPECT_EQ(Printed(ProtocolType::Rtcp), "rtcp");
-    EXPECT_EQ(Printed(ProtocolType::Unknown), "unknown");
-    EXPECT_EQ(Printed(static_cast<ProtocolType>(4)), "[Unknown tavrin::webrtc::ProtocolType=4]");
-    EXPECT_EQ(Printed(static_cast<ProtocolType>(7)), "[Unknown tavrin::webrtc::ProtocolType=7]");
+    EXPECT_EQ(PacketIdentifierPrinted(ProtocolType::Stun), "stun");
+    EXPECT_EQ(PacketIdentifierPrinted(ProtocolType::Dtls), "dtls");
+    EXPECT_EQ(PacketIdentifierPrinted(ProtocolType::Rtp), "rtp");
+    EXPECT_EQ(PacketIdentifierPrinted(ProtocolType::Rtcp), "rtcp");
+    EXPECT_EQ(PacketIdentifierPrinted(ProtocolType::Unknown), "unknown");
+    EXPECT_EQ(PacketIdentifierPrinted(static_cast<ProtocolType>(4)), "[Unknown tavrin::webrtc::ProtocolType=4]");
+    EXPECT_EQ(PacketIdentifierPrinted(static_cast<ProtocolType>(7)), "[Unknown tavrin::webrtc::ProtocolType=7]");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ using rtp::NewFrame;
 using rtp::ResendPacketRequest;
 
 template <typename T>
-std::string Printed(const T& value) {
+std::string StreamEventPrinterPrinted(const T& value) {
     std::ostringstream stream;
     stream << value;
     return stream.str();
@@ -80,52 +80,52 @@ TavrinTemporaryMaximumMediaStreamBitRateNotification Notification() {
 
 TEST(StreamEventPrinterTest, EveryRecordPrintsItsFieldsInOrder) {
     const std::vector<PrinterCase> cases = {
-        {"stream id", [] { return Printed(rtp::StreamIdentifier(4294967295U)); }, "4294967295"},
-        {"subscription id", [] { return Printed(rtp::SubscriptionStreamIdentifier(7)); }, "7"},
+        {"stream id", [] { return StreamEventPrinterPrinted(rtp::StreamIdentifier(4294967295U)); }, "4294967295"},
+        {"subscription id", [] { return StreamEventPrinterPrinted(rtp::SubscriptionStreamIdentifier(7)); }, "7"},
         {"key frame without sender",
          [] {
-             return Printed(KeyFrameRequest{boost::none, 1234});
+             return StreamEventPrinterPrinted(KeyFrameRequest{boost::none, 1234});
          },
          "KeyFrameRequest[SenderSsrc=N/A, MediaSsrc=1234]"},
         {"key frame with sender",
          [] {
-             return Printed(KeyFrameRequest{5U, 6});
+             return StreamEventPrinterPrinted(KeyFrameRequest{5U, 6});
          },
          "KeyFrameRequest[SenderSsrc=5, MediaSsrc=6]"},
         {"nack sorted",
          [] {
              Nack nack{1, {7, 3, 5}};
              nack.PacketIdentifiers.insert(5);
-             return Printed(nack);
+             return StreamEventPrinterPrinted(nack);
          },
          "Nack[MediaSsrc=1, PacketIdentifiers=3, 5, 7]"},
         {"nack empty",
          [] {
-             return Printed(Nack{5, {}});
+             return StreamEventPrinterPrinted(Nack{5, {}});
          },
          "Nack[MediaSsrc=5, PacketIdentifiers=]"},
         {"nack 64-bit identifiers",
          [] {
-             return Printed(Nack{2, {0x100000000ULL}});
+             return StreamEventPrinterPrinted(Nack{2, {0x100000000ULL}});
          },
          "Nack[MediaSsrc=2, PacketIdentifiers=4294967296]"},
         {"new frame",
          [] {
-             return Printed(NewFrame{3, 0x1FFFFFFFFULL});
+             return StreamEventPrinterPrinted(NewFrame{3, 0x1FFFFFFFFULL});
          },
          "NewFrame[MediaSsrc=3, PacketIdentifier=8589934591]"},
         {"resend",
          [] {
-             return Printed(ResendPacketRequest{1, 2, 3});
+             return StreamEventPrinterPrinted(ResendPacketRequest{1, 2, 3});
          },
          "ResendPacketRequest[SenderSsrc=1, MediaSsrc=2, PacketIdentifier=3]"},
         {"tmmbr",
          [] {
-             return Printed(TemporaryMaximumMediaStreamBitRateRequest{11, 12, 13, 6000000000ULL, 44});
+             return StreamEventPrinterPrinted(TemporaryMaximumMediaStreamBitRateRequest{11, 12, 13, 6000000000ULL, 44});
          },
          "TemporaryMaximumMediaStreamBitRateRequest[SubscriptionStreamId=11, SenderSsrc=12, MediaSsrc=13, "
          "BitRateBitsPerSecond=6000000000, Overhead=44]"},
-        {"receiver report", [] { return Printed(FullReceiverReport()); },
+        {"receiver report", [] { return StreamEventPrinterPrinted(FullReceiverReport()); },
          "ReceiverReport[subscriptionStreamId=4, senderSsrc=4294967295, mediaSsrc=1234, fractionLost=255, "
          "cumulativeNumberOfPacketsLost=17, extendedHighestSequenceNumberReceived=65548, interarrivalJitter=-3ms, "
          "senderReportCompactNtpTimeStamp=99, delaySinceLastSr=65536, roundTripTime=2500us]"},
@@ -133,12 +133,12 @@ TEST(StreamEventPrinterTest, EveryRecordPrintsItsFieldsInOrder) {
          [] {
              ReceiverReport report;
              report.fractionLost = 0;
-             return Printed(report);
+             return StreamEventPrinterPrinted(report);
          },
          "ReceiverReport[subscriptionStreamId=0, senderSsrc=0, mediaSsrc=0, fractionLost=0, "
          "cumulativeNumberOfPacketsLost=0, extendedHighestSequenceNumberReceived=0, interarrivalJitter=0ms, "
          "senderReportCompactNtpTimeStamp=0, delaySinceLastSr=0, roundTripTime=0us]"},
-        {"tmmbn with sender, no source", [] { return Printed(Notification()); },
+        {"tmmbn with sender, no source", [] { return StreamEventPrinterPrinted(Notification()); },
          "TavrinTemporaryMaximumMediaStreamBitRateNotification[SenderSsrc=RtcpSenderSsrc[SsrcIdentifier=9], "
          "MediaSsrc=10, BitRateBitsPerSecond=5000000000, Reason=NetworkLimited, Overhead=40, BitRateSource=N/A]"},
         {"tmmbn without sender, with source",
@@ -147,13 +147,14 @@ TEST(StreamEventPrinterTest, EveryRecordPrintsItsFieldsInOrder) {
              notification.SenderSsrc = boost::none;
              notification.Reason = RtcpTemporaryMaximumMediaStreamBitRateLimitationReason::None;
              notification.BitRateSource = BitRateSource::Tmmbr;
-             return Printed(notification);
+             return StreamEventPrinterPrinted(notification);
          },
          "TavrinTemporaryMaximumMediaStreamBitRateNotification[SenderSsrc=N/A, MediaSsrc=10, "
          "BitRateBitsPerSecond=5000000000, Reason=None, Overhead=40, BitRateSource=Tmmbr]"},
-        {"override", [] { return Printed(BitRateOverride{uint64_t{300000}}); },
+        {"override", [] { return StreamEventPrinterPrinted(BitRateOverride{uint64_t{300000}}); },
          "BitRateOverride[BitsPerSecond=300000]"},
-        {"override cleared", [] { return Printed(BitRateOverride{}); }, "BitRateOverride[BitsPerSecond=N/A]"},
+        {"override cleared", [] { return StreamEventPrinterPrinted(BitRateOverride{}); },
+         "BitRateOverride[BitsPerSecond=N/A]"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.print(), c.expected) << c.name;
@@ -162,15 +163,15 @@ TEST(StreamEventPrinterTest, EveryRecordPrintsItsFieldsInOrder) {
 
 TEST(StreamEventPrinterTest, EnumerationsPrintTheirNamesAndUnknownValues) {
     using Reason = RtcpTemporaryMaximumMediaStreamBitRateLimitationReason;
-    EXPECT_EQ(Printed(Reason::UploadLimited), "UploadLimited");
-    EXPECT_EQ(Printed(Reason::DownloadLimited), "DownloadLimited");
-    EXPECT_EQ(Printed(Reason::PublisherLimited), "PublisherLimited");
-    EXPECT_EQ(Printed(static_cast<Reason>(5)),
+    EXPECT_EQ(StreamEventPrinterPrinted(Reason::UploadLimited), "UploadLimited");
+    EXPECT_EQ(StreamEventPrinterPrinted(Reason::DownloadLimited), "DownloadLimited");
+    EXPECT_EQ(StreamEventPrinterPrinted(Reason::PublisherLimited), "PublisherLimited");
+    EXPECT_EQ(StreamEventPrinterPrinted(static_cast<Reason>(5)),
               "[Unknown tavrin::protocol::rtcp::parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason=5]");
-    EXPECT_EQ(Printed(BitRateSource::None), "None");
-    EXPECT_EQ(Printed(BitRateSource::Override), "Override");
-    EXPECT_EQ(Printed(BitRateSource::AvailableBandwidth), "AvailableBandwidth");
-    EXPECT_EQ(Printed(static_cast<BitRateSource>(4000000000U)),
+    EXPECT_EQ(StreamEventPrinterPrinted(BitRateSource::None), "None");
+    EXPECT_EQ(StreamEventPrinterPrinted(BitRateSource::Override), "Override");
+    EXPECT_EQ(StreamEventPrinterPrinted(BitRateSource::AvailableBandwidth), "AvailableBandwidth");
+    EXPECT_EQ(StreamEventPrinterPrinted(static_cast<BitRateSource>(4000000000U)),
               "[Unknown tavrin::protocol::bitrate::BitRateSource=4000000000]");
 }
 

@@ -77,7 +77,7 @@ void MeasurePostLatency(benchmark::State& state, Post post) {
     ReportLatencies(state, latencies);
 }
 
-void BM_RawIoContextPostLatency(benchmark::State& state) {
+void BM_EnvironmentRawIoContextPostLatency(benchmark::State& state) {
     boost::asio::io_context context;
     auto guard = boost::asio::make_work_guard(context);
     std::thread loop([&context] { context.run(); });
@@ -88,7 +88,7 @@ void BM_RawIoContextPostLatency(benchmark::State& state) {
     guard.reset();
     loop.join();
 }
-BENCHMARK(BM_RawIoContextPostLatency)->UseRealTime();
+BENCHMARK(BM_EnvironmentRawIoContextPostLatency)->Name("BM_RawIoContextPostLatency")->UseRealTime();
 
 void BM_IoServicePostLatency(benchmark::State& state) {
     RunningIoService loop(1);

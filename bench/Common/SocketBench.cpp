@@ -311,7 +311,7 @@ void RunWindowedSender(benchmark::State& state, const std::atomic<int64_t>& rece
     *lostOut = lost;
 }
 
-void ReportLatencies(benchmark::State& state, std::vector<int64_t>* latencies) {
+void SocketBenchReportLatencies(benchmark::State& state, std::vector<int64_t>* latencies) {
     std::sort(latencies->begin(), latencies->end());
     if (!latencies->empty()) {
         state.counters["median_ns"] = static_cast<double>((*latencies)[latencies->size() / 2]);
@@ -359,7 +359,7 @@ void BM_RecvfromReceive(benchmark::State& state) {
     const int64_t delivered = received.load(std::memory_order_acquire);
     perPacket.Report(delivered);
     state.counters["lost"] = static_cast<double>(sent - delivered);
-    ReportLatencies(state, &latencies);
+    SocketBenchReportLatencies(state, &latencies);
 }
 BENCHMARK(BM_RecvfromReceive)->UseRealTime()->MinTime(2.0);
 

@@ -40,9 +40,9 @@ using namespace tavrin;
 constexpr size_t kNalSize = 5000;  // an IDR slice of five FU-A fragments
 constexpr size_t kLimit = 1050;
 
-std::shared_ptr<pipeline::Payload> Payload(const std::shared_ptr<memory::BufferFactory>& factory, size_t size,
-                                           uint8_t header, pipeline::MediaProtocol protocol, uint64_t width = 0,
-                                           uint64_t height = 0) {
+std::shared_ptr<pipeline::Payload> MakePayload(const std::shared_ptr<memory::BufferFactory>& factory, size_t size,
+                                               uint8_t header, pipeline::MediaProtocol protocol, uint64_t width = 0,
+                                               uint64_t height = 0) {
     auto buffer = factory->CreateBuffer(size, size);
     std::memset(buffer->GetDirectPointer()->GetPointer(), 0x5A, size);
     buffer->GetDirectPointer()->GetPointer()[0] = header;
@@ -88,7 +88,7 @@ void BM_H264PacketizeAndDepacketize(benchmark::State& state) {
                                                          std::make_shared<environment::TimeProvider>()),
         logger, std::make_shared<media::video::H264BitStreamParser>(logger, nullptr, nullptr),
         std::make_shared<media::video::H264StapASubNalUnitsVisitor>(bufferFactory, logger));
-    const auto nal = Payload(bufferFactory, kNalSize, 0x65, pipeline::MediaProtocol::kH264);
+    const auto nal = MakePayload(bufferFactory, kNalSize, 0x65, pipeline::MediaProtocol::kH264);
     size_t joined = 0;
     const pipeline::SharedPayloadSinkHandler count([&joined](pipeline::SharedPayloadFlow) { ++joined; });
     const pipeline::SharedPayloadSinkHandler depacketize(
@@ -107,7 +107,7 @@ void BM_H264Packetize(benchmark::State& state) {
     const auto bufferFactory = std::make_shared<memory::BufferFactory>();
     const auto fragmentizer = std::make_shared<media::video::H264PayloadFragmentizer>(
         std::make_shared<pipeline::PayloadFactory>(), bufferFactory);
-    const auto nal = Payload(bufferFactory, kNalSize, 0x65, pipeline::MediaProtocol::kH264);
+    const auto nal = MakePayload(bufferFactory, kNalSize, 0x65, pipeline::MediaProtocol::kH264);
     size_t packets = 0;
     const pipeline::SharedPayloadSinkHandler count([&packets](pipeline::SharedPayloadFlow) { ++packets; });
     bench::AllocationScope allocations(state);
@@ -126,7 +126,8 @@ void BM_Nv12ToI420Filter(benchmark::State& state) {
         bufferFactory, std::make_shared<pipeline::PayloadFactory>(),
         std::make_shared<logging::Logger>("Bench", boost::none, false),
         std::initializer_list<pipeline::MediaProtocol>{pipeline::MediaProtocol::kI420});
-    const auto frame = Payload(bufferFactory, width * height * 3 / 2, 0, pipeline::MediaProtocol::kNv12, width, height);
+    const auto frame =
+        MakePayload(bufferFactory, width * height * 3 / 2, 0, pipeline::MediaProtocol::kNv12, width, height);
     bench::AllocationScope allocations(state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(filter->Convert(frame));
@@ -190,7 +191,7 @@ void BM_ScalingFilter(benchmark::State& state) {
     const uint64_t width = static_cast<uint64_t>(state.range(0));
     const uint64_t height = static_cast<uint64_t>(state.range(1));
     const auto frame =
-        Payload(bufferFactory, width * height * 3 / 2, 0x5A, pipeline::MediaProtocol::kI420, width, height);
+        MakePayload(bufferFactory, width * height * 3 / 2, 0x5A, pipeline::MediaProtocol::kI420, width, height);
     size_t scaled = 0;
     const pipeline::SharedPayloadSinkHandler sink([&scaled](pipeline::SharedPayloadFlow payload) {
         scaled += payload->GetPayloadInfo().GetVideoInfo().displayDimensions.height == 360 ? 1 : 0;

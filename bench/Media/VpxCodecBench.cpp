@@ -47,24 +47,24 @@ namespace {
 using namespace tavrin;
 using pipeline::MediaProtocol;
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
-constexpr size_t kFrames = 30;
+constexpr int kVpxCodecBenchWidth = 1280;
+constexpr int kVpxCodecBenchHeight = 720;
+constexpr size_t kVpxCodecBenchFrames = 30;
 constexpr unsigned int kKilobits = 1500;
 
 // A moving gradient with a little noise, so that every frame has something new to code.
 std::vector<std::vector<uint8_t>> I420Frames() {
     std::vector<std::vector<uint8_t>> frames;
     uint32_t noise = 12345;
-    for (size_t f = 0; f < kFrames; ++f) {
-        std::vector<uint8_t> frame(kWidth * kHeight * 3 / 2);
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
+    for (size_t f = 0; f < kVpxCodecBenchFrames; ++f) {
+        std::vector<uint8_t> frame(kVpxCodecBenchWidth * kVpxCodecBenchHeight * 3 / 2);
+        for (int y = 0; y < kVpxCodecBenchHeight; ++y) {
+            for (int x = 0; x < kVpxCodecBenchWidth; ++x) {
                 noise = noise * 1103515245 + 12345;
-                frame[y * kWidth + x] = static_cast<uint8_t>((x + y + 8 * f) / 4 + ((noise >> 16) & 7));
+                frame[y * kVpxCodecBenchWidth + x] = static_cast<uint8_t>((x + y + 8 * f) / 4 + ((noise >> 16) & 7));
             }
         }
-        for (size_t i = kWidth * kHeight; i < frame.size(); ++i) {
+        for (size_t i = kVpxCodecBenchWidth * kVpxCodecBenchHeight; i < frame.size(); ++i) {
             frame[i] = static_cast<uint8_t>(128 + (i + f) % 32);
         }
         frames.push_back(std::move(frame));
@@ -75,10 +75,11 @@ std::vector<std::vector<uint8_t>> I420Frames() {
 std::vector<std::vector<uint8_t>> BgraFrames(const std::vector<std::vector<uint8_t>>& i420) {
     std::vector<std::vector<uint8_t>> frames;
     for (const auto& frame : i420) {
-        std::vector<uint8_t> bgra(kWidth * kHeight * 4);
-        libyuv::I420ToARGB(frame.data(), kWidth, frame.data() + kWidth * kHeight, kWidth / 2,
-                           frame.data() + kWidth * kHeight * 5 / 4, kWidth / 2, bgra.data(), kWidth * 4, kWidth,
-                           kHeight);
+        std::vector<uint8_t> bgra(kVpxCodecBenchWidth * kVpxCodecBenchHeight * 4);
+        libyuv::I420ToARGB(frame.data(), kVpxCodecBenchWidth, frame.data() + kVpxCodecBenchWidth * kVpxCodecBenchHeight,
+                           kVpxCodecBenchWidth / 2, frame.data() + kVpxCodecBenchWidth * kVpxCodecBenchHeight * 5 / 4,
+                           kVpxCodecBenchWidth / 2, bgra.data(), kVpxCodecBenchWidth * 4, kVpxCodecBenchWidth,
+                           kVpxCodecBenchHeight);
         frames.push_back(std::move(bgra));
     }
     return frames;
@@ -89,8 +90,8 @@ std::shared_ptr<pipeline::Payload> Frame(const memory::BufferFactory& factory, c
     auto buffer = factory.CreateBuffer(bytes.size(), bytes.size());
     std::memcpy(buffer->GetDirectPointer()->GetPointer(), bytes.data(), bytes.size());
     pipeline::video::VideoPayloadInfo info;
-    info.displayDimensions = {kWidth, kHeight};
-    info.storageDimensions = {kWidth, kHeight};
+    info.displayDimensions = {kVpxCodecBenchWidth, kVpxCodecBenchHeight};
+    info.storageDimensions = {kVpxCodecBenchWidth, kVpxCodecBenchHeight};
     info.marker = key ? pipeline::video::VideoMediaMarker::kKeyFrame : pipeline::video::VideoMediaMarker::kNone;
     pipeline::PayloadBuilder builder;
     return builder.WithMediaData(std::shared_ptr<const memory::IBuffer>(buffer))
@@ -117,8 +118,8 @@ struct DirectEncoder {
         vpx_codec_enc_cfg_t config;
         vpx_codec_enc_config_default(iface, &config, 0);
         config.g_threads = 1;
-        config.g_w = kWidth;
-        config.g_h = kHeight;
+        config.g_w = kVpxCodecBenchWidth;
+        config.g_h = kVpxCodecBenchHeight;
         config.g_timebase = {1, 30};
         config.g_error_resilient = VPX_ERROR_RESILIENT_DEFAULT;
         config.g_pass = VPX_RC_ONE_PASS;
@@ -144,7 +145,8 @@ struct DirectEncoder {
     // The coded frames, copied out as the filter copies them into payloads.
     std::vector<std::vector<uint8_t>> Encode(const uint8_t* i420, vpx_codec_pts_t pts) {
         vpx_image_t image;
-        vpx_img_wrap(&image, VPX_IMG_FMT_I420, kWidth, kHeight, 1, const_cast<uint8_t*>(i420));
+        vpx_img_wrap(&image, VPX_IMG_FMT_I420, kVpxCodecBenchWidth, kVpxCodecBenchHeight, 1,
+                     const_cast<uint8_t*>(i420));
         vpx_codec_encode(&codec_, &image, pts, 1, 0, VPX_DL_REALTIME);
         std::vector<std::vector<uint8_t>> out;
         vpx_codec_iter_t iterator = nullptr;
@@ -168,7 +170,7 @@ void BM_VpxEncoderFilter(benchmark::State& state) {
                                           false, system::BitsPerSecond(kKilobits * 1000), false);
     encoder.Initialize();
     std::vector<std::shared_ptr<pipeline::Payload>> payloads;
-    for (size_t i = 0; i < kFrames; ++i) {
+    for (size_t i = 0; i < kVpxCodecBenchFrames; ++i) {
         payloads.push_back(Frame(*bufferFactory, frames[i], MediaProtocol::kI420, i));
     }
     size_t bytes = 0;
@@ -176,7 +178,7 @@ void BM_VpxEncoderFilter(benchmark::State& state) {
         [&bytes](pipeline::SharedPayloadFlow out) { bytes += out->GetMediaData()->GetSize(); });
     uint64_t index = 0;
     for (auto _ : state) {
-        const auto& source = payloads[index % kFrames];
+        const auto& source = payloads[index % kVpxCodecBenchFrames];
         pipeline::PayloadBuilder builder(source);
         encoder.ApplyFilter(builder.WithSequenceNumber(index)
                                 .WithTimeStamp(std::chrono::microseconds(33333 * static_cast<int64_t>(index)))
@@ -196,7 +198,8 @@ void BM_VpxEncoderLibvpx(benchmark::State& state) {
     size_t bytes = 0;
     uint64_t index = 0;
     for (auto _ : state) {
-        for (const auto& packet : encoder.Encode(frames[index % kFrames].data(), static_cast<vpx_codec_pts_t>(index))) {
+        for (const auto& packet :
+             encoder.Encode(frames[index % kVpxCodecBenchFrames].data(), static_cast<vpx_codec_pts_t>(index))) {
             bytes += packet.size();
         }
         ++index;
@@ -211,7 +214,7 @@ std::vector<std::vector<uint8_t>> CodedFrames(int64_t codec) {
     const auto frames = I420Frames();
     DirectEncoder encoder(codec);
     std::vector<std::vector<uint8_t>> coded;
-    for (size_t i = 0; i < kFrames; ++i) {
+    for (size_t i = 0; i < kVpxCodecBenchFrames; ++i) {
         for (auto& packet : encoder.Encode(frames[i].data(), static_cast<vpx_codec_pts_t>(i))) {
             coded.push_back(std::move(packet));
         }
@@ -336,12 +339,12 @@ void BM_VpxEncodingChain(benchmark::State& state) {
             chain[at]->ApplyFilter(payload, [&run, at](pipeline::SharedPayloadFlow next) { run(at + 1, next); });
         };
     std::vector<std::shared_ptr<pipeline::Payload>> payloads;
-    for (size_t i = 0; i < kFrames; ++i) {
+    for (size_t i = 0; i < kVpxCodecBenchFrames; ++i) {
         payloads.push_back(Frame(*bufferFactory, frames[i], MediaProtocol::kBgra, i));
     }
     uint64_t index = 0;
     for (auto _ : state) {
-        pipeline::PayloadBuilder copy(payloads[index % kFrames]);
+        pipeline::PayloadBuilder copy(payloads[index % kVpxCodecBenchFrames]);
         thread->ApplyFilter(copy.WithSequenceNumber(index)
                                 .WithTimeStamp(std::chrono::microseconds(33333 * static_cast<int64_t>(index)))
                                 .BuildPayload(),
@@ -361,10 +364,11 @@ void BM_VpxEncodingChainDirect(benchmark::State& state) {
     uint64_t index = 0;
     for (auto _ : state) {
         // A new I420 picture per frame, as the conversion filter makes one.
-        std::vector<uint8_t> i420(kWidth * kHeight * 3 / 2);
-        libyuv::BGRAToI420(frames[index % kFrames].data(), kWidth * 4, i420.data(), kWidth,
-                           i420.data() + kWidth * kHeight, kWidth / 2, i420.data() + kWidth * kHeight * 5 / 4,
-                           kWidth / 2, kWidth, kHeight);
+        std::vector<uint8_t> i420(kVpxCodecBenchWidth * kVpxCodecBenchHeight * 3 / 2);
+        libyuv::BGRAToI420(frames[index % kVpxCodecBenchFrames].data(), kVpxCodecBenchWidth * 4, i420.data(),
+                           kVpxCodecBenchWidth, i420.data() + kVpxCodecBenchWidth * kVpxCodecBenchHeight,
+                           kVpxCodecBenchWidth / 2, i420.data() + kVpxCodecBenchWidth * kVpxCodecBenchHeight * 5 / 4,
+                           kVpxCodecBenchWidth / 2, kVpxCodecBenchWidth, kVpxCodecBenchHeight);
         benchmark::DoNotOptimize(encoder.Encode(i420.data(), static_cast<vpx_codec_pts_t>(index)));
         ++index;
     }

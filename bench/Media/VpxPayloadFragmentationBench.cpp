@@ -35,7 +35,8 @@ public:
     SystemClockTimePoint GetSystemClockTimePoint() const override { return {}; }
 };
 
-std::shared_ptr<pipeline::Payload> Frame(const std::shared_ptr<memory::BufferFactory>& factory) {
+std::shared_ptr<pipeline::Payload> VpxPayloadFragmentationBenchFrame(
+    const std::shared_ptr<memory::BufferFactory>& factory) {
     auto data = factory->CreateBuffer(kFrameSize, factory->CalculateBufferCapacity(kFrameSize));
     for (size_t index = 0; index < kFrameSize; ++index) {
         data->SetBytesAsIntegralType<uint8_t>(index, static_cast<uint8_t>(index));
@@ -51,7 +52,7 @@ void BM_Fragmentize(benchmark::State& state) {
     const auto factory = std::make_shared<memory::BufferFactory>();
     VideoPayloadFragmentizer fragmentizer(std::make_shared<pipeline::PayloadFactory>(), factory,
                                           std::make_shared<Vp8PayloadFragmentationStrategy>());
-    const auto frame = Frame(factory);
+    const auto frame = VpxPayloadFragmentationBenchFrame(factory);
     size_t packets = 0;
     const pipeline::SharedPayloadSinkHandler sink([&packets](pipeline::SharedPayloadFlow payload) {
         benchmark::DoNotOptimize(payload.get());
@@ -74,7 +75,7 @@ void BM_Defragmentize(benchmark::State& state) {
     const auto strategy = std::make_shared<Vp8PayloadFragmentationStrategy>();
     VideoPayloadFragmentizer fragmentizer(std::make_shared<pipeline::PayloadFactory>(), factory, strategy);
     std::vector<std::shared_ptr<pipeline::Payload>> fragments;
-    fragmentizer.ApplyFilter(Frame(factory),
+    fragmentizer.ApplyFilter(VpxPayloadFragmentationBenchFrame(factory),
                              pipeline::SharedPayloadSinkHandler(
                                  [&fragments](pipeline::SharedPayloadFlow payload) { fragments.push_back(payload); }));
     const auto payloadFactory = std::make_shared<pipeline::PayloadFactory>();

@@ -30,7 +30,7 @@ namespace {
 
 using namespace tavrin;
 using namespace tavrin::protocol::rtcp;
-using View = memory::Buffer2View<const uint8_t*>;
+using RtcpSessionBenchView = memory::Buffer2View<const uint8_t*>;
 using Candidate = protocol::crypto::ProtectionProfileAndCryptoKey;
 
 constexpr std::array<uint8_t, 30> kKeyAndSalt = {0xe1, 0xf9, 0x7a, 0x0d, 0x3e, 0x01, 0x8b, 0xe0, 0xd6, 0x4f,
@@ -93,8 +93,10 @@ public:
 
 class CountingOrigin final : public IRtcpSourceOrigin {
 public:
-    void PublishSenderReport(const std::shared_ptr<parsing::RtcpSenderReportPacket>&) override { ++events; }
-    void PublishBye(const std::shared_ptr<parsing::RtcpGoodbyePacket>&) override { ++events; }
+    void PublishSenderReport(const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>&) override {
+        ++events;
+    }
+    void PublishBye(const std::shared_ptr<protocol::rtcp::parsing::RtcpGoodbyePacket>&) override { ++events; }
     void PublishTavrinTemporaryMaximumMediaStreamBitRateNotification(
         const TavrinTemporaryMaximumMediaStreamBitRateNotification&) override {
         ++events;
@@ -152,15 +154,15 @@ struct Connection {
         registrations.push_back(std::move(registration));
         for (const auto& bytes : kCompounds) {
             const memory::Buffer2 buffer = Bytes(*bufferFactory, bytes.data(), bytes.size());
-            std::shared_ptr<parsing::RtcpDecryptedCompoundMessage> message;
-            readers.GetDecryptedCompoundMessageReader()->TryBuildMessage(View(buffer), 0, &message);
+            std::shared_ptr<protocol::rtcp::parsing::RtcpDecryptedCompoundMessage> message;
+            readers.GetDecryptedCompoundMessageReader()->TryBuildMessage(RtcpSessionBenchView(buffer), 0, &message);
             messages.push_back(message);
         }
     }
 
     std::shared_ptr<memory::BufferFactory> bufferFactory = std::make_shared<memory::BufferFactory>();
     std::shared_ptr<logging::Logger> logger = std::make_shared<logging::Logger>("RtcpSessionBench", boost::none, false);
-    parsing::RtcpMessageReaderFactory readers{bufferFactory};
+    protocol::rtcp::parsing::RtcpMessageReaderFactory readers{bufferFactory};
     std::shared_ptr<environment::TimeProvider> clock = std::make_shared<environment::TimeProvider>();
     std::shared_ptr<RtcpMessageToPipelinePayloadConverter> toPayload =
         std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(), clock);
@@ -202,7 +204,7 @@ struct Connection {
     std::shared_ptr<RtcpDestinationFactory::Pipeline> sendPipeline;
     std::shared_ptr<RtcpSourceFactory::Pipeline> receivePipeline;
     std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
-    std::vector<std::shared_ptr<parsing::RtcpDecryptedCompoundMessage>> messages;
+    std::vector<std::shared_ptr<protocol::rtcp::parsing::RtcpDecryptedCompoundMessage>> messages;
 };
 
 void ProtectUnprotectDispatch(benchmark::State& state) {
@@ -215,8 +217,8 @@ void ProtectUnprotectDispatch(benchmark::State& state) {
         connection.toPayload->TryConvertToPayload(message, pipeline::MediaType::kRtcp, &payload);
         connection.sendPipeline->ApplyFilters(payload);
         std::shared_ptr<pipeline::Payload> received;
-        if (!connection.fromBuffer.TryBuildMessage(View(connection.capture->last->GetBuffer2()), connection.retriever,
-                                                   connection.source, &received)) {
+        if (!connection.fromBuffer.TryBuildMessage(RtcpSessionBenchView(connection.capture->last->GetBuffer2()),
+                                                   connection.retriever, connection.source, &received)) {
             state.SkipWithError("not read");
             break;
         }

@@ -26,9 +26,9 @@ using tavrin::memory::Buffer2;
 using tavrin::protocol::crypto::CryptoType;
 using tavrin::protocol::crypto::ProtectionProfileAndCryptoKey;
 
-class Retriever : public tavrin::protocol::crypto::IDtlsContextRetriever {
+class RtpBenchRetriever : public tavrin::protocol::crypto::IDtlsContextRetriever {
 public:
-    explicit Retriever(bool enabled) : enabled_(enabled) {}
+    explicit RtpBenchRetriever(bool enabled) : enabled_(enabled) {}
     void Print(std::ostream* stream) const override { *stream << "Retriever"; }
     bool IsEnabled() const override { return enabled_; }
     bool TryGetProtectionProfilesAndCryptoKeys(CryptoType, std::vector<ProtectionProfileAndCryptoKey>*) const override {
@@ -46,12 +46,12 @@ private:
 
 enum class Kind { Header, TwoElements, FifteenCsrcs, Srtp };
 
-struct Fixture {
+struct RtpBenchFixture {
     std::shared_ptr<tavrin::memory::BufferFactory> bufferFactory = std::make_shared<tavrin::memory::BufferFactory>();
     std::shared_ptr<const RtpMessageReader> reader = RtpMessageReaderFactory().CreateRtpReader();
     std::shared_ptr<const RtpMessageWriter> writer = RtpMessageWriterFactory(bufferFactory).CreateRtpWriter();
-    std::shared_ptr<const Retriever> plain = std::make_shared<Retriever>(false);
-    std::shared_ptr<const Retriever> srtp = std::make_shared<Retriever>(true);
+    std::shared_ptr<const RtpBenchRetriever> plain = std::make_shared<RtpBenchRetriever>(false);
+    std::shared_ptr<const RtpBenchRetriever> srtp = std::make_shared<RtpBenchRetriever>(true);
 
     Buffer2 Packet(Kind kind) const {
         std::vector<uint8_t> bytes = {0x80, 0x60, 0x12, 0x34, 0, 0, 0x03, 0xc0, 0x2a, 0x3b, 0x4c, 0x5d};
@@ -77,13 +77,13 @@ struct Fixture {
     }
 };
 
-Fixture& GetFixture() {
-    static Fixture fixture;
+RtpBenchFixture& RtpBenchGetFixture() {
+    static RtpBenchFixture fixture;
     return fixture;
 }
 
 void Parse(benchmark::State& state, Kind kind) {
-    auto& fixture = GetFixture();
+    auto& fixture = RtpBenchGetFixture();
     const Buffer2 packet = fixture.Packet(kind);
     const auto& retriever = kind == Kind::Srtp ? fixture.srtp : fixture.plain;
     tavrin::bench::AllocationScope allocations(state);
@@ -98,7 +98,7 @@ void Parse(benchmark::State& state, Kind kind) {
 }
 
 void Write(benchmark::State& state, Kind kind) {
-    auto& fixture = GetFixture();
+    auto& fixture = RtpBenchGetFixture();
     std::shared_ptr<RtpMessage> message;
     fixture.reader->TryBuildMessage(fixture.Packet(kind), kind == Kind::Srtp ? fixture.srtp : fixture.plain, 0,
                                     &message);
@@ -114,7 +114,7 @@ void Write(benchmark::State& state, Kind kind) {
 
 // Read, set a new send time, write: what a header-extension filter does to every packet.
 void RewriteExtension(benchmark::State& state) {
-    auto& fixture = GetFixture();
+    auto& fixture = RtpBenchGetFixture();
     const Buffer2 packet = fixture.Packet(Kind::TwoElements);
     tavrin::bench::AllocationScope allocations(state);
     uint64_t sendTime = 0;
@@ -132,7 +132,7 @@ void RewriteExtension(benchmark::State& state) {
 
 // The reference: the whole packet copied into a new block.
 void CopyPacket(benchmark::State& state, Kind kind) {
-    auto& fixture = GetFixture();
+    auto& fixture = RtpBenchGetFixture();
     const Buffer2 packet = fixture.Packet(kind);
     const size_t size = packet.GetTotalSize();
     tavrin::bench::AllocationScope allocations(state);

@@ -54,10 +54,10 @@ using namespace tavrin::protocol::rtp;
 using pipeline::Payload;
 using pipeline::PayloadContainer;
 
-constexpr uint32_t kSsrc = 0x2a3b4c5d;
-constexpr int64_t kPackets = 20000;
+constexpr uint32_t kRtpStreamWiringBenchSsrc = 0x2a3b4c5d;
+constexpr int64_t kRtpStreamWiringBenchPackets = 20000;
 
-class BenchClock : public environment::ITimeProvider {
+class RtpStreamWiringBenchBenchClock : public environment::ITimeProvider {
 public:
     std::time_t GetTime() const override { return 0; }
     boost::posix_time::ptime GetPosixLocalTime() const override { return {}; }
@@ -137,7 +137,7 @@ public:
 // Answered "now", so that it stays the active connection however far the clock runs.
 class AnsweredStunConnection final : public protocol::stun::StunConnection {
 public:
-    AnsweredStunConnection(const std::shared_ptr<BenchClock>& clock,
+    AnsweredStunConnection(const std::shared_ptr<RtpStreamWiringBenchBenchClock>& clock,
                            const std::shared_ptr<protocol::stun::StunCandidate>& candidate,
                            const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair,
                            const std::shared_ptr<const event::EventHandlerFactory>& events)
@@ -154,7 +154,7 @@ public:
     }
 
 private:
-    const std::shared_ptr<BenchClock> clock_;
+    const std::shared_ptr<RtpStreamWiringBenchBenchClock> clock_;
 };
 
 class Origin : public IRtpMessageSourceWithFeedback {
@@ -194,7 +194,7 @@ struct Roads {
                                                    std::make_shared<protocol::sdp::SdpLineFactory>(), logger);
         std::shared_ptr<protocol::sdp::Sdp> sdp;
         sdpObjects.GetReader()->TryRead("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n" + kind.media +
-                                            "a=ssrc:" + std::to_string(kSsrc) + " cname:a\r\n",
+                                            "a=ssrc:" + std::to_string(kRtpStreamWiringBenchSsrc) + " cname:a\r\n",
                                         &sdp);
         media = sdp->GetSdpMedias().front();
 
@@ -223,9 +223,10 @@ struct Roads {
             std::make_shared<FrameCountingFilterFactory>(clock,
                                                          std::make_shared<pipeline::FrameTrackingUtilities>(points)),
             logger)
-            .CreateSocketEndingRtpStreamDestinationPipeline(SubscriptionStreamIdentifier(1), parsing::RtpSsrc(kSsrc),
-                                                            parsing::RtpSsrc(kSsrc), media, media, media, nullptr,
-                                                            sockets, strategy, {}, nullptr, retriever, logger, &send);
+            .CreateSocketEndingRtpStreamDestinationPipeline(
+                SubscriptionStreamIdentifier(1), parsing::RtpSsrc(kRtpStreamWiringBenchSsrc),
+                parsing::RtpSsrc(kRtpStreamWiringBenchSsrc), media, media, media, nullptr, sockets, strategy, {},
+                nullptr, retriever, logger, &send);
 
         handler = std::make_shared<RtpMessageHandler>(
             std::make_shared<RtpBufferToPipelinePayloadConverter>(
@@ -264,14 +265,14 @@ struct Roads {
             .WithSequenceNumber(65536 + sequenceNumber)
             .WithRtpTimeStamp(kind.clockStep * sequenceNumber)
             .WithLocalTimeStamp(clock->GetSteadyClockTimePoint().time_since_epoch())
-            .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSsrc))
+            .WithPayloadIdentifier(pipeline::PayloadIdentifier(kRtpStreamWiringBenchSsrc))
             .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp));
         return builder.BuildPayloadWithMoving();
     }
 
     const Kind kind;
     const std::shared_ptr<logging::Logger> logger = std::make_shared<logging::Logger>("Bench", boost::none, false);
-    const std::shared_ptr<BenchClock> clock = std::make_shared<BenchClock>();
+    const std::shared_ptr<RtpStreamWiringBenchBenchClock> clock = std::make_shared<RtpStreamWiringBenchBenchClock>();
     const std::shared_ptr<memory::BufferFactory> bufferFactory = std::make_shared<memory::BufferFactory>();
     const std::shared_ptr<pipeline::PayloadFactory> payloadFactory = std::make_shared<pipeline::PayloadFactory>();
     const std::shared_ptr<const event::EventHandlerFactory> events =
@@ -336,13 +337,13 @@ void Send(benchmark::State& state, const Kind& kind, bool interleaved) {
     // The road runs in steady state before the timing starts: past the lookback cache's length, each
     // packet sent lets the oldest one go.
     constexpr int64_t kWarmUp = 2200;
-    std::vector<std::shared_ptr<Payload>> payloads(kWarmUp + kPackets);
+    std::vector<std::shared_ptr<Payload>> payloads(kWarmUp + kRtpStreamWiringBenchPackets);
     const auto publish = [&](int64_t first, int64_t count) {
         for (int64_t n = first; n < first + count; ++n) {
             payloads[n] = roads.Published(static_cast<uint64_t>(n));
         }
     };
-    publish(0, interleaved ? kWarmUp : kWarmUp + kPackets);
+    publish(0, interleaved ? kWarmUp : kWarmUp + kRtpStreamWiringBenchPackets);
     for (int64_t n = 0; n < kWarmUp; ++n) {
         roads.clock->now += step;
         // The last datagram of the warm-up, as the road writes it, gives the bare crypto its packet
@@ -355,8 +356,8 @@ void Send(benchmark::State& state, const Kind& kind, bool interleaved) {
     const size_t payloadLength = size - tavrin::bench::kBareSrtpHeaderLength - tavrin::bench::kBareSrtpTagLength;
     tavrin::bench::BareOpenSsl bare(BareKeys());
     std::vector<std::vector<uint8_t>> plainDatagrams;
-    plainDatagrams.reserve(kPackets);
-    for (int64_t n = 0; n < kPackets; ++n) {
+    plainDatagrams.reserve(kRtpStreamWiringBenchPackets);
+    for (int64_t n = 0; n < kRtpStreamWiringBenchPackets; ++n) {
         std::vector<uint8_t> datagram(size, 0x5a);
         datagram[0] = 0x80;
         datagram[2] = static_cast<uint8_t>(n >> 8);
@@ -367,15 +368,17 @@ void Send(benchmark::State& state, const Kind& kind, bool interleaved) {
         state,
         [&](uint64_t n) {
             roads.clock->now += step;
-            roads.send->ApplyFilters(PayloadContainer(std::move(payloads[kWarmUp + n % kPackets])));
+            roads.send->ApplyFilters(PayloadContainer(std::move(payloads[kWarmUp + n % kRtpStreamWiringBenchPackets])));
         },
         [&](uint64_t n) {
-            bare.Protect(plainDatagrams[n % kPackets].data(), payloadLength, static_cast<uint32_t>(n >> 16));
+            bare.Protect(plainDatagrams[n % kRtpStreamWiringBenchPackets].data(), payloadLength,
+                         static_cast<uint32_t>(n >> 16));
         },
         kBlock,
         [&](uint64_t first, size_t count) {
             if (interleaved) {
-                publish(kWarmUp + static_cast<int64_t>(first % kPackets), static_cast<int64_t>(count));
+                publish(kWarmUp + static_cast<int64_t>(first % kRtpStreamWiringBenchPackets),
+                        static_cast<int64_t>(count));
             }
         });
     state.counters["sent"] = static_cast<double>(roads.sockets->written);
@@ -387,7 +390,7 @@ void Receive(benchmark::State& state, const Kind& kind) {
     const int64_t step = 1000000 / state.range(0);
     // The datagrams the peer sends: our own send road's, authenticated and encrypted.
     roads.sockets->keep = true;
-    for (int64_t n = 0; n < kPackets; ++n) {
+    for (int64_t n = 0; n < kRtpStreamWiringBenchPackets; ++n) {
         roads.send->ApplyFilters(PayloadContainer(roads.Published(static_cast<uint64_t>(n))));
     }
     // Each in a block of its own from a recycling pool, as the UDP socket hands datagrams over: the
@@ -453,11 +456,26 @@ void BM_ReceiveH264RedUlpfecExtensionsSrtp(benchmark::State& state) {
 }
 
 // Each iteration is a block of each; the received datagrams are used once each.
-BENCHMARK(BM_SendOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
-BENCHMARK(BM_SendH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
-BENCHMARK(BM_SendOpusSrtpMadeAhead)->Arg(1000)->Iterations(kPackets / kBlock)->UseManualTime();
-BENCHMARK(BM_SendH264RedUlpfecExtensionsSrtpMadeAhead)->Arg(1000)->Iterations(kPackets / kBlock)->UseManualTime();
-BENCHMARK(BM_ReceiveOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
-BENCHMARK(BM_ReceiveH264RedUlpfecExtensionsSrtp)->Arg(1000)->Arg(10000)->Iterations(kPackets / kBlock)->UseManualTime();
+BENCHMARK(BM_SendOpusSrtp)->Arg(1000)->Arg(10000)->Iterations(kRtpStreamWiringBenchPackets / kBlock)->UseManualTime();
+BENCHMARK(BM_SendH264RedUlpfecExtensionsSrtp)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(kRtpStreamWiringBenchPackets / kBlock)
+    ->UseManualTime();
+BENCHMARK(BM_SendOpusSrtpMadeAhead)->Arg(1000)->Iterations(kRtpStreamWiringBenchPackets / kBlock)->UseManualTime();
+BENCHMARK(BM_SendH264RedUlpfecExtensionsSrtpMadeAhead)
+    ->Arg(1000)
+    ->Iterations(kRtpStreamWiringBenchPackets / kBlock)
+    ->UseManualTime();
+BENCHMARK(BM_ReceiveOpusSrtp)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(kRtpStreamWiringBenchPackets / kBlock)
+    ->UseManualTime();
+BENCHMARK(BM_ReceiveH264RedUlpfecExtensionsSrtp)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(kRtpStreamWiringBenchPackets / kBlock)
+    ->UseManualTime();
 
 }  // namespace

@@ -37,7 +37,7 @@ using namespace tavrin::protocol::stun::parsing;
 using tavrin::memory::Buffer2;
 using tavrin::memory::Buffer2View;
 
-constexpr size_t kBatch = 64;
+constexpr size_t kStunBenchBatch = 64;
 const std::string kPassword = "aB3dE5gH7jK9mN1pQ3sT5v";  // an ICE password: 22 characters
 const StunTransactionId kTransactionId = {0x5a, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
@@ -52,7 +52,7 @@ template <typename Run>
 std::chrono::nanoseconds TimeBatch(Run&& run, uint64_t* allocations) {
     const uint64_t before = tavrin::bench::AllocationCount();
     const auto start = std::chrono::steady_clock::now();
-    for (size_t item = 0; item < kBatch; ++item) {
+    for (size_t item = 0; item < kStunBenchBatch; ++item) {
         run(item);
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -77,7 +77,7 @@ void Compare(benchmark::State& state, size_t itemSize, Ours&& ours, Reference&& 
         }
         oursFirst = !oursFirst;
         totals.ours += oursTime;
-        totals.items += kBatch;
+        totals.items += kStunBenchBatch;
         state.SetIterationTime(std::chrono::duration<double>(oursTime).count());
     }
     const double items = static_cast<double>(totals.items);

@@ -35,7 +35,7 @@
 namespace {
 
 // libnice's C names (StunMessage, StunTransactionId, ...) stand in the global namespace; ours are qualified.
-namespace parsing = tavrin::protocol::stun::parsing;
+namespace stunparsing = tavrin::protocol::stun::parsing;
 using tavrin::memory::Buffer2;
 using tavrin::memory::Buffer2View;
 
@@ -43,22 +43,25 @@ const std::string kUsername = "Xk3dQ9pLm2Rt7vWz:Yb4eN8sJ";
 const std::string kPassword = "aB3dE5gH7jK9mN1pQ3sT5v";  // an ICE password: 22 characters
 constexpr uint32_t kPriority = 1853693695;
 constexpr uint64_t kTieBreaker = 0x0102030405060708;
-const parsing::StunTransactionId kTransactionId = {0x5a, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+const stunparsing::StunTransactionId kTransactionId = {0x5a, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 // The password of the RFC 5769 sample request (section 2.1).
 const std::string kSamplePassword = "VOkJxbRl1RmTxUk/WvJxBt";
 
 // The codec as the object factories assemble it.
 struct Codec {
     std::shared_ptr<tavrin::memory::BufferFactory> bufferFactory = std::make_shared<tavrin::memory::BufferFactory>();
-    std::shared_ptr<parsing::StunMessageFactory> messageFactory = std::make_shared<parsing::StunMessageFactory>();
-    std::shared_ptr<const parsing::StunHeaderReader> headerReader = std::make_shared<parsing::StunHeaderReader>();
-    std::shared_ptr<parsing::StunAttributeReaderFactory> attributeReaderFactory =
-        std::make_shared<parsing::StunAttributeReaderFactory>();
-    parsing::StunMessageReader reader{headerReader, messageFactory, attributeReaderFactory->GetAttributeHeaderReader(),
-                                      attributeReaderFactory, nullptr};
-    std::shared_ptr<parsing::StunMessageWriter> writer =
-        parsing::StunMessageWriterFactory(bufferFactory, std::make_shared<parsing::StunAttributeFactory>(),
-                                          std::make_shared<parsing::StunAttributeWriterFactory>(bufferFactory))
+    std::shared_ptr<stunparsing::StunMessageFactory> messageFactory =
+        std::make_shared<stunparsing::StunMessageFactory>();
+    std::shared_ptr<const stunparsing::StunHeaderReader> headerReader =
+        std::make_shared<stunparsing::StunHeaderReader>();
+    std::shared_ptr<stunparsing::StunAttributeReaderFactory> attributeReaderFactory =
+        std::make_shared<stunparsing::StunAttributeReaderFactory>();
+    stunparsing::StunMessageReader reader{headerReader, messageFactory,
+                                          attributeReaderFactory->GetAttributeHeaderReader(), attributeReaderFactory,
+                                          nullptr};
+    std::shared_ptr<stunparsing::StunMessageWriter> writer =
+        stunparsing::StunMessageWriterFactory(bufferFactory, std::make_shared<stunparsing::StunAttributeFactory>(),
+                                              std::make_shared<stunparsing::StunAttributeWriterFactory>(bufferFactory))
             .CreateStunMessageWriter();
 };
 
@@ -117,12 +120,12 @@ void BM_StunBuildCheckAgainstLibnice(benchmark::State& state) {
     tavrin::bench::RaceReference(
         state,
         [&](uint64_t) {
-            auto message = codec.messageFactory->CreateStunMessage(parsing::StunMessageClass::kRequest,
-                                                                   parsing::StunMessageMethod::kBinding);
-            message->EmplaceAttribute<parsing::StunUsernameAttribute>(kUsername);
-            message->EmplaceAttribute<parsing::StunPriorityAttribute>(kPriority);
-            message->EmplaceAttribute<parsing::StunIceControllingAttribute>(kTieBreaker);
-            message->EmplaceAttribute<parsing::StunUseCandidateAttribute>();
+            auto message = codec.messageFactory->CreateStunMessage(stunparsing::StunMessageClass::kRequest,
+                                                                   stunparsing::StunMessageMethod::kBinding);
+            message->EmplaceAttribute<stunparsing::StunUsernameAttribute>(kUsername);
+            message->EmplaceAttribute<stunparsing::StunPriorityAttribute>(kPriority);
+            message->EmplaceAttribute<stunparsing::StunIceControllingAttribute>(kTieBreaker);
+            message->EmplaceAttribute<stunparsing::StunUseCandidateAttribute>();
             message->SetPassword(kPassword);
             Buffer2 output;
             oursLength = codec.writer->AddToBuffer(true, message, kTransactionId, &output);
@@ -150,8 +153,8 @@ void BM_StunValidateRequestAgainstLibnice(benchmark::State& state) {
         state,
         [&](uint64_t) {
             const Buffer2View<const uint8_t*> view(received);
-            std::shared_ptr<parsing::StunHeader> header;
-            std::shared_ptr<parsing::StunMessage> message;
+            std::shared_ptr<stunparsing::StunHeader> header;
+            std::shared_ptr<stunparsing::StunMessage> message;
             valid &= codec.headerReader->TryRead(view, &header) &&
                      codec.reader.TryBuildMessageStructure(view, header, &message) && message->VerifyFingerprint() &&
                      message->VerifyIntegrity(kSamplePassword);

@@ -30,7 +30,7 @@ namespace {
 
 using PayloadPointer = std::shared_ptr<pipeline::Payload>;
 
-struct Services {
+struct StreamBusBenchServices {
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory =
         std::make_shared<const disposable::DisposableFactory>();
     std::shared_ptr<const event::EventHandlerFactory> eventHandlerFactory =
@@ -45,7 +45,7 @@ struct Services {
         std::make_shared<webrtc::ThreadDispatchedStreamFactory>(subscriptions, eventHandlerFactory, disposableFactory);
 };
 
-std::shared_ptr<threading::ThreadsafeDispatcher> MakeDispatcher(const Services& services) {
+std::shared_ptr<threading::ThreadsafeDispatcher> MakeDispatcher(const StreamBusBenchServices& services) {
     auto threadFactory = std::make_shared<threading::ThreadFactory>(nullptr, nullptr, nullptr);
     auto futureFactory = std::make_shared<threading::FutureFactory>(
         services.disposableFactory, services.eventHandlerFactory, std::make_shared<environment::TimeProvider>());
@@ -58,7 +58,7 @@ std::shared_ptr<threading::ThreadsafeDispatcher> MakeDispatcher(const Services& 
 }
 
 // An origin without a description: the bus reads none on the packet path.
-std::shared_ptr<webrtc::IStreamOrigin> MakeOrigin(const Services& services) {
+std::shared_ptr<webrtc::IStreamOrigin> MakeOrigin(const StreamBusBenchServices& services) {
     return services.streams->CreateStreamOrigin(nullptr);
 }
 
@@ -74,7 +74,7 @@ void Report(benchmark::State& state) {
 
 // Reference: the same listeners on one bare event handler.
 void BM_ReferenceEventHandlerTrigger(benchmark::State& state) {
-    Services services;
+    StreamBusBenchServices services;
     auto handler = services.eventHandlerFactory->CreateEventHandler<event::EventHandler<const PayloadPointer&>>();
     uint64_t delivered = 0;
     std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
@@ -97,7 +97,7 @@ void BM_ReferenceEventHandlerTrigger(benchmark::State& state) {
 }
 
 void BM_PublishRtp(benchmark::State& state) {
-    Services services;
+    StreamBusBenchServices services;
     auto origin = MakeOrigin(services);
     uint64_t delivered = 0;
     std::vector<std::shared_ptr<webrtc::IStreamSubscription>> subscriptions;
@@ -125,7 +125,7 @@ void BM_PublishRtp(benchmark::State& state) {
 // work item per subscription, the dispatcher's thread delivers. Time per packet includes waiting for
 // the deliveries every 256 packets, so the queue never fills.
 void BM_PublishRtpThreadDispatched(benchmark::State& state) {
-    Services services;
+    StreamBusBenchServices services;
     auto origin = MakeOrigin(services);
     const auto dispatcher = MakeDispatcher(services);
     std::atomic<uint64_t> delivered{0};
@@ -162,7 +162,7 @@ void BM_PublishRtpThreadDispatched(benchmark::State& state) {
 
 // One packet through one thread-dispatched subscription, waited for: the latency of the hop.
 void BM_ThreadDispatchedHopLatency(benchmark::State& state) {
-    Services services;
+    StreamBusBenchServices services;
     auto origin = MakeOrigin(services);
     const auto dispatcher = MakeDispatcher(services);
     std::atomic<uint64_t> delivered{0};

@@ -24,7 +24,7 @@
 namespace tavrin {
 namespace {
 
-struct Services {
+struct ThreadSafePeerConnectionBenchServices {
     std::shared_ptr<disposable::DisposableFactory> disposableFactory =
         std::make_shared<disposable::DisposableFactory>();
     std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory =
@@ -77,7 +77,7 @@ public:
 
 // Reference: one post onto the dispatcher, waited for with std::promise.
 void BM_ReferenceRawDispatcherPost(benchmark::State& state) {
-    Services services;
+    ThreadSafePeerConnectionBenchServices services;
     {
         bench::AllocationScope allocations(state);
         for (auto _ : state) {
@@ -92,7 +92,7 @@ BENCHMARK(BM_ReferenceRawDispatcherPost)->UseRealTime();
 
 // The waitable dispatcher alone: promise, future and work item, no facade.
 void BM_WaitableDispatcherRoundTrip(benchmark::State& state) {
-    Services services;
+    ThreadSafePeerConnectionBenchServices services;
     auto waitable = services.dispatcherFactory->CreateWaitableDispatcher(services.dispatcher);
     {
         bench::AllocationScope allocations(state);
@@ -107,7 +107,7 @@ BENCHMARK(BM_WaitableDispatcherRoundTrip)->UseRealTime();
 
 // A facade getter from the benchmark thread.
 void BM_FacadeGetterRoundTrip(benchmark::State& state) {
-    Services services;
+    ThreadSafePeerConnectionBenchServices services;
     std::shared_ptr<webrtc::ThreadSafeRtcPeerConnection> facade;
     std::string error;
     if (!webrtc::ThreadSafeRtcPeerConnection::TryCreateThreadSafeRtcPeerConnection(

@@ -33,7 +33,7 @@ void StoreBigEndian32(unsigned char* bytes, uint32_t value) {
     std::memcpy(bytes, &value, sizeof(value));
 }
 
-void StoreBigEndian64(unsigned char* bytes, uint64_t value) {
+void HmacSha1CalculatorStoreBigEndian64(unsigned char* bytes, uint64_t value) {
     value = htobe64(value);
     std::memcpy(bytes, &value, sizeof(value));
 }
@@ -159,7 +159,7 @@ void HmacSha1Calculator::FinishWithBlockFunction(unsigned char* out) {
     } else {
         std::memset(pending_.data() + pendingLength_ + 1, 0, kBlockLength - 8 - pendingLength_ - 1);
     }
-    StoreBigEndian64(pending_.data() + kBlockLength - 8, fedLength_ * 8);
+    HmacSha1CalculatorStoreBigEndian64(pending_.data() + kBlockLength - 8, fedLength_ * 8);
     compress_(runningState_.data(), pending_.data(), 1);
     // The outer hash over the outer pad and the inner digest: one block, its padding included.
     unsigned char block[kBlockLength] = {};
@@ -167,7 +167,7 @@ void HmacSha1Calculator::FinishWithBlockFunction(unsigned char* out) {
         StoreBigEndian32(block + 4 * word, runningState_[word]);
     }
     block[kOutputLength] = 0x80;
-    StoreBigEndian64(block + kBlockLength - 8, (kBlockLength + kOutputLength) * 8);
+    HmacSha1CalculatorStoreBigEndian64(block + kBlockLength - 8, (kBlockLength + kOutputLength) * 8);
     runningState_ = outerState_;
     compress_(runningState_.data(), block, 1);
     OPENSSL_cleanse(block, sizeof(block));

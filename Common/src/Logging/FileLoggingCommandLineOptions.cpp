@@ -22,7 +22,7 @@ namespace {
 using Builder = environment::CommandLineOptionsDescriptionBuilder;
 
 constexpr uint64_t kUnlimited = std::numeric_limits<uint64_t>::max();
-constexpr const char* kUnset = "Unset";
+constexpr const char* kFileLoggingCommandLineOptionsUnset = "Unset";
 constexpr const char* kOrderingNumberPattern = "%[0-9]*N";
 
 bool WriteText(const std::string& value, std::string* text, std::string*) {
@@ -181,7 +181,7 @@ void FileLoggingCommandLineOptions::CreateOptions(const std::shared_ptr<Builder>
             TryReadOptionalTimeOfDay,
             [](const boost::optional<boost::posix_time::time_duration>& value, std::string* text, std::string* error) {
                 if (!value) {
-                    *text = kUnset;
+                    *text = kFileLoggingCommandLineOptionsUnset;
                     return true;
                 }
                 return TryWriteTimeOfDay(*value, text, error);
@@ -255,7 +255,7 @@ template bool FileLoggingCommandLineOptions::TryReadNameTemplate<true>(const std
 bool FileLoggingCommandLineOptions::TryReadOptionalTimeOfDay(const std::string& text,
                                                              boost::optional<boost::posix_time::time_duration>* result,
                                                              std::string* error) {
-    if (text == kUnset) {
+    if (text == kFileLoggingCommandLineOptionsUnset) {
         *result = boost::none;
         return true;
     }

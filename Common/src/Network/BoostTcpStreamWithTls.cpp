@@ -18,16 +18,16 @@ namespace tavrin {
 namespace network {
 namespace {
 
-constexpr const char* kComponentName = "BoostTcpStreamWithTls";
+constexpr const char* kBoostTcpStreamWithTlsComponentName = "BoostTcpStreamWithTls";
 constexpr auto kLogThrottleInterval = std::chrono::seconds(2);
 
 // A TLS shutdown that sent its close_notify without waiting for the peer's reports this value.
 constexpr int kOneSidedShutdownValue = 2;
 
-#define TAVRIN_REPORT_TLS_ERROR(error, action)                                                                     \
-    TAVRIN_DEBUG_ASSERT(!(error), "Error [code=" << (error).value() << "-- message=" << (error).message()          \
-                                                 << "] occurred on [" << kComponentName << "] while [" << (action) \
-                                                 << "]")
+#define TAVRIN_REPORT_TLS_ERROR(error, action)                                                               \
+    TAVRIN_DEBUG_ASSERT(!(error), "Error [code=" << (error).value() << "-- message=" << (error).message()    \
+                                                 << "] occurred on [" << kBoostTcpStreamWithTlsComponentName \
+                                                 << "] while [" << (action) << "]")
 
 }  // namespace
 

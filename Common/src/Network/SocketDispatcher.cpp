@@ -32,7 +32,7 @@ constexpr size_t kKeptRecords = SocketDispatcher::kQueueCapacity + SocketDispatc
 // Room for the reference counts and the allocator that allocate_shared places beside a record.
 constexpr size_t kRecordOverhead = 64;
 
-std::string PrintedName(const system::IPrintable& printable) {
+std::string SocketDispatcherPrintedName(const system::IPrintable& printable) {
     std::ostringstream stream;
     printable.Print(&stream);
     return stream.str();
@@ -79,7 +79,7 @@ SocketDispatcher::SocketDispatcher(
       closedEvent_(eventHandlerFactory->CreateEventHandler<SocketEventTypes::ClosedEvent>()),
       sendRecords_(
           std::make_shared<memory::RecyclingBlockPool>(sizeof(SocketSendDataStruct) + kRecordOverhead, kKeptRecords)) {
-    const std::string name = PrintedName(*socket_);
+    const std::string name = SocketDispatcherPrintedName(*socket_);
     sendQueue_ = producerConsumerThreadFactory->CreateProducerConsumerThread<SendItem, SendContainer>(
         name + "-send", std::make_shared<SendContainer>(kQueueCapacity), kMaxItemsPerBatch);
     readContainer_ = std::make_shared<ReadContainer>(kQueueCapacity);

@@ -34,12 +34,12 @@ namespace tavrin {
 namespace network {
 namespace {
 
-constexpr const char* kComponentName = "TcpSocketFactory";
+constexpr const char* kTcpSocketFactoryComponentName = "TcpSocketFactory";
 
 std::string ErrorText(const boost::system::error_code& error, const char* operation) {
     std::ostringstream text;
-    text << "Error [code=" << error.value() << "-- message=" << error.message() << "] occurred on [" << kComponentName
-         << "] while [" << operation << "]";
+    text << "Error [code=" << error.value() << "-- message=" << error.message() << "] occurred on ["
+         << kTcpSocketFactoryComponentName << "] while [" << operation << "]";
     return text.str();
 }
 

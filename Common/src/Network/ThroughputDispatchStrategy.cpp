@@ -11,7 +11,7 @@ namespace tavrin {
 namespace network {
 namespace {
 
-constexpr std::chrono::seconds kLogThrottleInterval{2};
+constexpr std::chrono::seconds kThroughputDispatchStrategyLogThrottleInterval{2};
 constexpr float kBytesPerBit = 0.125f;
 
 }  // namespace
@@ -51,7 +51,7 @@ bool ThroughputDispatchStrategy::ShouldDispatchPacket(const std::shared_ptr<IDis
 
     if (maxDelay_ && maxDelay_->count() < waitMilliseconds) {
         droppedBytes_ += size;
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogThrottleInterval)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kThroughputDispatchStrategyLogThrottleInterval)
             << "Dropping packet with size [" << size << "] having dropped [" << droppedBytes_ / 1000 << "] kb total";
         return false;
     }

@@ -6,7 +6,7 @@ namespace tavrin {
 namespace network {
 namespace {
 
-void PrintOptional(std::ostream& stream, const std::optional<uint64_t>& value) {
+void UdpSocketOptionsPrintOptional(std::ostream& stream, const std::optional<uint64_t>& value) {
     if (value) {
         stream << *value;
     } else {
@@ -18,9 +18,9 @@ void PrintOptional(std::ostream& stream, const std::optional<uint64_t>& value) {
 
 void UdpSocketOptions::Print(std::ostream* stream) const {
     *stream << "UdpSocketOptions[ReceiveBufferSizeInBytes=";
-    PrintOptional(*stream, ReceiveBufferSizeInBytes);
+    UdpSocketOptionsPrintOptional(*stream, ReceiveBufferSizeInBytes);
     *stream << ", SendBufferSizeInBytes=";
-    PrintOptional(*stream, SendBufferSizeInBytes);
+    UdpSocketOptionsPrintOptional(*stream, SendBufferSizeInBytes);
     *stream << "]";
 }
 

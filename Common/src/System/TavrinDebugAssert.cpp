@@ -13,13 +13,13 @@ namespace tavrin {
 namespace system {
 namespace {
 
-int64_t NowMicroseconds() {
+int64_t TavrinDebugAssertNowMicroseconds() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-constexpr int64_t kWindowMicroseconds = int64_t{TavrinDebugAssert::kThrottleWindowSeconds} * 1000000;
-constexpr int64_t kBackDatingMicroseconds = kWindowMicroseconds + 1000000;
+constexpr int64_t kTavrinDebugAssertWindowMicroseconds = int64_t{TavrinDebugAssert::kThrottleWindowSeconds} * 1000000;
+constexpr int64_t kBackDatingMicroseconds = kTavrinDebugAssertWindowMicroseconds + 1000000;
 
 }  // namespace
 
@@ -28,14 +28,15 @@ std::atomic<TavrinDebugAssert::FailureObserver> TavrinDebugAssert::failureObserv
 std::atomic<bool> TavrinDebugAssert::throttleLogging{std::getenv("TAVRIN_DISABLE_THROTTLE_LOGGING_DEBUG_ASSERT") ==
                                                      nullptr};
 
-DebugAssertSite::DebugAssertSite() : lastLoggedMicroseconds_(NowMicroseconds() - kBackDatingMicroseconds) {}
+DebugAssertSite::DebugAssertSite()
+    : lastLoggedMicroseconds_(TavrinDebugAssertNowMicroseconds() - kBackDatingMicroseconds) {}
 
 bool DebugAssertSite::TryPass(uint64_t* dropped) {
-    return TryPassAt(NowMicroseconds(), dropped);
+    return TryPassAt(TavrinDebugAssertNowMicroseconds(), dropped);
 }
 
 bool DebugAssertSite::TryPassAt(int64_t now, uint64_t* dropped) {
-    if (now - kWindowMicroseconds < lastLoggedMicroseconds_.load(std::memory_order_relaxed)) {
+    if (now - kTavrinDebugAssertWindowMicroseconds < lastLoggedMicroseconds_.load(std::memory_order_relaxed)) {
         droppedCount_.fetch_add(1, std::memory_order_relaxed);
         return false;
     }

@@ -99,7 +99,7 @@ TEST(LruCacheTest, EvictionReleasesTheOldValue) {
 }
 
 TEST(LruCacheTest, ZeroCapacityFailsTheCheck) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     EXPECT_THROW((LruCache<int, int>(0)), system::TavrinException);
     EXPECT_TRUE(sink.Contains("Cannot create a null size cache"));
 }

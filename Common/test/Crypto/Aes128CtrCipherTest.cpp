@@ -17,10 +17,10 @@ namespace {
 
 using memory::Buffer2;
 using memory::Buffer2View;
-using test::BytesOf;
+using tavrin::crypto::test::BytesOf;
+using tavrin::crypto::test::Split;
 using test::FromHex;
 using test::MakeFragmented;
-using test::Split;
 using test::ToHex;
 using Bytes = std::vector<uint8_t>;
 

@@ -13,10 +13,10 @@ namespace {
 
 using memory::Buffer2;
 using memory::Buffer2View;
-using test::BytesOf;
+using tavrin::crypto::test::BytesOf;
+using tavrin::crypto::test::Split;
 using test::FromText;
 using test::MakeFragmented;
-using test::Split;
 using test::ToHex;
 
 class Base64CodecTest : public ::testing::Test {

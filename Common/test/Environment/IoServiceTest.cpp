@@ -118,7 +118,7 @@ TEST(IoServiceTest, PostFromLoopRunsAfterCurrentFunction) {
 }
 
 TEST(IoServiceTest, SecondThreadOnOneThreadLoopFailsAndRestartAllowsRunAgain) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto ioService = std::make_shared<IoService>(1, true);
     {
         LoopRunner runner(ioService);
@@ -227,7 +227,7 @@ TEST(IoServiceTest, ReleasingLastWorkRunsQueuedWorkThenReturns) {
 }
 
 TEST(IoServiceTest, ExceptionFromHandlerIsLoggedAndLoopKeepsServing) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto ioService = std::make_shared<IoService>(1, true);
     LoopRunner runner(ioService);
     ioService->Post([] { throw std::runtime_error("handler failed"); }, "throws");
@@ -248,7 +248,7 @@ TEST(IoServiceTest, ExceptionFromHandlerIsLoggedAndLoopKeepsServing) {
 // Asio captures an exception of work run inside dispatch and rethrows it from run once the
 // current handler returns: the caller goes on and the loop reports it like any other.
 TEST(IoServiceTest, ExceptionFromInlineDispatchIsReportedByTheLoop) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto ioService = std::make_shared<IoService>(1, true);
     LoopRunner runner(ioService);
     bool callerContinued = false;

@@ -32,7 +32,7 @@ constexpr const char* kInterval = "TAVRIN_FORCED_EMISSION_INTERVAL_OVERRIDE";
 
 TEST(OverrideUtilitiesTest, OverridesAndDefaults) {
     auto logger = std::make_shared<logging::Logger>("OverrideTest", boost::none, false);
-    test::CapturingLogSink log;
+    tavrin::test::CapturingLogSink log;
     {
         ScopedVariable unset(kCount, nullptr);
         EXPECT_EQ(OverrideUtilities::GetOverrideOrDefault<unsigned long>(kCount, 10ul, logger), 10ul);
@@ -61,7 +61,7 @@ TEST(OverrideUtilitiesTest, OverridesAndDefaults) {
 
 TEST(OverrideUtilitiesTest, EmptyIsIgnoredWithAWarningAndTextThrows) {
     auto logger = std::make_shared<logging::Logger>("OverrideTest", boost::none, false);
-    test::CapturingLogSink log;
+    tavrin::test::CapturingLogSink log;
     {
         ScopedVariable empty(kCount, "");
         EXPECT_EQ(OverrideUtilities::GetOverrideOrDefault<unsigned long>(kCount, 10ul, logger), 10ul);

@@ -86,7 +86,7 @@ protected:
 
 TEST_F(TimerManagerTest, SecondRegistrationOfATimerIsRefused) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto timer = timerFactory_->CreateTimer(ioService_, 1s, "twice");
     std::shared_ptr<ITimer> first;
     ASSERT_TRUE(manager_->TryRegisterTimer(timer, &first));
@@ -144,7 +144,7 @@ TEST_F(TimerManagerTest, StopAllStopsEveryTimerButKeepsWaitingForHeldDecorators)
 
 TEST_F(TimerManagerTest, TimerErrorIsReportedAndStopsTheTimer) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto decorated = Register(10s);
     decorated->RegisterTimeoutHandler([](const std::shared_ptr<ITimer>&) {});
     decorated->Start();

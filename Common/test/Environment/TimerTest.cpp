@@ -272,10 +272,10 @@ TEST_F(TimerTest, ReleasingArmedTimerRunsNoHandlerAndDisposesItsDisposables) {
 }
 
 TEST_F(TimerTest, MissingTimeoutHandlerFailsTheCheckWithoutEndingTheLoop) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto timer = factory_->CreateTimer(ioService_, 1ms, "no handler");
     timer->Start();
-    test::WaitUntil([&] { return sink.Contains("Exception escaped a handler"); });
+    tavrin::test::WaitUntil([&] { return sink.Contains("Exception escaped a handler"); });
     EXPECT_TRUE(sink.Contains("Timeout handler needs to not be null"));
     EXPECT_TRUE(sink.Contains("Exception escaped a handler"));
     // The loop still serves other timers.

@@ -16,7 +16,7 @@ namespace event {
 namespace {
 
 using Disposable = std::unique_ptr<disposable::IDisposable>;
-using Handler = SingleRegistrationEventHandler<int, std::unique_ptr<int>&&>;
+using SingleRegistrationEventHandlerHandler = SingleRegistrationEventHandler<int, std::unique_ptr<int>&&>;
 
 class Reader {
 public:
@@ -31,17 +31,18 @@ public:
 
 class SingleRegistrationEventHandlerTest : public testing::Test {
 protected:
-    std::shared_ptr<Handler> handler_ =
+    std::shared_ptr<SingleRegistrationEventHandlerHandler> handler_ =
         SingleRegistrationEventHandlerFactory(std::make_shared<const disposable::DisposableFactory>())
-            .CreateEventHandler<Handler>();
+            .CreateEventHandler<SingleRegistrationEventHandlerHandler>();
 };
 
 TEST_F(SingleRegistrationEventHandlerTest, MovesTheValueIntoTheOneListener) {
     handler_->Trigger(1, std::make_unique<int>(5));  // no listener: dropped
 
     auto reader = std::make_shared<Reader>();
-    Disposable registration =
-        handler_->AddListener(Handler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(reader)), "reader");
+    Disposable registration = handler_->AddListener(
+        SingleRegistrationEventHandlerHandler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(reader)),
+        "reader");
     auto data = std::make_unique<int>(7);
     handler_->Trigger(2, std::move(data));
     EXPECT_EQ(reader->received, (std::vector<int>{207}));
@@ -54,14 +55,16 @@ TEST_F(SingleRegistrationEventHandlerTest, MovesTheValueIntoTheOneListener) {
 
 TEST_F(SingleRegistrationEventHandlerTest, SecondRegistrationIsRefusedAndLogged) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     const bool throttle = system::TavrinDebugAssert::throttleLogging.exchange(false);
     auto reader = std::make_shared<Reader>();
-    Disposable first =
-        handler_->AddListener(Handler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(reader)), "first");
+    Disposable first = handler_->AddListener(
+        SingleRegistrationEventHandlerHandler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(reader)),
+        "first");
     auto other = std::make_shared<Reader>();
-    Disposable second =
-        handler_->AddListener(Handler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(other)), "second");
+    Disposable second = handler_->AddListener(
+        SingleRegistrationEventHandlerHandler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(other)),
+        "second");
     system::TavrinDebugAssert::throttleLogging.store(throttle);
 
     EXPECT_TRUE(sink.Contains(
@@ -75,15 +78,17 @@ TEST_F(SingleRegistrationEventHandlerTest, SecondRegistrationIsRefusedAndLogged)
 
 TEST_F(SingleRegistrationEventHandlerTest, GoneListenerIsClearedAndItsOldDisposableSparesTheNextOne) {
     auto gone = std::make_shared<Reader>();
-    Disposable old =
-        handler_->AddListener(Handler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(gone)), "old");
+    Disposable old = handler_->AddListener(
+        SingleRegistrationEventHandlerHandler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(gone)),
+        "old");
     gone.reset();
     handler_->Trigger(1, std::make_unique<int>(1));
     EXPECT_FALSE(handler_->HasRegistration());
 
     auto reader = std::make_shared<Reader>();
-    Disposable current =
-        handler_->AddListener(Handler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(reader)), "current");
+    Disposable current = handler_->AddListener(
+        SingleRegistrationEventHandlerHandler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(reader)),
+        "current");
     old.reset();
     EXPECT_TRUE(handler_->HasRegistration()) << "an old registration's disposable ends only its own registration";
     handler_->Trigger(3, std::make_unique<int>(4));
@@ -92,8 +97,9 @@ TEST_F(SingleRegistrationEventHandlerTest, GoneListenerIsClearedAndItsOldDisposa
 
 TEST_F(SingleRegistrationEventHandlerTest, RemoveListenerEndsWhateverIsPresent) {
     auto reader = std::make_shared<Reader>();
-    Disposable registration =
-        handler_->AddListener(Handler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(reader)), "reader");
+    Disposable registration = handler_->AddListener(
+        SingleRegistrationEventHandlerHandler::CreateEventListener(&Reader::OnData, std::weak_ptr<Reader>(reader)),
+        "reader");
     handler_->RemoveListener();
     handler_->Trigger(1, std::make_unique<int>(1));
     EXPECT_TRUE(reader->received.empty());

@@ -24,10 +24,10 @@ void WriteToStandardError(const std::string& text) {
 
 // The child's records, written to standard error by the after-exception function so that the
 // parent can match them.
-test::CapturingLogSink* childSink = nullptr;
+tavrin::test::CapturingLogSink* childSink = nullptr;
 
 void InitializeCatcherInChild() {
-    childSink = new test::CapturingLogSink();
+    childSink = new tavrin::test::CapturingLogSink();
     const auto logger = std::make_shared<logging::Logger>("Crash", boost::none, false);
     ExceptionCatcherFactory factory(logger);
     const auto catcher = factory.GetExceptionCatcher();

@@ -55,7 +55,7 @@ void SetAction(int signal, void (*handler)(int)) {
     sigaction(signal, &action, nullptr);
 }
 
-void WriteToStandardError(const char* text) {
+void PosixSignalCatcherWriteToStandardError(const char* text) {
     const ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
     (void)ignored;
 }
@@ -63,7 +63,7 @@ void WriteToStandardError(const char* text) {
 // An application's own handler that was installed before the catcher: it says it ran and then ends
 // the process with the signal.
 void ApplicationFaultHandler(int signal) {
-    WriteToStandardError("application handler ran\n");
+    PosixSignalCatcherWriteToStandardError("application handler ran\n");
     SetAction(signal, SIG_DFL);
     raise(signal);
 }
@@ -118,7 +118,7 @@ TEST_F(PosixSignalCatcherDeathTest, SignalIsRecordedAndTheProcessStillDiesOfIt) 
                     [](const SignalType& type, const std::string& description) {
                         const std::string line =
                             "after-signal [" + std::to_string(static_cast<int>(type)) + "] [" + description + "]\n";
-                        WriteToStandardError(line.c_str());
+                        PosixSignalCatcherWriteToStandardError(line.c_str());
                     });
                 raise(c.signal);
                 // The signal ends the process once the handler has returned; never reached.
@@ -140,8 +140,9 @@ TEST_F(PosixSignalCatcherDeathTest, FaultIsChainedToTheApplicationsOwnHandler) {
             SetAction(SIGSEGV, &ApplicationFaultHandler);
             const auto catcher = PosixSignalCatcher::instance_;
             InitializeCatcher(catcher);
-            catcher->SetFunctionToBeCalledAfterSignalIsHandled(
-                [](const SignalType&, const std::string&) { WriteToStandardError("after-signal\n"); });
+            catcher->SetFunctionToBeCalledAfterSignalIsHandled([](const SignalType&, const std::string&) {
+                PosixSignalCatcherWriteToStandardError("after-signal\n");
+            });
             raise(SIGSEGV);
             for (;;) {
                 pause();
@@ -157,7 +158,7 @@ TEST_F(PosixSignalCatcherDeathTest, StalledReportDoesNotKeepTheProcessAlive) {
             const auto catcher = PosixSignalCatcher::instance_;
             InitializeCatcher(catcher);
             catcher->SetFunctionToBeCalledAfterSignalIsHandled([](const SignalType&, const std::string&) {
-                WriteToStandardError("after-signal stalls\n");
+                PosixSignalCatcherWriteToStandardError("after-signal stalls\n");
                 for (;;) {
                     pause();
                 }
@@ -219,7 +220,7 @@ TEST(PosixSignalCatcherTest, StackDumpOfAnotherThreadIsLoggedAndChained) {
     const struct sigaction original = CurrentAction(SIGUSR1);
     SetAction(SIGUSR1, &ApplicationStackDumpHandler);
     applicationStackDumpHandlerRuns.store(0);
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     InitializeCatcher(catcher);
 
     std::mutex mutex;
@@ -253,7 +254,7 @@ TEST(PosixSignalCatcherTest, StackDumpOfAnotherThreadIsLoggedAndChained) {
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 
     // Sent once the body runs with the signal unblocked, so it is not left pending across the start.
-    EXPECT_TRUE(test::WaitUntil([&] { return unblocked.load(); }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return unblocked.load(); }));
     // ThreadSanitizer's runtime (GCC 12) now and then drops a signal sent to another thread: the
     // kernel has delivered it, yet no handler runs. Sent again only while the handler has not run
     // for a long while, so it never runs twice.
@@ -262,19 +263,19 @@ TEST(PosixSignalCatcherTest, StackDumpOfAnotherThreadIsLoggedAndChained) {
         return catcher->TestSignalCalledFlag(&last);
     };
     catcher->TriggerStackDumpOnThread(*thread);
-    for (int attempt = 1; attempt < kStackDumpSendAttempts && !test::WaitUntil(handlerRan, kStackDumpResendAfter);
-         ++attempt) {
+    for (int attempt = 1;
+         attempt < kStackDumpSendAttempts && !tavrin::test::WaitUntil(handlerRan, kStackDumpResendAfter); ++attempt) {
         catcher->TriggerStackDumpOnThread(*thread);
     }
     const std::string description = "Signal [Sigusr1Handler] with signal number [" + std::to_string(SIGUSR1) + "]";
-    EXPECT_TRUE(test::WaitUntil([&] {
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] {
         std::lock_guard<std::mutex> lock(mutex);
         return !calls.empty();
     }));
     finish.store(true);
     // The running thread keeps its Thread alive: wait until it has left the function that reads
     // this test's locals.
-    EXPECT_TRUE(test::WaitUntil([&] { return !thread->IsActive(); }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return !thread->IsActive(); }));
     thread.reset();
 
     EXPECT_TRUE(unblocked.load());

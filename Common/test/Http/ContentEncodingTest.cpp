@@ -16,7 +16,7 @@ namespace tavrin {
 namespace http {
 namespace {
 
-using test::ExternalProcess;
+using tavrin::test::ExternalProcess;
 
 std::string Encode(EncodingType encoding, const std::string& body) {
     std::stringstream buffer;

@@ -28,7 +28,7 @@ struct Record {
 
 // Formats one record made of fixed attributes, so the line is fully known.
 std::string Format(bool singleLine, const Record& input, bool withScopes = false, bool withThread = false) {
-    test::CapturingLogSink sink;  // a sink, so that the core opens records
+    tavrin::test::CapturingLogSink sink;  // a sink, so that the core opens records
     boost::log::attribute_set attributes;
     attributes.insert("TimeStamp", attrs::make_constant(boost::posix_time::ptime(
                                        boost::gregorian::date(2021, 3, 4), boost::posix_time::time_duration(5, 6, 7) +

@@ -81,7 +81,7 @@ TEST(KeyBasedThrottleTest, MaskFromFactor) {
 }
 
 TEST(LoggerTest, KeyReductionKeepsKeysWhoseMaskedBitsAreZero) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     KeyMaskGuard mask(3);
     for (uint32_t key : {0u, 1u, 2u, 3u, 4u, 5u, 8u}) {
         auto logger = std::make_shared<Logger>("keyed", key, false);
@@ -99,7 +99,7 @@ TEST(LoggerTest, KeyReductionKeepsKeysWhoseMaskedBitsAreZero) {
     EXPECT_EQ(messages, (std::vector<std::string>{"key 0", "key 4", "key 8", "ignores reduction", "no key"}));
 }
 
-std::vector<std::string> Messages(const test::CapturingLogSink& sink) {
+std::vector<std::string> Messages(const tavrin::test::CapturingLogSink& sink) {
     std::vector<std::string> messages;
     for (const auto& line : sink.Lines()) {
         messages.push_back(line.message);
@@ -108,8 +108,8 @@ std::vector<std::string> Messages(const test::CapturingLogSink& sink) {
 }
 
 TEST(LoggerTest, LoggerThrottlePassesOncePerWindowAndReportsDrops) {
-    test::CapturingLogSink sink;
-    test::ScopedLogThrottleClock clock;
+    tavrin::test::CapturingLogSink sink;
+    tavrin::test::ScopedLogThrottleClock clock;
     auto logger = std::make_shared<Logger>("throttled", boost::none, false);
     for (int i = 0; i < 10; ++i) {
         TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "tick " << i;
@@ -129,8 +129,8 @@ TEST(LoggerTest, LoggerThrottlePassesOncePerWindowAndReportsDrops) {
 }
 
 TEST(LoggerTest, LoggerThrottleIsSharedByTheLoggersStatements) {
-    test::CapturingLogSink sink;
-    test::ScopedLogThrottleClock clock;
+    tavrin::test::CapturingLogSink sink;
+    tavrin::test::ScopedLogThrottleClock clock;
     auto logger = std::make_shared<Logger>("shared", boost::none, false);
     for (int i = 0; i < 3; ++i) {
         TAVRIN_LOG_THROTTLED(logger, Warn, std::chrono::seconds(2)) << "first " << i;
@@ -145,8 +145,8 @@ TEST(LoggerTest, LoggerThrottleIsSharedByTheLoggersStatements) {
 }
 
 TEST(LoggerTest, SiteThrottleCountsPerStatement) {
-    test::CapturingLogSink sink;
-    test::ScopedLogThrottleClock clock;
+    tavrin::test::CapturingLogSink sink;
+    tavrin::test::ScopedLogThrottleClock clock;
     auto logger = std::make_shared<Logger>("site", boost::none, false);
     auto statement = [&logger](int i) {
         TAVRIN_LOG_THROTTLED_SITE(logger, Info, std::chrono::seconds(5)) << "site " << i;
@@ -170,8 +170,8 @@ TEST(LoggerTest, SiteThrottleCountsPerStatement) {
 }
 
 TEST(LoggerTest, ThrottleWindowStartsEvenWhenKeyReductionRemovesTheStatement) {
-    test::CapturingLogSink sink;
-    test::ScopedLogThrottleClock clock;
+    tavrin::test::CapturingLogSink sink;
+    tavrin::test::ScopedLogThrottleClock clock;
     KeyMaskGuard mask(1);
     auto keyed = std::make_shared<Logger>("keyed", 1u, false);
     TAVRIN_LOG_THROTTLED(keyed, Warn, std::chrono::seconds(2)) << "reduced";
@@ -201,9 +201,9 @@ private:
 };
 
 TEST(LoggerTest, ThrottledStatementsBelowTheLevelTableReadNoClockAndLeaveTheirThrottles) {
-    test::CapturingLogSink sink;
-    test::ScopedLogThrottleClock throttleClock;
-    CountingClock clock(test::ScopedLogThrottleClock::Clock());
+    tavrin::test::CapturingLogSink sink;
+    tavrin::test::ScopedLogThrottleClock throttleClock;
+    CountingClock clock(tavrin::test::ScopedLogThrottleClock::Clock());
     const environment::ITimeProvider* const previous = Logger::timeProvider_.exchange(&clock);
     auto logger = std::make_shared<Logger>("levelled", boost::none, false);
     auto site = [&logger](int i) { TAVRIN_LOG_THROTTLED_SITE(logger, Info, std::chrono::seconds(5)) << "site " << i; };
@@ -238,7 +238,7 @@ TEST(LoggerTest, ThrottledStatementsBelowTheLevelTableReadNoClockAndLeaveTheirTh
 
 TEST(LoggerTest, ZeroIntervalThrottlesPassEveryStatementOnTheDefaultClock) {
     // The default clock repeats its reading within a tick: an equal reading holds no line back.
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto logger = std::make_shared<Logger>("unthrottled", boost::none, false);
     auto site = [&logger](int i) {
         TAVRIN_LOG_THROTTLED_SITE(logger, Info, std::chrono::microseconds(0)) << "site " << i;
@@ -266,7 +266,7 @@ TEST(LoggerTest, DroppedNoteNamesCountAndInterval) {
 }
 
 TEST(LoggerTest, LevelTableDecidesBeforeTheCoreAndFollowsReplacement) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto listed = std::make_shared<Logger>("listed", boost::none, false);
     auto unlisted = std::make_shared<Logger>("unlisted", boost::none, false);
     int composed = 0;
@@ -292,7 +292,7 @@ TEST(LoggerTest, LevelTableDecidesBeforeTheCoreAndFollowsReplacement) {
 }
 
 TEST(LoggerTest, NestedStatementsUseTheirOwnStreams) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto logger = std::make_shared<Logger>("nested", boost::none, false);
     auto inner = [&logger] {
         TAVRIN_LOG(logger, Info) << "inner " << std::hex << 255;
@@ -310,10 +310,10 @@ TEST(LoggerTest, NestedStatementsUseTheirOwnStreams) {
 
 // The lines a run of statements leaves, one before each clock step, throttled on the logger or on a
 // statement's own confined throttle.
-std::vector<std::string> ThrottledLines(test::ScopedLogThrottleClock& clock, bool confined,
+std::vector<std::string> ThrottledLines(tavrin::test::ScopedLogThrottleClock& clock, bool confined,
                                         std::chrono::milliseconds interval,
                                         const std::vector<std::chrono::milliseconds>& steps) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto logger = std::make_shared<Logger>("throttled", boost::none, false);
     ConfinedThrottle throttle(interval);
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -329,7 +329,7 @@ std::vector<std::string> ThrottledLines(test::ScopedLogThrottleClock& clock, boo
 
 TEST(LoggerTest, ConfinedThrottleHasTheLoggerThrottlesWindowsAndCounts) {
     using std::chrono::milliseconds;
-    test::ScopedLogThrottleClock clock;
+    tavrin::test::ScopedLogThrottleClock clock;
     const std::vector<milliseconds> tenthSteps(10, milliseconds(100));
     struct Case {
         milliseconds interval;
@@ -356,9 +356,9 @@ TEST(LoggerTest, ConfinedThrottleHasTheLoggerThrottlesWindowsAndCounts) {
 }
 
 TEST(LoggerTest, ConfinedThrottleBelowTheLevelTableReadsNoClockAndKeepsItsWindow) {
-    test::CapturingLogSink sink;
-    test::ScopedLogThrottleClock throttleClock;
-    CountingClock clock(test::ScopedLogThrottleClock::Clock());
+    tavrin::test::CapturingLogSink sink;
+    tavrin::test::ScopedLogThrottleClock throttleClock;
+    CountingClock clock(tavrin::test::ScopedLogThrottleClock::Clock());
     const environment::ITimeProvider* const previous = Logger::timeProvider_.exchange(&clock);
     auto logger = std::make_shared<Logger>("confined", boost::none, false);
     ConfinedThrottle throttle(std::chrono::seconds(2));

@@ -91,7 +91,7 @@ TEST(LoggingCommandLineOptionsTest, DefaultsWithoutOptions) {
 }
 
 TEST(LoggingCommandLineOptionsTest, AcceptedValues) {
-    test::ScratchDirectory scratch;
+    tavrin::test::ScratchDirectory scratch;
     const std::string missing = scratch.File("not/yet");
     const auto time = [](int h, int m, int s, int us = 0) {
         return boost::posix_time::time_duration(h, m, s) + boost::posix_time::microseconds(us);
@@ -181,7 +181,7 @@ TEST(LoggingCommandLineOptionsTest, AcceptedValues) {
 }
 
 TEST(LoggingCommandLineOptionsTest, RefusedValues) {
-    test::ScratchDirectory scratch;
+    tavrin::test::ScratchDirectory scratch;
     const std::string regularFile = scratch.WriteFile("regular", "x");
     struct Case {
         std::string word;

@@ -102,7 +102,7 @@ private:
 };
 
 TEST(LoggingSinksTest, FileSinkRotatesIntoNamesFromTheTemplateAndLosesNothingOnRestart) {
-    test::ScratchDirectory scratch;
+    tavrin::test::ScratchDirectory scratch;
     // The backend renames a rotated file into the current directory before the collector moves it to
     // the log directory: a folder of the test's own, not the test's (maybe read-only, maybe shared)
     // working directory.
@@ -167,7 +167,7 @@ TEST(LoggingSinksTest, FileSinkRotatesIntoNamesFromTheTemplateAndLosesNothingOnR
 }
 
 TEST(LoggingSinksTest, FileSinkWithoutTemporaryFileNamesEachStartFromTheTemplate) {
-    test::ScratchDirectory scratch;
+    tavrin::test::ScratchDirectory scratch;
     const std::string executable = LoggingUtilities::ProcessRunTimeInformationWildcards("%e");
     auto options = std::make_shared<FileLoggingCommandLineOptions::Options>();
     options->logLevel = LogLevel::Warn;
@@ -196,7 +196,7 @@ TEST(LoggingSinksTest, FileSinkWithoutTemporaryFileNamesEachStartFromTheTemplate
 }
 
 TEST(LoggingSinksTest, FileSinkFailsWhenItsDirectoryCannotBeMade) {
-    test::ScratchDirectory scratch;
+    tavrin::test::ScratchDirectory scratch;
     const std::string blocker = scratch.WriteFile("plain-file", "x");
     auto configuration = BaseConfiguration();
     configuration.isFileLoggingEnabled = true;

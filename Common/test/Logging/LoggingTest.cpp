@@ -261,7 +261,7 @@ TEST(LoggingTest, ReleasedCoreLeavesNoFilterTableOrAttributesBehind) {
     for (const char* name : {"LineID", "TimeStamp", "ProcessID", "ThreadID", "Scope", "LogContext"}) {
         EXPECT_EQ(globals.count(name), 0u) << name;
     }
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto unlisted = std::make_shared<Logger>("unlisted", boost::none, false);
     TAVRIN_LOG(unlisted, Trace) << "no table, no core filter";
     EXPECT_TRUE(sink.Contains("no table, no core filter"));

@@ -58,7 +58,7 @@ TEST(MedianTest, MiddleOfTheSamplesOfTheWindow) {
 TEST(MedianTest, RefusesASampleOlderThanTheNewest) {
     const auto median = MedianFactory().CreateMedian<double>(std::chrono::seconds(5));
     median->Add(10, At(2000));
-    test::ExpectedDebugAssertions expected;
+    tavrin::test::ExpectedDebugAssertions expected;
     median->Add(99, At(1999));
     EXPECT_EQ(expected.CountContaining("Attempting to insert value [99] with time stamp [@1999us], which is smaller "
                                        "than most recently inserted sample [10] at [@2000us]"),
@@ -113,7 +113,7 @@ TEST(IntervalExponentialMovingExtremumTest, EarlierTimeCountsAsNoTimeElapsed) {
     const auto maximum =
         RollingExtremumFactory().CreateIntervalExponentialMovingMaximum<double>(0.5, std::chrono::seconds(5));
     maximum->Add(100, At(5000000));
-    test::ExpectedDebugAssertions expected;
+    tavrin::test::ExpectedDebugAssertions expected;
     EXPECT_EQ(maximum->Add(0, At(0)), 100);
     EXPECT_EQ(expected.CountContaining(
                   "The current time [0] needs to be greater than or equal to the previous time [5000000]"),
@@ -144,7 +144,7 @@ TEST(AbsoluteRangePredicateTest, WithinRangeIncludesBothBoundsAndSaturates) {
 }
 
 TEST(AbsoluteRangePredicateTest, NegativeDeltaIsReportedAndKept) {
-    test::ExpectedDebugAssertions expected;
+    tavrin::test::ExpectedDebugAssertions expected;
     logging::AbsoluteRangePredicate<int> predicate(-1);
     EXPECT_EQ(expected.CountContaining("delta[-1] must be non-negative."), 1u);
     EXPECT_FALSE(predicate.IsWithinRange(0, 0));

@@ -16,7 +16,7 @@ namespace memory {
 namespace test {
 namespace {
 
-std::string Printed(const IBuffer& buffer) {
+std::string BufferPrinted(const IBuffer& buffer) {
     std::ostringstream stream;
     stream << buffer;
     return stream.str();
@@ -107,7 +107,7 @@ TEST(BufferTest, SlicesWarnAndCutAtTheEnd) {
     auto cut = buffer->Slice(1, 5);
     EXPECT_TRUE(warnings.Contains(
         "The offset [1] plus length [5] of a sliced buffer cannot be greater than the buffer size [3]"));
-    EXPECT_EQ(Printed(*cut), "SlicedBuffer[buffer=Buffer[size=3, capacity=3], offset=1, length=2]");
+    EXPECT_EQ(BufferPrinted(*cut), "SlicedBuffer[buffer=Buffer[size=3, capacity=3], offset=1, length=2]");
     EXPECT_EQ(buffer->Slice(5, 1), Buffer::kEmptyBuffer);
 
     Buffer unowned;
@@ -117,7 +117,7 @@ TEST(BufferTest, SlicesWarnAndCutAtTheEnd) {
 TEST(BufferTest, DirectPointersSegmentsVisitsAndConversion) {
     auto factory = MakeFactory();
     auto buffer = MakeBuffer(*factory, Iota(12), 4);
-    EXPECT_EQ(Printed(*buffer), "Buffer[size=12, capacity=16]");
+    EXPECT_EQ(BufferPrinted(*buffer), "Buffer[size=12, capacity=16]");
     const auto segments = buffer->GetSegments();
     ASSERT_EQ(segments.size(), 1u);
     EXPECT_EQ(segments[0].length, 12u);
@@ -154,7 +154,7 @@ TEST(BufferTest, DirectPointersSegmentsVisitsAndConversion) {
 }
 
 TEST(BufferTest, EmptyBufferAndNullDirectPointer) {
-    EXPECT_EQ(Printed(*Buffer::kEmptyBuffer), "Buffer[size=0, capacity=0]");
+    EXPECT_EQ(BufferPrinted(*Buffer::kEmptyBuffer), "Buffer[size=0, capacity=0]");
     EXPECT_EQ(Buffer::kEmptyBuffer->GetDirectPointer()->GetLength(), 0u);
     int visits = 0;
     Buffer::kEmptyBuffer->Visit([&](const uint8_t* data, size_t length) {
@@ -265,10 +265,11 @@ TEST(SlicedBufferTest, SlicesReferToTheUnderlyingBuffer) {
     CapturedWarnings warnings;
     std::shared_ptr<const IBuffer> buffer = MakeBuffer(*factory, Iota(100), 28);
     auto slice = SlicedBuffer::CreateSlicedBuffer(buffer, 10, 20);
-    EXPECT_EQ(Printed(*slice), "SlicedBuffer[buffer=Buffer[size=100, capacity=128], offset=10, length=20]");
-    EXPECT_EQ(Printed(*slice->Slice(5, 5)), "SlicedBuffer[buffer=Buffer[size=100, capacity=128], offset=15, length=5]");
+    EXPECT_EQ(BufferPrinted(*slice), "SlicedBuffer[buffer=Buffer[size=100, capacity=128], offset=10, length=20]");
+    EXPECT_EQ(BufferPrinted(*slice->Slice(5, 5)),
+              "SlicedBuffer[buffer=Buffer[size=100, capacity=128], offset=15, length=5]");
     auto cut = slice->Slice(15, 10);
-    EXPECT_EQ(Printed(*cut), "SlicedBuffer[buffer=Buffer[size=100, capacity=128], offset=25, length=5]");
+    EXPECT_EQ(BufferPrinted(*cut), "SlicedBuffer[buffer=Buffer[size=100, capacity=128], offset=25, length=5]");
     EXPECT_TRUE(
         warnings.Contains("The sliced offset [15] plus sliced length [10] of a sliced buffer cannot be greater than "
                           "the buffer size [20]"));

@@ -61,7 +61,7 @@ public:
     SteadyClockTimePoint GetSteadyClockTimePoint() const override { return SteadyClockTimePoint(); }
 };
 
-Bytes ReadFile(const std::string& path) {
+Bytes NamedPipeReadFile(const std::string& path) {
     std::ifstream stream(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
@@ -81,7 +81,7 @@ protected:
         EXPECT_EQ(RunCommand("dd if=/dev/urandom of=" + folder_.File(name) +
                              " bs=1024 count=" + std::to_string(kilobytes) + " status=none"),
                   0);
-        return ReadFile(folder_.File(name));
+        return NamedPipeReadFile(folder_.File(name));
     }
 
     // Opens the write end once a reader has appeared.
@@ -216,7 +216,7 @@ TEST_F(NamedPipeTest, OpensOnlyAFifoAndNeverThroughALink) {
     EXPECT_TRUE(log_.Contains("Pipe is already created: [" + file + "]"));
     EXPECT_FALSE(onFile->TryOpen(NamedPipeType::kWrite));
     onFile.reset();
-    EXPECT_EQ(ReadFile(file), (Bytes{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+    EXPECT_EQ(NamedPipeReadFile(file), (Bytes{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
 
     // A pipe that opened a FIFO made elsewhere leaves it in place.
     auto user = MakePipe(Fifo());

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(AcceptorManagerTest, RegistersOnceAndClosesOnce) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::UnthrottledWarnings unthrottled;
+    tavrin::test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     EXPECT_EQ(manager_->GetAllDestructionFutures()->WaitFor(0us), threading::FutureStatus::Ready);
 

@@ -103,7 +103,7 @@ TEST_F(AcceptorTest, AcceptsEveryConnectionAndAnnouncesItsSocket) {
 
 TEST_F(AcceptorTest, RefusedBindLeavesTheAcceptorClosedInsteadOfListeningElsewhere) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::UnthrottledWarnings unthrottled;
+    tavrin::test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     const auto first = CreateAcceptor(0);
     const uint16_t port = first->GetPort().GetValue();

@@ -103,7 +103,7 @@ TEST_F(ConnectionManagerTest, DecoratedSocketsAreAwaitedUntilTheirDecoratorGoes)
 
 TEST_F(ConnectionManagerTest, SecondRegistrationsAreRefusedAndLeaveTheFirstWhole) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::UnthrottledWarnings unthrottled;
+    tavrin::test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     const auto socket = Socket(5001);
     std::shared_ptr<ISocket> decorated;
@@ -148,7 +148,7 @@ TEST_F(ConnectionManagerTest, StopAllClosesEveryRegisteredSocketOnce) {
 
 TEST_F(ConnectionManagerTest, SharedSocketsAreFoundWhileLiveAndOpen) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::UnthrottledWarnings unthrottled;
+    tavrin::test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     std::shared_ptr<ISharedSocketProxy> out;
     EXPECT_FALSE(manager_->TryGetFirstSharedSocket(&out));

@@ -138,7 +138,7 @@ TEST(EndpointTest, FactoryCopiesTheAddressAndKeepsTheScope) {
 }
 
 TEST(EndpointTest, FactoryRefusesAnUnknownProtocol) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     const std::string message =
         "Tried to create an endpoint with an invalid Protocol Type [[Unknown tavrin::network::ProtocolType=2]]";
     try {

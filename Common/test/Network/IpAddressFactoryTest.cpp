@@ -13,7 +13,7 @@ namespace tavrin {
 namespace network {
 namespace {
 
-std::string LoopbackName() {
+std::string IpAddressFactoryLoopbackName() {
     char name[IF_NAMESIZE] = {};
     return if_indextoname(1, name) != nullptr ? name : "1";
 }
@@ -39,8 +39,8 @@ TEST(IpAddressFactoryTest, ParsesAddressTextsToTheirStandardForm) {
         {"2001:0:0:1:0:0:0:1", "2001:0:0:1::1", true},
         {"2001:db8:0:1:1:1:1:1", "2001:db8:0:1:1:1:1:1", true},
         {"2001:db8::5%7", "2001:db8::5%7", true},
-        {"fe80::1%1", "fe80::1%" + LoopbackName(), true},
-        {"fe80::1%" + LoopbackName(), "fe80::1%" + LoopbackName(), true},
+        {"fe80::1%1", "fe80::1%" + IpAddressFactoryLoopbackName(), true},
+        {"fe80::1%" + IpAddressFactoryLoopbackName(), "fe80::1%" + IpAddressFactoryLoopbackName(), true},
         {"", "", false},
         {"1.2.3", "", false},
         {"1.2.3.4.5", "", false},

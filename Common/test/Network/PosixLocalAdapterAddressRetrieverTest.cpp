@@ -193,8 +193,8 @@ TEST(PosixLocalAdapterAddressRetrieverTest, AnAddressThatCannotBeBuiltEndsTheLis
             interfaces.List());
     };
     // The refusal is a debug assertion, reached here on purpose.
-    test::ExpectedDebugAssertions expectedFailures;
-    test::CapturingLogSink sink;
+    tavrin::test::ExpectedDebugAssertions expectedFailures;
+    tavrin::test::CapturingLogSink sink;
     const auto addresses = makeRetriever()->RetrieveAddresses();
     ASSERT_EQ(addresses.size(), 1u) << "the address after the refused one is not listed either";
     EXPECT_EQ(addresses[0]->ToString(), "192.0.2.1");

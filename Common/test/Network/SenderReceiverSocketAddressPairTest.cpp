@@ -53,7 +53,7 @@ TEST(SenderReceiverSocketAddressPairTest, MismatchedProtocolsAreReportedThrottle
     if (!system::TavrinDebugAssert::throttleLogging) {
         GTEST_SKIP() << "debug assertion throttling switched off by the environment";
     }
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     const auto remote = Udp("198.51.100.7", 3478);
     const auto local = Tcp("192.0.2.10", 5000);
     for (int i = 0; i < 20; ++i) {

@@ -51,7 +51,7 @@ TEST_F(ServerProviderTest, GivesTagsFromTheCounterAndFollowsGivenTags) {
 
 TEST_F(ServerProviderTest, OneServerPerTagWhileItIsHeld) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     const auto server = Create(5u);
 
     std::shared_ptr<IServer> found;
@@ -79,7 +79,7 @@ TEST_F(ServerProviderTest, OneServerPerTagWhileItIsHeld) {
 }
 
 TEST_F(ServerProviderTest, ReleasingTheLastHandleStopsWaitsAndForgets) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto server = Create(3u);
     auto copy = server;
     const auto fake = factory_->Created().at(0);
@@ -147,7 +147,7 @@ TEST_F(ServerProviderTest, ProviderLivesUntilItsLastHandleGoes) {
 }
 
 TEST(ServerProviderTagTest, AServerWithoutTagIsRefusedBeforeItRuns) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     const auto factory = std::make_shared<ServerProviderFakeServerFactory>(false);
     const auto provider = std::make_shared<ServerProvider>(factory, std::make_shared<disposable::DisposableFactory>());
     std::shared_ptr<IServer> out;

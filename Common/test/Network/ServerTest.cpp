@@ -154,7 +154,7 @@ TEST_F(ServerTest, StartDuringStopIsCarriedOutAfterIt) {
 // waits for that run to end and then runs a loop that no earlier stopping thread can touch.
 TEST_F(ServerTest, RestartAfterAForcedStopRunsANewLoop) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::UnthrottledWarnings unthrottled;
+    tavrin::test::UnthrottledWarnings unthrottled;
     tavrin::test::CapturingLogSink log;
     const auto server = CreateServer();
     server->Start();

@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(ApplicationStatusChangeNotifierTest, OrientationsStartUnknownAndPublishEachChangeOnce) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto notifier = Create();
     Recorder<Orientation> device(notifier->GetObservableDeviceOrientation());
     Recorder<Orientation> ui(notifier->GetObservableUiOrientation());
@@ -126,7 +126,7 @@ TEST_F(ApplicationStatusChangeNotifierTest, OrientationsStartUnknownAndPublishEa
 }
 
 TEST_F(ApplicationStatusChangeNotifierTest, LifeCycleEventsDriveListenersAndObservables) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto notifier = Create();
     Recorder<bool> backgrounded(notifier->GetObservableIsBackgroundedStatus());
     Recorder<bool> active(notifier->GetObservableIsActiveStatus());
@@ -169,7 +169,7 @@ TEST_F(ApplicationStatusChangeNotifierTest, InitialStateComesFromTheMainThread) 
 }
 
 TEST_F(ApplicationStatusChangeNotifierTest, AMainThreadThatNeverAnswersDoesNotHangConstruction) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     source_->PostDidEnterBackground();
     auto notifier = Create(false, 20ms);
     EXPECT_EQ(Recorder<bool>(notifier->GetObservableIsBackgroundedStatus()).values, std::vector<bool>{true});
@@ -177,7 +177,7 @@ TEST_F(ApplicationStatusChangeNotifierTest, AMainThreadThatNeverAnswersDoesNotHa
 }
 
 TEST_F(ApplicationStatusChangeNotifierTest, AudioInterruptions) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto notifier = Create();
     Recorder<bool> interrupted(notifier->GetObservableAudioInterruptionInProgress());
     EXPECT_TRUE(interrupted.values.empty());
@@ -197,7 +197,7 @@ TEST_F(ApplicationStatusChangeNotifierTest, AudioInterruptions) {
 }
 
 TEST_F(ApplicationStatusChangeNotifierTest, NetworkTypeIsRepublishedBeforeDidBecomeActiveListeners) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto notifier = Create();
     EXPECT_TRUE(sink.Contains("Current network connection type is [WiFi]"));
     Recorder<NetworkConnectionType> types(notifier->GetObservableNetworkConnectionType());

@@ -90,7 +90,7 @@ TEST_F(NetworkConnectionStatusTest, TypeFromFlagsAndRadioTechnology) {
          "[CTRadioAccessTechnology6G]"},
     };
     for (const auto& c : cases) {
-        test::CapturingLogSink sink;
+        tavrin::test::CapturingLogSink sink;
         platform_->flags = c.flags;
         platform_->technology = c.technology;
         auto status = Create();
@@ -102,7 +102,7 @@ TEST_F(NetworkConnectionStatusTest, TypeFromFlagsAndRadioTechnology) {
 }
 
 TEST_F(NetworkConnectionStatusTest, ChangesAreLoggedAndRaisedOnce) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     platform_->flags = 0x2;
     auto status = Create();
     std::vector<NetworkConnectionType> raised;
@@ -141,7 +141,7 @@ TEST_F(NetworkConnectionStatusTest, ChangesAreLoggedAndRaisedOnce) {
 
 TEST_F(NetworkConnectionStatusTest, RefusedCallbackIsReportedAndTriedAgain) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     platform_->acceptCallback = false;
     platform_->flagsReadable = false;
     platform_->flags = 0x2;

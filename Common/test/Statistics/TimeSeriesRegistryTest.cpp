@@ -17,9 +17,9 @@ namespace tavrin {
 namespace statistics {
 namespace {
 
-using test::CapturedWarnings;
-using test::Text;
-using test::ThrownMessage;
+using tavrin::memory::test::ThrownMessage;
+using tavrin::protocol::sdp::test::Text;
+using tavrin::test::CapturedWarnings;
 
 class TimeSeriesRegistryTest : public ::testing::Test {
 protected:

@@ -28,7 +28,7 @@ int Composed() {
 
 TEST(InputDropCounterTest, CountsEveryDropAndComposesOnlyTheLinesThatPass) {
     ThrottledLogging throttled;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     InputDropCounter counter("test-counts-every-drop");
     composed = 0;
 
@@ -47,7 +47,7 @@ TEST(InputDropCounterTest, CountsEveryDropAndComposesOnlyTheLinesThatPass) {
 
 TEST(InputDropCounterTest, EachReasonHasItsOwnThrottle) {
     ThrottledLogging throttled;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     InputDropCounter first("test-own-throttle-first");
     InputDropCounter second("test-own-throttle-second");
 
@@ -62,7 +62,7 @@ TEST(InputDropCounterTest, EachReasonHasItsOwnThrottle) {
 
 TEST(InputDropCounterTest, EveryLinePassesWhileThrottlingIsOff) {
     const bool saved = TavrinDebugAssert::throttleLogging.exchange(false);
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     InputDropCounter counter("test-unthrottled");
     for (int i = 0; i < 3; ++i) {
         TAVRIN_DROP_INPUT(counter) << "line " << i;

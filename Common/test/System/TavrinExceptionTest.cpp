@@ -62,7 +62,7 @@ TEST(ScopeExitTest, RunsOnceWhenMovedAndNotWhenDismissed) {
 }
 
 TEST(ChecksTest, FailedCheckLogsThenThrowsTheSameText) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     int composed = 0;
     auto compose = [&composed] {
         ++composed;
@@ -103,7 +103,7 @@ TEST(ChecksTest, FormatCheckKeepsAtMost1023Characters) {
 
 TEST(ChecksTest, DebugAssertIsThrottledPerSiteAndCutsLongMessages) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     const bool throttle = TavrinDebugAssert::throttleLogging.exchange(true);
     for (int i = 0; i < 10; ++i) {
         TAVRIN_DEBUG_ASSERT(false, std::string(1500, 'z'));

@@ -59,9 +59,9 @@ protected:
         return stream.str();
     }
 
-    test::ThreadingTestServices services_;
+    tavrin::test::ThreadingTestServices services_;
     std::shared_ptr<QueueingDispatcher> inner_ = std::make_shared<QueueingDispatcher>();
-    std::shared_ptr<test::ManualTimerFactory> timers_ = std::make_shared<test::ManualTimerFactory>();
+    std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ = std::make_shared<tavrin::test::ManualTimerFactory>();
     std::vector<std::string> ran_;
 };
 
@@ -118,7 +118,7 @@ TEST_F(DelayedDispatcherTest, PendingWorkOutlivesTheDecoratorButNotTheInnerDispa
 }
 
 TEST_F(DelayedDispatcherTest, RefusalOfTheInnerDispatcherDoesNotEscapeIntoTheTimer) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     class Refusing : public QueueingDispatcher {
     public:
         void Dispatch(std::function<void()>&&, const char*) override { throw std::runtime_error("queue full"); }

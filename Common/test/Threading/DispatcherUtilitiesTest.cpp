@@ -33,8 +33,8 @@ protected:
         drained.get_future().wait();
     }
 
-    test::ThreadingTestServices services_;
-    std::shared_ptr<test::ManualTimerFactory> timers_ = std::make_shared<test::ManualTimerFactory>();
+    tavrin::test::ThreadingTestServices services_;
+    std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ = std::make_shared<tavrin::test::ManualTimerFactory>();
 };
 
 TEST_F(DispatcherUtilitiesTest, WrappedCallbackRunsOnTheDispatcherWithItsOwnCopies) {

@@ -55,7 +55,7 @@ protected:
         return "no exception";
     }
 
-    test::ThreadingTestServices services_;
+    tavrin::test::ThreadingTestServices services_;
     std::shared_ptr<FutureFactory> factory_ = std::make_shared<FutureFactory>(
         services_.disposableFactory, services_.eventHandlerFactory, std::make_shared<environment::TimeProvider>());
 };
@@ -89,7 +89,7 @@ TEST_F(FutureTest, FailureIsRethrownAsTheOriginalException) {
 }
 
 TEST_F(FutureTest, MisuseIsReportedAsProgrammingErrors) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto promise = Promise<int>();
     auto future = promise->GetFuture();
     EXPECT_NE(CheckText([&] { promise->GetFuture(); }).find("GetFuture can only be called once on a promise"),
@@ -218,7 +218,7 @@ TEST_F(FutureTest, ContinuationMayReadAndChainOnTheSettledPromise) {
 }
 
 TEST_F(FutureTest, ThrowingContinuationIsLoggedAndTheOthersStillRun) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     class Thrower : public IFutureContinuation {
     public:
         void Invoke() override { throw std::runtime_error("continuation failed"); }

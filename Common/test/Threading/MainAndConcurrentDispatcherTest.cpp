@@ -27,7 +27,7 @@ protected:
         apple::MainQueue::Instance().RunPending();
     }
 
-    test::ThreadingTestServices services_;
+    tavrin::test::ThreadingTestServices services_;
     std::shared_ptr<IDispatcher> dispatcher_ = services_.dispatcherFactory->CreateGuiThreadDispatcher();
     std::vector<std::string> ran_;
 };
@@ -72,7 +72,7 @@ TEST_F(MainQueueDispatcherTest, WorkFromOtherThreadsRunsOnTheMainThreadInOrder) 
 }
 
 TEST_F(MainQueueDispatcherTest, FailingWorkIsLoggedAndTheQueueGoesOn) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     dispatcher_->Post([] { throw std::runtime_error("ui failure"); }, "thrower");
     dispatcher_->Post(std::function<void()>(), "empty");
     dispatcher_->Post([this] { ran_.push_back("after"); }, "after");
@@ -108,17 +108,17 @@ protected:
                     }
                     // Seconds, for a loaded machine; an item that ends before the others start leaves
                     // the count short of `count`.
-                    test::WaitUntil([&] { return reached.load(); });
+                    tavrin::test::WaitUntil([&] { return reached.load(); });
                     --running;
                     ++finished;
                 },
                 "concurrent");
         }
-        test::WaitUntil([&] { return finished == count; }, std::chrono::seconds(10 * count + 10));
+        tavrin::test::WaitUntil([&] { return finished == count; }, std::chrono::seconds(10 * count + 10));
         return reached;
     }
 
-    test::ThreadingTestServices services_;
+    tavrin::test::ThreadingTestServices services_;
 };
 
 TEST_F(ConcurrentDispatcherTest, WorkerThreadsAreNamedAfterTheDispatcher) {
@@ -141,7 +141,7 @@ TEST_F(ConcurrentDispatcherTest, WorkerThreadsAreNamedAfterTheDispatcher) {
                     std::lock_guard<std::mutex> lock(mutex);
                     names.insert(Thread::GetThreadNameWithId(std::this_thread::get_id()));
                 }
-                test::WaitUntil(
+                tavrin::test::WaitUntil(
                     [&] {
                         std::lock_guard<std::mutex> lock(mutex);
                         return names.size() == 3;
@@ -151,7 +151,7 @@ TEST_F(ConcurrentDispatcherTest, WorkerThreadsAreNamedAfterTheDispatcher) {
             },
             "name");
     }
-    ASSERT_TRUE(test::WaitUntil([&] { return done == 3; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return done == 3; }));
     std::set<std::string> expected;
     for (int i = 0; i < 3; ++i) {
         std::ostringstream name;
@@ -212,8 +212,8 @@ TEST_F(ConcurrentDispatcherTest, ZeroThreadsStartsNothing) {
     controls->WaitOnExit();
     // A worker would have started (every thread of the factory runs through the signal catcher) and
     // taken the queued work within moments.
-    EXPECT_FALSE(test::WaitUntil([&] { return ran->load() != 0 || services_.signalCatcher->runs.load() != 0; },
-                                 std::chrono::milliseconds(200)));
+    EXPECT_FALSE(tavrin::test::WaitUntil([&] { return ran->load() != 0 || services_.signalCatcher->runs.load() != 0; },
+                                         std::chrono::milliseconds(200)));
     EXPECT_EQ(services_.signalCatcher->runs.load(), 0);
     controls->Stop();
     EXPECT_EQ(ran->load(), 0);

@@ -80,7 +80,7 @@ TEST(ProducerConsumerThreadPoliciesTest, LockingContainerOverflowPolicies) {
         EXPECT_EQ(queue.PopAll(), (Strings{"b", "c"}));
     }
     {
-        test::CapturingLogSink sink;
+        tavrin::test::CapturingLogSink sink;
         Harness<UseLockingStdContainer<std::string, OnOverflowFail>> queue(2);
         queue.Push("a");
         queue.Push("b");

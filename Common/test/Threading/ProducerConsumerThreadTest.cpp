@@ -73,11 +73,11 @@ protected:
             name, std::make_shared<Container>(capacity), maxMsgToConsumeAtOnce);
     }
 
-    test::ThreadingTestServices services_;
+    tavrin::test::ThreadingTestServices services_;
 };
 
 TEST_F(ProducerConsumerThreadTest, NeverStartedDropsEverythingSilently) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto pct = Create("idle", 1, 1);
     int events = 0;
     auto listener = pct->GetOverflowEventHandler()->AddListener(
@@ -108,7 +108,7 @@ TEST_F(ProducerConsumerThreadTest, BatchesFollowQueueOrderAndTheBatchLimit) {
             pct->Produce(std::to_string(i));
         }
         recorder.OpenGate();
-        ASSERT_TRUE(test::WaitUntil([&] { return recorder.ItemCount() == 101; }));
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return recorder.ItemCount() == 101; }));
         const auto batches = recorder.Batches();
         std::vector<std::string> flat;
         for (size_t index = 1; index < batches.size(); ++index) {
@@ -137,7 +137,7 @@ TEST_F(ProducerConsumerThreadTest, StopDiscardsQueuedItemsAndRestartServesAgain)
     recorder.WaitAtGate();
     pct->Produce("queued-at-stop");
     std::thread stopper([&pct] { pct->Stop(); });
-    ASSERT_TRUE(test::WaitUntil([&] {
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] {
         std::ostringstream printed;
         pct->Print(&printed);
         return printed.str().find("StopReq=1") != std::string::npos;
@@ -151,7 +151,7 @@ TEST_F(ProducerConsumerThreadTest, StopDiscardsQueuedItemsAndRestartServesAgain)
 
     pct->Start(recorder.Consumer());
     pct->Produce("after-restart");
-    ASSERT_TRUE(test::WaitUntil([&] { return recorder.Batches().size() == 2; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return recorder.Batches().size() == 2; }));
     EXPECT_EQ(recorder.Batches()[0], (std::vector<std::string>{"gate"}));
     EXPECT_EQ(recorder.Batches()[1], (std::vector<std::string>{"after-restart"}));
     pct->Stop();
@@ -173,12 +173,12 @@ TEST_F(ProducerConsumerThreadTest, StopFromTheConsumerReturnsAtOnce) {
     Recorder recorder;
     pct->Start(recorder.Consumer());
     pct->Produce("next");
-    EXPECT_TRUE(test::WaitUntil([&] { return recorder.ItemCount() == 1; }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return recorder.ItemCount() == 1; }));
     pct->Stop();
 }
 
 TEST_F(ProducerConsumerThreadTest, ThrowingConsumerIsLoggedAndTheThreadKeepsServing) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto pct = Create("thrower", 10, 1);
     std::atomic<int> consumed{0};
     pct->Start([&consumed](std::vector<std::string>* batch) {
@@ -189,8 +189,8 @@ TEST_F(ProducerConsumerThreadTest, ThrowingConsumerIsLoggedAndTheThreadKeepsServ
     });
     pct->Produce("bad");
     pct->Produce("good");
-    ASSERT_TRUE(test::WaitUntil([&] { return consumed == 2; }));
-    EXPECT_TRUE(test::WaitUntil([&] { return sink.Contains("Consumer of PCT [thrower] threw [bad item]"); }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return consumed == 2; }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return sink.Contains("Consumer of PCT [thrower] threw [bad item]"); }));
     pct->Stop();
 }
 
@@ -208,7 +208,7 @@ TEST_F(ProducerConsumerThreadTest, EmptyConsumerFailsToStart) {
 }
 
 TEST_F(ProducerConsumerThreadTest, OverflowGoesToTheEventOrToAThrottledWarning) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     Recorder recorder;
     auto pct = Create("overflow", 1, 1);
     pct->Start(recorder.Consumer());
@@ -271,7 +271,7 @@ TEST_F(ProducerConsumerThreadTest, ScheduledDelegateRunsWhenItsDelayIsDue) {
     pct->Start([](std::vector<std::string>*) {});
     std::atomic<int> runs{0};
     pct->ScheduleDelegate([&runs] { ++runs; }, [] { return boost::optional<microseconds>(microseconds(0)); });
-    EXPECT_TRUE(test::WaitUntil([&] { return runs > 10; })) << "a zero delay runs the delegate pass after pass";
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return runs > 10; })) << "a zero delay runs the delegate pass after pass";
     EXPECT_THROW(pct->ScheduleDelegate([] {}, [] { return boost::optional<microseconds>(); }), system::TavrinException);
     pct->Stop();
 
@@ -283,7 +283,7 @@ TEST_F(ProducerConsumerThreadTest, ScheduledDelegateRunsWhenItsDelayIsDue) {
                               ++wakes;
                               return boost::optional<microseconds>(microseconds(5000));
                           });
-    EXPECT_TRUE(test::WaitUntil([&] { return wakes >= 4; }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return wakes >= 4; }));
     pct->Stop();
 }
 
@@ -318,7 +318,7 @@ TEST_F(ProducerConsumerThreadTest, ConcurrentProducersKeepTheirOwnOrder) {
     for (auto& producer : producers) {
         producer.join();
     }
-    EXPECT_TRUE(test::WaitUntil([&] { return consumed == kProducers * kItems; }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return consumed == kProducers * kItems; }));
     EXPECT_EQ(outOfOrder, 0);
     pct->Stop();
 }
@@ -327,7 +327,7 @@ TEST_F(ProducerConsumerThreadTest, ConcurrentProducersKeepTheirOwnOrder) {
 // finished the previous one, just as it marks itself sleeping and looks at the queue: a wake-up lost
 // between the two leaves the item unconsumed.
 template <typename Queue>
-void ExpectEveryItemWakesTheFallingAsleepConsumer(test::ThreadingTestServices& services,
+void ExpectEveryItemWakesTheFallingAsleepConsumer(tavrin::test::ThreadingTestServices& services,
                                                   std::shared_ptr<Queue> container) {
     constexpr int kItems = 2000;
     auto pct = services.producerConsumerThreadFactory->CreateProducerConsumerThread<std::string>(

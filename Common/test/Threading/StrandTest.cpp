@@ -141,7 +141,7 @@ TEST_P(StrandTest, StoppedLoopRefusesWorkWithWarning) {
     auto strand = factory_->CreateStrand(ioService_);
     StopLoop();
     ASSERT_TRUE(ioService_->IsStopped());
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     bool ran = false;
     strand->Dispatch([&] { ran = true; }, "late dispatch");
     strand->Post([&] { ran = true; }, "late post");

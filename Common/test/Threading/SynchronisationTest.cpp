@@ -176,7 +176,7 @@ TEST(WorkloadMeterTest, LoadIsBusyTimePerThreadCappedAtOne) {
 
 TEST(WorkloadMeterTest, NoMappedThreadsGivesZeroAndWarns) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     WorkloadMeter meter(microseconds(1000), microseconds(1000));
     meter.RecordFirstWindow(1, microseconds(10));
     const bool throttle = system::TavrinDebugAssert::throttleLogging.exchange(false);

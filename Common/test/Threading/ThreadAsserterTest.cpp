@@ -45,7 +45,7 @@ protected:
         return lines;
     }
 
-    test::CapturingLogSink sink_;
+    tavrin::test::CapturingLogSink sink_;
     bool throttle_ = true;
 };
 

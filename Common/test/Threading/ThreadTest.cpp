@@ -56,7 +56,7 @@ TEST(ThreadTest, KernelNameIsCutToFifteenCharactersWithAMarker) {
         EXPECT_EQ(seen.second, c.name) << "logs keep the full name";
         const std::thread::id id = thread->GetThreadId();
         thread.reset();
-        EXPECT_TRUE(test::WaitUntilThreadEnded(id));
+        EXPECT_TRUE(tavrin::test::WaitUntilThreadEnded(id));
     }
 }
 
@@ -70,8 +70,9 @@ TEST(ThreadTest, NamesOfUnknownActiveAndEndedThreads) {
     thread->StartAndInitializeThread([] {});
     const std::thread::id id = thread->GetThreadId();
     thread.reset();
-    EXPECT_TRUE(test::WaitUntil([id] { return Thread::GetThreadNameWithId(id).rfind("Unknown Thread [", 0) == 0; }))
-        << "an ended thread leaves the table";
+    EXPECT_TRUE(tavrin::test::WaitUntil([id] {
+        return Thread::GetThreadNameWithId(id).rfind("Unknown Thread [", 0) == 0;
+    })) << "an ended thread leaves the table";
 }
 
 TEST(ThreadTest, PrintNamesTheThread) {
@@ -93,11 +94,11 @@ TEST(ThreadTest, PrintNamesTheThread) {
     // The process must not end while the thread still runs: it releases itself last.
     const std::thread::id id = thread->GetThreadId();
     thread.reset();
-    EXPECT_TRUE(test::WaitUntilThreadEnded(id));
+    EXPECT_TRUE(tavrin::test::WaitUntilThreadEnded(id));
 }
 
 TEST(ThreadTest, MissingSetterFails) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto thread = std::make_shared<Thread>("no-setter", nullptr, nullptr, MakeLogger());
     try {
         thread->StartAndInitializeThread([] {});
@@ -129,7 +130,7 @@ private:
 };
 
 TEST(ThreadTest, OneRefusedStartIsRetriedWithOneWarning) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto thread = std::make_shared<RefusingThread>(1);
     std::promise<void> ran;
     thread->StartAndInitializeThread([&ran] { ran.set_value(); });
@@ -174,7 +175,7 @@ TEST(ThreadTest, DetachedThreadRunsToItsEndWithoutOwner) {
     }
     release.set_value();
     done.get_future().wait();
-    EXPECT_TRUE(test::WaitUntilThreadEnded(id));
+    EXPECT_TRUE(tavrin::test::WaitUntilThreadEnded(id));
 }
 
 TEST(ThreadTest, AStartedThreadIsListedWhenItsStartReturns) {
@@ -207,16 +208,16 @@ TEST(ThreadTest, ThreadHoldingTheLastPointerDestroysItselfWithoutJoining) {
     }
     go.set_value();
     EXPECT_TRUE(notifier->WaitForThreadToExitMicroseconds(std::chrono::seconds(5)));
-    EXPECT_TRUE(test::WaitUntilThreadEnded(id));
+    EXPECT_TRUE(tavrin::test::WaitUntilThreadEnded(id));
 }
 
 TEST(ThreadTest, ExceptionEscapingTheFunctionEndsOnlyTheThread) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     auto thread = MakeThread("thrower");
     thread->StartAndInitializeThread([] { throw std::runtime_error("boom"); });
     const std::thread::id id = thread->GetThreadId();
     thread.reset();
-    EXPECT_TRUE(test::WaitUntil([&sink] {
+    EXPECT_TRUE(tavrin::test::WaitUntil([&sink] {
         for (const auto& line : sink.Lines()) {
             if (line.message == "Thread [thrower] ended with exception [boom]" &&
                 line.level == static_cast<int>(logging::LogLevel::Error)) {
@@ -226,7 +227,7 @@ TEST(ThreadTest, ExceptionEscapingTheFunctionEndsOnlyTheThread) {
         return false;
     }));
     // The thread releases itself last: once it is gone it no longer touches the sink.
-    EXPECT_TRUE(test::WaitUntilThreadEnded(id));
+    EXPECT_TRUE(tavrin::test::WaitUntilThreadEnded(id));
 }
 
 TEST(NotifierAtThreadExitTest, WaitsForTheFlagOrTheTimeout) {

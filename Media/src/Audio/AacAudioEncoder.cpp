@@ -28,7 +28,7 @@ using pipeline::audio::AudioChannels;
 
 namespace {
 
-constexpr auto kWarningWindow = std::chrono::seconds(2);
+constexpr auto kAacAudioEncoderWarningWindow = std::chrono::seconds(2);
 constexpr size_t kMaxFrameBytesPerChannel = 768;
 
 const std::set<uint32_t> kSupportedSampleRates = {8000,  11025, 12000, 16000, 22050, 24000,
@@ -162,7 +162,7 @@ void AacAudioEncoder::ApplyFilter(pipeline::SharedPayloadFlow payload, const pip
         return;
     }
     if (payload->GetMediaProtocol() != pipeline::MediaProtocol::kPcm) {
-        TAVRIN_LOG_THROTTLED(logger_, Warn, kWarningWindow)
+        TAVRIN_LOG_THROTTLED(logger_, Warn, kAacAudioEncoderWarningWindow)
             << "Only input supported for Aac encoder is 16-bit PCM integers. Input received: ["
             << payload->GetMediaProtocol() << "], full payload [" << *payload << "]";
         return;
@@ -173,7 +173,7 @@ void AacAudioEncoder::ApplyFilter(pipeline::SharedPayloadFlow payload, const pip
         InitializeEncoder(info.sampleRate, info.channels);
     }
     if (!encoder_) {
-        TAVRIN_LOG_THROTTLED(logger_, Warn, kWarningWindow) << "AacAudioEncoder isn't operational";
+        TAVRIN_LOG_THROTTLED(logger_, Warn, kAacAudioEncoderWarningWindow) << "AacAudioEncoder isn't operational";
         return;
     }
     const auto& data = payload->GetMediaData();
@@ -187,7 +187,7 @@ void AacAudioEncoder::ApplyFilter(pipeline::SharedPayloadFlow payload, const pip
             inputAccumulator_->CopyDataToBuffer(waiting, bytes, size);
         }
         inputAccumulator_->SetSize(waiting + size);
-        TAVRIN_LOG_THROTTLED(logger_, Debug, kWarningWindow)
+        TAVRIN_LOG_THROTTLED(logger_, Debug, kAacAudioEncoderWarningWindow)
             << "Need [" << frameBytes << "] bytes of input data before encoding. Added [" << size
             << "] bytes, total accumulated [" << waiting + size << "] bytes";
         return;
@@ -208,7 +208,7 @@ void AacAudioEncoder::ApplyFilter(pipeline::SharedPayloadFlow payload, const pip
         const auto encoded = EncodeFrame();
         // A frame that gave no bytes is dropped like an encoded one: its samples count as consumed.
         if (!encoded || encoded->GetSize() == 0) {
-            TAVRIN_LOG_THROTTLED(logger_, Warn, kWarningWindow)
+            TAVRIN_LOG_THROTTLED(logger_, Warn, kAacAudioEncoderWarningWindow)
                 << "Error on aac frame encoding: encoded buffer size is 0";
         } else {
             pipeline::audio::AudioPayloadInfo outInfo;

@@ -27,8 +27,8 @@ namespace {
 constexpr double kMicrosecondsPerSecond = 1000000.0;
 
 // A time stamp that is not set stays so.
-pipeline::Payload::TimeStamp Shifted(const pipeline::Payload::TimeStamp& timeStamp,
-                                     const pipeline::Payload::TimeStamp& shift) {
+pipeline::Payload::TimeStamp AudioSampleSizeFilterShifted(const pipeline::Payload::TimeStamp& timeStamp,
+                                                          const pipeline::Payload::TimeStamp& shift) {
     return timeStamp == pipeline::Payload::kTimeStampNotSet ? timeStamp : timeStamp + shift;
 }
 
@@ -206,8 +206,8 @@ std::shared_ptr<pipeline::Payload> AudioSampleSizeFilter::EmitFrame() {
     return builder.WithMediaData(std::shared_ptr<const memory::IBuffer>(frame))
         .WithSequenceNumber(nextOutputSequenceNumber_++)
         .WithTimeStamp(timeStamp)
-        .WithLocalTimeStamp(Shifted(first->GetLocalTimeStamp(), shift))
-        .WithSegmentStartTimeStamp(Shifted(first->GetSegmentStartTimeStamp(), shift))
+        .WithLocalTimeStamp(AudioSampleSizeFilterShifted(first->GetLocalTimeStamp(), shift))
+        .WithSegmentStartTimeStamp(AudioSampleSizeFilterShifted(first->GetSegmentStartTimeStamp(), shift))
         .WithDuration(std::chrono::microseconds(
             static_cast<int64_t>(std::floor(static_cast<double>(frameSamples) * kMicrosecondsPerSecond / rate))))
         .WithRtpTimeStamp(first->GetRtpTimeStamp() + offset)

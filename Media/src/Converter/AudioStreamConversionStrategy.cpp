@@ -59,7 +59,7 @@ bool IsAudioProtocol(const pipeline::MediaProtocol& protocol) {
 }
 
 template <typename T>
-std::unique_ptr<disposable::IDisposable> Owning(const std::shared_ptr<T>& object) {
+std::unique_ptr<disposable::IDisposable> AudioStreamConversionStrategyOwning(const std::shared_ptr<T>& object) {
     return std::make_unique<disposable::DisposableWrapper<>>(object);
 }
 
@@ -170,7 +170,7 @@ std::shared_ptr<webrtc::IStreamSubscription> AudioStreamConversionStrategy::Conv
                                                         << outputProtocol << "] does not match expected ["
                                                         << outputProtocol_ << "]");
 
-    output->AddDisposable(Owning(origin));
+    output->AddDisposable(AudioStreamConversionStrategyOwning(origin));
 
     const auto sink = std::make_shared<RtpStreamDestinationFilter>(std::make_shared<RtpMessageSourceDestination>(
         streamAdapterFactory_->CreateStreamOriginToRtpMessageSourceAdapter(origin)));
@@ -192,7 +192,7 @@ std::shared_ptr<webrtc::IStreamSubscription> AudioStreamConversionStrategy::Conv
     if (webrtc::StreamHelper::GetSdpOriginationType(input) == protocol::sdp::XSdpOriginationValueType::kGetUserMedia) {
         const auto observer = payloadPipelineObserverFactory_->CreatePayloadPipelineObserver();
         builder->WithPipelineObserver(observer);
-        output->AddDisposable(Owning(
+        output->AddDisposable(AudioStreamConversionStrategyOwning(
             DataQualityRelay::CreateDataQualityRelay(observer, input, origin, disposableFactory_, conversionLogger)));
     }
     output->AddDisposable(builder->BuildPayloadPipeline());
@@ -213,7 +213,7 @@ std::shared_ptr<webrtc::IStreamSubscription> AudioStreamConversionStrategy::Conv
             return true;
         },
         "Audio Stream Conversion Strategy"));
-    output->AddDisposable(Owning(controlAdapter));
+    output->AddDisposable(AudioStreamConversionStrategyOwning(controlAdapter));
     return output;
 }
 

@@ -61,9 +61,10 @@ namespace converter {
 namespace {
 
 // Publishes the encoded RTP payloads on the new stream's origin.
-class RtpMessageSourceDestination final : public pipeline::ISharedPayloadFilter {
+class VideoStreamConversionStrategyRtpMessageSourceDestination final : public pipeline::ISharedPayloadFilter {
 public:
-    explicit RtpMessageSourceDestination(const std::shared_ptr<protocol::rtp::IRtpMessageSourceWithFeedback>& source)
+    explicit VideoStreamConversionStrategyRtpMessageSourceDestination(
+        const std::shared_ptr<protocol::rtp::IRtpMessageSourceWithFeedback>& source)
         : source_(source) {}
 
     void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& /*sink*/) override {
@@ -116,7 +117,7 @@ bool GetsSenderReports(const pipeline::MediaProtocol& protocol) {
 }
 
 template <typename T>
-std::unique_ptr<disposable::IDisposable> Owning(const std::shared_ptr<T>& object) {
+std::unique_ptr<disposable::IDisposable> VideoStreamConversionStrategyOwning(const std::shared_ptr<T>& object) {
     return std::make_unique<disposable::DisposableWrapper<>>(object);
 }
 
@@ -238,7 +239,7 @@ std::shared_ptr<webrtc::IStreamSubscription> VideoStreamConversionStrategy::Conv
                                                               << outputPayloadType << "] does not match expected ["
                                                               << static_cast<unsigned>(outputPayloadType_) << "]");
 
-    output->AddDisposable(Owning(origin));
+    output->AddDisposable(VideoStreamConversionStrategyOwning(origin));
 
     // Raw frames from the input's RTP enter the encoding pipeline through the adapter.
     const auto sourceAdapter =
@@ -253,8 +254,9 @@ std::shared_ptr<webrtc::IStreamSubscription> VideoStreamConversionStrategy::Conv
     const auto rtpBuilder = payloadPipelineFactory_->CreatePayloadPipelineBuilder();
     rtpBuilder->AddFilter(std::make_shared<PayloadControlKeyFrameFilter>(output));
     rtpBuilder->AddFilter(std::make_shared<protocol::rtp::RtpEncoderFilter>(outputPayloadType_, payloadFactory_));
-    rtpBuilder->AddFilter(std::make_shared<RtpStreamDestinationFilter>(std::make_shared<RtpMessageSourceDestination>(
-        streamAdapterFactory_->CreateStreamOriginToRtpMessageSourceAdapter(origin))));
+    rtpBuilder->AddFilter(std::make_shared<RtpStreamDestinationFilter>(
+        std::make_shared<VideoStreamConversionStrategyRtpMessageSourceDestination>(
+            streamAdapterFactory_->CreateStreamOriginToRtpMessageSourceAdapter(origin))));
     const auto rtpDevice = payloadPipelineRenderDeviceFactory_->CreatePayloadPipelineRenderDevice(
         std::make_shared<RenderDeviceState>(eventHandlerFactory_), rtpBuilder->BuildPayloadPipeline(), logger);
     const auto encodedSink = std::make_shared<RenderDeviceSinkFilter>(rtpDevice);
@@ -280,7 +282,7 @@ std::shared_ptr<webrtc::IStreamSubscription> VideoStreamConversionStrategy::Conv
     if (webrtc::StreamHelper::GetSdpOriginationType(input) == protocol::sdp::XSdpOriginationValueType::kGetUserMedia) {
         const auto observer = payloadPipelineObserverFactory_->CreatePayloadPipelineObserver();
         builder->WithPipelineObserver(observer);
-        output->AddDisposable(Owning(
+        output->AddDisposable(VideoStreamConversionStrategyOwning(
             DataQualityRelay::CreateDataQualityRelay(observer, input, origin, disposableFactory_, conversionLogger)));
     }
     builder->WithInputMediaProtocol(inputProtocol)
@@ -316,8 +318,9 @@ std::shared_ptr<webrtc::IStreamSubscription> VideoStreamConversionStrategy::Conv
     const auto controls = Utilities::CreateBitRateControlsType(input, outputPayloadType, firstMedia, secondMedia);
     TAVRIN_LOG(conversionLogger, Debug) << "VideoStreamConversionStrategy bitRateControls=["
                                         << PrintedControls{controls} << "]";
-    input->AddDisposable(Owning(bitRateControllerFactory_->CreateBitRateControllerForOrigin(
-        inputMedia, rtpSsrc, controls, destinationOrigin, eventHandler, conversionLogger)));
+    input->AddDisposable(
+        VideoStreamConversionStrategyOwning(bitRateControllerFactory_->CreateBitRateControllerForOrigin(
+            inputMedia, rtpSsrc, controls, destinationOrigin, eventHandler, conversionLogger)));
 
     const std::weak_ptr<RtpRenderDeviceAdapter> weakRtpRenderDevice = rtpRenderDevice;
     output->AddDisposable(input->RegisterRtpMessageHandler(
@@ -341,10 +344,10 @@ std::shared_ptr<webrtc::IStreamSubscription> VideoStreamConversionStrategy::Conv
             return true;
         }));
 
-    output->AddDisposable(Owning(rtpRenderDevice));
-    output->AddDisposable(Owning(controlAdapter));
-    output->AddDisposable(Owning(rtpDevice));
-    output->AddDisposable(Owning(dispatchedOrigin));
+    output->AddDisposable(VideoStreamConversionStrategyOwning(rtpRenderDevice));
+    output->AddDisposable(VideoStreamConversionStrategyOwning(controlAdapter));
+    output->AddDisposable(VideoStreamConversionStrategyOwning(rtpDevice));
+    output->AddDisposable(VideoStreamConversionStrategyOwning(dispatchedOrigin));
     return output;
 }
 

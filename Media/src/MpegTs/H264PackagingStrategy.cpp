@@ -38,15 +38,17 @@ using pipeline::MediaProtocol;
 using pipeline::MediaType;
 using video::H264NalUnitType;
 
-constexpr size_t kPacketRoom = parsing::PacketReader::kPacketSize - parsing::PacketReader::kHeaderSize;
-constexpr size_t kPesHeaderSize = 14;
+constexpr size_t kH264PackagingStrategyPacketRoom =
+    parsing::PacketReader::kPacketSize - parsing::PacketReader::kHeaderSize;
+constexpr size_t kH264PackagingStrategyPesHeaderSize = 14;
 // Length byte, flags byte and PCR; without the PCR, length and flags bytes only.
-constexpr size_t kAdaptationFieldWithPcrSize = 8;
+constexpr size_t kH264PackagingStrategyAdaptationFieldWithPcrSize = 8;
 constexpr size_t kAdaptationFieldWithoutPcrSize = 2;
 // The bytes an access unit's transport packets take besides the access unit: the first packet's
 // adaptation field with its PCR, and the PES header.
-constexpr size_t kAccessUnitOverhead = kAdaptationFieldWithPcrSize + kPesHeaderSize;
-constexpr std::chrono::seconds kLogInterval{2};
+constexpr size_t kAccessUnitOverhead =
+    kH264PackagingStrategyAdaptationFieldWithPcrSize + kH264PackagingStrategyPesHeaderSize;
+constexpr std::chrono::seconds kH264PackagingStrategyLogInterval{2};
 // Start code, leading zero bytes and the NAL unit header lie well within these first bytes.
 constexpr size_t kNalUnitHeaderSearchLength = 64;
 
@@ -133,7 +135,7 @@ void H264PackagingStrategy::Packetize(const std::shared_ptr<const pipeline::Payl
     if (!GetNalUnitType(payload)) {
         std::ostringstream hex;
         logging::LoggingUtilities::HexByteBufferToStream(&hex, *payload->GetMediaData());
-        TAVRIN_LOG_THROTTLED(logger_, Warn, kLogInterval)
+        TAVRIN_LOG_THROTTLED(logger_, Warn, kH264PackagingStrategyLogInterval)
             << "Failed to parse NAL unit type in payload [" << hex.str() << "].";
         return;
     }
@@ -227,7 +229,8 @@ void H264PackagingStrategy::SendPendingAccessUnit(const PacketSink& sink,
         parts.size() == 1 ? parts.front() : bufferFactory_->CreateBuffer(std::move(parts));
     const size_t size = accessUnit->GetSize();
     const uint64_t totalBytes =
-        parsing::PacketReader::kPacketSize * ((size + kAccessUnitOverhead + kPacketRoom - 1) / kPacketRoom);
+        parsing::PacketReader::kPacketSize *
+        ((size + kAccessUnitOverhead + kH264PackagingStrategyPacketRoom - 1) / kH264PackagingStrategyPacketRoom);
 
     pipeline::PayloadInfo info = first->GetPayloadInfo();
     if (info.GetMediaType() == MediaType::kVideo) {
@@ -259,7 +262,7 @@ void H264PackagingStrategy::SendPendingAccessUnit(const PacketSink& sink,
             pes.presentationTimestamp =
                 PresentationTimestampHelper::ConvertMicrosecondsTo90kHz(nextAccessUnitTime - (initial + lead));
             packet.packetizedElementaryStreamPacket = pes;
-            pesBytes = kPesHeaderSize;
+            pesBytes = kH264PackagingStrategyPesHeaderSize;
         }
         const size_t need = pesBytes + (size - sent);
         size_t adaptationFieldBytes = 0;
@@ -267,14 +270,17 @@ void H264PackagingStrategy::SendPendingAccessUnit(const PacketSink& sink,
             BOOST_LOG_NAMED_SCOPE("H264PackagingStrategy::GetAdaptationField");
             // The one-byte field of length 0 when exactly 183 bytes remain after the first packet; a field
             // with flags (and the PCR on the first packet) when the bytes do not fill the packet.
-            const bool oneByteField = !firstPacket && need == kPacketRoom - 1;
+            const bool oneByteField = !firstPacket && need == kH264PackagingStrategyPacketRoom - 1;
             if (oneByteField) {
                 packet.adaptationField = parsing::AdaptationField();
                 adaptationFieldBytes = 1;
-            } else if (firstPacket || need < kPacketRoom - 1) {
+            } else if (firstPacket || need < kH264PackagingStrategyPacketRoom - 1) {
                 parsing::AdaptationField field;
-                const size_t fixed = firstPacket ? kAdaptationFieldWithPcrSize : kAdaptationFieldWithoutPcrSize;
-                field.stuffingBytesCount = fixed + need < kPacketRoom ? kPacketRoom - (fixed + need) : 0;
+                const size_t fixed =
+                    firstPacket ? kH264PackagingStrategyAdaptationFieldWithPcrSize : kAdaptationFieldWithoutPcrSize;
+                field.stuffingBytesCount = fixed + need < kH264PackagingStrategyPacketRoom
+                                               ? kH264PackagingStrategyPacketRoom - (fixed + need)
+                                               : 0;
                 field.header.adaptationFieldLength = static_cast<uint8_t>(fixed - 1 + field.stuffingBytesCount);
                 field.header.randomAccessIndicator = firstPacket;
                 field.header.elementaryStreamPriorityIndicator = keyFrame;
@@ -287,7 +293,7 @@ void H264PackagingStrategy::SendPendingAccessUnit(const PacketSink& sink,
                 packet.adaptationField = std::move(field);
             }
         }
-        const size_t chunk = std::min(kPacketRoom - adaptationFieldBytes - pesBytes, size - sent);
+        const size_t chunk = std::min(kH264PackagingStrategyPacketRoom - adaptationFieldBytes - pesBytes, size - sent);
         {
             BOOST_LOG_NAMED_SCOPE("H264PackagingStrategy::CreateMpegTsPacketHeader");
             packet.header.syncByte = parsing::PacketReader::kSyncByte;

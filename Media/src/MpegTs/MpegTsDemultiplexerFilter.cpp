@@ -28,7 +28,7 @@ namespace {
 
 using parsing::psi::pmt::ElementaryStream;
 
-constexpr std::chrono::seconds kLogInterval{2};
+constexpr std::chrono::seconds kMpegTsDemultiplexerFilterLogInterval{2};
 constexpr uint8_t kCueiFormatIdentifier[] = {'C', 'U', 'E', 'I'};
 
 // What a payload prints as in the log lines; a missing one prints as "NULL".
@@ -126,7 +126,7 @@ void MpegTsDemultiplexerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
     if (threadAsserterEnabled_) {
         TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
         if (payload->GetExtendedMarker() == pipeline::ExtendedMediaMarker::kLastPacketInSegment) {
-            TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
+            TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kMpegTsDemultiplexerFilterLogInterval)
                 << "[" << *this << "]: Received last packet in segment, resetting thread asserter";
             threadAsserter_.ResetThread();
         }
@@ -155,12 +155,12 @@ void MpegTsDemultiplexerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
         return;
     }
     if (payload->GetMediaProtocol() != pipeline::MediaProtocol::kMp2t) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
             << "[" << *this << "]: Unsupported media protocol, payload [" << Printed{payload} << "]";
         return;
     }
     if (!registeredVideoPayloadIdentifier_ && !registeredAudioPayloadIdentifier_) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
             << "[" << *this << "]: Both video & audio payload identifiers are not registered";
         return;
     }
@@ -176,7 +176,7 @@ void MpegTsDemultiplexerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
     }
     const boost::optional<parsing::Packet> packet = packetReader_->TryParse(data, psiTracker_, boost::none);
     if (!packet) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kMpegTsDemultiplexerFilterLogInterval)
             << "[" << *this << "]: Unable to parse MPEG-TS payload: [" << Printed{payload} << "]";
         return;
     }
@@ -195,7 +195,7 @@ void MpegTsDemultiplexerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                               audioSequenceNumber_++));
                 }
             } else {
-                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
                     << "[" << *this << "]: Skipping unsupported PSI table type [" << tableId << "], full payload ["
                     << Printed{payload} << "]";
             }
@@ -205,7 +205,7 @@ void MpegTsDemultiplexerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
             ProcessElementaryStreamPacket(*packet, payload, sink);
             return;
         default:
-            TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+            TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
                 << "[" << *this << "]: Unhandled MPEG-TS packet type: [" << packet->packetType << "], full payload ["
                 << Printed{payload} << "]";
             return;
@@ -235,7 +235,7 @@ void MpegTsDemultiplexerFilter::ProcessProgramMappingTablePacket(const parsing::
                                                                  const pipeline::SharedPayloadSinkHandler& sink) {
     const parsing::psi::ProgramSpecificInformation& section = *packet.programSpecificInformation;
     if (!section.pmtElementaryStreamDescriptors) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
             << "[" << *this
             << "]: Skipping PMT processing due to missing pmtElementaryStreamDescriptors, full payload ["
             << Printed{payload} << "]";
@@ -245,7 +245,7 @@ void MpegTsDemultiplexerFilter::ProcessProgramMappingTablePacket(const parsing::
         programClockReferencePacketId_ = section.pmtTableHeader->GetPcrSynchronizationPacketId();
     }
     if (section.pmtElementaryStreamDescriptors->empty()) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
             << "[" << *this << "]: PMT table is empty, all elementary stream packets will be ignored";
         parsedVideoPacketId_.value.reset();
         parsedAudioPacketId_.value.reset();
@@ -258,7 +258,7 @@ void MpegTsDemultiplexerFilter::ProcessProgramMappingTablePacket(const parsing::
         switch (descriptor.elementaryStream) {
             case ElementaryStream::kScte35:
                 if (!HasCueiRegistration(section)) {
-                    TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+                    TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
                         << "SCTE35 elementary stream found. However, PMT lacks proper registration descriptor for it";
                     continue;
                 }
@@ -273,13 +273,13 @@ void MpegTsDemultiplexerFilter::ProcessProgramMappingTablePacket(const parsing::
             case ElementaryStream::kReservedUndefined:
             case ElementaryStream::kVp8:
             case ElementaryStream::kOpus:
-                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
                     << "[" << *this
                     << "]: Skipping Elementary Stream Descriptor processing: unsupported elementary stream type ["
                     << descriptor.elementaryStream << "]";
                 continue;
             default:
-                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+                TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
                     << "[" << *this
                     << "]: Skipping Elementary Stream Descriptor processing: unexpected elementary stream type ["
                     << static_cast<int>(type) << "]";
@@ -321,7 +321,7 @@ void MpegTsDemultiplexerFilter::TryCreateAndSendGeneratedPmtPacket(PmtPacketType
     boost::optional<std::shared_ptr<memory::Buffer>> data =
         PacketHelper::TryCreatePayloadMediaData(pmt, bufferFactory_);
     if (!data) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
             << "[" << *this << "]: Skipping sending generated PMT: payload media data was not created";
         return;
     }
@@ -338,7 +338,7 @@ void MpegTsDemultiplexerFilter::ProcessElementaryStreamPacket(const parsing::Pac
                                                               const pipeline::SharedPayloadSinkHandler& sink) {
     const uint16_t pid = packet.header.packetId;
     if (!parsedVideoPacketId_.value && !parsedAudioPacketId_.value) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
             << "[" << *this
             << "]: No registered video & audio MPEG-TS packet IDs. This probably means that we have not received a "
                "MPEG-TS PMT packet yet";
@@ -373,8 +373,9 @@ void MpegTsDemultiplexerFilter::ProcessElementaryStreamPacket(const parsing::Pac
         sink(CreateUpdatedPayload(payload, pipeline::MediaType::kAdMarker, kScte35PayloadIdentifier,
                                   scte35SequenceNumber_++));
     } else {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval) << "[" << *this << "]: Unexpected MPEG-TS packet ID ["
-                                                               << pid << "], full payload [" << Printed{payload} << "]";
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
+            << "[" << *this << "]: Unexpected MPEG-TS packet ID [" << pid << "], full payload [" << Printed{payload}
+            << "]";
     }
 }
 

@@ -24,8 +24,8 @@ namespace mpegts {
 
 namespace {
 
-constexpr uint16_t kProgramMapPid = 35;
-constexpr size_t kPacketsBetweenControlPackets = 40;
+constexpr uint16_t kPacketizerFilterProgramMapPid = 35;
+constexpr size_t kPacketizerFilterPacketsBetweenControlPackets = 40;
 
 bool IsVideoKeyFrame(const pipeline::Payload& payload) {
     const pipeline::PayloadInfo& info = payload.GetPayloadInfo();
@@ -67,21 +67,23 @@ void PacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
 
 void PacketizerFilter::SendElementaryStreamPacket(const std::shared_ptr<pipeline::Payload>& packet,
                                                   const pipeline::SharedPayloadSinkHandler& sink) {
-    if (++elementaryStreamPacketCounter_ == kPacketsBetweenControlPackets) {
+    if (++elementaryStreamPacketCounter_ == kPacketizerFilterPacketsBetweenControlPackets) {
         needToSendControlPackets_ = true;
     }
     if (IsVideoKeyFrame(*packet)) {
         needToSendControlPackets_ = true;
     }
     if (needToSendControlPackets_) {
-        const auto pat = TryCreatePayload(
-            packet, PacketFactory::CreatePatPacket(programSpecificInformationContinuityCounter_, kProgramMapPid));
+        const auto pat =
+            TryCreatePayload(packet, PacketFactory::CreatePatPacket(programSpecificInformationContinuityCounter_,
+                                                                    kPacketizerFilterProgramMapPid));
         if (!pat) {
             TAVRIN_LOG(logger_, Warn) << "[" << *this << "]: a program association table payload wasn't created";
         } else {
             const auto pmt = TryCreatePayload(
-                packet, PacketFactory::CreatePmtPacket(programSpecificInformationContinuityCounter_, kProgramMapPid,
-                                                       strategy_->GetPacketId(), strategy_->GetElementaryStream()));
+                packet, PacketFactory::CreatePmtPacket(programSpecificInformationContinuityCounter_,
+                                                       kPacketizerFilterProgramMapPid, strategy_->GetPacketId(),
+                                                       strategy_->GetElementaryStream()));
             if (!pmt) {
                 TAVRIN_LOG(logger_, Warn) << "[" << *this << "]: a program map table payload wasn't created";
             } else {

@@ -24,7 +24,7 @@ namespace {
 
 using pipeline::video::Dimensions;
 
-void ReportAsAssertion(const std::string& text) {
+void OpenH264VideoEncodingStrategyReportAsAssertion(const std::string& text) {
     TAVRIN_DEBUG_ASSERT(false, text);
 }
 
@@ -59,7 +59,7 @@ OpenH264VideoEncodingStrategy::OpenH264VideoEncodingStrategy(
       utilities_(utilities),
       logger_(logger),
       openH264Logger_(openH264Logger),
-      errorCallback_(&ReportAsAssertion) {}
+      errorCallback_(&OpenH264VideoEncodingStrategyReportAsAssertion) {}
 
 OpenH264VideoEncodingStrategy::~OpenH264VideoEncodingStrategy() {
     DestroyEncoder();

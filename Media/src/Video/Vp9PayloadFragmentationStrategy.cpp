@@ -13,14 +13,14 @@ namespace media {
 namespace video {
 namespace {
 
-constexpr uint8_t kI = 0x80;
+constexpr uint8_t kVp9PayloadFragmentationStrategyI = 0x80;
 constexpr uint8_t kP = 0x40;
-constexpr uint8_t kL = 0x20;
+constexpr uint8_t kVp9PayloadFragmentationStrategyL = 0x20;
 constexpr uint8_t kF = 0x10;
 constexpr uint8_t kB = 0x08;
 constexpr uint8_t kE = 0x04;
 constexpr uint8_t kV = 0x02;
-constexpr uint8_t kM = 0x80;
+constexpr uint8_t kVp9PayloadFragmentationStrategyM = 0x80;
 constexpr uint8_t kN = 0x01;
 constexpr uint8_t kY = 0x10;
 constexpr uint8_t kG = 0x08;
@@ -65,16 +65,16 @@ bool Vp9PayloadFragmentationStrategy::MeasureDescriptor(const std::shared_ptr<co
     }
     const uint8_t b0 = data->GetUInt8(0);
     size_t length = 1;
-    if ((b0 & kI) != 0) {
+    if ((b0 & kVp9PayloadFragmentationStrategyI) != 0) {
         if (n <= 1) {
             TAVRIN_DEBUG_ASSERT(false,
                                 "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [1] (#2)");
             return false;
         }
-        length = (data->GetUInt8(1) & kM) != 0 ? 3 : 2;
+        length = (data->GetUInt8(1) & kVp9PayloadFragmentationStrategyM) != 0 ? 3 : 2;
     }
     if ((b0 & kF) != 0) {
-        length += (b0 & kL) != 0 ? 1 : 0;
+        length += (b0 & kVp9PayloadFragmentationStrategyL) != 0 ? 1 : 0;
         if ((b0 & kP) != 0) {
             uint8_t referenceIndex = 0;
             do {
@@ -89,7 +89,7 @@ bool Vp9PayloadFragmentationStrategy::MeasureDescriptor(const std::shared_ptr<co
             } while ((referenceIndex & kN) != 0);
         }
     } else {
-        length += (b0 & kL) != 0 ? 2 : 0;
+        length += (b0 & kVp9PayloadFragmentationStrategyL) != 0 ? 2 : 0;
     }
     if ((b0 & kV) != 0) {
         length += GetScalabilityStructureSize(data, length);

@@ -85,7 +85,7 @@ protected:
         return std::make_shared<TestSource>(Device(id), strategy_, logger_);
     }
 
-    test::CapturingLogSink log_;
+    tavrin::test::CapturingLogSink log_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("CameraTest", boost::none, false);
     std::shared_ptr<IDeviceIdCompositionStrategy> strategy_ = std::make_shared<DeviceIdCompositionStrategy>();
     std::shared_ptr<CaptureDevice> back_;
@@ -103,7 +103,7 @@ bool WaitFor(const std::function<bool()>& condition) {
     return true;
 }
 
-size_t CountLines(const test::CapturingLogSink& log, const std::string& text) {
+size_t CountLines(const tavrin::test::CapturingLogSink& log, const std::string& text) {
     const auto lines = log.Lines();
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&text](const auto& line) {
         return line.message.find(text) != std::string::npos;
@@ -177,7 +177,7 @@ TEST_F(AvFoundationMediaSourceTest, AttachFailuresReportTheirStatusAndLeaveTheCu
 }
 
 TEST_F(AvFoundationMediaSourceTest, StartFromAnotherThreadAnswersOkAndOnlyWarnsWhenTheCameraIsMissing) {
-    test::ExpectedDebugAssertions assertions;
+    tavrin::test::ExpectedDebugAssertions assertions;
     auto source = MakeSource("missing");
     EXPECT_EQ(source->Start(), MediaStatus::OK);
     ASSERT_TRUE(WaitFor([&] {

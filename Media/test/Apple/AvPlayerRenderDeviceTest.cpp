@@ -96,8 +96,8 @@ protected:
             threading_.dispatcherFactory->CreateGuiThreadDispatcher()));
     }
 
-    test::ThreadingTestServices threading_;
-    test::CapturingLogSink log_;
+    tavrin::test::ThreadingTestServices threading_;
+    tavrin::test::CapturingLogSink log_;
     std::shared_ptr<const disposable::DisposableFactory> disposables_ =
         std::make_shared<const disposable::DisposableFactory>();
     std::shared_ptr<const observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
@@ -135,7 +135,7 @@ TEST_F(AvPlayerRenderDeviceTest, ControlPayloadsPlayPauseSeekAndStopThePlaylist)
     player->SeekToTime(10);
     device->Render(Control(ControlPayloadInfo(ControlPayloadType::kSeekRelative, std::chrono::microseconds(-1500))));
     EXPECT_DOUBLE_EQ(player->GetCurrentTime(), 9.999);
-    test::ExpectedDebugAssertions expected;
+    tavrin::test::ExpectedDebugAssertions expected;
     device->Render(Control(ControlPayloadInfo(ControlPayloadType::kSeekRelative, uint64_t{5})));
     EXPECT_EQ(expected.CountContaining("] Relative seek control payload requires a duration type, received [Uint64] "
                                        "instead"),
@@ -217,7 +217,7 @@ TEST_F(AvPlayerRenderDeviceTest, TheBuilderNeedsALayerOrCallbackAndAPlaylist) {
     EXPECT_THROW(builder.BuildVideoRenderDevice(), system::TavrinException);
     EXPECT_TRUE(log_.Contains("No playlist has been set. Call WithPlaylist first"));
 
-    test::ExpectedDebugAssertions expected;
+    tavrin::test::ExpectedDebugAssertions expected;
     builder.WithPlaylist(system::Uri("https://example.com/my list.m3u8"))
         .WithWidevineServiceCertificate(system::Uri("https://example.com/cert"));
     builder.WithPreferredRenderDeviceType(video::VideoRenderDeviceType::Automatic);

@@ -16,10 +16,10 @@ namespace media {
 namespace audio {
 namespace {
 
-using test::BuilderCalls;
-using test::FailureOf;
-using test::RecordedMediaSource;
-using test::RecordingAudioSourceBuilderFactory;
+using tavrin::media::test::BuilderCalls;
+using tavrin::media::test::RecordedMediaSource;
+using tavrin::media::test::RecordingAudioSourceBuilderFactory;
+using tavrin::test::FailureOf;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;

@@ -18,7 +18,7 @@ namespace audio {
 namespace test {
 namespace {
 
-std::string Printed(const pipeline::ISharedPayloadFilter& filter) {
+std::string OpusAudioEncoderPrinted(const pipeline::ISharedPayloadFilter& filter) {
     std::ostringstream stream;
     filter.Print(&stream);
     const std::string text = stream.str();
@@ -45,7 +45,7 @@ std::string ThrownText(const std::function<void()>& action) {
 TEST(OpusAudioEncoderTest, PassesOtherMediaAndStampsTheOpusClock) {
     const OpusParts parts;
     const auto encoder = parts.Encoder();
-    EXPECT_EQ(Printed(*encoder),
+    EXPECT_EQ(OpusAudioEncoderPrinted(*encoder),
               ", encoderAudioChannels=N/A, encoderSampleRate=N/A, rtpTimeStampMultiplier=0, bitRate=0, "
               "packetLossPercent=5, complexity=9, dtx=0]");
     const auto video = pipeline::test::MakeVideo(3);
@@ -54,7 +54,8 @@ TEST(OpusAudioEncoderTest, PassesOtherMediaAndStampsTheOpusClock) {
     ASSERT_EQ(passed.size(), 2u);
     EXPECT_EQ(passed[0], video);
     EXPECT_EQ(passed[1], control);
-    EXPECT_NE(Printed(*encoder).find("encoderAudioChannels=N/A"), std::string::npos) << "no set-up for other media";
+    EXPECT_NE(OpusAudioEncoderPrinted(*encoder).find("encoderAudioChannels=N/A"), std::string::npos)
+        << "no set-up for other media";
 
     const auto tone = ToneFrames(parts, AudioChannels::kStereo, 48000, 3);
     const auto encoded = Filter(*encoder, tone);
@@ -78,11 +79,11 @@ TEST(OpusAudioEncoderTest, PassesOtherMediaAndStampsTheOpusClock) {
                   960);
     }
     // libopus reads back the settings of the set-up.
-    EXPECT_NE(Printed(*encoder).find("encoderAudioChannels=kStereo, encoderSampleRate=48000Hz, "
-                                     "rtpTimeStampMultiplier=1"),
+    EXPECT_NE(OpusAudioEncoderPrinted(*encoder).find("encoderAudioChannels=kStereo, encoderSampleRate=48000Hz, "
+                                                     "rtpTimeStampMultiplier=1"),
               std::string::npos)
-        << Printed(*encoder);
-    EXPECT_NE(Printed(*encoder).find("packetLossPercent=5, complexity=9, dtx=0]"), std::string::npos);
+        << OpusAudioEncoderPrinted(*encoder);
+    EXPECT_NE(OpusAudioEncoderPrinted(*encoder).find("packetLossPercent=5, complexity=9, dtx=0]"), std::string::npos);
 }
 
 TEST(OpusAudioEncoderTest, ScalesInputTicksOntoTheOutputTimeLine) {
@@ -176,10 +177,10 @@ TEST(OpusAudioEncoderTest, ASetUpThatFailedLeavesNoEncoderAndTheNextPayloadTries
     const auto encoder = parts.Encoder();
     encoder->SetPacketLossPercent(101);
     EXPECT_THROW(Filter(*encoder, {Silence(parts, AudioChannels::kMono, 48000, 960, 0)}), system::TavrinException);
-    EXPECT_NE(Printed(*encoder).find("encoderAudioChannels=N/A"), std::string::npos);
+    EXPECT_NE(OpusAudioEncoderPrinted(*encoder).find("encoderAudioChannels=N/A"), std::string::npos);
     encoder->SetPacketLossPercent(0);
     EXPECT_EQ(Filter(*encoder, {Silence(parts, AudioChannels::kMono, 48000, 960, 0)}).size(), 1u);
-    EXPECT_NE(Printed(*encoder).find("packetLossPercent=0"), std::string::npos);
+    EXPECT_NE(OpusAudioEncoderPrinted(*encoder).find("packetLossPercent=0"), std::string::npos);
 
     Payloads outputs;
     {
@@ -209,9 +210,10 @@ TEST(OpusAudioEncoderTest, ARateChangeMakesANewEncoderOnTheSameTimeLine) {
     EXPECT_EQ(outputs[2]->GetRtpTimeStamp(), 960u + 3 * 320);
     EXPECT_EQ(outputs[3]->GetRtpTimeStamp(), 960u + 6 * 320);
     EXPECT_EQ(outputs[3]->GetPayloadInfo().GetAudioInfo().sampleRate, 16000u);
-    EXPECT_NE(Printed(*encoder).find("encoderSampleRate=16000Hz, rtpTimeStampMultiplier=3, bitRate=64000"),
-              std::string::npos)
-        << Printed(*encoder);
+    EXPECT_NE(
+        OpusAudioEncoderPrinted(*encoder).find("encoderSampleRate=16000Hz, rtpTimeStampMultiplier=3, bitRate=64000"),
+        std::string::npos)
+        << OpusAudioEncoderPrinted(*encoder);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ TEST(PendingAudioSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuil
         builder->WithAudioSampleRate(48000);
         builder->WithSourceDevice(
             std::make_shared<const SourceDeviceInfo>("device", pipeline::MediaType::kAudio, "own"));
-        EXPECT_THAT(test::FailureOf([&] { builder->BuildMediaSource(); }), ::testing::EndsWith(": " + c.refusal))
+        EXPECT_THAT(tavrin::test::FailureOf([&] { builder->BuildMediaSource(); }),
+                    ::testing::EndsWith(": " + c.refusal))
             << c.name;
     }
 }

@@ -52,7 +52,7 @@ constexpr uint32_t kSsrc = 1234;
 
 // Audio conversions wired as the media object factory wires them: the audio pipeline builder over the capture
 // pipeline builder, with the converter builder that leaves the sample rate as it is.
-struct AudioConversionTestServices : test::VideoConversionTestServices {
+struct AudioConversionTestServices : tavrin::media::test::VideoConversionTestServices {
     using AudioBuilderFactory = generic::TrivialFactory<
         audio::AudioPipelineBuilder, audio::IAudioPipelineBuilder,
         meta::TypeList<std::shared_ptr<IPayloadPipelineBuilderFactory>, std::shared_ptr<const memory::BufferFactory>,

@@ -43,7 +43,7 @@ namespace {
 
 using memory::NamedPipeResultStatus;
 
-std::shared_ptr<const memory::IBuffer> Hex(const std::string& hex) {
+std::shared_ptr<const memory::IBuffer> AncillaryPipeHex(const std::string& hex) {
     const std::vector<uint8_t> bytes = crypto::test::FromHex(hex);
     auto buffer = memory::BufferFactory().CreateBuffer(bytes.size(), bytes.size());
     if (!bytes.empty()) {
@@ -53,7 +53,7 @@ std::shared_ptr<const memory::IBuffer> Hex(const std::string& hex) {
 }
 
 std::shared_ptr<IAncillaryMessage> Sei(const std::string& hex) {
-    return std::make_shared<H264SupplementalEnhancementInformation>(Hex(hex));
+    return std::make_shared<H264SupplementalEnhancementInformation>(AncillaryPipeHex(hex));
 }
 
 bool Exists(const std::string& path) {
@@ -158,9 +158,10 @@ TEST_F(AncillaryDataManagerFactoryTest, WritersShareOnePipeWhoseRecordsAnotherPr
         std::string payloadHex;
     };
     const std::vector<Message> messages = {
-        {std::make_shared<NielsenId3Tag>(Hex("49443304000000000000")), "Nielsen ID3", "49443304000000000000"},
+        {std::make_shared<NielsenId3Tag>(AncillaryPipeHex("49443304000000000000")), "Nielsen ID3",
+         "49443304000000000000"},
         {Sei("ff0502aabbcc"), "H264_SEI 260", "aabbcc"},
-        {std::make_shared<Scte35AdMarker>(Hex("fc302000")), "SCTE-35", "fc302000"},
+        {std::make_shared<Scte35AdMarker>(AncillaryPipeHex("fc302000")), "SCTE-35", "fc302000"},
         {Sei("0500"), "H264_SEI 5", ""},
     };
     for (const auto& m : messages) {
@@ -388,7 +389,7 @@ TEST_F(AncillaryPipeTest, AFailedWriteIsReportedWithTheRecordAndTheNextMessageIs
     ASSERT_TRUE(pipe->TryCreateFifo());
     ASSERT_TRUE(pipe->TryOpen());
     ASSERT_TRUE(pipe->Write(Sei("0501aa")));
-    ASSERT_TRUE(pipe->Write(std::make_shared<Scte35AdMarker>(Hex("fc"))));
+    ASSERT_TRUE(pipe->Write(std::make_shared<Scte35AdMarker>(AncillaryPipeHex("fc"))));
     ASSERT_EQ(namedPipe_->WaitForWrites(2), 2u);
     ASSERT_TRUE(tavrin::test::WaitUntil([this] {
         return log_.Contains(

@@ -26,7 +26,8 @@ using pipeline::MediaType;
 using pipeline::Payload;
 using tavrin::pipeline::test::LambdaFilter;
 
-std::shared_ptr<Payload> Make(MediaType type, MediaProtocol protocol, uint64_t sequenceNumber) {
+std::shared_ptr<Payload> DynamicMediaDecoderFilterMake(MediaType type, MediaProtocol protocol,
+                                                       uint64_t sequenceNumber) {
     return tavrin::pipeline::test::MakePayload(type, protocol, sequenceNumber, 0x77);
 }
 
@@ -92,11 +93,12 @@ TEST_F(DynamicMediaDecoderFilterTest, MediaAndControlFromTwoThreadsAtOnce) {
         });
     std::thread application([&] {
         for (int index = 0; index < kPayloads; ++index) {
-            filter->ApplyFilter(Make(MediaType::kControl, MediaProtocol::kTavrin, index), sink);
+            filter->ApplyFilter(DynamicMediaDecoderFilterMake(MediaType::kControl, MediaProtocol::kTavrin, index),
+                                sink);
         }
     });
     for (int index = 0; index < kPayloads; ++index) {
-        filter->ApplyFilter(Make(MediaType::kVideo, MediaProtocol::kVp8, index), sink);
+        filter->ApplyFilter(DynamicMediaDecoderFilterMake(MediaType::kVideo, MediaProtocol::kVp8, index), sink);
     }
     application.join();
     EXPECT_EQ(created_[MediaProtocol::kVp8], 1);
@@ -106,18 +108,18 @@ TEST_F(DynamicMediaDecoderFilterTest, MediaAndControlFromTwoThreadsAtOnce) {
 TEST_F(DynamicMediaDecoderFilterTest, OneDecoderPerProtocolMadeOnDemand) {
     auto filter = MakeFilter();
     tavrin::test::CapturingLogSink log;
-    EXPECT_EQ(Run(*filter, {Make(MediaType::kControl, MediaProtocol::kTavrin, 1)}),
+    EXPECT_EQ(Run(*filter, {DynamicMediaDecoderFilterMake(MediaType::kControl, MediaProtocol::kTavrin, 1)}),
               (std::vector<std::string>{"sink x1"}))
         << "no decoder yet: straight to the sink";
-    EXPECT_EQ(
-        Run(*filter,
-            {Make(MediaType::kVideo, MediaProtocol::kH264, 2), Make(MediaType::kControl, MediaProtocol::kTavrin, 3),
-             Make(MediaType::kVideo, MediaProtocol::kVp8, 4), Make(MediaType::kVideo, MediaProtocol::kH264, 5)}),
-        (std::vector<std::string>{"H264:video#2", "H264:control#3", "VP8:video#4", "H264:video#5", "sink x4"}));
+    EXPECT_EQ(Run(*filter, {DynamicMediaDecoderFilterMake(MediaType::kVideo, MediaProtocol::kH264, 2),
+                            DynamicMediaDecoderFilterMake(MediaType::kControl, MediaProtocol::kTavrin, 3),
+                            DynamicMediaDecoderFilterMake(MediaType::kVideo, MediaProtocol::kVp8, 4),
+                            DynamicMediaDecoderFilterMake(MediaType::kVideo, MediaProtocol::kH264, 5)}),
+              (std::vector<std::string>{"H264:video#2", "H264:control#3", "VP8:video#4", "H264:video#5", "sink x4"}));
     EXPECT_EQ(created_, (std::map<MediaProtocol, int>{{MediaProtocol::kH264, 1}, {MediaProtocol::kVp8, 1}}));
     EXPECT_FALSE(log.Contains("processing filters"));
 
-    auto fanOut = Run(*filter, {Make(MediaType::kRtcp, MediaProtocol::kTavrin, 6)});
+    auto fanOut = Run(*filter, {DynamicMediaDecoderFilterMake(MediaType::kRtcp, MediaProtocol::kTavrin, 6)});
     std::sort(fanOut.begin(), fanOut.end());
     EXPECT_EQ(fanOut, (std::vector<std::string>{"H264:RTCP#6", "VP8:RTCP#6", "sink x2"}));
     EXPECT_TRUE(
@@ -128,15 +130,15 @@ TEST_F(DynamicMediaDecoderFilterTest, OneDecoderPerProtocolMadeOnDemand) {
 TEST_F(DynamicMediaDecoderFilterTest, AProtocolWithoutADecoderIsDroppedWithAThrottledWarning) {
     auto filter = MakeFilter();
     tavrin::test::CapturingLogSink log;
-    EXPECT_EQ(
-        Run(*filter, {Make(MediaType::kVideo, MediaProtocol::kVp9, 1), Make(MediaType::kVideo, MediaProtocol::kVp9, 2),
-                      Make(MediaType::kControl, MediaProtocol::kTavrin, 3)}),
-        (std::vector<std::string>{"sink x0"}))
+    EXPECT_EQ(Run(*filter, {DynamicMediaDecoderFilterMake(MediaType::kVideo, MediaProtocol::kVp9, 1),
+                            DynamicMediaDecoderFilterMake(MediaType::kVideo, MediaProtocol::kVp9, 2),
+                            DynamicMediaDecoderFilterMake(MediaType::kControl, MediaProtocol::kTavrin, 3)}),
+              (std::vector<std::string>{"sink x0"}))
         << "with one failed entry, a control payload goes nowhere";
     clock_.Advance(std::chrono::seconds(1));
-    Run(*filter, {Make(MediaType::kVideo, MediaProtocol::kVp9, 4)});
+    Run(*filter, {DynamicMediaDecoderFilterMake(MediaType::kVideo, MediaProtocol::kVp9, 4)});
     clock_.Advance(std::chrono::seconds(1));
-    Run(*filter, {Make(MediaType::kVideo, MediaProtocol::kVp9, 5)});
+    Run(*filter, {DynamicMediaDecoderFilterMake(MediaType::kVideo, MediaProtocol::kVp9, 5)});
     EXPECT_EQ(created_, (std::map<MediaProtocol, int>{{MediaProtocol::kVp9, 1}})) << "a failed creation is final";
 
     std::vector<std::string> warnings;

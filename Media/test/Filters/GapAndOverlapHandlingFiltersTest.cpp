@@ -58,8 +58,8 @@ private:
     const std::shared_ptr<Payload> replacement_;
 };
 
-std::vector<std::shared_ptr<Payload>> PassThrough(pipeline::ISharedPayloadFilter& filter,
-                                                  const std::vector<std::shared_ptr<Payload>>& input) {
+std::vector<std::shared_ptr<Payload>> GapAndOverlapHandlingFiltersPassThrough(
+    pipeline::ISharedPayloadFilter& filter, const std::vector<std::shared_ptr<Payload>>& input) {
     std::vector<std::shared_ptr<Payload>> output;
     const pipeline::SharedPayloadSinkHandler sink(
         [&](pipeline::SharedPayloadFlow payload) { output.push_back(payload); });
@@ -73,8 +73,8 @@ TEST(GapAndOverlapHandlingFiltersTest, AllowingStrategiesPassTheSameObjectsInOrd
     const std::vector<std::shared_ptr<Payload>> input = {MakeVideo(1), MakeControl(2), MakeVideo(3), MakeVideo(4)};
     GapHandlingFilter gap(std::make_shared<GapAllowingStrategy>());
     OverlapHandlingFilter overlap(std::make_shared<OverlapAllowingStrategy>());
-    EXPECT_EQ(PassThrough(gap, input), input);
-    EXPECT_EQ(PassThrough(overlap, input), input);
+    EXPECT_EQ(GapAndOverlapHandlingFiltersPassThrough(gap, input), input);
+    EXPECT_EQ(GapAndOverlapHandlingFiltersPassThrough(overlap, input), input);
     EXPECT_EQ(pipeline::test::Printed(gap), "GapHandlingFilter[GapStrategy=GapAllowingStrategy[]]");
     EXPECT_EQ(pipeline::test::Printed(overlap), "OverlapHandlingFilter[OverlapStrategy=OverlapAllowingStrategy[]]");
 }
@@ -90,7 +90,8 @@ TEST(GapAndOverlapHandlingFiltersTest, StrategiesDecideWhatLeavesButNeverSeeCont
             emit(payload);
         });
     GapHandlingFilter gap(twice);
-    EXPECT_EQ(PassThrough(gap, {video, control}), (std::vector<std::shared_ptr<Payload>>{filler, video, control}));
+    EXPECT_EQ(GapAndOverlapHandlingFiltersPassThrough(gap, {video, control}),
+              (std::vector<std::shared_ptr<Payload>>{filler, video, control}));
     EXPECT_EQ(twice->calls, 1);
 
     // A strategy that keeps the emit function may call it after the filter returned.
@@ -117,7 +118,7 @@ TEST(GapAndOverlapHandlingFiltersTest, StrategiesDecideWhatLeavesButNeverSeeCont
     for (const auto& c : cases) {
         auto strategy = std::make_shared<FixedOverlapStrategy>(c.result, c.replacement);
         OverlapHandlingFilter overlap(strategy);
-        EXPECT_EQ(PassThrough(overlap, {video, control}), c.expected) << c.name;
+        EXPECT_EQ(GapAndOverlapHandlingFiltersPassThrough(overlap, {video, control}), c.expected) << c.name;
         EXPECT_EQ(strategy->calls, 1) << c.name;
     }
 }

@@ -118,7 +118,7 @@ TEST_F(RtpDecodingTest, PayloadsItCannotDecodeAreEitherPassedAsTheyAreOrDropped)
         {"extension reaches the end", Rtp(RtpPacket({1, 2, 3, 4}), 111, 12, 4), false},
         {"extension runs past the end", Rtp(RtpPacket({1, 2}), 111, 12, 8), false},
     };
-    const test::CapturingLogSink sink;
+    const tavrin::test::CapturingLogSink sink;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto out = Apply(*Decoder(), c.payload);
@@ -210,9 +210,9 @@ TEST_F(RtpDecodingTest, ARtpPayloadWhoseBytesAreNotHeldAsIBufferIsDroppedWithACh
 }
 
 TEST_F(RtpDecodingTest, NoPayloadWarningsAreWrittenOnceInTwoSecondsAndCountTheDropped) {
-    test::SettableTimeProvider clock(int64_t{1} << 50);  // far beyond any earlier warning of the process
+    tavrin::test::SettableTimeProvider clock(int64_t{1} << 50);  // far beyond any earlier warning of the process
     const auto* previous = logging::Logger::timeProvider_.exchange(&clock);
-    const test::CapturingLogSink sink;
+    const tavrin::test::CapturingLogSink sink;
     const auto decoder = Decoder();
     Apply(*decoder, Rtp(RtpPacket({})));  // settles what earlier tests left in the throttle
     clock.Advance(std::chrono::seconds(2));

@@ -28,7 +28,7 @@ struct Fields {
     int64_t duration = 0;
 };
 
-std::shared_ptr<Payload> Make(const Fields& fields) {
+std::shared_ptr<Payload> SequenceAndTimeStampFiltersMake(const Fields& fields) {
     pipeline::PayloadBuilder builder;
     return builder.WithMediaType(MediaType::kVideo)
         .WithMediaProtocol(pipeline::MediaProtocol::kI420)
@@ -78,23 +78,38 @@ TEST_F(SequenceAndTimeStampFiltersTest, ProbeReportsDiscontinuitiesAndLargeGaps)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"in order", {Make({5}), Make({6}), Make({7})}, {}},
-        {"a gap", {Make({5}), Make({6}), Make({8})}, {"sequence number discontinuity: previous [6] current [8]"}},
-        {"a repeat", {Make({5}), Make({5})}, {"sequence number discontinuity: previous [5] current [5]"}},
-        {"a control payload between is ignored", {Make({5}), kFastestSourceChanged(), Make({6})}, {}},
-        {"media time going back", {Make({1, 50000000}), Make({2, 0})}, {}},
+        {"in order",
+         {SequenceAndTimeStampFiltersMake({5}), SequenceAndTimeStampFiltersMake({6}),
+          SequenceAndTimeStampFiltersMake({7})},
+         {}},
+        {"a gap",
+         {SequenceAndTimeStampFiltersMake({5}), SequenceAndTimeStampFiltersMake({6}),
+          SequenceAndTimeStampFiltersMake({8})},
+         {"sequence number discontinuity: previous [6] current [8]"}},
+        {"a repeat",
+         {SequenceAndTimeStampFiltersMake({5}), SequenceAndTimeStampFiltersMake({5})},
+         {"sequence number discontinuity: previous [5] current [5]"}},
+        {"a control payload between is ignored",
+         {SequenceAndTimeStampFiltersMake({5}), kFastestSourceChanged(), SequenceAndTimeStampFiltersMake({6})},
+         {}},
+        {"media time going back",
+         {SequenceAndTimeStampFiltersMake({1, 50000000}), SequenceAndTimeStampFiltersMake({2, 0})},
+         {}},
         {"media time jumping ahead",
-         {Make({1, 0}), Make({2, 10000001})},
+         {SequenceAndTimeStampFiltersMake({1, 0}), SequenceAndTimeStampFiltersMake({2, 10000001})},
          {"large timestamp gap: previous [@0us] current [@10000001us]"}},
         {"RTP time going back by one",
-         {Make({1, 0, 100}), Make({2, 0, 99})},
+         {SequenceAndTimeStampFiltersMake({1, 0, 100}), SequenceAndTimeStampFiltersMake({2, 0, 99})},
          {"large RTP timestamp gap: previous [100] current [99]"}},
-        {"RTP time 900000 ahead", {Make({1, 0, 0}), Make({2, 0, 900000})}, {}},
+        {"RTP time 900000 ahead",
+         {SequenceAndTimeStampFiltersMake({1, 0, 0}), SequenceAndTimeStampFiltersMake({2, 0, 900000})},
+         {}},
         {"local time jumping ahead",
-         {Make({1, 0, 0, 0}), Make({2, 0, 0, 10000001})},
+         {SequenceAndTimeStampFiltersMake({1, 0, 0, 0}), SequenceAndTimeStampFiltersMake({2, 0, 0, 10000001})},
          {"large local timestamp gap: previous [@0us] current [@10000001us]"}},
         {"a long first duration is not checked",
-         {Make({1, 0, 0, 0, 20000000}), Make({2, 0, 0, 0, 20000000})},
+         {SequenceAndTimeStampFiltersMake({1, 0, 0, 0, 20000000}),
+          SequenceAndTimeStampFiltersMake({2, 0, 0, 0, 20000000})},
          {"large duration: [20000000us]"}},
     };
     for (const auto& c : cases) {
@@ -108,11 +123,11 @@ TEST_F(SequenceAndTimeStampFiltersTest, ProbesShareOneThrottlePerMessage) {
     SequenceNumberDiscontinuityLoggingFilter second("After color space conversion", logger_);
     const pipeline::SharedPayloadSinkHandler ignore([](pipeline::SharedPayloadFlow) {});
     for (auto* probe : {&first, &second}) {
-        probe->ApplyFilter(Make({1}), ignore);
-        probe->ApplyFilter(Make({3}), ignore);
+        probe->ApplyFilter(SequenceAndTimeStampFiltersMake({1}), ignore);
+        probe->ApplyFilter(SequenceAndTimeStampFiltersMake({3}), ignore);
     }
     clock_.Advance(std::chrono::seconds(2));
-    first.ApplyFilter(Make({9}), ignore);
+    first.ApplyFilter(SequenceAndTimeStampFiltersMake({9}), ignore);
     std::vector<std::string> messages;
     for (const auto& line : log.Lines()) {
         if (line.message.find("sequence number discontinuity") != std::string::npos) {
@@ -158,8 +173,10 @@ TEST_F(SequenceAndTimeStampFiltersTest, NewTimeStampsFollowTheLastPayloadAcrossA
         });
         uint64_t sequenceNumber = 0;
         for (const auto& [timeStamp, localTimeStamp] : c.input) {
-            filter.ApplyFilter(
-                timeStamp < 0 ? kFastestSourceChanged() : Make({++sequenceNumber, timeStamp, 0, localTimeStamp}), sink);
+            filter.ApplyFilter(timeStamp < 0
+                                   ? kFastestSourceChanged()
+                                   : SequenceAndTimeStampFiltersMake({++sequenceNumber, timeStamp, 0, localTimeStamp}),
+                               sink);
         }
         EXPECT_EQ(output, c.expected) << c.name;
     }

@@ -41,13 +41,14 @@ using pipeline::MediaType;
 using pipeline::Payload;
 using pipeline::PayloadIdentifier;
 using pipeline::control::ControlPayloadType;
-using test::BytesOf;
+using tavrin::crypto::test::BytesOf;
 using test::PacketBytes;
 
 const PayloadIdentifier kVideo{1111};
 const PayloadIdentifier kAudio{2222};
 
-std::shared_ptr<Payload> Mp2tPayload(const std::string& bytes, MediaProtocol protocol = MediaProtocol::kMp2t) {
+std::shared_ptr<Payload> MpegTsDemultiplexerFilterMp2tPayload(const std::string& bytes,
+                                                              MediaProtocol protocol = MediaProtocol::kMp2t) {
     auto buffer = memory::BufferFactory().CreateBuffer(bytes.size(), bytes.size());
     buffer->CopyDataToBuffer(0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return pipeline::PayloadBuilder()
@@ -179,7 +180,7 @@ TEST_F(MpegTsDemultiplexerFilterTest, EachOutputIsAStreamFfmpegReadsAsTheOrigina
     const std::string stream = directory.ReadFile("av.ts");
     std::vector<std::shared_ptr<Payload>> input;
     for (size_t offset = 0; offset < stream.size(); offset += 188) {
-        input.push_back(Mp2tPayload(stream.substr(offset, 188)));
+        input.push_back(MpegTsDemultiplexerFilterMp2tPayload(stream.substr(offset, 188)));
     }
     auto filter = MakeFilter();
     const auto out = Apply(*filter, input);
@@ -313,7 +314,7 @@ TEST_F(MpegTsDemultiplexerFilterTest, RoutesByThePmtAndAnnouncesEachOutputBefore
         auto filter = MakeFilter(c.video, c.audio);
         std::vector<std::shared_ptr<Payload>> input;
         for (const auto& packet : c.packets) {
-            input.push_back(packet == "control" ? control : Mp2tPayload(packet));
+            input.push_back(packet == "control" ? control : MpegTsDemultiplexerFilterMp2tPayload(packet));
         }
         const auto out = Apply(*filter, input);
         EXPECT_EQ(Describe(out), c.expected) << c.name;
@@ -331,7 +332,8 @@ TEST_F(MpegTsDemultiplexerFilterTest, RoutesByThePmtAndAnnouncesEachOutputBefore
 
     // A regenerated PMT lists only its output's stream, on the PMT PID of the PAT.
     auto filter = MakeFilter();
-    const auto out = Apply(*filter, {Mp2tPayload(pat), Mp2tPayload(pmtWithCuei)});
+    const auto out =
+        Apply(*filter, {MpegTsDemultiplexerFilterMp2tPayload(pat), MpegTsDemultiplexerFilterMp2tPayload(pmtWithCuei)});
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(BytesOf(*out[2]->GetMediaData()),
               PacketBytes(PacketFactory::CreatePmtPacket(0, 0x1000, 256, ElementaryStream::kH264)));
@@ -340,14 +342,16 @@ TEST_F(MpegTsDemultiplexerFilterTest, RoutesByThePmtAndAnnouncesEachOutputBefore
 
     throttleClock_.NextCase();
     tavrin::test::CapturingLogSink log;
-    EXPECT_TRUE(Apply(*filter, {Mp2tPayload(pat, MediaProtocol::kH264)}).empty());
+    EXPECT_TRUE(Apply(*filter, {MpegTsDemultiplexerFilterMp2tPayload(pat, MediaProtocol::kH264)}).empty());
     EXPECT_TRUE(log.Contains("]: Unsupported media protocol, payload ["));
     const std::string moved = PmtPacket(
         "02b01200"
         "01c10000"
         "e12cf000"
         "1be12cf000");
-    EXPECT_EQ(Describe(Apply(*filter, {Mp2tPayload(moved), Mp2tPayload(EsPacket(256)), Mp2tPayload(EsPacket(300))})),
+    EXPECT_EQ(Describe(Apply(*filter, {MpegTsDemultiplexerFilterMp2tPayload(moved),
+                                       MpegTsDemultiplexerFilterMp2tPayload(EsPacket(256)),
+                                       MpegTsDemultiplexerFilterMp2tPayload(EsPacket(300))})),
               std::vector<std::string>({"1111:video:2", "2222:audio:2", "1111:video:3"}))
         << "the audio PID the new PMT leaves out stays, and its PMT is made again";
     EXPECT_TRUE(

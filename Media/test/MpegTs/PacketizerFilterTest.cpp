@@ -37,10 +37,10 @@ using pipeline::MediaType;
 using pipeline::Payload;
 using pipeline::video::VideoMediaMarker;
 using std::chrono::microseconds;
-using test::BytesOf;
+using tavrin::crypto::test::BytesOf;
 using test::ReadWireFields;
 
-std::shared_ptr<const memory::IBuffer> BufferOf(size_t size, uint8_t seed) {
+std::shared_ptr<const memory::IBuffer> PacketizerFilterBufferOf(size_t size, uint8_t seed) {
     auto buffer = memory::BufferFactory().CreateBuffer(size, size);
     for (size_t i = 0; i < size; ++i) {
         buffer->SetBytesAsIntegralType<uint8_t>(i, static_cast<uint8_t>(i * 7 + seed));
@@ -52,7 +52,7 @@ std::shared_ptr<Payload> Frame(MediaType type, MediaProtocol protocol, size_t si
     pipeline::PayloadBuilder builder;
     builder.WithMediaType(type)
         .WithMediaProtocol(protocol)
-        .WithMediaData(BufferOf(size, 1))
+        .WithMediaData(PacketizerFilterBufferOf(size, 1))
         .WithPayloadIdentifier(pipeline::PayloadIdentifier(9));
     if (type == MediaType::kVideo) {
         pipeline::video::VideoPayloadInfo info;
@@ -62,7 +62,7 @@ std::shared_ptr<Payload> Frame(MediaType type, MediaProtocol protocol, size_t si
     return builder.BuildPayload();
 }
 
-std::shared_ptr<Payload> NalUnit(uint8_t type, size_t size, microseconds timeStamp, uint8_t marker) {
+std::shared_ptr<Payload> PacketizerFilterNalUnit(uint8_t type, size_t size, microseconds timeStamp, uint8_t marker) {
     auto buffer = memory::BufferFactory().CreateBuffer(size, size);
     for (size_t i = 0; i < size; ++i) {
         buffer->SetBytesAsIntegralType<uint8_t>(i, static_cast<uint8_t>(i * 7 + 1));
@@ -122,7 +122,8 @@ TEST_F(PacketizerFilterTest, AnH264StreamBeginsWithAProgramOfItsOneStream) {
             32, std::make_shared<video::H264BitStreamParser>(logger_, nullptr, nullptr), buffers_, logger_,
             std::make_shared<video::H264AnnexBParsingIteratorFactory>(buffers_)),
         logger_, buffers_);
-    const auto out = Apply(*filter, {NalUnit(5, 400, microseconds(0), 3), NalUnit(5, 400, microseconds(40000), 3)});
+    const auto out = Apply(*filter, {PacketizerFilterNalUnit(5, 400, microseconds(0), 3),
+                                     PacketizerFilterNalUnit(5, 400, microseconds(40000), 3)});
     ASSERT_EQ(Pids(out), (std::vector<uint16_t>{0, 35, 32, 32, 32, 32, 32, 32}))
         << "the key frame marker is cleared on H.264 output, so no pair precedes the second access unit";
     for (size_t i = 0; i < out.size(); ++i) {

@@ -28,7 +28,7 @@ namespace parsing {
 namespace psi {
 namespace {
 
-std::shared_ptr<const memory::IBuffer> Bytes(const std::vector<uint8_t>& bytes) {
+std::shared_ptr<const memory::IBuffer> ProgramSpecificInformationBytes(const std::vector<uint8_t>& bytes) {
     auto buffer = memory::BufferFactory().CreateBuffer(bytes.size(), bytes.size());
     if (!bytes.empty()) {
         buffer->CopyDataToBuffer(0, bytes.data(), bytes.size());
@@ -36,15 +36,16 @@ std::shared_ptr<const memory::IBuffer> Bytes(const std::vector<uint8_t>& bytes) 
     return buffer;
 }
 
-std::shared_ptr<const memory::IBuffer> Bytes(const std::string& bytes) {
-    return Bytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+std::shared_ptr<const memory::IBuffer> ProgramSpecificInformationBytes(const std::string& bytes) {
+    return ProgramSpecificInformationBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 // A PSI payload: pointer field 0, the section from its table id up to its CRC, the CRC-32/MPEG-2 of it
 // (or the one given), then stuffing to the 184 bytes after a packet header.
 std::vector<uint8_t> SectionPayload(const std::string& sectionHex, const boost::optional<uint32_t>& crc = boost::none) {
     std::vector<uint8_t> section = crypto::test::FromHex(sectionHex);
-    const uint32_t value = crc ? *crc : Mpeg2ChecksumCalculator().CalculateCrc32(Bytes(section));
+    const uint32_t value =
+        crc ? *crc : Mpeg2ChecksumCalculator().CalculateCrc32(ProgramSpecificInformationBytes(section));
     std::vector<uint8_t> payload{0};
     payload.insert(payload.end(), section.begin(), section.end());
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -74,19 +75,20 @@ const std::string kPmtH264On100AacOn101 =
 TEST(Mpeg2ChecksumCalculatorTest, IsCrc32Mpeg2) {
     const Mpeg2ChecksumCalculator crc;
     // The check value of CRC-32/MPEG-2 in the catalogue of parametrised CRC algorithms.
-    EXPECT_EQ(crc.CalculateCrc32(Bytes(std::string("123456789"))), 0x0376E6E7u);
-    EXPECT_EQ(crc.CalculateCrc32(Bytes(std::string())), 0xFFFFFFFFu);
+    EXPECT_EQ(crc.CalculateCrc32(ProgramSpecificInformationBytes(std::string("123456789"))), 0x0376E6E7u);
+    EXPECT_EQ(crc.CalculateCrc32(ProgramSpecificInformationBytes(std::string())), 0xFFFFFFFFu);
     EXPECT_EQ(Mpeg2ChecksumCalculator::kMpeg2CrcTable[0], 0u);
     EXPECT_EQ(Mpeg2ChecksumCalculator::kMpeg2CrcTable[1], 0x04C11DB7u);
     uint32_t running = Mpeg2ChecksumCalculator::kInitialValue;
-    crc.UpdateCrc32(&running, Bytes(std::string("1234")));
-    crc.UpdateCrc32(&running, Bytes(std::string("56789")));
+    crc.UpdateCrc32(&running, ProgramSpecificInformationBytes(std::string("1234")));
+    crc.UpdateCrc32(&running, ProgramSpecificInformationBytes(std::string("56789")));
     EXPECT_EQ(running, 0x0376E6E7u);
 }
 
 TEST(ProgramSpecificInformationReaderTest, ReadsPatAndPmtSections) {
     size_t read = 100;
-    const auto pat = ProgramSpecificInformationReader::TryParse(Bytes(SectionPayload(kPatProgram1On1000)), &read);
+    const auto pat = ProgramSpecificInformationReader::TryParse(
+        ProgramSpecificInformationBytes(SectionPayload(kPatProgram1On1000)), &read);
     ASSERT_TRUE(pat);
     EXPECT_EQ(read, 1u + 12u + 4u);
     EXPECT_EQ(pat->tableId, TableId::kProgramAssociationTable);
@@ -96,7 +98,8 @@ TEST(ProgramSpecificInformationReaderTest, ReadsPatAndPmtSections) {
     EXPECT_EQ(pat->patTableElements->front().programNumber, 1);
     EXPECT_EQ(pat->patTableElements->front().GetProgramMapPacketId(), 0x1000);
 
-    const auto pmt = ProgramSpecificInformationReader::TryParse(Bytes(SectionPayload(kPmtH264On100AacOn101)), &read);
+    const auto pmt = ProgramSpecificInformationReader::TryParse(
+        ProgramSpecificInformationBytes(SectionPayload(kPmtH264On100AacOn101)), &read);
     ASSERT_TRUE(pmt);
     EXPECT_EQ(read, 1u + 22u + 4u);
     EXPECT_EQ(pmt->tableId, TableId::kProgramMapTable);
@@ -112,14 +115,15 @@ TEST(ProgramSpecificInformationReaderTest, ReadsPatAndPmtSections) {
 
     // Program information with a CUEI registration and a language descriptor; an SCTE-35 entry whose
     // 6 bytes of stream-level descriptors are skipped, then an H.264 entry.
-    const auto scte = ProgramSpecificInformationReader::TryParse(Bytes(SectionPayload("02b0290001c10000"
-                                                                                      "e100f00c"
-                                                                                      "050443554549"
-                                                                                      "0a04656e6700"
-                                                                                      "86e102f006"
-                                                                                      "0a04656e6700"
-                                                                                      "1be100f000")),
-                                                                 &read);
+    const auto scte =
+        ProgramSpecificInformationReader::TryParse(ProgramSpecificInformationBytes(SectionPayload("02b0290001c10000"
+                                                                                                  "e100f00c"
+                                                                                                  "050443554549"
+                                                                                                  "0a04656e6700"
+                                                                                                  "86e102f006"
+                                                                                                  "0a04656e6700"
+                                                                                                  "1be100f000")),
+                                                   &read);
     ASSERT_TRUE(scte);
     ASSERT_TRUE(scte->pmtProgramInformation);
     const auto& registrations = *scte->pmtProgramInformation->GetDescriptors();
@@ -229,7 +233,8 @@ TEST(ProgramSpecificInformationReaderTest, RefusesMalformedSections) {
         const size_t before = expected.Count();
         const size_t reportsBefore = c.report ? expected.CountContaining(c.report) : 0;
         size_t read = 7;
-        EXPECT_FALSE(ProgramSpecificInformationReader::TryParse(Bytes(c.payload), &read)) << c.name;
+        EXPECT_FALSE(ProgramSpecificInformationReader::TryParse(ProgramSpecificInformationBytes(c.payload), &read))
+            << c.name;
         EXPECT_EQ(read, 7u) << c.name << ": untouched";
         if (c.report) {
             EXPECT_EQ(expected.CountContaining(c.report), reportsBefore + 1) << c.name;
@@ -240,11 +245,12 @@ TEST(ProgramSpecificInformationReaderTest, RefusesMalformedSections) {
 
     // A corrupt program information leaves it out and keeps the table.
     size_t read = 0;
-    const auto pmt = ProgramSpecificInformationReader::TryParse(Bytes(SectionPayload("02b0180001c10000"
-                                                                                     "e100f006"
-                                                                                     "050543554549"
-                                                                                     "1be100f000")),
-                                                                &read);
+    const auto pmt =
+        ProgramSpecificInformationReader::TryParse(ProgramSpecificInformationBytes(SectionPayload("02b0180001c10000"
+                                                                                                  "e100f006"
+                                                                                                  "050543554549"
+                                                                                                  "1be100f000")),
+                                                   &read);
     ASSERT_TRUE(pmt);
     EXPECT_FALSE(pmt->pmtProgramInformation);
     EXPECT_EQ(expected.CountContaining("sum [7] of lengths of descriptors is not equal to expected section length [6]"),
@@ -370,7 +376,7 @@ TEST(PsiTrackerTest, ReadsTheTablesOfAnFfmpegStreamAsFfprobeDoes) {
     for (size_t offset = 0; offset < stream.size(); offset += 188) {
         const std::string bytes = stream.substr(offset, 188);
         const uint16_t pid = static_cast<uint16_t>(((bytes[1] & 0x1F) << 8) | static_cast<uint8_t>(bytes[2]));
-        const auto packet = reader.TryParse(Bytes(bytes), tracker, boost::none);
+        const auto packet = reader.TryParse(ProgramSpecificInformationBytes(bytes), tracker, boost::none);
         if (pid == 0x11) {
             EXPECT_FALSE(packet) << "the SDT is no table read here";
             ++sdtPackets;
@@ -410,25 +416,28 @@ TEST(PsiTrackerTest, PacketsBeforeThePatAreDroppedWithoutALine) {
     const auto tracker = std::make_shared<PsiTracker>(std::make_shared<logging::Logger>("Psi", boost::none, true));
     std::string elementary = {0x47, 0x01, 0x00, 0x10};
     elementary.resize(188, static_cast<char>(0xFF));
-    EXPECT_FALSE(reader.TryParse(Bytes(elementary), tracker, boost::none));
+    EXPECT_FALSE(reader.TryParse(ProgramSpecificInformationBytes(elementary), tracker, boost::none));
     EXPECT_EQ(expected.Count(), 0u);
 
-    const auto pat = reader.TryParse(Bytes(PsiPacket(0, SectionPayload(kPatProgram1On1000))), tracker, boost::none);
+    const auto pat = reader.TryParse(ProgramSpecificInformationBytes(PsiPacket(0, SectionPayload(kPatProgram1On1000))),
+                                     tracker, boost::none);
     ASSERT_TRUE(pat);
     EXPECT_EQ(pat->packetType, PacketType::kProgramSpecificInformation);
     EXPECT_TRUE(tracker->HasPatBeenReceived());
-    const auto packet = reader.TryParse(Bytes(elementary), tracker, boost::none);
+    const auto packet = reader.TryParse(ProgramSpecificInformationBytes(elementary), tracker, boost::none);
     ASSERT_TRUE(packet);
     EXPECT_EQ(packet->payloads->front()->GetSize(), 184u);
     const auto pmt =
-        reader.TryParse(Bytes(PsiPacket(0x1000, SectionPayload(kPmtH264On100AacOn101))), tracker, boost::none);
+        reader.TryParse(ProgramSpecificInformationBytes(PsiPacket(0x1000, SectionPayload(kPmtH264On100AacOn101))),
+                        tracker, boost::none);
     ASSERT_TRUE(pmt);
     EXPECT_EQ(pmt->programSpecificInformation->tableId, TableId::kProgramMapTable);
 
     // The same PAT read as a given type tells no tracker.
     const auto fresh = std::make_shared<PsiTracker>(std::make_shared<logging::Logger>("Psi", boost::none, true));
-    const auto asType = reader.TryParseAsType(Bytes(PsiPacket(0, SectionPayload(kPatProgram1On1000))),
-                                              PacketType::kProgramSpecificInformation, boost::none);
+    const auto asType =
+        reader.TryParseAsType(ProgramSpecificInformationBytes(PsiPacket(0, SectionPayload(kPatProgram1On1000))),
+                              PacketType::kProgramSpecificInformation, boost::none);
     ASSERT_TRUE(asType);
     EXPECT_TRUE(asType->programSpecificInformation->patTableElements);
     EXPECT_FALSE(fresh->HasPatBeenReceived());

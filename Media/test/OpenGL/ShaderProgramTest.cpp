@@ -81,7 +81,7 @@ TEST(ColorSpaceConversionShadersTest, DescribesEachPlaneOfAFrameAsATexture) {
         }
     }
 
-    test::CapturingLogSink log;
+    tavrin::test::CapturingLogSink log;
     EXPECT_THROW(ColorSpaceConversionShaders::GetInputTextureDescriptions({64, 48}, {64, 48}, MediaProtocol::kUyvy,
                                                                           MediaProtocol::kRgba),
                  system::TavrinException);
@@ -93,7 +93,7 @@ TEST(ColorSpaceConversionShadersTest, DescribesEachPlaneOfAFrameAsATexture) {
 }
 
 TEST(ShaderProgramTest, TheConstructorHoldsTheOwnershipInvariant) {
-    test::CapturingLogSink log;
+    tavrin::test::CapturingLogSink log;
     EXPECT_THROW(ShaderProgram(5, {3, 0}), system::TavrinException);
     EXPECT_TRUE(log.Contains("Shader objects must be nonzero"));
     EXPECT_THROW(ShaderProgram(0, {3}), system::TavrinException);
@@ -125,7 +125,7 @@ protected:
 };
 
 TEST_F(GlTest, CompileAndLinkFailuresAndPendingErrorsCarryReadableMessages) {
-    test::CapturingLogSink log;
+    tavrin::test::CapturingLogSink log;
     ShaderProgramBuilder builder;
     builder.WithShaderSourceString(GL_VERTEX_SHADER, kVertexShader);
     ASSERT_EQ(builder.GetShaders().size(), 1u);
@@ -212,7 +212,7 @@ TEST_F(GlTest, AFailedReadOfTheCurrentProgramChangesNothing) {
     builder.WithShaderSourceString(GL_VERTEX_SHADER, kVertexShader);
     const auto program =
         ColorSpaceConversionShaders::BuildConversionShader(MediaProtocol::kI420, MediaProtocol::kRgba, &builder);
-    test::ExpectedDebugAssertions expected;
+    tavrin::test::ExpectedDebugAssertions expected;
     glUniform1i(0, 1);  // leaves GL_INVALID_OPERATION pending
     EXPECT_EQ(program->GetAttributeLocation("position"), -1);
     EXPECT_EQ(expected.CountContaining("Failed to get previous shader program ID, error code [1282]"), 1u);

@@ -62,7 +62,7 @@ TEST(ViewportCalculatorTest, PrintsItsFieldsAndRejectsAnUnknownMode) {
     ViewportParameters(0, -180, 1920, 1440).Print(&text);
     EXPECT_EQ(text.str(), "ViewportParameters[xOffset=0, yOffset=-180, width=1920, height=1440]");
 
-    test::CapturingLogSink log;
+    tavrin::test::CapturingLogSink log;
     EXPECT_THROW(ViewportCalculator::GetParameters(640, 480, 640, 480, static_cast<AspectRatioMode>(3)),
                  system::TavrinException);
     EXPECT_TRUE(log.Contains("Aspect ratio mode [[Unknown tavrin::media::video::AspectRatioMode=3]] is not supported"));

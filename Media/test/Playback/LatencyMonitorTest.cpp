@@ -23,7 +23,7 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-size_t CountLines(const tavrin::test::CapturingLogSink& sink, const std::string& text) {
+size_t LatencyMonitorCountLines(const tavrin::test::CapturingLogSink& sink, const std::string& text) {
     size_t count = 0;
     for (const auto& line : sink.Lines()) {
         count += line.message.find(text) != std::string::npos ? 1 : 0;
@@ -93,11 +93,13 @@ TEST_F(LatencyMonitoringFilterTest, RestartsTheSegmentForTheNextStage) {
     const auto out = Through(decode.get(), Started(30000));
     EXPECT_EQ(out->GetSegmentStartTimeStamp().count(), clock_.Now());
     EXPECT_EQ(out->GetSequenceNumber(), 3u);
-    EXPECT_EQ(
-        CountLines(log_, "[Video, Decode]: Current processing latency [30000us] for SSRC [4321]. Full payload: ["), 1u);
+    EXPECT_EQ(LatencyMonitorCountLines(
+                  log_, "[Video, Decode]: Current processing latency [30000us] for SSRC [4321]. Full payload: ["),
+              1u);
     clock_.Advance(microseconds(5000));
     Through(render.get(), out);
-    EXPECT_EQ(CountLines(log_, "[Video, Render]: Current processing latency [5000us] for SSRC [4321]"), 1u);
+    EXPECT_EQ(LatencyMonitorCountLines(log_, "[Video, Render]: Current processing latency [5000us] for SSRC [4321]"),
+              1u);
     std::ostringstream text;
     render->Print(&text);
     EXPECT_EQ(text.str(), "LatencyMonitoringFilter[Tags=Video, Render]");
@@ -121,9 +123,10 @@ TEST_F(LatencyMonitoringFilterTest, LogsAtAThrottledRate) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.advance);
         clock_.Advance(microseconds(step.advance));
-        const size_t lines = CountLines(log_, "[Audio]: Current processing latency [");
+        const size_t lines = LatencyMonitorCountLines(log_, "[Audio]: Current processing latency [");
         Through(filter.get(), Started(step.latency));
-        EXPECT_EQ(CountLines(log_, "[Audio]: Current processing latency [") - lines, step.logged ? 1u : 0u);
+        EXPECT_EQ(LatencyMonitorCountLines(log_, "[Audio]: Current processing latency [") - lines,
+                  step.logged ? 1u : 0u);
     }
 }
 

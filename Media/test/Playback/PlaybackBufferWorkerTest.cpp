@@ -66,7 +66,7 @@ private:
     test::FilterTestClock* const clock_;
 };
 
-size_t CountLines(const tavrin::test::CapturingLogSink& sink, const std::string& text) {
+size_t PlaybackBufferWorkerCountLines(const tavrin::test::CapturingLogSink& sink, const std::string& text) {
     size_t count = 0;
     for (const auto& line : sink.Lines()) {
         count += line.message.find(text) != std::string::npos ? 1 : 0;
@@ -150,11 +150,12 @@ TEST_F(PlaybackBufferWorkerTest, ReleasesEachPayloadAtItsPlaybackTime) {
         }
         worker_->WarnAboutLateReleasedPayloads = c.warnLate;
         released_.clear();
-        const size_t lateLines = CountLines(log_, "is being released late by [-5001us]");
+        const size_t lateLines = PlaybackBufferWorkerCountLines(log_, "is being released late by [-5001us]");
         Process(At(now - start_ + c.playsIn, 1, c.type));
         EXPECT_EQ(stopCondition_->waits, c.waits);
         EXPECT_EQ(released_.size(), c.released ? 1u : 0u);
-        EXPECT_EQ(CountLines(log_, "is being released late by [-5001us]") - lateLines, c.loggedLate ? 1u : 0u);
+        EXPECT_EQ(PlaybackBufferWorkerCountLines(log_, "is being released late by [-5001us]") - lateLines,
+                  c.loggedLate ? 1u : 0u);
     }
 }
 
@@ -167,16 +168,17 @@ TEST_F(PlaybackBufferWorkerTest, OutOfOrderArrivalDiscardsTheOvertakenPayloads) 
     stopCondition_->duringNextWait = [this] { EXPECT_TRUE(Buffer(At(150, 150))); };
     Process(At(100, 100));
     EXPECT_EQ(stopCondition_->waits, (std::vector<int64_t>{100, 100}));
-    EXPECT_EQ(CountLines(log_, "with playback timestamp [@" + std::to_string(start_ + 150) +
-                                   "us] coming before most recently buffered payload and its playback timestamp of [@" +
-                                   std::to_string(start_ + 300) + "us]"),
+    EXPECT_EQ(PlaybackBufferWorkerCountLines(
+                  log_, "with playback timestamp [@" + std::to_string(start_ + 150) +
+                            "us] coming before most recently buffered payload and its playback timestamp of [@" +
+                            std::to_string(start_ + 300) + "us]"),
               1u);
     Process(At(200, 200));
     Process(At(300, 300));
-    EXPECT_EQ(CountLines(log_, "Dropping payload ["), 1u);
-    EXPECT_EQ(CountLines(log_, "because its playback timestamp [@" + std::to_string(start_ + 200) +
-                                   "us] is coming after that [@" + std::to_string(start_ + 150) +
-                                   "us] of another buffered payload."),
+    EXPECT_EQ(PlaybackBufferWorkerCountLines(log_, "Dropping payload ["), 1u);
+    EXPECT_EQ(PlaybackBufferWorkerCountLines(log_, "because its playback timestamp [@" + std::to_string(start_ + 200) +
+                                                       "us] is coming after that [@" + std::to_string(start_ + 150) +
+                                                       "us] of another buffered payload."),
               1u);
     Process(At(150, 150));
     ASSERT_TRUE(Buffer(At(400, 400)));
@@ -191,7 +193,7 @@ TEST_F(PlaybackBufferWorkerTest, EqualPlaybackTimesAndControlPayloadsAreInOrder)
     EXPECT_TRUE(Buffer(At(500, 2)));
     EXPECT_TRUE(Buffer(At(-100000, 3, MediaType::kControl)));
     EXPECT_TRUE(Buffer(At(600, 4)));
-    EXPECT_EQ(CountLines(log_, "coming before most recently buffered payload"), 0u);
+    EXPECT_EQ(PlaybackBufferWorkerCountLines(log_, "coming before most recently buffered payload"), 0u);
     for (uint64_t name : {1, 2}) {
         Process(At(500, name));
     }
@@ -204,8 +206,8 @@ TEST_F(PlaybackBufferWorkerTest, StopWhileWaitingDiscardsThePayloadSilently) {
     stopCondition_->duringNextWait = [this] { stopCondition_->stopped = true; };
     Process(At(50000, 1));
     EXPECT_TRUE(released_.empty());
-    EXPECT_EQ(CountLines(log_, "PlaybackTest"), 0u);
-    EXPECT_EQ(CountLines(log_, "Dropping payload"), 0u);
+    EXPECT_EQ(PlaybackBufferWorkerCountLines(log_, "PlaybackTest"), 0u);
+    EXPECT_EQ(PlaybackBufferWorkerCountLines(log_, "Dropping payload"), 0u);
 }
 
 TEST_F(PlaybackBufferWorkerTest, RefusedOutOfOrderPayloadLeavesNoMarkBehind) {
@@ -262,10 +264,11 @@ TEST_F(PlaybackBufferWorkerTest, LateAndDropLinesShareOneTwoSecondThrottle) {
         Process(At(clock_.Now() - start_ - 10000, name));
         clock_.Advance(microseconds(100000));
     }
-    EXPECT_EQ(CountLines(log_, "is being released late by ["), 1u);
+    EXPECT_EQ(PlaybackBufferWorkerCountLines(log_, "is being released late by ["), 1u);
     clock_.Advance(microseconds(2000000));
     Process(At(clock_.Now() - start_ - 10000, 11));
-    EXPECT_EQ(CountLines(log_, "is being released late by [-10000us] -- dropped [9] such message(s) in the past [2s]"),
+    EXPECT_EQ(PlaybackBufferWorkerCountLines(
+                  log_, "is being released late by [-10000us] -- dropped [9] such message(s) in the past [2s]"),
               1u);
     EXPECT_EQ(released_.size(), 11u);
 }

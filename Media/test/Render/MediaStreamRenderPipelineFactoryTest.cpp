@@ -397,15 +397,15 @@ protected:
         return of;
     }
 
-    test::ThreadingTestServices threading_;
+    tavrin::test::ThreadingTestServices threading_;
     webrtc::test::StreamTestServices streams_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("StreamRender", boost::none, false);
     std::shared_ptr<observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
         std::make_shared<observable::ObservableUtilities>(streams_.disposableFactory), streams_.disposableFactory);
     std::shared_ptr<event::EventHandlerFactory> events_ =
         std::make_shared<event::EventHandlerFactory>(streams_.disposableFactory);
-    std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>();
-    std::shared_ptr<test::ManualTimerFactory> timers_ = std::make_shared<test::ManualTimerFactory>();
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
+    std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ = std::make_shared<tavrin::test::ManualTimerFactory>();
     std::shared_ptr<pipeline::PayloadFactory> payloads_ = std::make_shared<pipeline::PayloadFactory>();
     Calls calls_;
     std::shared_ptr<const MediaStreamRenderPipelineFactory> factory_ =

@@ -150,7 +150,7 @@ protected:
             Apply(payload);
         }
         Apply(RawVideo(kLast, 640, MediaProtocol::kI420, 43));
-        EXPECT_TRUE(test::WaitUntil([this] {
+        EXPECT_TRUE(tavrin::test::WaitUntil([this] {
             std::lock_guard<std::mutex> lock(mutex_);
             return !outputs_.empty() && outputs_.back().payload->GetSequenceNumber() == kLast;
         }));
@@ -174,7 +174,7 @@ protected:
 
     static constexpr uint64_t kLast = 1000;
 
-    test::ThreadingTestServices threading_;
+    tavrin::test::ThreadingTestServices threading_;
     std::shared_ptr<observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
         std::make_shared<const observable::ObservableUtilities>(threading_.disposableFactory),
         threading_.disposableFactory);
@@ -314,7 +314,7 @@ TEST_F(NativeFrameStageTest, AWrittenFrameKeepsThePayloadsPlaceAndTakesTheFrames
 }
 
 TEST_F(NativeFrameStageTest, FailedConversionsAreReportedAndAFailedWriteDropsTheFrame) {
-    test::ExpectedDebugAssertions warnings;
+    tavrin::test::ExpectedDebugAssertions warnings;
     const auto listening = Listen([](const INativeFrameNotification& frame) {
         bool called = false;
         frame.Read([&called](const NativeFrameHolder&) { called = true; }, boost::none);
@@ -363,7 +363,7 @@ TEST_F(NativeFrameStageTest, AGoneObserverOrADisposedRegistrationLeavesFramesAlo
 }
 
 TEST(NativeFrameNotificationTest, RefusesAnEmptyRequestFunction) {
-    test::CapturedWarnings warnings;
+    tavrin::test::CapturedWarnings warnings;
     EXPECT_THROW(
         NativeFrameNotification(
             MediaType::kVideo, 1,

@@ -102,7 +102,7 @@ public:
 // Places payloads on the playback clock as they come: their presentation time is their TS after the clock's now.
 class ClockSynchronizationService final : public ISynchronizationService {
 public:
-    explicit ClockSynchronizationService(std::shared_ptr<test::SettableTimeProvider> clock)
+    explicit ClockSynchronizationService(std::shared_ptr<tavrin::test::SettableTimeProvider> clock)
         : clock_(std::move(clock)) {}
 
     std::shared_ptr<pipeline::Payload> Synchronize(const std::shared_ptr<pipeline::Payload>& payload) override {
@@ -121,7 +121,7 @@ public:
     boost::optional<std::shared_ptr<const SynchronizationTimeBase>> GetTimeBase() const override { return boost::none; }
 
 private:
-    const std::shared_ptr<test::SettableTimeProvider> clock_;
+    const std::shared_ptr<tavrin::test::SettableTimeProvider> clock_;
     const ContextMap contexts_;
     std::once_flag first_;
     microseconds firstTimeStamp_{0};
@@ -358,7 +358,7 @@ protected:
     }
 
     bool WaitForRendered(size_t count) {
-        return test::WaitUntil([this, count] { return Rendered().size() >= count; });
+        return tavrin::test::WaitUntil([this, count] { return Rendered().size() >= count; });
     }
 
     std::vector<std::shared_ptr<pipeline::Payload>> Rendered() const {
@@ -374,8 +374,8 @@ protected:
         return count;
     }
 
-    test::CapturingLogSink log_;
-    test::ThreadingTestServices threading_;
+    tavrin::test::CapturingLogSink log_;
+    tavrin::test::ThreadingTestServices threading_;
     webrtc::test::StreamTestServices streams_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("RenderTest", boost::none, false);
     std::shared_ptr<const disposable::DisposableFactory> disposables_ = threading_.disposableFactory;
@@ -386,8 +386,8 @@ protected:
     std::shared_ptr<event::EventHandlerFactory> events_ = std::make_shared<event::EventHandlerFactory>(disposables_);
     std::shared_ptr<memory::BufferFactory> buffers_ = std::make_shared<memory::BufferFactory>();
     std::shared_ptr<const pipeline::PayloadFactory> payloads_ = std::make_shared<const pipeline::PayloadFactory>();
-    std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>();
-    std::shared_ptr<test::ManualTimerFactory> timers_ = std::make_shared<test::ManualTimerFactory>();
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
+    std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ = std::make_shared<tavrin::test::ManualTimerFactory>();
     std::shared_ptr<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory> threadFilters_ =
         std::make_shared<const pipeline::threading::ProducerConsumerThreadFilterBuilderFactory>(
             std::make_shared<const pipeline::PayloadWithSinkFactory>(), threading_.producerConsumerThreadFactory);
@@ -561,12 +561,12 @@ TEST_F(RenderPayloadPipelineTest, TheObserverHearsOfMediaAtOnceAndOfItsAbsenceAf
     EXPECT_EQ(none.load(), 0);
 
     clock_->Advance(microseconds(400000));
-    ASSERT_TRUE(test::WaitUntil([&none] { return none.load() == 1; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&none] { return none.load() == 1; }));
     EXPECT_EQ(first.load(), 1);
 
     source_->Feed(Media(MediaType::kVideo, 1));
     ASSERT_TRUE(WaitForRendered(1));
-    ASSERT_TRUE(test::WaitUntil([&first] { return first.load() == 2; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&first] { return first.load() == 2; }));
     EXPECT_EQ(none.load(), 1);
 }
 
@@ -725,7 +725,7 @@ TEST_F(RenderPayloadPipelineTest, EncodedStrobeFramesRenderBackToTheirPictures) 
             const auto frame = frames->GetNextFrame();
             pictures.push_back(BytesOf(*frame->GetMediaData()));
             camera->Feed(frame);
-            ASSERT_TRUE(test::WaitUntil([&] {
+            ASSERT_TRUE(tavrin::test::WaitUntil([&] {
                 std::lock_guard<std::mutex> lock(*encodedMutex);
                 return !encoded->empty() && encoded->back()->GetTimeStamp() == frame->GetTimeStamp() &&
                        encoded->back()->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame;

@@ -72,7 +72,7 @@ std::string Kinds(const std::vector<std::shared_ptr<pipeline::Payload>>& payload
 
 class KeyFrameFiltersTest : public ::testing::Test {
 protected:
-    std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>();
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
     std::shared_ptr<pipeline::ControlPacketFactory> controlPacketFactory_ =
         std::make_shared<pipeline::ControlPacketFactory>(std::make_shared<memory::BufferFactory>(),
                                                          std::make_shared<pipeline::PayloadFactory>(), clock_);

@@ -152,7 +152,7 @@ TEST_F(ProcessedStreamSdpMediaBuilderTest, WritesTheSectionOfTheOutputFormatsOri
 
 TEST_F(ProcessedStreamSdpMediaBuilderTest, FormatWithoutDefaultPayloadTypeIsSkipped) {
     // MPEG-TS counts as video but has no default payload type of its own here.
-    test::ExpectedDebugAssertions expected;
+    tavrin::test::ExpectedDebugAssertions expected;
     auto builder = MakeBuilder();
     const auto media =
         builder.WithIndexInParentSdp(0).AddMediaSection({MediaProtocol::kMp2t}, ShouldAddFec::kNo).BuildSdpMedia();

@@ -64,7 +64,7 @@ TEST_F(ClockRateResolverTest, MissReturnsTheDefaultAndKeepsTheLastResolved) {
         ClockRateResolver resolver(c.mode, 8000, {{MediaProtocol::kOpus, 48000}});
         EXPECT_EQ(resolver.GetLastResolvedOrDefault(), 8000u);
         EXPECT_EQ(resolver.Resolve(MediaProtocol::kOpus), 48000u);
-        test::ExpectedDebugAssertions expected;
+        tavrin::test::ExpectedDebugAssertions expected;
         EXPECT_EQ(resolver.Resolve(MediaProtocol::kVp8), 8000u);
         EXPECT_EQ(expected.CountContaining("Unable to locate clock rate for protocol [VP8] in map [opus=48000]. Will "
                                            "return default clock rate [8000]"),

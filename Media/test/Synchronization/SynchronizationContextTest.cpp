@@ -23,13 +23,13 @@ namespace {
 using pipeline::MediaProtocol;
 using protocol::sdp::SdpMediaValueType;
 using std::chrono::microseconds;
-using test::Report;
+using tavrin::test::Report;
 
 constexpr uint64_t kSsrc = 1234;
-constexpr int64_t kNtpBase = int64_t{3600} * 1000000;  // 3600 s after the NTP epoch
+constexpr int64_t kSynchronizationContextNtpBase = int64_t{3600} * 1000000;  // 3600 s after the NTP epoch
 constexpr uint64_t kMaxRtp = std::numeric_limits<uint64_t>::max();
 
-size_t CountLines(const tavrin::test::CapturingLogSink& sink, const std::string& text) {
+size_t SynchronizationContextCountLines(const tavrin::test::CapturingLogSink& sink, const std::string& text) {
     size_t count = 0;
     for (const auto& line : sink.Lines()) {
         count += line.message.find(text) != std::string::npos ? 1 : 0;
@@ -90,7 +90,7 @@ TEST_F(SynchronizationContextTest, AnchorsAtTheMasterReportsNtpInstant) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         context_ = MakeContext(90000);  // the rate before the first payload names a protocol
-        const int64_t ownNtp = kNtpBase;
+        const int64_t ownNtp = kSynchronizationContextNtpBase;
         context_->OnNewSenderReport(Report(kSsrc, c.ownRtp, ownNtp));
         context_->OnMasterSenderReportUpdate(Master(ownNtp + c.masterAfterOwn));
         EXPECT_EQ(PlaysIn(c.payloadRtp), c.playsIn);
@@ -102,8 +102,8 @@ TEST_F(SynchronizationContextTest, OverflowingAnchorIsReportedAndTheOldOneStays)
     EXPECT_EQ(PlaysIn(kMaxRtp - 100, MediaProtocol::kTavrin), 0);  // temporary anchor at now
     clock_.Advance(microseconds(1000));
     tavrin::test::ExpectedDebugAssertions expected;
-    context_->OnNewSenderReport(Report(kSsrc, kMaxRtp - 10, kNtpBase));
-    context_->OnMasterSenderReportUpdate(Master(kNtpBase + 20));
+    context_->OnNewSenderReport(Report(kSsrc, kMaxRtp - 10, kSynchronizationContextNtpBase));
+    context_->OnMasterSenderReportUpdate(Master(kSynchronizationContextNtpBase + 20));
     EXPECT_EQ(expected.CountContaining("RTP time at timebase has overflowed for SSRC [1234]"), 1u);
     // Still on the temporary anchor, but against the master's time base (now): 100 ticks later
     // plays 100 us after it.
@@ -111,19 +111,23 @@ TEST_F(SynchronizationContextTest, OverflowingAnchorIsReportedAndTheOldOneStays)
 }
 
 TEST_F(SynchronizationContextTest, MasterUpdateWithoutOwnReportIsDeferred) {
-    context_->OnMasterSenderReportUpdate(Master(kNtpBase + 500000, 0, 7000));
-    EXPECT_EQ(CountLines(log_, "until it has received a sender report."), 1u);
+    context_->OnMasterSenderReportUpdate(Master(kSynchronizationContextNtpBase + 500000, 0, 7000));
+    EXPECT_EQ(SynchronizationContextCountLines(log_, "until it has received a sender report."), 1u);
     EXPECT_FALSE(context_->HasSenderReport());
-    context_->OnNewSenderReport(Report(kSsrc, 1000, kNtpBase));
+    context_->OnNewSenderReport(Report(kSsrc, 1000, kSynchronizationContextNtpBase));
     EXPECT_TRUE(context_->HasSenderReport());
-    EXPECT_EQ(CountLines(log_, "]: Calculated RTP timestamp [501000] @ Time Base [SynchronizationTimeBase[@"), 1u);
-    EXPECT_EQ(CountLines(log_, "RTP adjusted by [N/A], difference to master SR generation [500000us]"), 1u);
+    EXPECT_EQ(SynchronizationContextCountLines(
+                  log_, "]: Calculated RTP timestamp [501000] @ Time Base [SynchronizationTimeBase[@"),
+              1u);
+    EXPECT_EQ(
+        SynchronizationContextCountLines(log_, "RTP adjusted by [N/A], difference to master SR generation [500000us]"),
+        1u);
     EXPECT_EQ(PlaysIn(501000, MediaProtocol::kTavrin), 7000);
 }
 
 TEST_F(SynchronizationContextTest, ReportOfAnotherStreamIsIgnored) {
     tavrin::test::ExpectedDebugAssertions expected;
-    context_->OnNewSenderReport(Report(4321, 1000, kNtpBase));
+    context_->OnNewSenderReport(Report(4321, 1000, kSynchronizationContextNtpBase));
     EXPECT_EQ(expected.CountContaining("Trying to supply invalid sender report with SSRC [4321] to context for [1234]"),
               1u);
     EXPECT_FALSE(context_->HasSenderReport());
@@ -137,12 +141,12 @@ TEST_F(SynchronizationContextTest, AnchoredContextIgnoresMovesBelowTwentyMillise
     for (const Case& c : {Case{19999, false}, Case{20000, true}, Case{-20000, true}, Case{-19999, false}}) {
         SCOPED_TRACE(c.ntpShift);
         context_ = MakeContext();
-        const auto update = Master(kNtpBase);
-        context_->OnNewSenderReport(Report(kSsrc, 1000000, kNtpBase));
+        const auto update = Master(kSynchronizationContextNtpBase);
+        context_->OnNewSenderReport(Report(kSsrc, 1000000, kSynchronizationContextNtpBase));
         context_->OnMasterSenderReportUpdate(update);
-        const size_t lines = CountLines(log_, "Calculated RTP timestamp");
-        context_->OnNewSenderReport(Report(kSsrc, 1000000, kNtpBase - c.ntpShift));
-        EXPECT_EQ(CountLines(log_, "Calculated RTP timestamp") - lines, c.applied ? 1u : 0u);
+        const size_t lines = SynchronizationContextCountLines(log_, "Calculated RTP timestamp");
+        context_->OnNewSenderReport(Report(kSsrc, 1000000, kSynchronizationContextNtpBase - c.ntpShift));
+        EXPECT_EQ(SynchronizationContextCountLines(log_, "Calculated RTP timestamp") - lines, c.applied ? 1u : 0u);
         const int64_t expected = c.applied ? -c.ntpShift : 0;
         EXPECT_EQ(PlaysIn(1000000, MediaProtocol::kTavrin), expected);
     }
@@ -150,13 +154,14 @@ TEST_F(SynchronizationContextTest, AnchoredContextIgnoresMovesBelowTwentyMillise
 
 TEST_F(SynchronizationContextTest, FirstPayloadSetsATemporaryTimeBaseUntilReportsArrive) {
     EXPECT_EQ(PlaysIn(90000), 0);
-    EXPECT_EQ(CountLines(log_, "because we do not yet have an SR and master SR Time Base"), 1u);
+    EXPECT_EQ(SynchronizationContextCountLines(log_, "because we do not yet have an SR and master SR Time Base"), 1u);
     clock_.Advance(microseconds(40000));
     EXPECT_EQ(PlaysIn(90000 + 9000), 100000 - 40000);
     // The move to the reports' anchor is applied whatever its size.
-    context_->OnNewSenderReport(Report(kSsrc, 90000, kNtpBase));
-    context_->OnMasterSenderReportUpdate(Master(kNtpBase, 0, 5));
-    EXPECT_EQ(CountLines(log_, "is transitioning from a temporary time base to one calculated based on sender reports"),
+    context_->OnNewSenderReport(Report(kSsrc, 90000, kSynchronizationContextNtpBase));
+    context_->OnMasterSenderReportUpdate(Master(kSynchronizationContextNtpBase, 0, 5));
+    EXPECT_EQ(SynchronizationContextCountLines(
+                  log_, "is transitioning from a temporary time base to one calculated based on sender reports"),
               1u);
     EXPECT_EQ(PlaysIn(90000), 5);
     std::ostringstream text;
@@ -168,14 +173,15 @@ TEST_F(SynchronizationContextTest, ClockRateFollowsThePayloadProtocol) {
     tavrin::test::ExpectedDebugAssertions expected;
     EXPECT_EQ(PlaysIn(0, MediaProtocol::kTavrin), 0);  // the default rate, without asking the table
     EXPECT_EQ(PlaysIn(1000, MediaProtocol::kTavrin), 1000);
-    EXPECT_EQ(CountLines(log_, "Changed clock rate"), 0u);
+    EXPECT_EQ(SynchronizationContextCountLines(log_, "Changed clock rate"), 0u);
     EXPECT_EQ(PlaysIn(90, MediaProtocol::kVp8), 1000);
-    EXPECT_EQ(CountLines(log_,
-                         "Changed clock rate from [1000000] to [90000] due to change in protocol from [Tavrin] to "
-                         "[VP8]"),
+    EXPECT_EQ(SynchronizationContextCountLines(
+                  log_,
+                  "Changed clock rate from [1000000] to [90000] due to change in protocol from [Tavrin] to "
+                  "[VP8]"),
               1u);
     EXPECT_EQ(PlaysIn(90, MediaProtocol::kH264), 1000);
-    EXPECT_EQ(CountLines(log_, "Changed clock rate"), 1u);
+    EXPECT_EQ(SynchronizationContextCountLines(log_, "Changed clock rate"), 1u);
     // An unknown protocol is reported once and runs at the default; repeating it asks nothing again.
     EXPECT_EQ(PlaysIn(1000, MediaProtocol::kVp9), 1000);
     EXPECT_EQ(PlaysIn(2000, MediaProtocol::kVp9), 2000);
@@ -257,8 +263,8 @@ TEST_F(SynchronizationContextTest, NewContextPrintsEmptyStatistics) {
 }
 
 TEST_F(SynchronizationContextTest, MovedTimeBaseMovesPlaybackWithoutACall) {
-    const auto update = Master(kNtpBase);
-    context_->OnNewSenderReport(Report(kSsrc, 0, kNtpBase));
+    const auto update = Master(kSynchronizationContextNtpBase);
+    context_->OnNewSenderReport(Report(kSsrc, 0, kSynchronizationContextNtpBase));
     context_->OnMasterSenderReportUpdate(update);
     EXPECT_EQ(PlaysIn(9000), 100000);
     update.timeBase->MoveBy(-20000);

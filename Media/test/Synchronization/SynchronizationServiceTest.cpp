@@ -39,14 +39,14 @@ using std::chrono::microseconds;
 constexpr uint32_t kAudio = 1111;
 constexpr uint32_t kVideo = 2222;
 constexpr uint64_t kWrap = uint64_t{1} << 32;  // the roll-over count of a stream's first cycle
-constexpr int64_t kNtpBase = int64_t{3600} * 1000000;
+constexpr int64_t kSynchronizationServiceNtpBase = int64_t{3600} * 1000000;
 
 std::string VideoSection(uint32_t ssrc) {
     return "m=video 9 UDP/TLS/RTP/SAVPF 96\nc=IN IP4 0.0.0.0\na=rtpmap:96 VP8/90000\na=ssrc:" + std::to_string(ssrc) +
            " cname:sync-test\n";
 }
 
-size_t CountLines(const tavrin::test::CapturingLogSink& sink, const std::string& text) {
+size_t SynchronizationServiceCountLines(const tavrin::test::CapturingLogSink& sink, const std::string& text) {
     size_t count = 0;
     for (const auto& line : sink.Lines()) {
         count += line.message.find(text) != std::string::npos ? 1 : 0;
@@ -217,9 +217,9 @@ TEST_F(SynchronizationServiceTest, SenderReportScenarios) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clock_.Advance(microseconds(60000000));
-        const int64_t ntpStart = kNtpBase + (clock_.Now() / 1000000) * 1000000;
+        const int64_t ntpStart = kSynchronizationServiceNtpBase + (clock_.Now() / 1000000) * 1000000;
         service_ = Build(c.rollover);
-        const size_t lines = CountLines(log_, c.line);
+        const size_t lines = SynchronizationServiceCountLines(log_, c.line);
         for (const Step& step : c.steps) {
             SCOPED_TRACE(testing::Message() << step.kind << " " << step.ssrc << " " << step.rtp);
             if (step.kind == 'r') {
@@ -231,7 +231,7 @@ TEST_F(SynchronizationServiceTest, SenderReportScenarios) {
                 EXPECT_EQ(static_cast<bool>(service_->GetTimeBase()), step.timeBaseSet);
             }
         }
-        EXPECT_EQ(CountLines(log_, c.line) - lines, 1u);
+        EXPECT_EQ(SynchronizationServiceCountLines(log_, c.line) - lines, 1u);
     }
 }
 
@@ -240,8 +240,8 @@ TEST_F(SynchronizationServiceTest, AudioAndVideoWithKnownReportOffsetPlayInStep)
     // The video report was taken 300 ms after the audio one; both streams capture the same instants.
     const uint32_t audioAtReport = 1000000;
     const uint32_t videoAtReport = 3000000;
-    Report(kAudio, audioAtReport, kNtpBase);
-    Report(kVideo, videoAtReport, kNtpBase + 300000);
+    Report(kAudio, audioAtReport, kSynchronizationServiceNtpBase);
+    Report(kVideo, videoAtReport, kSynchronizationServiceNtpBase + 300000);
     int64_t worst = 0;
     for (int frame = 0; frame < 50; ++frame) {
         const int64_t captured = 400000 + frame * 20000;  // microseconds after the audio report
@@ -300,7 +300,7 @@ TEST_F(SynchronizationServiceTest, TimeBaseMovesInTwentyMillisecondSteps) {
         auto builder = Builder();
         builder->AddSubscription(audio_);
         service_ = builder->BuildSynchronizationService();
-        Report(kAudio, 0, kNtpBase);
+        Report(kAudio, 0, kSynchronizationServiceNtpBase);
         PlaysIn(kAudio, kWrap);  // sets the time base at now
         const auto timeBase = *service_->GetTimeBase();
         const int64_t base = timeBase->Get();
@@ -325,7 +325,7 @@ TEST_F(SynchronizationServiceTest, WithoutAdjustmentsTheTimeBaseStays) {
     auto builder = Builder();
     builder->AddSubscription(audio_).WithoutTimeBaseAdjustments();
     service_ = builder->BuildSynchronizationService();
-    Report(kAudio, 0, kNtpBase);
+    Report(kAudio, 0, kSynchronizationServiceNtpBase);
     PlaysIn(kAudio, kWrap);
     const int64_t base = (*service_->GetTimeBase())->Get();
     for (int sample = 1; sample <= 40; ++sample) {
@@ -354,8 +354,8 @@ TEST(SynchronizationServiceThreadTest, SynchronizeFromSeveralThreadsWhileReports
     std::atomic<bool> firstReports{false};
     std::thread reports([&] {
         for (uint32_t report = 0; !done.load(); ++report) {
-            fixture.Report(kAudio, report * 48000, kNtpBase + int64_t{report} * 1000000);
-            fixture.Report(kVideo, report * 90000, kNtpBase + int64_t{report} * 1000000 + 300000);
+            fixture.Report(kAudio, report * 48000, kSynchronizationServiceNtpBase + int64_t{report} * 1000000);
+            fixture.Report(kVideo, report * 90000, kSynchronizationServiceNtpBase + int64_t{report} * 1000000 + 300000);
             firstReports.store(true);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

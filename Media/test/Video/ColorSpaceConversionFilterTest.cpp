@@ -48,7 +48,7 @@ Bytes BytesOf(const std::shared_ptr<const memory::IBuffer>& buffer) {
 
 // One frame of ffmpeg's test picture in `format` at width x height, raw.
 Bytes FfmpegFrame(const std::string& format, size_t width, size_t height, const std::string& codec = "rawvideo") {
-    const auto result = test::ExternalProcess::Run(
+    const auto result = tavrin::test::ExternalProcess::Run(
         {"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=352x288,format=yuv420p", "-frames:v", "1",
          "-vf", "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=neighbor,format=" + format,
          "-c:v", codec, "-f", "rawvideo", "-"});
@@ -58,11 +58,11 @@ Bytes FfmpegFrame(const std::string& format, size_t width, size_t height, const 
 
 // Converts a raw frame with ffmpeg (unscaled, so pixel shuffles are exact).
 Bytes FfmpegConvert(const Bytes& frame, const std::string& from, const std::string& to, size_t width, size_t height) {
-    const auto result =
-        test::ExternalProcess::Run({"ffmpeg", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", from, "-s",
-                                    std::to_string(width) + "x" + std::to_string(height), "-i", "-", "-sws_flags",
-                                    "accurate_rnd+bitexact", "-pix_fmt", to, "-f", "rawvideo", "-"},
-                                   std::string(frame.begin(), frame.end()));
+    const auto result = tavrin::test::ExternalProcess::Run(
+        {"ffmpeg", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", from, "-s",
+         std::to_string(width) + "x" + std::to_string(height), "-i", "-", "-sws_flags", "accurate_rnd+bitexact",
+         "-pix_fmt", to, "-f", "rawvideo", "-"},
+        std::string(frame.begin(), frame.end()));
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     return Bytes(result.output.begin(), result.output.end());
 }
@@ -337,7 +337,7 @@ TEST_F(ColorSpaceConversionFilterTest, FailuresNameWhatWasAskedFor) {
          "should be <= than size after offset"},
     };
     for (const auto& c : cases) {
-        const std::string failure = test::FailureOf(c.call);
+        const std::string failure = tavrin::test::FailureOf(c.call);
         EXPECT_NE(failure.find(c.message), std::string::npos) << c.message << " got " << failure;
     }
 }

@@ -16,10 +16,10 @@ namespace media {
 namespace video {
 namespace {
 
-using test::BuilderCalls;
-using test::FailureOf;
-using test::RecordedMediaSource;
-using test::RecordingVideoSourceBuilderFactory;
+using tavrin::media::test::BuilderCalls;
+using tavrin::media::test::RecordedMediaSource;
+using tavrin::media::test::RecordingVideoSourceBuilderFactory;
+using tavrin::test::FailureOf;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;

@@ -116,7 +116,7 @@ TEST_F(GolombCodeReaderTest, ReadsThePictureSizeOfALibx264SequenceParameterSet) 
         int height;
     };
     for (const auto& c : {Case{352, 288}, Case{1280, 720}, Case{176, 144}}) {
-        const auto result = test::ExternalProcess::Run(
+        const auto result = tavrin::test::ExternalProcess::Run(
             {"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
              "testsrc=size=" + std::to_string(c.width) + "x" + std::to_string(c.height), "-frames:v", "1", "-c:v",
              "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p", "-f", "h264", "-"});

@@ -22,7 +22,7 @@ namespace {
 
 using test::Bytes;
 
-Bytes BytesOf(const memory::Buffer2View<uint8_t*>& view) {
+Bytes H264AnnexBParsingIteratorBytesOf(const memory::Buffer2View<uint8_t*>& view) {
     Bytes bytes;
     for (auto it = view.GetFragmentIterator(); it.GetFragmentInfo().data != nullptr; it = it.GetNext()) {
         const auto info = it.GetFragmentInfo();
@@ -39,7 +39,7 @@ std::vector<Bytes> UnitsOf(const memory::Buffer2& input) {
     const auto iterator = factory.CreateIterator(memory::Buffer2View<const uint8_t*>(input));
     std::vector<Bytes> units;
     while (const auto unit = iterator->GetNext()) {
-        units.push_back(BytesOf(*unit));
+        units.push_back(H264AnnexBParsingIteratorBytesOf(*unit));
     }
     EXPECT_FALSE(iterator->GetNext());
     return units;
@@ -91,7 +91,7 @@ TEST(H264AnnexBParsingIteratorTest, UnitsShareTheInputsStorage) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->GetFragmentIterator().GetFragmentInfo().data, base + 4);
     EXPECT_EQ(second->GetFragmentIterator().GetFragmentInfo().data, base + 11);
-    EXPECT_EQ(BytesOf(*second), (Bytes{0x68, 0xCE, 0x38, 0x80}));
+    EXPECT_EQ(H264AnnexBParsingIteratorBytesOf(*second), (Bytes{0x68, 0xCE, 0x38, 0x80}));
 
     // A view that starts inside the input: offsets count from the view.
     memory::Buffer2 again = crypto::test::MakeFragmented({stream});
@@ -99,7 +99,7 @@ TEST(H264AnnexBParsingIteratorTest, UnitsShareTheInputsStorage) {
                            .CreateIterator(memory::Buffer2View<const uint8_t*>(again, 7, 8));
     const auto unit = inner->GetNext();
     ASSERT_TRUE(unit);
-    EXPECT_EQ(BytesOf(*unit), (Bytes{0x68, 0xCE, 0x38, 0x80}));
+    EXPECT_EQ(H264AnnexBParsingIteratorBytesOf(*unit), (Bytes{0x68, 0xCE, 0x38, 0x80}));
     EXPECT_FALSE(inner->GetNext());
 }
 

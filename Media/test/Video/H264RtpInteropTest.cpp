@@ -78,7 +78,7 @@ std::string Encode(const std::vector<std::string>& options) {
     std::vector<std::string> arguments{"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "h264", "-"});
-    const auto result = test::ExternalProcess::Run(arguments);
+    const auto result = tavrin::test::ExternalProcess::Run(arguments);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     return result.output;
 }
@@ -108,7 +108,7 @@ protected:
         return std::make_shared<H264PayloadDefragmentizer>(
             payloadFactory_, bufferFactory_,
             std::make_shared<pipeline::ControlPacketFactory>(bufferFactory_, payloadFactory_,
-                                                             std::make_shared<test::SettableTimeProvider>()),
+                                                             std::make_shared<tavrin::test::SettableTimeProvider>()),
             logger_, parser, std::make_shared<H264StapASubNalUnitsVisitor>(bufferFactory_, logger_));
     }
 
@@ -159,7 +159,7 @@ TEST_F(H264RtpInteropTest, Libx264StreamsSurvivePacketizingAndDepacketizingByteE
 // ffmpeg's RTP muxer aggregates the small NAL units of an access unit into STAP-A packets and splits
 // large ones into FU-A fragments; our depacketizer must give back the NAL units of the source stream.
 TEST_F(H264RtpInteropTest, DepacketizesTheRtpThatFfmpegSends) {
-    test::ScratchDirectory directory("h264rtp");
+    tavrin::test::ScratchDirectory directory("h264rtp");
     const std::string source = Encode({"-i", "testsrc=size=352x288:rate=25", "-frames:v", "10", "-profile:v",
                                        "baseline", "-bsf:v", "h264_metadata=aud=remove"});
     const std::string file = directory.WriteFile("in.h264", source);
@@ -177,7 +177,7 @@ TEST_F(H264RtpInteropTest, DepacketizesTheRtpThatFfmpegSends) {
     const std::string url = "rtp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "?pkt_size=1200";
 
     // -readrate keeps the loopback socket from overflowing.
-    const auto sent = test::ExternalProcess::Run(
+    const auto sent = tavrin::test::ExternalProcess::Run(
         {"ffmpeg", "-hide_banner", "-loglevel", "error", "-readrate", "4", "-i", file, "-c", "copy", "-f", "rtp", url});
     ASSERT_EQ(sent.exitCode, 0) << sent.errors;
 

@@ -40,7 +40,7 @@ using pipeline::MediaType;
 using pipeline::Payload;
 using Bytes = std::vector<uint8_t>;
 
-Bytes BytesOf(const std::shared_ptr<const memory::IBuffer>& buffer) {
+Bytes H264RtpPacketizationBytesOf(const std::shared_ptr<const memory::IBuffer>& buffer) {
     Bytes bytes(buffer->GetSize());
     for (size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = buffer->GetUInt8(i);
@@ -207,7 +207,7 @@ TEST_F(H264RtpPacketizationTest, FuAPrefixesCarryNriAndTypeWithForbiddenBitClear
         ASSERT_EQ(packets.size(), 3u);
         Bytes joined{nal[0]};
         for (size_t i = 0; i < packets.size(); ++i) {
-            const Bytes bytes = BytesOf(packets[i]->GetMediaData());
+            const Bytes bytes = H264RtpPacketizationBytesOf(packets[i]->GetMediaData());
             EXPECT_EQ(bytes[0], c.indicators[i]) << int(c.header) << " #" << i;
             EXPECT_EQ(bytes[1], c.fuHeaders[i]) << int(c.header) << " #" << i;
             EXPECT_EQ(packets[i]->GetMarker(), c.markers[i]) << int(c.header) << " #" << i;
@@ -253,9 +253,9 @@ TEST_F(H264RtpPacketizationTest, StapAUnitsBecomePayloadsAndOnlyTheLastKeepsTheM
     const auto input = Make(stap, 50, MediaMarker::kLastPacketInFrame, 1234);
     const auto out = Defragment({input});
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(BytesOf(out[0]->GetMediaData()), sps);
-    EXPECT_EQ(BytesOf(out[1]->GetMediaData()), pps);
-    EXPECT_EQ(BytesOf(out[2]->GetMediaData()), idr);
+    EXPECT_EQ(H264RtpPacketizationBytesOf(out[0]->GetMediaData()), sps);
+    EXPECT_EQ(H264RtpPacketizationBytesOf(out[1]->GetMediaData()), pps);
+    EXPECT_EQ(H264RtpPacketizationBytesOf(out[2]->GetMediaData()), idr);
     const std::vector<MediaMarker> markers{out[0]->GetMarker(), out[1]->GetMarker(), out[2]->GetMarker()};
     EXPECT_EQ(markers,
               (std::vector<MediaMarker>{MediaMarker::kNone, MediaMarker::kNone, MediaMarker::kLastPacketInFrame}));
@@ -299,7 +299,7 @@ TEST_F(H264RtpPacketizationTest, JoinsFuAFragmentsIntoTheNalUnitWithItsHeaderReb
         Defragment({FuA(nal, 1, 9, 10, MediaMarker::kNone, 3000), FuA(nal, 9, 17, 11, MediaMarker::kNone, 2000),
                     FuA(nal, 17, 25, 12, MediaMarker::kLastPacketInFrame, 2500)});
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(BytesOf(out[0]->GetMediaData()), nal);
+    EXPECT_EQ(H264RtpPacketizationBytesOf(out[0]->GetMediaData()), nal);
     EXPECT_EQ(out[0]->GetMarker(), MediaMarker::kLastPacketInFrame);
     EXPECT_EQ(out[0]->GetRtpTimeStamp(), 90000u + 12);
     EXPECT_EQ(out[0]->GetLocalTimeStamp(), std::chrono::microseconds(2000));
@@ -311,7 +311,7 @@ TEST_F(H264RtpPacketizationTest, JoinsFuAFragmentsIntoTheNalUnitWithItsHeaderReb
     expected[0] = 0x61;
     const auto single = Defragment({FuA(whole, 1, 6, 40)});
     ASSERT_EQ(single.size(), 1u);
-    EXPECT_EQ(BytesOf(single[0]->GetMediaData()), expected);
+    EXPECT_EQ(H264RtpPacketizationBytesOf(single[0]->GetMediaData()), expected);
 }
 
 // Sequences of FU-A fragments of NAL units A (five fragments, numbers 1..5) and B (three, 6..8),
@@ -423,7 +423,7 @@ TEST_F(H264RtpPacketizationTest, LossReorderAndDuplicatesCostOneKeyFrameRequestP
         std::vector<std::string> joined;
         std::vector<uint64_t> numbers;
         for (const auto& payload : Media(out)) {
-            const Bytes bytes = BytesOf(payload->GetMediaData());
+            const Bytes bytes = H264RtpPacketizationBytesOf(payload->GetMediaData());
             numbers.push_back(payload->GetSequenceNumber());
             if (bytes == a) {
                 joined.push_back("a");
@@ -493,7 +493,7 @@ TEST_F(H264RtpPacketizationTest, FragmentizedNalUnitsOfEverySizeNearTheLimitCome
     const auto out = Defragment(Fragment(inputs));
     ASSERT_EQ(out.size(), nals.size());
     for (size_t i = 0; i < nals.size(); ++i) {
-        EXPECT_EQ(BytesOf(out[i]->GetMediaData()), nals[i]) << nals[i].size();
+        EXPECT_EQ(H264RtpPacketizationBytesOf(out[i]->GetMediaData()), nals[i]) << nals[i].size();
         EXPECT_EQ(out[i]->GetMarker(), MediaMarker::kLastPacketInFrame);
     }
 }

@@ -174,7 +174,7 @@ TEST_F(H264VideoEncoderTest, AnInitializeThatThrowsLeavesTheEncoderStoppedSoTheN
 }
 
 TEST_F(H264VideoEncoderTest, RejectsAnAspectRatioWithAZeroSide) {
-    EXPECT_NE(test::FailureOf([this] {
+    EXPECT_NE(tavrin::test::FailureOf([this] {
                   Encoder(false, pipeline::video::Dimensions{16, 0});
               }).find("Invalid aspect ratio ["),
               std::string::npos);

@@ -56,7 +56,7 @@ std::vector<Bytes> SplitAnnexB(const std::string& stream) {
 std::string Ffmpeg(const std::vector<std::string>& arguments, const std::string& input = "") {
     std::vector<std::string> all{"ffmpeg", "-hide_banner", "-loglevel", "error"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    const auto result = test::ExternalProcess::Run(all, input);
+    const auto result = tavrin::test::ExternalProcess::Run(all, input);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     return result.output;
 }
@@ -85,8 +85,8 @@ protected:
         auto strategy = std::make_shared<OpenH264VideoDecodingStrategy>(
             bufferFactory_, payloadFactory_,
             std::make_shared<pipeline::ControlPacketFactory>(bufferFactory_, payloadFactory_,
-                                                             std::make_shared<test::SettableTimeProvider>()),
-            std::make_shared<OpenH264DecoderFactory>(), std::make_shared<test::SettableTimeProvider>(), logger_,
+                                                             std::make_shared<tavrin::test::SettableTimeProvider>()),
+            std::make_shared<OpenH264DecoderFactory>(), std::make_shared<tavrin::test::SettableTimeProvider>(), logger_,
             std::make_shared<OpenH264Logger>(logger_));
         strategy->SetErrorCallback(
             IH264VideoDecodingStrategy::ErrorCallback([this](const std::string& error) { errors_.push_back(error); }));
@@ -207,8 +207,8 @@ TEST_F(OpenH264VideoDecodingStrategyTest, ARebuildThatCannotMakeADecoderLeavesTh
     const auto strategy = std::make_shared<OpenH264VideoDecodingStrategy>(
         bufferFactory_, payloadFactory_,
         std::make_shared<pipeline::ControlPacketFactory>(bufferFactory_, payloadFactory_,
-                                                         std::make_shared<test::SettableTimeProvider>()),
-        std::make_shared<OnceDecoderFactory>(), std::make_shared<test::SettableTimeProvider>(), logger_,
+                                                         std::make_shared<tavrin::test::SettableTimeProvider>()),
+        std::make_shared<OnceDecoderFactory>(), std::make_shared<tavrin::test::SettableTimeProvider>(), logger_,
         std::make_shared<OpenH264Logger>(logger_));
     strategy->SetErrorCallback(
         IH264VideoDecodingStrategy::ErrorCallback([this](const std::string& error) { errors_.push_back(error); }));

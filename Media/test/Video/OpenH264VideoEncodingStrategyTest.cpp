@@ -44,10 +44,11 @@ private:
     std::shared_ptr<logging::Logger> logger_;
 };
 
-std::string Ffmpeg(const std::vector<std::string>& arguments, const std::string& input = "") {
+std::string OpenH264VideoEncodingStrategyFfmpeg(const std::vector<std::string>& arguments,
+                                                const std::string& input = "") {
     std::vector<std::string> all{"ffmpeg", "-hide_banner", "-loglevel", "error"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    const auto result = test::ExternalProcess::Run(all, input);
+    const auto result = tavrin::test::ExternalProcess::Run(all, input);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     return result.output;
 }
@@ -100,8 +101,9 @@ TEST_F(OpenH264VideoEncodingStrategyTest, EncodesBaselineThatFfmpegReadsAndDecod
     const int height = 240;
     const size_t frameSize = width * height * 3 / 2;
     const int frames = 10;
-    const std::string raw = Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15", "-frames:v",
-                                    std::to_string(frames), "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
+    const std::string raw =
+        OpenH264VideoEncodingStrategyFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15", "-frames:v",
+                                             std::to_string(frames), "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
     ASSERT_EQ(raw.size(), frames * frameSize);
     const auto strategy = NewStrategy();
     strategy->Initialize({width, height}, boost::none, pipeline::FramesPerSecond::from_value(15),
@@ -140,7 +142,7 @@ TEST_F(OpenH264VideoEncodingStrategyTest, EncodesBaselineThatFfmpegReadsAndDecod
     EXPECT_EQ(idr.size(), 2u);
     EXPECT_EQ(keyFramePayloads, 6u);
 
-    const auto probe = test::ExternalProcess::Run(
+    const auto probe = tavrin::test::ExternalProcess::Run(
         {"ffprobe", "-v", "error", "-f", "h264", "-show_entries", "stream=profile,width,height", "-count_frames",
          "-show_entries", "stream=nb_read_frames", "-of", "default=noprint_wrappers=1", "-"},
         annexB);
@@ -150,7 +152,8 @@ TEST_F(OpenH264VideoEncodingStrategyTest, EncodesBaselineThatFfmpegReadsAndDecod
     EXPECT_NE(probe.output.find("height=240"), std::string::npos) << probe.output;
     EXPECT_NE(probe.output.find("nb_read_frames=10"), std::string::npos) << probe.output;
 
-    const std::string decoded = Ffmpeg({"-f", "h264", "-i", "-", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, annexB);
+    const std::string decoded = OpenH264VideoEncodingStrategyFfmpeg(
+        {"-f", "h264", "-i", "-", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, annexB);
     ASSERT_EQ(decoded.size(), raw.size());
     const double psnr = Psnr(raw, decoded);
     RecordProperty("psnr", std::to_string(psnr));
@@ -170,7 +173,7 @@ TEST_F(OpenH264VideoEncodingStrategyTest, CutsFramesToTheAspectRatioAroundTheirC
         EXPECT_EQ(OpenH264VideoEncodingStrategy::CutToAspectRatio(c.frame, c.ratio), c.cut) << c.frame << c.ratio;
     }
     // 640x360 at 4:3 is encoded as its middle 480x360, and the ratio outlives a restart without one.
-    const std::string raw = Ffmpeg(
+    const std::string raw = OpenH264VideoEncodingStrategyFfmpeg(
         {"-f", "lavfi", "-i", "testsrc2=size=640x360", "-frames:v", "1", "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
     const auto strategy = NewStrategy();
     strategy->Initialize({640, 360}, Dimensions{4, 3}, pipeline::FramesPerSecond::from_value(15),

@@ -35,7 +35,8 @@ TEST(PendingVideoSourceBuilderTest, EveryBuilderTakesItsSettingsAndRefusesToBuil
         builder->WithDisplayDimensions({1280, 720});
         builder->WithSourceDevice(
             std::make_shared<const SourceDeviceInfo>("device", pipeline::MediaType::kVideo, "own"));
-        EXPECT_THAT(test::FailureOf([&] { builder->BuildMediaSource(); }), ::testing::EndsWith(": " + c.refusal))
+        EXPECT_THAT(tavrin::test::FailureOf([&] { builder->BuildMediaSource(); }),
+                    ::testing::EndsWith(": " + c.refusal))
             << c.name;
     }
 }

@@ -31,7 +31,7 @@ using pipeline::MediaDurationRational;
 using pipeline::video::Dimensions;
 using std::chrono::microseconds;
 
-std::vector<uint8_t> BytesOf(const pipeline::Payload& payload) {
+std::vector<uint8_t> SyntheticVideoPayloadProvidersBytesOf(const pipeline::Payload& payload) {
     const auto& data = payload.GetMediaData();
     std::vector<uint8_t> bytes(data->GetSize());
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -63,7 +63,8 @@ protected:
         std::make_shared<DrawingPrimitiveFactory>();
     const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_ = std::make_shared<pipeline::PayloadFactory>();
     const std::shared_ptr<memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
-    const std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>(0);
+    const std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>(0);
 };
 
 // Time stamps follow the exact frame duration from the first frame's clock reading, whatever the
@@ -86,7 +87,7 @@ TEST_F(SyntheticVideoPayloadProvidersTest, FramesCarryExactRationalTimeStampsNum
     const std::vector<int64_t> callGaps = {0, 3, 50000, 1};
     for (const auto& c : cases) {
         for (const bool strobe : {true, false}) {
-            const auto clock = std::make_shared<test::SettableTimeProvider>(0);
+            const auto clock = std::make_shared<tavrin::test::SettableTimeProvider>(0);
             const auto provider =
                 strobe ? StrobeVideoPayloadProviderFactory(drawingPrimitiveFactory_, payloadFactory_, bufferFactory_,
                                                            clock)
@@ -153,7 +154,8 @@ TEST_F(SyntheticVideoPayloadProvidersTest, SingleColorFramesFillEveryPlane) {
         {{5, 3}, {255, 0, 0}, 15, 6, 82, 90, 240},
     };
     for (const auto& c : cases) {
-        const auto bytes = BytesOf(*SingleColor(c.color, c.dimensions, Duration(50000, 3))->GetNextFrame());
+        const auto bytes = SyntheticVideoPayloadProvidersBytesOf(
+            *SingleColor(c.color, c.dimensions, Duration(50000, 3))->GetNextFrame());
         std::vector<uint8_t> expected(c.lumaSize, c.y);
         expected.insert(expected.end(), c.chromaSize, c.u);
         expected.insert(expected.end(), c.chromaSize, c.v);
@@ -169,11 +171,12 @@ TEST_F(SyntheticVideoPayloadProvidersTest, SingleColorFramesMatchFfmpegsConversi
     for (const auto& color : colors) {
         char hex[16];
         std::snprintf(hex, sizeof(hex), "0x%02X%02X%02X", color.red, color.green, color.blue);
-        const auto reference = test::ExternalProcess::Run({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
-                                                           std::string("color=c=") + hex + ":s=8x4", "-frames:v", "1",
-                                                           "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
+        const auto reference = tavrin::test::ExternalProcess::Run(
+            {"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", std::string("color=c=") + hex + ":s=8x4", "-frames:v",
+             "1", "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
         ASSERT_EQ(reference.exitCode, 0) << reference.errors;
-        const auto bytes = BytesOf(*SingleColor(color, {8, 4}, Duration(50000, 3))->GetNextFrame());
+        const auto bytes =
+            SyntheticVideoPayloadProvidersBytesOf(*SingleColor(color, {8, 4}, Duration(50000, 3))->GetNextFrame());
         ASSERT_EQ(bytes.size(), reference.output.size()) << color;
         for (size_t i = 0; i < bytes.size(); ++i) {
             EXPECT_LE(std::abs(bytes[i] - static_cast<uint8_t>(reference.output[i])), 1)
@@ -186,7 +189,7 @@ TEST_F(SyntheticVideoPayloadProvidersTest, SingleColorFramesMatchFfmpegsConversi
 // Every rectangle is larger than a 4 x 4 frame, so only the background shows, in the colour of sweep
 // counter 0, (128, 243, 31).
 TEST_F(SyntheticVideoPayloadProvidersTest, AStrobeFrameTooSmallForItsRectanglesShowsTheSweepingBackground) {
-    const auto bytes = BytesOf(*Strobe({4, 4}, Duration(50000, 3))->GetNextFrame());
+    const auto bytes = SyntheticVideoPayloadProvidersBytesOf(*Strobe({4, 4}, Duration(50000, 3))->GetNextFrame());
     std::vector<uint8_t> expected(16, 174);
     expected.insert(expected.end(), 4, 52);
     expected.insert(expected.end(), 4, 93);
@@ -194,7 +197,7 @@ TEST_F(SyntheticVideoPayloadProvidersTest, AStrobeFrameTooSmallForItsRectanglesS
 }
 
 TEST_F(SyntheticVideoPayloadProvidersTest, StrobeRectanglesPaintInOrderOverTheBackground) {
-    const auto bytes = BytesOf(*Strobe({64, 48}, Duration(50000, 3))->GetNextFrame());
+    const auto bytes = SyntheticVideoPayloadProvidersBytesOf(*Strobe({64, 48}, Duration(50000, 3))->GetNextFrame());
     ASSERT_EQ(bytes.size(), 4608u);
     // Yellow 20 x 20 moved to (5, 1) covers (row 3, column 6); magenta 40 x 10 at (1, 6) is drawn later
     // and covers (row 7, column 2).
@@ -208,8 +211,8 @@ TEST_F(SyntheticVideoPayloadProvidersTest, TwoStrobeProvidersDrawTheSameFrameN) 
     const auto second = Strobe({160, 120}, Duration(100000, 3));
     std::vector<uint8_t> previous;
     for (int n = 0; n < 40; ++n) {
-        const auto bytes = BytesOf(*first->GetNextFrame());
-        EXPECT_EQ(bytes, BytesOf(*second->GetNextFrame())) << "frame " << n;
+        const auto bytes = SyntheticVideoPayloadProvidersBytesOf(*first->GetNextFrame());
+        EXPECT_EQ(bytes, SyntheticVideoPayloadProvidersBytesOf(*second->GetNextFrame())) << "frame " << n;
         EXPECT_NE(bytes, previous) << "frame " << n << " repeats the one before";
         previous = bytes;
     }
@@ -225,7 +228,8 @@ TEST_F(SyntheticVideoPayloadProvidersTest, ColorSpaceEnsuringFactoryPassesI420Fr
                                                   pipeline::MediaProtocol::kI420)
                            ->GetNextFrame();
     EXPECT_EQ(frame->GetMediaProtocol(), pipeline::MediaProtocol::kI420);
-    EXPECT_EQ(BytesOf(*frame), (std::vector<uint8_t>{16, 16, 16, 16, 16, 16, 16, 16, 128, 128, 128, 128}));
+    EXPECT_EQ(SyntheticVideoPayloadProvidersBytesOf(*frame),
+              (std::vector<uint8_t>{16, 16, 16, 16, 16, 16, 16, 16, 128, 128, 128, 128}));
 }
 
 }  // namespace

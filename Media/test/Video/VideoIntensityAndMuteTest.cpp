@@ -44,7 +44,7 @@ std::shared_ptr<Payload> Frame(MediaProtocol protocol, const Dimensions& display
         .WithMediaProtocol(protocol)
         .WithTimeStamp(std::chrono::microseconds(timeStamp))
         .WithSequenceNumber(static_cast<uint64_t>(timeStamp))
-        .WithMediaData(test::BufferOf(bytes))
+        .WithMediaData(tavrin::protocol::test::BufferOf(bytes))
         .WithPayloadInfo(pipeline::PayloadInfo(info))
         .BuildPayload();
 }
@@ -69,7 +69,7 @@ TEST(VideoIntensityDetectionStrategyTest, TheMeanOfTheLumaPlaneGivesTheLevel) {
     // 642 wide: the last two luma bytes of each row are not sampled.
     auto wide = Flat(MediaProtocol::kI420, {642, 2}, 16);
     {
-        auto bytes = test::BytesOf(wide->GetMediaData());
+        auto bytes = tavrin::crypto::test::BytesOf(wide->GetMediaData());
         bytes[640] = bytes[641] = bytes[642 + 640] = bytes[642 + 641] = 255;
         wide = Frame(MediaProtocol::kI420, {642, 2}, {642, 2}, bytes);
     }

@@ -19,7 +19,7 @@ namespace video {
 namespace {
 
 // The one record a printer wrote.
-std::string OnlyMessage(const test::CapturingLogSink& sink) {
+std::string OnlyMessage(const tavrin::test::CapturingLogSink& sink) {
     const auto lines = sink.Lines();
     EXPECT_EQ(lines.size(), 1u);
     return lines.empty() ? std::string() : lines.back().message;
@@ -34,7 +34,7 @@ TEST_F(VpxUtilitiesTest, AnImageIsPrintedAsItsFormatCodeAndSizes) {
     vpx_image image{};
     ASSERT_NE(vpx_img_alloc(&image, VPX_IMG_FMT_I420, 640, 480, 16), nullptr);
     ASSERT_EQ(vpx_img_set_rect(&image, 0, 60, 640, 360), 0);
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     VpxUtilities::PrintVpxImageConfig(image, logger_);
     vpx_img_free(&image);
     EXPECT_EQ(OnlyMessage(sink), "fmt =  258\nw   =  640\nh   =  480\nd_w =  640\nd_h =  360\n");
@@ -55,7 +55,7 @@ TEST_F(VpxUtilitiesTest, AConfigurationIsPrintedALinePerMemberWithItsLayers) {
     configuration.ts_periodicity = 2;
     configuration.ts_layer_id[0] = 0;
     configuration.ts_layer_id[1] = 1;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     VpxUtilities::PrintVpxConfig(configuration, logger_);
     const std::string message = OnlyMessage(sink);
     for (const char* line :
@@ -73,7 +73,7 @@ TEST_F(VpxUtilitiesTest, LayerCountsBeyondTheArraysStopAtTheirLengths) {
     vpx_codec_enc_cfg_t configuration{};
     configuration.ts_number_layers = 1000;
     configuration.ts_periodicity = 1000;
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     VpxUtilities::PrintVpxConfig(configuration, logger_);
     const std::string message = OnlyMessage(sink);
     EXPECT_NE(message.find("ts_target_bitrate[" + std::to_string(VPX_TS_MAX_LAYERS - 1) + "] 0\n"), std::string::npos);

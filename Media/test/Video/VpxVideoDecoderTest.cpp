@@ -43,7 +43,7 @@ struct Stream {
     size_t height;
 };
 
-std::vector<Bytes> IvfFrames(const std::string& file) {
+std::vector<Bytes> VpxVideoDecoderIvfFrames(const std::string& file) {
     std::vector<Bytes> frames;
     size_t offset = 32;
     while (offset + 12 <= file.size()) {
@@ -154,7 +154,7 @@ protected:
         result = ExternalProcess::Run({"ffmpeg", "-v", "error", "-i", ivf, "-f", "rawvideo", "-pix_fmt", "yuv420p",
                                        "-y", scratch_.File("stream.yuv")});
         ASSERT_EQ(result.exitCode, 0) << result.errors;
-        *frames = IvfFrames(scratch_.ReadFile("stream.ivf"));
+        *frames = VpxVideoDecoderIvfFrames(scratch_.ReadFile("stream.ivf"));
         const std::string yuv = scratch_.ReadFile("stream.yuv");
         const size_t pictureSize =
             stream.width * stream.height + 2 * ((stream.width + 1) / 2) * ((stream.height + 1) / 2);

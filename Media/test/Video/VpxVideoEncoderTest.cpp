@@ -37,7 +37,7 @@ using test::BytesOf;
 using Bytes = std::vector<uint8_t>;
 using Payloads = std::vector<std::shared_ptr<pipeline::Payload>>;
 
-constexpr int64_t kFrameDuration = 33333;
+constexpr int64_t kVpxVideoEncoderFrameDuration = 33333;
 
 void PutLittleEndian(std::string* out, uint64_t value, size_t bytes) {
     for (size_t index = 0; index < bytes; ++index) {
@@ -65,7 +65,7 @@ std::string Ivf(const std::string& fourcc, const Dimensions& size, const Payload
     return file;
 }
 
-double Psnr(const std::string& a, const std::string& b) {
+double VpxVideoEncoderPsnr(const std::string& a, const std::string& b) {
     double squares = 0;
     for (size_t index = 0; index < a.size(); ++index) {
         const double difference = static_cast<double>(static_cast<uint8_t>(a[index])) - static_cast<uint8_t>(b[index]);
@@ -74,14 +74,14 @@ double Psnr(const std::string& a, const std::string& b) {
     return squares == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / squares);
 }
 
-struct Codec {
+struct VpxVideoEncoderCodec {
     std::string name;
     std::string fourcc;
     std::string ffprobeName;
     std::shared_ptr<const IVpxVideoCodecStrategy> strategy;
 };
 
-std::vector<Codec> Codecs() {
+std::vector<VpxVideoEncoderCodec> VpxVideoEncoderCodecs() {
     return {{"VP8", "VP80", "vp8", std::make_shared<Vp8VideoCodecStrategy>()},
             {"VP9", "VP90", "vp9", std::make_shared<Vp9VideoCodecStrategy>()}};
 }
@@ -108,15 +108,16 @@ protected:
         return builder.WithMediaType(MediaType::kVideo)
             .WithMediaProtocol(protocol)
             .WithSequenceNumber(index)
-            .WithTimeStamp(std::chrono::microseconds(5000000 + kFrameDuration * static_cast<int64_t>(index)))
-            .WithDuration(std::chrono::microseconds(kFrameDuration))
+            .WithTimeStamp(
+                std::chrono::microseconds(5000000 + kVpxVideoEncoderFrameDuration * static_cast<int64_t>(index)))
+            .WithDuration(std::chrono::microseconds(kVpxVideoEncoderFrameDuration))
             .WithRtpTimeStamp(7)
             .WithMediaData(BufferOf(Bytes(bytes.begin(), bytes.end())))
             .WithPayloadInfo(pipeline::PayloadInfo(info))
             .BuildPayload();
     }
 
-    std::shared_ptr<VpxVideoEncoder> MakeEncoder(const Codec& codec,
+    std::shared_ptr<VpxVideoEncoder> MakeEncoder(const VpxVideoEncoderCodec& codec,
                                                  const boost::optional<Dimensions>& aspectRatio = boost::none) {
         auto encoder = std::make_shared<VpxVideoEncoder>(bufferFactory_, payloadFactory_,
                                                          pipeline::PayloadIdentifier(1234), codec.strategy, aspectRatio,
@@ -189,7 +190,7 @@ TEST_F(VpxVideoEncoderTest, FfmpegDecodesOurStreamsCloseToTheSource) {
                                        {"nv12", MediaProtocol::kNv12, {320, 240}},
                                        {"yuv420p", MediaProtocol::kI420, {317, 237}}};
     constexpr size_t kFrames = 20;
-    for (const auto& codec : Codecs()) {
+    for (const auto& codec : VpxVideoEncoderCodecs()) {
         for (const auto& input : inputs) {
             SCOPED_TRACE(codec.name + " " + input.pixelFormat + " " + std::to_string(input.size.width));
             const std::string raw = RawFrames(input.size, input.pixelFormat, kFrames);
@@ -218,7 +219,7 @@ TEST_F(VpxVideoEncoderTest, FfmpegDecodesOurStreamsCloseToTheSource) {
             EXPECT_EQ(probe, codec.ffprobeName + "," + std::to_string(input.size.width) + "," +
                                  std::to_string(input.size.height) + "\n");
             ASSERT_EQ(decoded.size(), reference.size());
-            const double psnr = Psnr(decoded, reference);
+            const double psnr = VpxVideoEncoderPsnr(decoded, reference);
             RecordProperty(codec.name + "-" + input.pixelFormat + "-" + std::to_string(input.size.width) + "-psnr",
                            std::to_string(psnr));
             EXPECT_GE(psnr, 40.0);
@@ -228,7 +229,7 @@ TEST_F(VpxVideoEncoderTest, FfmpegDecodesOurStreamsCloseToTheSource) {
 }
 
 TEST_F(VpxVideoEncoderTest, RequestsSteerKeyFramesBitRateAndFrameRate) {
-    const Codec codec = Codecs()[0];
+    const VpxVideoEncoderCodec codec = VpxVideoEncoderCodecs()[0];
     const Dimensions size{320, 240};
     const std::string raw = RawFrames(size, "yuv420p", 1);
     auto encoder = MakeEncoder(codec);
@@ -268,7 +269,7 @@ TEST_F(VpxVideoEncoderTest, RequestsSteerKeyFramesBitRateAndFrameRate) {
 TEST_F(VpxVideoEncoderTest, FramesAreCroppedToTheAspectRatio) {
     const Dimensions size{320, 240};
     const std::string raw = RawFrames(size, "yuv420p", 3);
-    for (const auto& codec : Codecs()) {
+    for (const auto& codec : VpxVideoEncoderCodecs()) {
         auto encoder = MakeEncoder(codec, Dimensions{16, 9});
         pipeline::test::Collector collector;
         for (uint64_t index = 0; index < 3; ++index) {

@@ -63,7 +63,7 @@ TEST(YuvFrameTest, TotalSizesMatchTheRawFramesFfmpegWrites) {
         {MediaProtocol::kNv12, "nv12", 1, 1},         {MediaProtocol::kI420, "yuv420p", 320, 240},
     };
     for (const auto& c : cases) {
-        const auto result = test::ExternalProcess::Run(
+        const auto result = tavrin::test::ExternalProcess::Run(
             {"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=64x64,format=rgb24", "-frames:v", "1",
              "-vf", "scale=" + std::to_string(c.width) + ":" + std::to_string(c.height) + ",format=" + c.ffmpegFormat,
              "-f", "rawvideo", "-"});
@@ -115,8 +115,8 @@ TEST(YuvFrameTest, FailuresNameTheFormatOrPlane) {
         {[] { YuvFrame::GetNumberOfPlanes(MediaProtocol::kYuy2); }, "] is not a planar format"},
     };
     for (const auto& c : cases) {
-        EXPECT_NE(test::FailureOf(c.call).find(c.message), std::string::npos)
-            << c.message << " got " << test::FailureOf(c.call);
+        EXPECT_NE(tavrin::test::FailureOf(c.call).find(c.message), std::string::npos)
+            << c.message << " got " << tavrin::test::FailureOf(c.call);
     }
 }
 

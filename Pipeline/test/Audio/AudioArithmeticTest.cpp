@@ -17,7 +17,7 @@ using Duration = Audio::Duration;
 
 TEST(AudioArithmeticTest, MinimumWholeDurationBlocks) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     const std::vector<std::pair<uint64_t, uint64_t>> cases = {
         {8000, 1},    {16000, 2},   {24000, 3},   {32000, 4},   {48000, 6}, {96000, 12},
         {11025, 441}, {22050, 441}, {44100, 441}, {88200, 441}, {90000, 9},
@@ -32,7 +32,7 @@ TEST(AudioArithmeticTest, MinimumWholeDurationBlocks) {
 
 TEST(AudioArithmeticTest, SamplesAndDurationFromADuration) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     struct Case {
         int64_t duration;
         uint64_t rate;
@@ -74,7 +74,7 @@ TEST(AudioArithmeticTest, SamplesAndDurationFromACountAndAZeroRate) {
 
 TEST(AudioArithmeticTest, SampleSizesAndCounts) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     EXPECT_EQ(Audio::GetSampleTypeSizeInBytes(MediaProtocol::kPcmFloatD), 4u);
     EXPECT_EQ(Audio::GetSampleTypeSizeInBytes(MediaProtocol::kPcma), 1u);
     for (const auto protocol : {MediaProtocol::kTelephoneEvent, MediaProtocol::kOpus}) {
@@ -102,7 +102,7 @@ TEST(AudioArithmeticTest, SampleSizesAndCounts) {
 
 TEST(AudioRtpTimeStampCalculatorTest, WrapsModulo64BitsAndReportsUnderflow) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     AudioRtpTimeStampCalculator calculator;
     calculator.Reset(100).DecrementBy(101);

@@ -13,7 +13,7 @@ namespace pipeline {
 namespace audio {
 namespace {
 
-using test::Collector;
+using tavrin::pipeline::test::Collector;
 
 std::shared_ptr<Payload> Audio(uint64_t sequenceNumber, uint64_t samples, int64_t duration = 20000) {
     return PayloadBuilder()
@@ -26,7 +26,7 @@ std::shared_ptr<Payload> Audio(uint64_t sequenceNumber, uint64_t samples, int64_
 }
 
 std::shared_ptr<Payload> Timed(MediaType type, TimeStampRepresentation representation, int64_t timeStamp) {
-    return PayloadBuilder(test::MakePayload(type, MediaProtocol::kPcm, 3))
+    return PayloadBuilder(tavrin::pipeline::test::MakePayload(type, MediaProtocol::kPcm, 3))
         .WithTimeStamp(Payload::TimeStamp(timeStamp))
         .WithTimeStampRepresentation(representation)
         .WithRtpTimeStamp(777)
@@ -36,7 +36,7 @@ std::shared_ptr<Payload> Timed(MediaType type, TimeStampRepresentation represent
 
 class AudioFiltersTest : public ::testing::Test {
 protected:
-    test::ScopedUnthrottledChecks unthrottled_;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled_;
     std::shared_ptr<logging::Logger> logger_ =
         std::make_shared<logging::Logger>("AudioFiltersTest", boost::none, false);
     std::shared_ptr<const PayloadFactory> payloadFactory_ = std::make_shared<PayloadFactory>();
@@ -56,7 +56,7 @@ TEST_F(AudioFiltersTest, ZeroSizedPayloadsAreDroppedAndNumbersClosed) {
         {"gaps of the input remain", {Audio(10, 960), Audio(11, 0), Audio(13, 960)}, {10, 12}},
         {"a first empty payload hands its number on", {Audio(5, 0), Audio(6, 960)}, {5}},
         {"other types pass and do not shift the numbering",
-         {Audio(1, 960), Audio(2, 0), test::MakeVideo(40), Audio(3, 960)},
+         {Audio(1, 960), Audio(2, 0), tavrin::pipeline::test::MakeVideo(40), Audio(3, 960)},
          {1, 40, 2}},
     };
     for (const auto& c : cases) {
@@ -87,8 +87,9 @@ TEST_F(AudioFiltersTest, ZeroSizedFilterPrintsAndReports) {
     EXPECT_FALSE(log.Contains("A payload with zero audio samples has a non-zero duration: "));
     filter.ApplyFilter(Audio(9, 0, 20000), out.Sink());
     EXPECT_TRUE(log.Contains("A payload with zero audio samples has a non-zero duration: Payload[Type=audio"));
-    EXPECT_THROW(filter.ApplyFilter(test::MakePayload(MediaType::kAudio, MediaProtocol::kPcm, 10), out.Sink()),
-                 system::TavrinException);
+    EXPECT_THROW(
+        filter.ApplyFilter(tavrin::pipeline::test::MakePayload(MediaType::kAudio, MediaProtocol::kPcm, 10), out.Sink()),
+        system::TavrinException);
 }
 
 TEST_F(AudioFiltersTest, PrefillAudioTakesTheLatestPresentationVideoTimeStamp) {

@@ -41,11 +41,11 @@ TEST_F(ControlPacketFactoryTest, PacketsCarryTheInfoAndRunningNumbersPerFactory)
     EXPECT_EQ(factory->CreatePacket(info, PayloadIdentifier(0))->GetSequenceNumber(), 2u);
     EXPECT_EQ(other->CreatePacket(info, PayloadIdentifier(0))->GetSequenceNumber(), 0u);
 
-    EXPECT_EQ(test::Verbose(*second),
+    EXPECT_EQ(tavrin::pipeline::test::Verbose(*second),
               "Payload[Type=control, Protocol=Tavrin, DataSize(IBuffer)=0, SN=1 (1), RtpSN=1 (1), LocalTS=5000010, "
               "SegmentStartTS=5000010, TS=0, TSRep=arbitrary, Dur=0, RtpTS=0, Marker=None, ExtMarker=None, Id=3, "
               "Info=ControlPayloadInfo[Type=LimitBitRate, ValueAsUint64=500000], FragMarker=0]");
-    EXPECT_EQ(test::Short(*second),
+    EXPECT_EQ(tavrin::pipeline::test::Short(*second),
               "[control/Tavrin, SN=1, ID=3, Info=ControlPayloadInfo[Type=LimitBitRate, ValueAsUint64=500000]]");
     EXPECT_FALSE(second->GetTraceFlag());
 }
@@ -111,7 +111,7 @@ TEST(ControlPayloadInfoTest, PrintsByValueKind) {
 
 TEST(ControlPayloadInfoTest, MismatchedGetterReportsAndReturnsTheStoredBytes) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink sink;
     const ControlPayloadInfo info(ControlPayloadType::kSetMute, true);
     EXPECT_EQ(info.GetUint64Value(), 1u);

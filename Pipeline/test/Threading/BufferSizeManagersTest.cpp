@@ -29,7 +29,8 @@ Message MakeMessage(int64_t timeStamp, int64_t duration) {
                        .WithTimeStamp(microseconds(timeStamp))
                        .WithDuration(microseconds(duration))
                        .BuildPayload();
-    return Message{PayloadWithSinkFactory().CreatePayloadWithSink(payload, test::SharedSink()), nullptr};
+    return Message{PayloadWithSinkFactory().CreatePayloadWithSink(payload, tavrin::pipeline::test::SharedSink()),
+                   nullptr};
 }
 
 // One step against a manager: offer a message (TS, Dur) and expect admission or a refusal text, or

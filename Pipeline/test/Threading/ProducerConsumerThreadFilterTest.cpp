@@ -45,8 +45,8 @@ std::shared_ptr<Payload> MakeMedia(uint64_t sequenceNumber, int64_t duration = 2
 // consumer thread until Open (bounded, so that a failing test cannot hang).
 class Recorder {
 public:
-    test::SharedSink Sink() {
-        return test::SharedSink([this](test::SharedFlow payload) {
+    tavrin::pipeline::test::SharedSink Sink() {
+        return tavrin::pipeline::test::SharedSink([this](tavrin::pipeline::test::SharedFlow payload) {
             if (payload->GetSequenceNumber() == kGate) {
                 gateReached_.set_value();
                 gate_.wait_for(seconds(30));
@@ -261,8 +261,8 @@ TEST_F(ProducerConsumerThreadFilterTest, ControlPayloadsOvertakeMediaButEndOfStr
     HoldConsumer(filter.get());
     filter->ApplyFilter(MakeMedia(1), recorder_.Sink());
     filter->ApplyFilter(MakeMedia(2), recorder_.Sink());
-    filter->ApplyFilter(test::MakeControl(3, ControlPayloadType::kEndOfStream), recorder_.Sink());
-    filter->ApplyFilter(test::MakeControl(4, ControlPayloadType::kRequestKeyFrame), recorder_.Sink());
+    filter->ApplyFilter(tavrin::pipeline::test::MakeControl(3, ControlPayloadType::kEndOfStream), recorder_.Sink());
+    filter->ApplyFilter(tavrin::pipeline::test::MakeControl(4, ControlPayloadType::kRequestKeyFrame), recorder_.Sink());
     filter->ApplyFilter(MakeMedia(5), recorder_.Sink());
     recorder_.Open();
     ASSERT_TRUE(recorder_.WaitForCount(6));
@@ -276,7 +276,8 @@ TEST_F(ProducerConsumerThreadFilterTest, FullSecondaryQueueDropsItsEarliestAndLo
     auto filter = Build();
     HoldConsumer(filter.get());
     for (uint64_t i = 1; i <= 202; ++i) {
-        filter->ApplyFilter(test::MakeControl(i, ControlPayloadType::kRequestKeyFrame), recorder_.Sink());
+        filter->ApplyFilter(tavrin::pipeline::test::MakeControl(i, ControlPayloadType::kRequestKeyFrame),
+                            recorder_.Sink());
     }
     EXPECT_NE(test::Printed(*filter).find("secondaryQ=UseLockingStdContainer[Size=200/200]"), std::string::npos);
     EXPECT_EQ(CountLines(log, "Overflow: ["), 1u);
@@ -285,7 +286,8 @@ TEST_F(ProducerConsumerThreadFilterTest, FullSecondaryQueueDropsItsEarliestAndLo
 
     // More than 2 seconds later the next drop is logged with the count of the silent ones.
     clock.Advance(seconds(3));
-    filter->ApplyFilter(test::MakeControl(203, ControlPayloadType::kRequestKeyFrame), recorder_.Sink());
+    filter->ApplyFilter(tavrin::pipeline::test::MakeControl(203, ControlPayloadType::kRequestKeyFrame),
+                        recorder_.Sink());
     EXPECT_EQ(CountLines(log, "Overflow: ["), 2u);
     EXPECT_EQ(CountLines(log, " -- dropped [1] such message(s) in the past [2s]"), 1u);
 
@@ -398,9 +400,10 @@ TEST_F(ProducerConsumerThreadFilterTest, StoppedFilterDiscardsSilentlyAndRestart
 TEST_F(ProducerConsumerThreadFilterTest, ThrowingSinkIsLoggedAndTheConsumerGoesOn) {
     tavrin::test::CapturingLogSink log;
     auto filter = Build();
-    const test::SharedSink throwing([](test::SharedFlow) { throw std::runtime_error("sink failed"); });
+    const tavrin::pipeline::test::SharedSink throwing(
+        [](tavrin::pipeline::test::SharedFlow) { throw std::runtime_error("sink failed"); });
     filter->ApplyFilter(MakeMedia(1), throwing);
-    filter->ApplyFilter(MakeMedia(2), test::SharedSink());
+    filter->ApplyFilter(MakeMedia(2), tavrin::pipeline::test::SharedSink());
     filter->ApplyFilter(MakeMedia(3), recorder_.Sink());
     ASSERT_TRUE(recorder_.WaitForCount(1));
     EXPECT_EQ(recorder_.SequenceNumbers(), std::vector<uint64_t>{3});
@@ -428,7 +431,8 @@ TEST_F(ProducerConsumerThreadFilterTest, NullInputIsRefusedOnTheCallersThread) {
 // Processes dispatched payloads on the consumer thread, recording where it ran.
 class RecordingProcessor : public IPayloadProcessor {
 public:
-    void ProcessIncomingPayload(const std::shared_ptr<Payload>& payload, const test::SharedSink& sink) override {
+    void ProcessIncomingPayload(const std::shared_ptr<Payload>& payload,
+                                const tavrin::pipeline::test::SharedSink& sink) override {
         thread = std::this_thread::get_id();
         ++calls;
         sink(payload);
@@ -456,7 +460,8 @@ class HoldingWorker : public IBufferWorker {
 public:
     explicit HoldingWorker(bool schedule) : schedule_(schedule) {}
 
-    void ProcessIncomingPayload(const std::shared_ptr<Payload>& payload, const test::SharedSink& sink) override {
+    void ProcessIncomingPayload(const std::shared_ptr<Payload>& payload,
+                                const tavrin::pipeline::test::SharedSink& sink) override {
         held_.emplace_back(payload, sink);
     }
     bool ShouldScheduleOverDuePayloadDelegate() const override { return schedule_; }
@@ -483,7 +488,7 @@ public:
 
 private:
     const bool schedule_;
-    std::vector<std::pair<std::shared_ptr<Payload>, test::SharedSink>> held_;
+    std::vector<std::pair<std::shared_ptr<Payload>, tavrin::pipeline::test::SharedSink>> held_;
 };
 
 TEST_F(ProducerConsumerThreadFilterTest, OverduePayloadDelegateRunsOnlyWhenTheWorkerAsks) {

@@ -45,25 +45,25 @@ private:
 
 TEST(SingleThreadAssertingFilterTest, ReportsAPayloadFromASecondThreadAndPassesEverythingOn) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     auto asserter = std::make_shared<ThreadAsserter>();
-    auto filter = std::make_shared<SingleThreadAssertingFilter<test::SharedFlow>>(
+    auto filter = std::make_shared<SingleThreadAssertingFilter<tavrin::pipeline::test::SharedFlow>>(
         asserter, std::vector<std::string>{"rtp", "destination"});
-    test::Collector collector;
+    tavrin::pipeline::test::Collector collector;
     const auto sink = collector.Sink();
 
-    filter->ApplyFilter(test::MakeVideo(1), sink);
-    filter->ApplyFilter(test::MakeVideo(2), sink);
+    filter->ApplyFilter(tavrin::pipeline::test::MakeVideo(1), sink);
+    filter->ApplyFilter(tavrin::pipeline::test::MakeVideo(2), sink);
     EXPECT_EQ(CountWarnings(log), 0u);
-    std::thread([&] { filter->ApplyFilter(test::MakeVideo(3), sink); }).join();
+    std::thread([&] { filter->ApplyFilter(tavrin::pipeline::test::MakeVideo(3), sink); }).join();
     EXPECT_EQ(CountWarnings(log), 1u);
     EXPECT_TRUE(log.Contains("[rtp, destination]: process payload [Payload["));
     EXPECT_EQ(collector.Labels(), (std::vector<std::string>{"video#1", "video#2", "video#3"}));
 
     {
         ScopedDisabledAsserting disabled;
-        std::thread([&] { filter->ApplyFilter(test::MakeVideo(4), sink); }).join();
+        std::thread([&] { filter->ApplyFilter(tavrin::pipeline::test::MakeVideo(4), sink); }).join();
     }
     EXPECT_EQ(CountWarnings(log), 1u);
     EXPECT_EQ(collector.Labels().size(), 4u);
@@ -71,12 +71,13 @@ TEST(SingleThreadAssertingFilterTest, ReportsAPayloadFromASecondThreadAndPassesE
                                            "ThreadAsserter[threadId=",
                                            0),
               0u);
-    EXPECT_THROW(filter->ApplyFilter(test::MakeVideo(5), test::SharedSink()), std::bad_function_call);
+    EXPECT_THROW(filter->ApplyFilter(tavrin::pipeline::test::MakeVideo(5), tavrin::pipeline::test::SharedSink()),
+                 std::bad_function_call);
 }
 
 TEST(SingleThreadAssertingFilterTest, FiltersSharingAnAsserterWatchOneThreadForContainers) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
-    test::ScopedUnthrottledChecks unthrottled;
+    tavrin::pipeline::test::ScopedUnthrottledChecks unthrottled;
     tavrin::test::CapturingLogSink log;
     auto asserter = std::make_shared<ThreadAsserter>();
     auto first = std::make_shared<SingleThreadAssertingFilter<ContainerFlow>>(asserter, std::vector<std::string>{});
@@ -85,9 +86,9 @@ TEST(SingleThreadAssertingFilterTest, FiltersSharingAnAsserterWatchOneThreadForC
     std::vector<uint64_t> received;
     const ContainerSinkHandler sink(
         [&](ContainerFlow container) { received.push_back(container.payload->GetSequenceNumber()); });
-    first->ApplyFilter(PayloadContainer(test::MakeVideo(1)), sink);
+    first->ApplyFilter(PayloadContainer(tavrin::pipeline::test::MakeVideo(1)), sink);
     EXPECT_EQ(CountWarnings(log), 0u);
-    std::thread([&] { second->ApplyFilter(PayloadContainer(test::MakeVideo(2)), sink); }).join();
+    std::thread([&] { second->ApplyFilter(PayloadContainer(tavrin::pipeline::test::MakeVideo(2)), sink); }).join();
     EXPECT_EQ(CountWarnings(log), 1u);
     EXPECT_TRUE(log.Contains("[muxer]: process payload ["));
     EXPECT_EQ(received, (std::vector<uint64_t>{1, 2}));
@@ -120,13 +121,13 @@ TEST_F(ThreadSafeDispatchingFilterTest, DispatchRunsInsideTheCallOnTheDispatcher
         auto filter = std::make_shared<ThreadSafeDispatchingFilter>(dispatcher_, dispatch);
         std::atomic<int> delivered{0};
         std::atomic<bool> onDispatcherThread{false};
-        const test::SharedSink sink([&](test::SharedFlow) {
+        const tavrin::pipeline::test::SharedSink sink([&](tavrin::pipeline::test::SharedFlow) {
             onDispatcherThread = dispatcher_->RunningInThisThread();
             ++delivered;
         });
         bool deliveredBeforeReturn = false;
         RunOnDispatcher([&] {
-            filter->ApplyFilter(test::MakeVideo(1), sink);
+            filter->ApplyFilter(tavrin::pipeline::test::MakeVideo(1), sink);
             deliveredBeforeReturn = delivered.load() == 1;
         });
         EXPECT_EQ(deliveredBeforeReturn, dispatch);
@@ -145,12 +146,12 @@ TEST_F(ThreadSafeDispatchingFilterTest, QueuedPayloadsOutliveTheFilterInOrder) {
     std::shared_future<void> opened = gate.get_future().share();
     dispatcher_->Post([opened] { opened.wait_for(std::chrono::seconds(30)); }, "gate");
     auto filter = std::make_shared<ThreadSafeDispatchingFilter>(dispatcher_, true);
-    const test::SharedSink sink([&](test::SharedFlow payload) {
+    const tavrin::pipeline::test::SharedSink sink([&](tavrin::pipeline::test::SharedFlow payload) {
         std::lock_guard<std::mutex> lock(mutex);
         received.push_back(payload->GetSequenceNumber());
     });
     for (uint64_t i = 1; i <= 5; ++i) {
-        filter->ApplyFilter(test::MakeVideo(i), sink);
+        filter->ApplyFilter(tavrin::pipeline::test::MakeVideo(i), sink);
     }
     filter.reset();
     gate.set_value();

@@ -16,7 +16,8 @@ namespace {
 
 constexpr std::chrono::seconds kLogInterval{2};
 using Key = sdp::SdpXBitRateRealTimeBrCapacityType;
-constexpr const char* kKeyTypeName = "tavrin::protocol::sdp::SdpXBitRateRealTimeBrCapacityType";
+constexpr const char* kBitRateStrategyForRealTimeBitRateCapacityKeyTypeName =
+    "tavrin::protocol::sdp::SdpXBitRateRealTimeBrCapacityType";
 
 int64_t Microseconds(std::chrono::milliseconds value) {
     return std::chrono::duration_cast<std::chrono::microseconds>(value).count();
@@ -31,9 +32,9 @@ T BitRateStrategyForRealTimeBitRateCapacity::GetValueFromConfig(const RealTimeBr
     if (found == configuration.end()) {
         std::ostringstream text;
         text << "[";
-        PrintParameterKey(text, key, kKeyTypeName);
+        PrintParameterKey(text, key, kBitRateStrategyForRealTimeBitRateCapacityKeyTypeName);
         text << "] must be in configuration map [";
-        PrintParameterTable(text, configuration, kKeyTypeName);
+        PrintParameterTable(text, configuration, kBitRateStrategyForRealTimeBitRateCapacityKeyTypeName);
         TAVRIN_FAIL(text.str() << "]");
     }
     return std::get<T>(found->second);

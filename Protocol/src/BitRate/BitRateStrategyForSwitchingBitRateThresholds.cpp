@@ -11,19 +11,21 @@ namespace bitrate {
 
 namespace {
 
-using Key = sdp::SdpXBitRateSwitchingThresholdsType;
-constexpr const char* kKeyTypeName = "tavrin::protocol::sdp::SdpXBitRateSwitchingThresholdsType";
-constexpr std::chrono::seconds kLogInterval{2};
+using BitRateStrategyForSwitchingBitRateThresholdsKey = sdp::SdpXBitRateSwitchingThresholdsType;
+constexpr const char* kBitRateStrategyForSwitchingBitRateThresholdsKeyTypeName =
+    "tavrin::protocol::sdp::SdpXBitRateSwitchingThresholdsType";
+constexpr std::chrono::seconds kBitRateStrategyForSwitchingBitRateThresholdsLogInterval{2};
 
 template <typename T>
-T GetValueFromConfig(const SwitchingThresholdsParameters& configuration, Key key) {
+T GetValueFromConfig(const SwitchingThresholdsParameters& configuration,
+                     BitRateStrategyForSwitchingBitRateThresholdsKey key) {
     const auto found = configuration.find(key);
     if (found == configuration.end()) {
         std::ostringstream text;
         text << "[";
-        PrintParameterKey(text, key, kKeyTypeName);
+        PrintParameterKey(text, key, kBitRateStrategyForSwitchingBitRateThresholdsKeyTypeName);
         text << "] must be in configuration map [";
-        PrintParameterTable(text, configuration, kKeyTypeName);
+        PrintParameterTable(text, configuration, kBitRateStrategyForSwitchingBitRateThresholdsKeyTypeName);
         TAVRIN_FAIL(text.str() << "]");
     }
     return std::get<T>(found->second);
@@ -47,8 +49,10 @@ BitRateStrategyForSwitchingBitRateThresholds::TryCreateBitRateStrategiesForSwitc
     }
     strategies.reserve(tables.size());
     for (const auto& table : tables) {
-        const auto jumpWindow = GetValueFromConfig<std::chrono::milliseconds>(table, Key::kJumpWindow);
-        const auto downgrades = GetValueFromConfig<unsigned long>(table, Key::kNumberOfDowngrades);
+        const auto jumpWindow = GetValueFromConfig<std::chrono::milliseconds>(
+            table, BitRateStrategyForSwitchingBitRateThresholdsKey::kJumpWindow);
+        const auto downgrades = GetValueFromConfig<unsigned long>(
+            table, BitRateStrategyForSwitchingBitRateThresholdsKey::kNumberOfDowngrades);
         auto strategy = std::make_shared<BitRateStrategyForSwitchingBitRateThresholds>(thresholds, ssrc, jumpWindow,
                                                                                        downgrades, logger);
         std::ostringstream bands;
@@ -109,8 +113,9 @@ bool BitRateStrategyForSwitchingBitRateThresholds::TryUpdateBitRate(const std::c
         downgradeEntries_.pop_front();
     }
     if (bitRateLimitation_ && now.count() > bitRateLimitation_->Timestamp.count() + jumpWindow_) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval) << "[" << *this << "] Removing bit rate limitation ["
-                                                               << bitRateLimitation_ << "] for ssrc [" << ssrc_ << "]";
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kBitRateStrategyForSwitchingBitRateThresholdsLogInterval)
+            << "[" << *this << "] Removing bit rate limitation [" << bitRateLimitation_ << "] for ssrc [" << ssrc_
+            << "]";
         bitRateLimitation_.reset();
     }
     const bool active = bitRateLimitation_.has_value();
@@ -132,7 +137,7 @@ bool BitRateStrategyForSwitchingBitRateThresholds::TryUpdateBitRate(const std::c
                 const auto count = entryCounts_.find(candidate->first);
                 if ((count == entryCounts_.end() ? 0 : count->second) >= numberOfDowngrades_) {
                     bitRateLimitation_ = BitRateValue{now, candidate->second};
-                    TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
+                    TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kBitRateStrategyForSwitchingBitRateThresholdsLogInterval)
                         << "[" << *this << "] Setting bit rate limitation [" << bitRateLimitation_ << "] for next ["
                         << jumpWindow_ << "us"
                         << "] for ssrc [" << ssrc_ << "]";

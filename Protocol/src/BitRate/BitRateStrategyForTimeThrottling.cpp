@@ -9,7 +9,8 @@ namespace protocol {
 namespace bitrate {
 
 namespace {
-constexpr const char* kKeyTypeName = "tavrin::protocol::sdp::SdpXBitRateTimeThrottlingType";
+constexpr const char* kBitRateStrategyForTimeThrottlingKeyTypeName =
+    "tavrin::protocol::sdp::SdpXBitRateTimeThrottlingType";
 }  // namespace
 
 std::chrono::milliseconds BitRateStrategyForTimeThrottling::GetValueFromConfig(
@@ -18,9 +19,9 @@ std::chrono::milliseconds BitRateStrategyForTimeThrottling::GetValueFromConfig(
     if (found == configuration.end()) {
         std::ostringstream text;
         text << "[";
-        PrintParameterKey(text, key, kKeyTypeName);
+        PrintParameterKey(text, key, kBitRateStrategyForTimeThrottlingKeyTypeName);
         text << "] must be in configuration map [";
-        PrintParameterTable(text, configuration, kKeyTypeName);
+        PrintParameterTable(text, configuration, kBitRateStrategyForTimeThrottlingKeyTypeName);
         TAVRIN_FAIL(text.str() << "]");
     }
     return std::get<std::chrono::milliseconds>(found->second);

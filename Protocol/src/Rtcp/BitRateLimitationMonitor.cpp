@@ -14,7 +14,7 @@ namespace {
 using Reason = parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason;
 using bitrate::BitRateSource;
 
-constexpr std::chrono::seconds kLineInterval(1);
+constexpr std::chrono::seconds kBitRateLimitationMonitorLineInterval(1);
 
 }  // namespace
 
@@ -65,7 +65,7 @@ void BitRateLimitationMonitor::ReportBitRateLimitationStatus(const BitRateSource
     report.reason = ReasonOf(source, bitRate);
     report.source = source;
     if (current_ && *current_ == report) {
-        TAVRIN_LOG_THROTTLED(logger_, Debug, kLineInterval)
+        TAVRIN_LOG_THROTTLED(logger_, Debug, kBitRateLimitationMonitorLineInterval)
             << "Bit Rate Limitation status [" << report << "] for ssrc [" << ssrc_.GetValue() << "]";
         return;
     }
@@ -80,7 +80,7 @@ void BitRateLimitationMonitor::ReportBitRateLimitationStatus(const BitRateSource
     message << "].";
     current_ = report;
     limitationChanged_->Trigger(report);
-    TAVRIN_LOG_THROTTLED(logger_, Debug, kLineInterval) << message.str();
+    TAVRIN_LOG_THROTTLED(logger_, Debug, kBitRateLimitationMonitorLineInterval) << message.str();
 }
 
 bool BitRateLimitationMonitor::TryGetBitRateLimitation(BitRateLimitationReport* report) const {

@@ -16,7 +16,7 @@ namespace protocol {
 namespace rtcp {
 namespace {
 
-constexpr std::chrono::seconds kLineInterval{2};
+constexpr std::chrono::seconds kStreamSubscriptionFeedingRtcpSourceLineInterval{2};
 constexpr std::chrono::seconds kReceiverReportLineInterval{10};
 // More (sender, media SSRC) pairs than a session has; past it the table starts afresh, which at
 // worst lets one retransmitted FIR through.
@@ -114,7 +114,7 @@ bool StreamSubscriptionFeedingRtcpSource::HandleRtcpMessage(
             case parsing::RtcpPayloadType::kGoodbye: {
                 const auto bye = std::dynamic_pointer_cast<parsing::RtcpGoodbyePacket>(packet);
                 if (bye != nullptr) {
-                    TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLineInterval)
+                    TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kStreamSubscriptionFeedingRtcpSourceLineInterval)
                         << "Subscriber said goodbye with reason: " << bye->GetReason();
                 }
                 break;
@@ -131,7 +131,7 @@ bool StreamSubscriptionFeedingRtcpSource::HandleRtcpMessage(
                 break;
             default:
                 // Extended reports and unknown types: the peer may send them; nothing here acts on them.
-                TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLineInterval)
+                TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kStreamSubscriptionFeedingRtcpSourceLineInterval)
                     << "We shouldn't get an rtcp message of this type [" << packet->GetPayloadType() << "]";
                 break;
         }
@@ -165,7 +165,8 @@ void StreamSubscriptionFeedingRtcpSource::HandlePayloadSpecificFeedback(
         if (!retriever_->TryGetSource(rtp::parsing::RtpSsrc(header.mediaSsrc), &subscription)) {
             return;
         }
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLineInterval) << "Received PLI on SSRC [" << header.mediaSsrc << "].";
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kStreamSubscriptionFeedingRtcpSourceLineInterval)
+            << "Received PLI on SSRC [" << header.mediaSsrc << "].";
         KeyFrameRequest request;
         request.SenderSsrc = header.senderSsrc.ssrcIdentifier;
         request.MediaSsrc = header.mediaSsrc;
@@ -208,7 +209,7 @@ void StreamSubscriptionFeedingRtcpSource::HandleRtpFeedback(const std::shared_pt
     }
     for (const auto& entry : nack->GetFeedbackControlInformationAsNack()->GetContentEntries()) {
         const auto identifiers = LostPacketIdentifiers(entry);
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kLineInterval)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kStreamSubscriptionFeedingRtcpSourceLineInterval)
             << "Received RTCP Nack Packet for sequence numbers [" << Numbers{identifiers} << "].";
         for (const uint16_t identifier : identifiers) {
             rtp::ResendPacketRequest request;
@@ -275,7 +276,7 @@ void StreamSubscriptionFeedingRtcpSource::HandleReceiverReport(
         const ReceiverReport report =
             calculator->second->GenerateExtendedReceiverReport(identifier, receiverReport, *block, now);
         if (!report.roundTripTimeStatistics) {
-            TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kLineInterval)
+            TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kStreamSubscriptionFeedingRtcpSourceLineInterval)
                 << "Skip RR due to failed RTT calculation [" << report << "]";
         } else if (statistics_ != nullptr) {
             // Only the streams set up on the connection have statistics; the peer's other SSRCs find none.

@@ -14,7 +14,7 @@ namespace protocol {
 namespace rtp {
 namespace {
 
-constexpr std::chrono::seconds kLineInterval(5);
+constexpr std::chrono::seconds kAuthenticationTaggingRtpStreamDestinationLineInterval(5);
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void AuthenticationTaggingRtpStreamDestination::ApplyFilter(
         rolloverCounter_, 0, tag);
     auto updater = RtpAssemblyLineUtilities::CreateAssemblyLineBufferUpdater(payloadFactory_, &container);
     if (updater.GetCapacity() < updater.GetSize() + tagLength) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLineInterval)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kAuthenticationTaggingRtpStreamDestinationLineInterval)
             << "No room for the [" << tagLength << "]-byte SRTP tag on the assembly line; packet dropped";
         return;
     }

@@ -12,7 +12,7 @@ namespace protocol {
 namespace rtp {
 namespace {
 
-constexpr std::chrono::seconds kLogInterval(2);
+constexpr std::chrono::seconds kPayloadLookbackCacheFilterLogInterval(2);
 constexpr uint64_t kSequenceCycle = 65536;
 constexpr uintptr_t kLineSize = 64;
 
@@ -115,7 +115,7 @@ void PayloadLookbackCacheFilter::Answer(uint16_t requested,
     if (inWindow && newest - extended < kCacheSize) {
         const pipeline::PayloadContainer& slot = cache_[extended % kCacheSize];
         if (slot.payload == nullptr || slot.payload->GetSequenceNumber() != extended) {
-            TAVRIN_LOG_THROTTLED(logger_, Debug, kLogInterval)
+            TAVRIN_LOG_THROTTLED(logger_, Debug, kPayloadLookbackCacheFilterLogInterval)
                 << "Packet [" << extended << "] was requested but we weren't able to resend it: status in loopback ["
                 << (slot.payload != nullptr ? 1 : 0) << "], sequence number ["
                 << (slot.payload != nullptr ? slot.payload->GetSequenceNumber() : 0) << "].";
@@ -133,16 +133,17 @@ void PayloadLookbackCacheFilter::Answer(uint16_t requested,
         }
         if (age > lookback) {
             statistics_->AddNewNackCountForExpiredPacket();
-            TAVRIN_LOG_THROTTLED(logger_, Info, kLogInterval)
+            TAVRIN_LOG_THROTTLED(logger_, Info, kPayloadLookbackCacheFilterLogInterval)
                 << "Packet won't be resent because it is too old [" << age << "us"
                 << "] that is too old was requested:" << *slot.payload;
             return;
         }
-        TAVRIN_LOG_THROTTLED(logger_, Debug, kLogInterval) << "Resending packet [" << extended << "] due to request.";
+        TAVRIN_LOG_THROTTLED(logger_, Debug, kPayloadLookbackCacheFilterLogInterval)
+            << "Resending packet [" << extended << "] due to request.";
         sink(pipeline::PayloadContainer(slot.payload, slot.assemblyLinePayload));
         return;
     }
-    TAVRIN_LOG_THROTTLED(logger_, Debug, kLogInterval)
+    TAVRIN_LOG_THROTTLED(logger_, Debug, kPayloadLookbackCacheFilterLogInterval)
         << "Packet [" << extended << "] was requested but we weren't able to resend it.";
 }
 

@@ -11,10 +11,10 @@ namespace protocol {
 namespace rtp {
 namespace {
 
-const pipeline::Payload* PayloadOf(const std::shared_ptr<pipeline::Payload>& payload) {
+const pipeline::Payload* RedStrippingFilterPayloadOf(const std::shared_ptr<pipeline::Payload>& payload) {
     return payload.get();
 }
-const pipeline::Payload* PayloadOf(const pipeline::PayloadContainer& container) {
+const pipeline::Payload* RedStrippingFilterPayloadOf(const pipeline::PayloadContainer& container) {
     return container.payload.get();
 }
 
@@ -45,7 +45,7 @@ bool RedStrippingFilter<T>::ShouldStrip(const pipeline::Payload* payload, fec::R
 template <typename T>
 void RedStrippingFilter<T>::ApplyFilter(T payload, const pipeline::MediaSinkHandler2<T>& sink) {
     fec::RedPayload redPayload;
-    if (!ShouldStrip(PayloadOf(payload), &redPayload)) {
+    if (!ShouldStrip(RedStrippingFilterPayloadOf(payload), &redPayload)) {
         sink(std::forward<T>(payload));
         return;
     }

@@ -14,7 +14,7 @@ namespace {
 using protocol::crypto::CryptoType;
 using protocol::crypto::ProtectionProfileAndCryptoKey;
 
-constexpr auto kRetrieverWarningInterval = std::chrono::seconds(2);
+constexpr auto kRtpKeychainSetterRetrieverWarningInterval = std::chrono::seconds(2);
 constexpr auto kKeychainWarningInterval = std::chrono::seconds(5);
 
 // "<header> and buffer with size [<n>]"
@@ -44,7 +44,7 @@ bool RtpKeychainSetter::TrySetKeychain(const RtpHeaderAndFullBuffer& packet) {
                  "RtpKeychainSetter::TrySetKeychain shouldn't be called without dtls context retriever enabled");
     std::vector<ProtectionProfileAndCryptoKey> candidates;
     if (!dtlsContextRetriever_->TryGetProtectionProfilesAndCryptoKeys(CryptoType::Remote, &candidates)) {
-        TAVRIN_LOG_THROTTLED(logger_, Warn, kRetrieverWarningInterval)
+        TAVRIN_LOG_THROTTLED(logger_, Warn, kRtpKeychainSetterRetrieverWarningInterval)
             << "Unable to get protection profiles and crypto keys from [" << *dtlsContextRetriever_ << "] for ["
             << PacketText{packet} << "]";
         return false;

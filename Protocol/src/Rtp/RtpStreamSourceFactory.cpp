@@ -54,7 +54,7 @@ namespace rtp {
 
 namespace {
 
-using Flow = IRtpStreamSourceFactory::Flow;
+using RtpStreamSourceFactoryFlow = IRtpStreamSourceFactory::Flow;
 
 // The NACK filter's settings from the pipeline's parameter set.
 NackingDetectMissingPacketsFilter::Parameters NackParameters(const IRtpStreamSourcePipelineParameters& parameters) {
@@ -110,7 +110,7 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
     const std::shared_ptr<IRtpMessageSourceWithFeedback>& messageSource,
     const std::shared_ptr<sdp::SdpMedia>& streamSdpMedia, const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
     const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
-    const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& payloadFilters,
+    const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<RtpStreamSourceFactoryFlow>>>& payloadFilters,
     const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<RtpMessageSourceAndSdps::PipelineType>* pipeline,
     std::shared_ptr<RtpKeychainSetter>* keychainSetter, std::unique_ptr<disposable::IDisposable>* registration) const {
     const auto pipelineLogger =
@@ -119,7 +119,7 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
     const IRtpStreamSourcePipelineParameters& parameters = *parametersPointer;
     const uint32_t clockRate = parameters.GetClockRate();
     auto disposables = std::make_unique<disposable::DisposableList>();
-    pipeline::PayloadPipelineBuilder2<Flow> builder;
+    pipeline::PayloadPipelineBuilder2<RtpStreamSourceFactoryFlow> builder;
 
     if (dtlsContextRetriever->IsEnabled()) {
         const auto rolloverCounter = std::make_shared<RtpRolloverCounter>();
@@ -163,7 +163,7 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
     // and the statistics, which count duplicates as RFC 3550 does.
     builder.AddFilter(std::make_shared<NewFrameIdentifyingFilter>(messageSource));
     builder.AddFilter(std::make_shared<DuplicatePayloadDroppingFilter>(pipelineLogger));
-    builder.AddFilter(std::make_shared<OutOfOrderPacketLoggingRtpStreamDestination<Flow>>(
+    builder.AddFilter(std::make_shared<OutOfOrderPacketLoggingRtpStreamDestination<RtpStreamSourceFactoryFlow>>(
         network::TrafficDirection::kIncoming, timeProvider_, pipelineLogger));
 
     sdp::SdpRtpPayloadType red = 0;
@@ -176,7 +176,7 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
     SdpBasedDecisions::PayloadTypes encoded;
     const auto streamRed = sdp::SdpAccessHelper::TryGetPayloadType(streamSdpMedia, pipeline::MediaProtocol::kRed);
     if (SdpBasedDecisions::TryGetEncodedMediaTypes(streamSdpMedia, &encoded) && streamRed) {
-        builder.AddFilter(std::make_shared<RedStrippingFilter<Flow>>(
+        builder.AddFilter(std::make_shared<RedStrippingFilter<RtpStreamSourceFactoryFlow>>(
             encoded, std::make_shared<fec::RedPayloadReader>(static_cast<uint8_t>(*streamRed)),
             std::make_shared<fec::RedPayloadWriter>(bufferFactory_)));
     }
@@ -201,10 +201,10 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
             NackParameters(parameters), timeProvider_,
             std::make_shared<MissingPacketHandler>(messageSource, pipelineLogger), pipelineLogger, timerFactory));
     }
-    builder.AddFilter(
-        std::make_shared<LostPacketLoggingFilter<Flow>>(network::TrafficDirection::kIncoming, pipelineLogger));
-    builder.AddFilter(
-        std::make_shared<EmptyRtpPayloadLoggingFilter<Flow>>(pipelineLogger, timeProvider_, "Rtp Source Pipeline"));
+    builder.AddFilter(std::make_shared<LostPacketLoggingFilter<RtpStreamSourceFactoryFlow>>(
+        network::TrafficDirection::kIncoming, pipelineLogger));
+    builder.AddFilter(std::make_shared<EmptyRtpPayloadLoggingFilter<RtpStreamSourceFactoryFlow>>(
+        pipelineLogger, timeProvider_, "Rtp Source Pipeline"));
     builder.AddFilter(std::make_shared<StreamOriginFeedingRtpStreamSource<>>(messageSource));
     for (const auto& filter : payloadFilters) {
         builder.AddFilter(filter);
@@ -213,11 +213,11 @@ void RtpStreamSourceFactory::CreateRtpStreamSourcePipeline(
     *registration = std::move(disposables);
 }
 
-void RtpStreamSourceFactory::AddSmartJitterBuffer(const IRtpStreamSourcePipelineParameters& parameters,
-                                                  const std::shared_ptr<network::ITimerFactory>& timerFactory,
-                                                  const std::shared_ptr<logging::Logger>& logger,
-                                                  pipeline::PayloadPipelineBuilder2<Flow>* builder,
-                                                  disposable::DisposableList* disposables) const {
+void RtpStreamSourceFactory::AddSmartJitterBuffer(
+    const IRtpStreamSourcePipelineParameters& parameters, const std::shared_ptr<network::ITimerFactory>& timerFactory,
+    const std::shared_ptr<logging::Logger>& logger,
+    pipeline::PayloadPipelineBuilder2<RtpStreamSourceFactoryFlow>* builder,
+    disposable::DisposableList* disposables) const {
     using std::chrono::microseconds;
     const auto& collaborators = jitterCollaborators_;
     TAVRIN_CHECK(collaborators.eventHandlerFactory && collaborators.pointFactory &&
@@ -250,9 +250,9 @@ void RtpStreamSourceFactory::AddSmartJitterBuffer(const IRtpStreamSourcePipeline
     builder->AddFilter(jitterBuffer);
 }
 
-void RtpStreamSourceFactory::AddHeaderExtensionRemoval(const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
-                                                       const std::shared_ptr<logging::Logger>& logger,
-                                                       pipeline::PayloadPipelineBuilder2<Flow>* builder) const {
+void RtpStreamSourceFactory::AddHeaderExtensionRemoval(
+    const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia, const std::shared_ptr<logging::Logger>& logger,
+    pipeline::PayloadPipelineBuilder2<RtpStreamSourceFactoryFlow>* builder) const {
     using sdp::HeaderExtensionElementDataType;
     const bool absoluteSendTime =
         RtpHeaderExtensionMapFromSdp::IsNegotiated(remoteSdpMedia, HeaderExtensionElementDataType::kAbsoluteSendTime);

@@ -22,7 +22,7 @@ std::vector<SdpAttributeLineAndEntry> SortedSsrcLines(const SdpHasLineValueBuild
     return entries;
 }
 
-const SdpSsrcAttributeValue* AsSsrc(const SdpAttributeLineAndEntry& entry) {
+const SdpSsrcAttributeValue* SdpAdjusterAsSsrc(const SdpAttributeLineAndEntry& entry) {
     return dynamic_cast<const SdpSsrcAttributeValue*>(entry.GetAttributeLineValue()->GetAttributeValue().get());
 }
 
@@ -31,7 +31,7 @@ size_t CountRuns(const std::vector<SdpAttributeLineAndEntry>& entries) {
     size_t runs = 0;
     const SdpSsrcAttributeValue* previous = nullptr;
     for (const auto& entry : entries) {
-        const auto* ssrc = AsSsrc(entry);
+        const auto* ssrc = SdpAdjusterAsSsrc(entry);
         if (ssrc == nullptr) {
             continue;
         }
@@ -79,7 +79,7 @@ void SdpAdjuster::UpdateSdpWithSsrcsAndCname(const std::shared_ptr<SdpBuilder>& 
         size_t run = positions[type];
         const SdpSsrcAttributeValue* previous = nullptr;
         for (const auto& line : SortedSsrcLines(lines)) {
-            const auto* old = AsSsrc(line);
+            const auto* old = SdpAdjusterAsSsrc(line);
             if (old == nullptr) {
                 continue;
             }
@@ -109,7 +109,7 @@ void SdpAdjuster::UpdateOrAddSsrc(const std::shared_ptr<SdpHasLineValueBuilder>&
         return;
     }
     for (const auto& line : entries) {
-        const auto* old = AsSsrc(line);
+        const auto* old = SdpAdjusterAsSsrc(line);
         if (old == nullptr) {
             continue;
         }

@@ -22,7 +22,7 @@ namespace sdp {
 
 namespace {
 
-constexpr const char* kIp4 = "IP4";
+constexpr const char* kSdpDefaultBuilderUtilitiesIp4 = "IP4";
 constexpr const char* kIp6 = "IP6";
 
 }  // namespace
@@ -54,7 +54,8 @@ std::shared_ptr<ISdpLineValue> SdpDefaultBuilderUtilities::CreateConnectionValue
     const std::string& networkType, const std::shared_ptr<network::IpAddress>& address,
     const boost::optional<uint32_t>& timeToLive, const boost::optional<uint32_t>& numberOfAddresses) const {
     return std::make_shared<SdpConnectionLineValue>(SdpConnectionLineValueContent{
-        networkType, address->GetAddress().is_v4() ? kIp4 : kIp6, address->ToString(), timeToLive, numberOfAddresses});
+        networkType, address->GetAddress().is_v4() ? kSdpDefaultBuilderUtilitiesIp4 : kIp6, address->ToString(),
+        timeToLive, numberOfAddresses});
 }
 
 std::shared_ptr<ISdpLineValue> SdpDefaultBuilderUtilities::CreateAttributeValueLine(

@@ -14,19 +14,19 @@ namespace sdp {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kSdpXMultiBitRateAttributeValueCodecBlanks = " \t";
 
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(kBlanks);
+std::string_view SdpXMultiBitRateAttributeValueCodecTrimmed(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(kSdpXMultiBitRateAttributeValueCodecBlanks);
     if (start == std::string_view::npos) {
         return std::string_view();
     }
-    return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
+    return text.substr(start, text.find_last_not_of(kSdpXMultiBitRateAttributeValueCodecBlanks) - start + 1);
 }
 
 bool IsParameterText(std::string_view text, bool name) {
-    return Trimmed(text).size() == text.size() && text.find(';') == std::string_view::npos &&
-           (!name || text.find('=') == std::string_view::npos);
+    return SdpXMultiBitRateAttributeValueCodecTrimmed(text).size() == text.size() &&
+           text.find(';') == std::string_view::npos && (!name || text.find('=') == std::string_view::npos);
 }
 
 }  // namespace
@@ -50,8 +50,9 @@ bool SdpXMultiBitRateAttributeValueCodec::TryRead(SdpAttributeValueType /*type*/
         std::string_view name = entry;
         std::string_view parameterValue;
         SdpParseUtilities::TrySplit(entry, '=', &name, &parameterValue);
-        parameters.emplace_back(SdpXMultiBitRateParameters::Name(std::string(Trimmed(name))),
-                                std::string(Trimmed(parameterValue)));
+        parameters.emplace_back(
+            SdpXMultiBitRateParameters::Name(std::string(SdpXMultiBitRateAttributeValueCodecTrimmed(name))),
+            std::string(SdpXMultiBitRateAttributeValueCodecTrimmed(parameterValue)));
     }
     auto layer =
         MakeSdpValue<SdpXMultiBitRateAttributeValue>(key, SdpXMultiBitRateParameters(std::move(parameters), logger_));

@@ -11,7 +11,7 @@ namespace protocol {
 namespace stun {
 namespace {
 
-constexpr std::chrono::seconds kWarnThrottle{2};
+constexpr std::chrono::seconds kStunConnectionCandidateManagerWarnThrottle{2};
 
 }  // namespace
 
@@ -30,7 +30,7 @@ std::unique_ptr<disposable::IDisposable> StunConnectionCandidateManager::Registe
     std::shared_ptr<StunConnectionCandidateCollection> collection;
     if (table_.TryValueFor(key, &collection)) {
         if (collection->GetSize() >= kMaximumCandidatesPerAddressPair) {
-            TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kWarnThrottle)
+            TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kStunConnectionCandidateManagerWarnThrottle)
                 << "Refusing candidate [" << *candidate << "]: address pair already has ["
                 << kMaximumCandidatesPerAddressPair << "] candidates";
             return std::make_unique<disposable::NullDisposable>();
@@ -38,7 +38,7 @@ std::unique_ptr<disposable::IDisposable> StunConnectionCandidateManager::Registe
         collection->PushFront(candidate);
     } else {
         if (table_.Size() >= kMaximumAddressPairs) {
-            TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kWarnThrottle)
+            TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kStunConnectionCandidateManagerWarnThrottle)
                 << "Refusing candidate [" << *candidate << "]: socket already checks [" << kMaximumAddressPairs
                 << "] address pairs";
             return std::make_unique<disposable::NullDisposable>();

@@ -10,7 +10,7 @@ namespace protocol {
 namespace stun {
 namespace {
 
-constexpr std::chrono::seconds kLogThrottle{2};
+constexpr std::chrono::seconds kStunConnectionCandidatePingManagerLogThrottle{2};
 
 }  // namespace
 
@@ -75,7 +75,7 @@ void StunConnectionCandidatePingManager::StunConnectionCandidateAdded(
             if (self->timersByStunConnectionCandidate_.count(candidate) != 0) {
                 return;
             }
-            TAVRIN_LOG_THROTTLED_SITE(self->logger_, Debug, kLogThrottle)
+            TAVRIN_LOG_THROTTLED_SITE(self->logger_, Debug, kStunConnectionCandidatePingManagerLogThrottle)
                 << "Begin pinging candidate [" << *candidate << "] with socket [" << *self->socket_ << "]";
             auto timer = self->timerFactory_->CreateTimer(
                 std::chrono::microseconds(0), kPingInterval,
@@ -126,7 +126,7 @@ void StunConnectionCandidatePingManager::EndPinging(const std::shared_ptr<StunCo
     if (entry == timersByStunConnectionCandidate_.end() || !entry->second.running) {
         return;
     }
-    TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kLogThrottle)
+    TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kStunConnectionCandidatePingManagerLogThrottle)
         << "End pinging candidate [" << *candidate << "] with socket [" << *socket_ << "]";
     entry->second.running = false;
     timer->Stop();

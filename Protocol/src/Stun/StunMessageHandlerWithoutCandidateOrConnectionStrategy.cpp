@@ -10,7 +10,7 @@ namespace protocol {
 namespace stun {
 namespace {
 
-constexpr std::chrono::seconds kThrottle{2};
+constexpr std::chrono::seconds kStunMessageHandlerWithoutCandidateOrConnectionStrategyThrottle{2};
 
 const std::unordered_set<sdp::SdpCandidateAttributeComponentIdType>& GetPrflxComponentIds() {
     static const std::unordered_set<sdp::SdpCandidateAttributeComponentIdType> componentIds{
@@ -76,21 +76,21 @@ bool StunMessageHandlerWithoutCandidateOrConnectionStrategy::TryHandleMessage(
     }
     std::string localPassword;
     if (!localPasswordManager_->TryGetPassword(localUserName, &localPassword)) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kThrottle)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kStunMessageHandlerWithoutCandidateOrConnectionStrategyThrottle)
             << "Received the following Stun message with local username [" << localUserName << "] and address ["
             << *pair << "] that has no registered password on socket [" << *socket << "]: " << *message;
         return false;
     }
     std::string remotePassword;
     if (!remotePasswordManager_->TryGetPassword(remoteUserName, &remotePassword)) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kThrottle)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kStunMessageHandlerWithoutCandidateOrConnectionStrategyThrottle)
             << "Received the following Stun message with remote username [" << remoteUserName << "] and address ["
             << *pair << "] that has no registered password on socket [" << *socket << "]: " << *message;
         return false;
     }
     // Nothing is created for a message that does not carry the local password's signature.
     if (!message->VerifyFingerprint() || !message->VerifyIntegrity(localPassword)) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kThrottle)
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kStunMessageHandlerWithoutCandidateOrConnectionStrategyThrottle)
             << "<<< Failed to verify message [" << *message << "] from [" << *pair << "] on socket [" << *socket
             << "].";
         return false;

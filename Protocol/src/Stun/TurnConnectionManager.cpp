@@ -1,6 +1,7 @@
 #include "Stun/TurnConnectionManager.h"
 
 #include "Common/Logging/LoggingVerbosityHelper.h"
+#include "Common/Network/LocalSocketIdAndRemoteAddress.h"
 #include "Common/System/Checks.h"
 #include "Stun/TurnConnection.h"
 
@@ -13,21 +14,6 @@ namespace protocol {
 namespace stun {
 namespace {
 
-// By the address's bytes, port and protocol: the pair of every received message is hashed.
-size_t HashEndpoint(const network::IEndpoint& endpoint) {
-    size_t seed = 0;
-    const auto& address = endpoint.GetIpAddress()->GetAddress();
-    if (address.is_v4()) {
-        boost::hash_combine(seed, address.to_v4().to_uint());
-    } else {
-        const auto bytes = address.to_v6().to_bytes();
-        boost::hash_combine(seed, boost::hash_range(bytes.begin(), bytes.end()));
-    }
-    boost::hash_combine(seed, endpoint.GetPort().GetValue());
-    boost::hash_combine(seed, static_cast<int>(endpoint.GetProtocol()));
-    return seed;
-}
-
 std::string VerbosePair(const network::SenderReceiverSocketAddressPair& pair) {
     std::ostringstream stream;
     stream << logging::LoggingVerbosityHelper::Verbose << pair;
@@ -38,8 +24,8 @@ std::string VerbosePair(const network::SenderReceiverSocketAddressPair& pair) {
 
 size_t TurnConnectionManager::AddressPairHash::operator()(const network::SenderReceiverSocketAddressPair& pair) const {
     size_t seed = 0;
-    boost::hash_combine(seed, HashEndpoint(*pair.GetLocalEndpoint()));
-    boost::hash_combine(seed, HashEndpoint(*pair.GetRemoteEndpoint()));
+    boost::hash_combine(seed, network::HashEndpoint(*pair.GetLocalEndpoint()));
+    boost::hash_combine(seed, network::HashEndpoint(*pair.GetRemoteEndpoint()));
     return seed;
 }
 

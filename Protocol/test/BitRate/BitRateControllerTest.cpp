@@ -96,7 +96,8 @@ protected:
 
     std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
         std::make_shared<tavrin::test::SettableTimeProvider>(5000000);
-    std::shared_ptr<test::FakeBitRateCalculationEvent> event_ = std::make_shared<test::FakeBitRateCalculationEvent>();
+    std::shared_ptr<tavrin::protocol::test::FakeBitRateCalculationEvent> event_ =
+        std::make_shared<tavrin::protocol::test::FakeBitRateCalculationEvent>();
     std::shared_ptr<RecordingHandler> handler_ = std::make_shared<RecordingHandler>();
     std::vector<std::shared_ptr<ScriptedStrategy>> chains_;
 };

@@ -12,7 +12,7 @@ namespace bitrate {
 namespace {
 
 using std::chrono::milliseconds;
-using Key = sdp::SdpXBitRateSwitchingThresholdsType;
+using BitRateStrategyForSwitchingBitRateThresholdsKey = sdp::SdpXBitRateSwitchingThresholdsType;
 using Strategy = BitRateStrategyForSwitchingBitRateThresholds;
 
 std::shared_ptr<logging::Logger> Logger() {
@@ -20,10 +20,11 @@ std::shared_ptr<logging::Logger> Logger() {
 }
 
 SwitchingThresholdsParameters Table(int64_t jumpWindowMilliseconds, unsigned long downgrades) {
-    return {{Key::kJumpWindow, milliseconds(jumpWindowMilliseconds)}, {Key::kNumberOfDowngrades, downgrades}};
+    return {{BitRateStrategyForSwitchingBitRateThresholdsKey::kJumpWindow, milliseconds(jumpWindowMilliseconds)},
+            {BitRateStrategyForSwitchingBitRateThresholdsKey::kNumberOfDowngrades, downgrades}};
 }
 
-struct Step {
+struct BitRateStrategyForSwitchingBitRateThresholdsStep {
     const char* name;
     int64_t atMilliseconds;
     uint64_t lastBitRate;
@@ -32,8 +33,8 @@ struct Step {
     BitRateSource source;
 };
 
-void RunTrace(Strategy& strategy, const std::vector<Step>& steps) {
-    for (const Step& step : steps) {
+void RunTrace(Strategy& strategy, const std::vector<BitRateStrategyForSwitchingBitRateThresholdsStep>& steps) {
+    for (const BitRateStrategyForSwitchingBitRateThresholdsStep& step : steps) {
         SCOPED_TRACE(step.name);
         BitRateSource source = BitRateSource::AvailableBandwidth;
         uint64_t bitRate = step.proposal;
@@ -56,7 +57,8 @@ TEST(SwitchingThresholdsTest, BandsEndBelowTheNextThresholdAndAtMostAQuarterAbov
                     .empty());
     try {
         Strategy::TryCreateBitRateStrategiesForSwitchingBitRateThresholds(
-            {500000, 1000000}, 1, {{{Key::kNumberOfDowngrades, 2ul}}}, Logger());
+            {500000, 1000000}, 1, {{{BitRateStrategyForSwitchingBitRateThresholdsKey::kNumberOfDowngrades, 2ul}}},
+            Logger());
         FAIL() << "no exception";
     } catch (const system::TavrinException& exception) {
         EXPECT_NE(

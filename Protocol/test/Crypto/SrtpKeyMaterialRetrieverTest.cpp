@@ -139,13 +139,13 @@ TEST(DtlsKeyRingReaderTest, NeedsTwiceTheKeyAndSaltAndIgnoresTheRest) {
     tavrin::test::ExpectedDebugAssertions expected;
     tavrin::test::CapturedWarnings warnings;
     std::shared_ptr<const SrtpCryptoKeyPair> keyPair;
-    const Buffer2 short59 = test::BufferOf(Range(0, 59));
+    const Buffer2 short59 = tavrin::protocol::test::BufferOf(Range(0, 59));
     EXPECT_FALSE(DtlsKeyRingReader::TryRead(memory::Buffer2View<const uint8_t*>(short59), 16, 14, false, &keyPair));
     EXPECT_EQ(nullptr, keyPair);
     EXPECT_TRUE(warnings.Contains(
         "The size of data read [60] cannot be greater than the size of the buffer [59] for reading the DTLS key ring"));
 
-    const Buffer2 long64 = test::BufferOf(Range(0, 64));
+    const Buffer2 long64 = tavrin::protocol::test::BufferOf(Range(0, 64));
     ASSERT_TRUE(DtlsKeyRingReader::TryRead(memory::Buffer2View<const uint8_t*>(long64), 16, 14, true, &keyPair));
     EXPECT_EQ(Range(16, 16), BytesOf(keyPair->GetLocalKey()->GetMasterKey()));
     EXPECT_EQ(Range(46, 14), BytesOf(keyPair->GetLocalKey()->GetMasterSalt()));

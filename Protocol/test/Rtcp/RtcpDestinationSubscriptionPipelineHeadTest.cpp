@@ -31,13 +31,14 @@ namespace protocol {
 namespace rtcp {
 namespace {
 
-using Filter = IRtcpDestinationSubscriptionPipelineHeadInitialization::Filter;
+using RtcpDestinationSubscriptionPipelineHeadFilter = IRtcpDestinationSubscriptionPipelineHeadInitialization::Filter;
 using Calls = std::vector<std::string>;
 constexpr uint32_t kA = 0x0a0a0a0a;
 constexpr uint32_t kB = 0x0b0b0b0b;
 constexpr uint32_t kC = 0x0c0c0c0c;
 
-class FakeInitialization final : public IRtcpDestinationSubscriptionPipelineHeadInitialization {
+class RtcpDestinationSubscriptionPipelineHeadFakeInitialization final
+    : public IRtcpDestinationSubscriptionPipelineHeadInitialization {
 public:
     void Print(std::ostream* stream) const override { *stream << "FakeInitialization[]"; }
     void InitializeSubscriptionPipelineHead(const std::shared_ptr<IRtcpDestinationSubscription>&,
@@ -152,7 +153,7 @@ private:
     const std::shared_ptr<Calls> calls_;
 };
 
-class InlineFilter final : public Filter {
+class RtcpDestinationSubscriptionPipelineHeadInlineFilter final : public RtcpDestinationSubscriptionPipelineHeadFilter {
 public:
     void Print(std::ostream* stream) const override { *stream << "InlineFilter[]"; }
     void ApplyFilter(const std::shared_ptr<pipeline::Payload>& payload, const RtcpPayloadSink& sink) override {
@@ -190,7 +191,7 @@ protected:
                                                lines, sdpObjects.disposableFactory);
     }
     void Create(const std::vector<uint32_t>& ssrcs) {
-        initialization = std::make_shared<FakeInitialization>();
+        initialization = std::make_shared<RtcpDestinationSubscriptionPipelineHeadFakeInitialization>();
         destination = std::make_shared<FakeDestinationSubscription>();
         head = RtcpDestinationSubscriptionPipelineHead::CreateRtcpDestinationSubscriptionPipelineHead(
             factory, rtp::SubscriptionStreamIdentifier(7), parsing::RtcpSenderSsrc{0x11223344},
@@ -198,7 +199,7 @@ protected:
             remoteMedia, services, threading.futureFactory, logger);
         ASSERT_TRUE(initialization->callback);
     }
-    void InitializeWith(const std::shared_ptr<Filter>& dispatchingFilter) {
+    void InitializeWith(const std::shared_ptr<RtcpDestinationSubscriptionPipelineHeadFilter>& dispatchingFilter) {
         initialization->callback(destination, source, retriever, dispatcher, dispatchingFilter, {}, {end});
     }
     void Flush() {
@@ -256,7 +257,7 @@ protected:
     std::shared_ptr<Calls> calls = std::make_shared<Calls>();
     std::shared_ptr<test::FakeSourceSubscription> source = std::make_shared<test::FakeSourceSubscription>("S", calls);
     std::shared_ptr<FakeSsrcServices> services = std::make_shared<FakeSsrcServices>(calls);
-    std::shared_ptr<FakeInitialization> initialization;
+    std::shared_ptr<RtcpDestinationSubscriptionPipelineHeadFakeInitialization> initialization;
     std::shared_ptr<FakeDestinationSubscription> destination;
     std::shared_ptr<RtcpDestinationSubscriptionPipelineHead> head;
 };
@@ -281,7 +282,7 @@ TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, EverySsrcGetsItsPipelineStat
 
     // A second initialization changes nothing.
     calls->clear();
-    InitializeWith(std::make_shared<InlineFilter>());
+    InitializeWith(std::make_shared<RtcpDestinationSubscriptionPipelineHeadInlineFilter>());
     EXPECT_TRUE(calls->empty());
     EXPECT_EQ(services->made, 3);
 
@@ -306,7 +307,7 @@ TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, TheFirstKeyFrameRequestFollo
         calls->clear();
         localMedia = each.local;
         Create({kA, kB});
-        InitializeWith(std::make_shared<InlineFilter>());
+        InitializeWith(std::make_shared<RtcpDestinationSubscriptionPipelineHeadInlineFilter>());
         EXPECT_EQ(Outcome(), "");
         EXPECT_EQ(*calls, each.expected);
     }
@@ -339,7 +340,7 @@ TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, AFailedAttemptStopsAtItsSsrc
         Create({kA, kB, kC});
         each.breakIt();
         tavrin::test::ExpectedDebugAssertions expected;
-        InitializeWith(std::make_shared<InlineFilter>());
+        InitializeWith(std::make_shared<RtcpDestinationSubscriptionPipelineHeadInlineFilter>());
         EXPECT_EQ(expected.Count(), 1u);
         EXPECT_EQ(Outcome(), "Unable to initialize pipeline");
         EXPECT_EQ(Statistics(), each.statistics);
@@ -350,13 +351,13 @@ TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, AFailedAttemptStopsAtItsSsrc
 
 TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, AnEmptyLegInitializesAtOnceAndALateCallbackDoesNothing) {
     Create({});
-    InitializeWith(std::make_shared<InlineFilter>());
+    InitializeWith(std::make_shared<RtcpDestinationSubscriptionPipelineHeadInlineFilter>());
     EXPECT_EQ(Outcome(), "");
     EXPECT_TRUE(destination->senderReports);
 
     Create({kA});
     head.reset();
-    InitializeWith(std::make_shared<InlineFilter>());
+    InitializeWith(std::make_shared<RtcpDestinationSubscriptionPipelineHeadInlineFilter>());
     EXPECT_TRUE(calls->empty());
     EXPECT_TRUE(Statistics().empty());
 }

@@ -92,7 +92,7 @@ public:
 };
 
 // The payload types of every message it sees, one string per message.
-class RecordingHandler final : public IRtcpDecryptedCompoundMessageHandler {
+class RtcpLoopbackRecordingHandler final : public IRtcpDecryptedCompoundMessageHandler {
 public:
     void Print(std::ostream* stream) const override { *stream << "RecordingHandler[]"; }
     bool HandleRtcpMessage(const std::shared_ptr<parsing::RtcpDecryptedCompoundMessage>& message,
@@ -195,7 +195,7 @@ protected:
         std::make_shared<protocol::test::FakeDtlsContextRetriever>();
     std::shared_ptr<test::CountingStatisticsHandler> receiveStatistics =
         std::make_shared<test::CountingStatisticsHandler>();
-    std::shared_ptr<RecordingHandler> recording = std::make_shared<RecordingHandler>();
+    std::shared_ptr<RtcpLoopbackRecordingHandler> recording = std::make_shared<RtcpLoopbackRecordingHandler>();
     UdpSocket senderSocket;
     UdpSocket receiverSocket;
     std::shared_ptr<RtcpSourceFactory::Pipeline> receivePipeline;

@@ -26,7 +26,7 @@ namespace {
 
 using View = memory::Buffer2View<const uint8_t*>;
 
-using test::FakeDtlsContextManager;
+using tavrin::protocol::test::FakeDtlsContextManager;
 
 class FakeHandshakeStatus final : public IHandshakeStatus {
 public:

@@ -35,7 +35,7 @@ namespace protocol {
 namespace rtcp {
 namespace {
 
-using Filter = RtcpPayloadFilter;
+using SocketEndingRtcpDestinationPipelineHeadInitializationFilter = RtcpPayloadFilter;
 
 // Queues work until the test runs it; Dispatch runs at once inside a run.
 class QueueDispatcher final : public threading::IDispatcher {
@@ -107,12 +107,13 @@ struct Received {
     int calls = 0;
     std::shared_ptr<const protocol::crypto::IDtlsContextRetriever> retriever;
     std::shared_ptr<threading::IDispatcher> dispatcher;
-    std::shared_ptr<Filter> dispatchingFilter;
+    std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter> dispatchingFilter;
     std::vector<std::string> firstFilters;
     std::vector<std::string> secondFilters;
 };
 
-std::vector<std::string> Names(std::initializer_list<std::shared_ptr<Filter>> filters) {
+std::vector<std::string> Names(
+    std::initializer_list<std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>> filters) {
     std::vector<std::string> names;
     for (const auto& filter : filters) {
         std::ostringstream text;
@@ -192,12 +193,17 @@ protected:
     void ProvideCallback(std::function<void()> inside = nullptr) {
         if (kind_ == Kind::kOrigin) {
             origin->InitializeOriginPipelineHead(
-                nullptr, [this, inside](const std::shared_ptr<IRtcpDestinationOrigin>&,
-                                        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
-                                        const std::shared_ptr<threading::IDispatcher>& used,
-                                        const std::shared_ptr<Filter>& dispatchingFilter,
-                                        std::initializer_list<std::shared_ptr<Filter>> first,
-                                        std::initializer_list<std::shared_ptr<Filter>> second) {
+                nullptr,
+                [this, inside](
+                    const std::shared_ptr<IRtcpDestinationOrigin>&,
+                    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                    const std::shared_ptr<threading::IDispatcher>& used,
+                    const std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>&
+                        dispatchingFilter,
+                    std::initializer_list<std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>>
+                        first,
+                    std::initializer_list<std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>>
+                        second) {
                     Record(retriever, used, dispatchingFilter, first, second);
                     if (inside) {
                         inside();
@@ -206,13 +212,17 @@ protected:
         } else {
             subscription->InitializeSubscriptionPipelineHead(
                 nullptr, nullptr,
-                [this, inside](const std::shared_ptr<IRtcpDestinationSubscription>&,
-                               const std::shared_ptr<IRtcpSourceSubscription>&,
-                               const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
-                               const std::shared_ptr<threading::IDispatcher>& used,
-                               const std::shared_ptr<Filter>& dispatchingFilter,
-                               std::initializer_list<std::shared_ptr<Filter>> first,
-                               std::initializer_list<std::shared_ptr<Filter>> second) {
+                [this, inside](
+                    const std::shared_ptr<IRtcpDestinationSubscription>&,
+                    const std::shared_ptr<IRtcpSourceSubscription>&,
+                    const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+                    const std::shared_ptr<threading::IDispatcher>& used,
+                    const std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>&
+                        dispatchingFilter,
+                    std::initializer_list<std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>>
+                        first,
+                    std::initializer_list<std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>>
+                        second) {
                     Record(retriever, used, dispatchingFilter, first, second);
                     if (inside) {
                         inside();
@@ -221,10 +231,12 @@ protected:
         }
         dispatcher->RunAll();
     }
-    void Record(const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
-                const std::shared_ptr<threading::IDispatcher>& used, const std::shared_ptr<Filter>& dispatchingFilter,
-                std::initializer_list<std::shared_ptr<Filter>> first,
-                std::initializer_list<std::shared_ptr<Filter>> second) {
+    void Record(
+        const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
+        const std::shared_ptr<threading::IDispatcher>& used,
+        const std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>& dispatchingFilter,
+        std::initializer_list<std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>> first,
+        std::initializer_list<std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>> second) {
         ++received.calls;
         received.retriever = retriever;
         received.dispatcher = used;
@@ -491,9 +503,12 @@ TEST_F(SocketEndingInitializationTest, ProductsOfOneFactoryHaveHandshakeStatuses
         nullptr, nullptr,
         [&](const std::shared_ptr<IRtcpDestinationSubscription>&, const std::shared_ptr<IRtcpSourceSubscription>&,
             const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>&,
-            const std::shared_ptr<threading::IDispatcher>&, const std::shared_ptr<Filter>&,
-            std::initializer_list<std::shared_ptr<Filter>>,
-            std::initializer_list<std::shared_ptr<Filter>>) { ++firstCalls; });
+            const std::shared_ptr<threading::IDispatcher>&,
+            const std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>&,
+            std::initializer_list<std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>>,
+            std::initializer_list<std::shared_ptr<SocketEndingRtcpDestinationPipelineHeadInitializationFilter>>) {
+            ++firstCalls;
+        });
     dtls->promise->Resolve({true});
     dispatcher->RunAll();
     Raise(Event::kStun);

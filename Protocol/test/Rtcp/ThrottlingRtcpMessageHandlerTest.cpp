@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kRr = "80c90001 11223344";
-const std::string kPli = " 81ce0002 11223344 55667788";
+const std::string kThrottlingRtcpMessageHandlerPli = " 81ce0002 11223344 55667788";
 const std::string kFir = " 84ce0004 11223344 00000000 55667788 01000000";
 const std::string kSdes = " 81ca0003 11223344 01046162 63640000";
 
@@ -48,23 +48,24 @@ TEST_F(ThrottlingRtcpMessageHandlerTest, PassesOnePictureLossIndicationPerInterv
     const auto start = clock->GetSteadyClockTimePoint();
     for (const auto& step : steps) {
         clock->Advance(step.at - (clock->GetSteadyClockTimePoint() - start));
-        EXPECT_EQ(Handle(sendSide, kRr + kPli), step.passes) << step.at.count();
+        EXPECT_EQ(Handle(sendSide, kRr + kThrottlingRtcpMessageHandlerPli), step.passes) << step.at.count();
     }
 }
 
 TEST_F(ThrottlingRtcpMessageHandlerTest, PicksOnlyMessagesWithAPictureLossIndication) {
-    EXPECT_TRUE(Handle(sendSide, kRr + kFir + kPli));
+    EXPECT_TRUE(Handle(sendSide, kRr + kFir + kThrottlingRtcpMessageHandlerPli));
     for (const auto& other : {kRr, kRr + kFir, kRr + kSdes}) {
         EXPECT_TRUE(Handle(sendSide, other)) << other;
     }
-    EXPECT_FALSE(Handle(sendSide, kRr + kPli + kFir)) << "any qualifying packet picks the whole message";
+    EXPECT_FALSE(Handle(sendSide, kRr + kThrottlingRtcpMessageHandlerPli + kFir))
+        << "any qualifying packet picks the whole message";
 }
 
 TEST_F(ThrottlingRtcpMessageHandlerTest, PrintsItsIntervalAndTheLastPass) {
     std::ostringstream before;
     sendSide.Print(&before);
     EXPECT_EQ(before.str(), "ThrottlingRtcpMessageHandler[MinIntervalBeforeNewMessage=30000us, LastSentMessage=N/A]");
-    Handle(sendSide, kRr + kPli);
+    Handle(sendSide, kRr + kThrottlingRtcpMessageHandlerPli);
     std::ostringstream after;
     sendSide.Print(&after);
     EXPECT_EQ(after.str(), "ThrottlingRtcpMessageHandler[MinIntervalBeforeNewMessage=30000us, LastSentMessage=@" +
@@ -97,12 +98,13 @@ TEST_F(ThrottlingRtcpMessageHandlerTest, AHeldBackMessageReachesTheFollowersWith
     ThrottlingRtcpMessageHandler receiveSide(&ThrottlingRtcpMessageHandler::HasPictureLossIndication,
                                              &ThrottlingRtcpMessageHandler::IsPictureLossIndication, 150000us, clock,
                                              {first, second});
-    EXPECT_TRUE(Handle(receiveSide, kRr + kPli + kSdes));
+    EXPECT_TRUE(Handle(receiveSide, kRr + kThrottlingRtcpMessageHandlerPli + kSdes));
     clock->Advance(100ms);
-    EXPECT_FALSE(Handle(receiveSide, kRr + kPli + kSdes)) << "the payload itself goes no further";
-    EXPECT_FALSE(Handle(receiveSide, kPli)) << "nothing left to deliver";
+    EXPECT_FALSE(Handle(receiveSide, kRr + kThrottlingRtcpMessageHandlerPli + kSdes))
+        << "the payload itself goes no further";
+    EXPECT_FALSE(Handle(receiveSide, kThrottlingRtcpMessageHandlerPli)) << "nothing left to deliver";
     clock->Advance(50ms);
-    EXPECT_TRUE(Handle(receiveSide, kRr + kPli));
+    EXPECT_TRUE(Handle(receiveSide, kRr + kThrottlingRtcpMessageHandlerPli));
     EXPECT_EQ(first->seen, (std::vector<std::string>{"201,206,202", "201,202", "201,206"}));
     EXPECT_EQ(second->seen, first->seen);
 

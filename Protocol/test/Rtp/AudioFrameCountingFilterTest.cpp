@@ -21,8 +21,8 @@ namespace protocol {
 namespace rtp {
 namespace {
 
-using PayloadForm = AudioFrameCountingFilter<const std::shared_ptr<pipeline::Payload>&>;
-using ContainerForm = AudioFrameCountingFilter<pipeline::PayloadContainer&&>;
+using AudioFrameCountingFilterPayloadForm = AudioFrameCountingFilter<const std::shared_ptr<pipeline::Payload>&>;
+using AudioFrameCountingFilterContainerForm = AudioFrameCountingFilter<pipeline::PayloadContainer&&>;
 
 std::shared_ptr<pipeline::Payload> Frame(uint64_t rtpTimeStamp, uint64_t ssrc = 4000000000u,
                                          pipeline::MediaType type = pipeline::MediaType::kRtp) {
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(AudioFrameCountingFilterTest, CountsRtpFramesAndRecordsTheirTimeStamps) {
     {
-        const auto filter = Make<PayloadForm::FlowType>();
+        const auto filter = Make<AudioFrameCountingFilterPayloadForm::FlowType>();
         std::vector<std::shared_ptr<pipeline::Payload>> passed;
         const auto sink = [&](const std::shared_ptr<pipeline::Payload>& p) { passed.push_back(p); };
         const auto srtp = Frame(1, 4000000000u, pipeline::MediaType::kSrtp);
@@ -112,7 +112,7 @@ TEST_F(AudioFrameCountingFilterTest, CountsRtpFramesAndRecordsTheirTimeStamps) {
 }
 
 TEST_F(AudioFrameCountingFilterTest, ContainersMoveOnWithTheirAssemblyLine) {
-    const auto filter = Make<ContainerForm::FlowType>();
+    const auto filter = Make<AudioFrameCountingFilterContainerForm::FlowType>();
     const auto frame = Frame(160, 9);
     const auto assemblyLine = Frame(0, 9, pipeline::MediaType::kSrtp);
     std::vector<pipeline::PayloadContainer> out;

@@ -23,8 +23,10 @@ namespace rtp {
 namespace {
 
 using Kind = RtpByteCountStatisticsSeriesNameType;
-using PayloadForm = ByteCountStatisticUpdatingRtpStreamSource<const std::shared_ptr<pipeline::Payload>&>;
-using ContainerForm = ByteCountStatisticUpdatingRtpStreamSource<pipeline::PayloadContainer&&>;
+using ByteCountStatisticUpdatingRtpStreamSourcePayloadForm =
+    ByteCountStatisticUpdatingRtpStreamSource<const std::shared_ptr<pipeline::Payload>&>;
+using ByteCountStatisticUpdatingRtpStreamSourceContainerForm =
+    ByteCountStatisticUpdatingRtpStreamSource<pipeline::PayloadContainer&&>;
 
 std::shared_ptr<pipeline::Payload> Packet(size_t size, uint32_t header, uint32_t extension, uint32_t footer,
                                           uint64_t ssrc = 305419896,
@@ -87,8 +89,8 @@ TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, EachKindAddsItsPartOfEvery
         {Kind::RtpBytesSent, "RtpBytesSent", 1212, 1312},
     };
     for (const auto& c : cases) {
-        const auto source =
-            factory_.CreateByteCountStatisticUpdatingRtpStreamSource<PayloadForm::FlowType>(c.kind, builders_);
+        const auto source = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<
+            ByteCountStatisticUpdatingRtpStreamSourcePayloadForm::FlowType>(c.kind, builders_);
         std::vector<std::shared_ptr<pipeline::Payload>> passed;
         const auto first = Packet(1212, 12, 0, 10);
         source->ApplyFilter(first, [&](const std::shared_ptr<pipeline::Payload>& p) { passed.push_back(p); });
@@ -111,8 +113,8 @@ TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, EachKindAddsItsPartOfEvery
 
 TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, HeadersBeyondTheDataCountNoPayloadBytes) {
     // A header size larger than the data never wraps into a huge payload part.
-    const auto source = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<PayloadForm::FlowType>(
-        Kind::MediaBytesSent, builders_);
+    const auto source = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<
+        ByteCountStatisticUpdatingRtpStreamSourcePayloadForm::FlowType>(Kind::MediaBytesSent, builders_);
     source->ApplyFilter(Packet(20, 12, 8, 10), [](const std::shared_ptr<pipeline::Payload>&) {});
     source->ApplyFilter(Packet(50, 12, 0, 0), [](const std::shared_ptr<pipeline::Payload>&) {});
     EXPECT_EQ(Latest("305419896", "MediaBytesSent"), 38);
@@ -120,8 +122,8 @@ TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, HeadersBeyondTheDataCountN
 
 TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, BytesHeldAsBuffer2CountAsTheSameBytesInOneBuffer) {
     // A received packet forwarded to a sending pipeline holds its bytes in fragments.
-    const auto source = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<PayloadForm::FlowType>(
-        Kind::PayloadBytesSent, builders_);
+    const auto source = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<
+        ByteCountStatisticUpdatingRtpStreamSourcePayloadForm::FlowType>(Kind::PayloadBytesSent, builders_);
     const auto flat = Packet(60, 12, 8, 10);
     pipeline::PayloadBuilder fragmented;
     fragmented.WithPayload(
@@ -132,7 +134,8 @@ TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, BytesHeldAsBuffer2CountAsT
 }
 
 TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, PredicateAndMediaTypeDecideWhatCounts) {
-    const auto fec = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<PayloadForm::FlowType>(
+    const auto fec = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<
+        ByteCountStatisticUpdatingRtpStreamSourcePayloadForm::FlowType>(
         Kind::FecBytesReceived, builders_,
         [](const std::shared_ptr<pipeline::Payload>& p) { return p->GetMediaData()->GetSize() == 50; });
     std::vector<std::shared_ptr<pipeline::Payload>> passed;
@@ -150,8 +153,8 @@ TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, PredicateAndMediaTypeDecid
 }
 
 TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, ContainersMoveOnWithTheirAssemblyLine) {
-    const auto source = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<ContainerForm::FlowType>(
-        Kind::FooterBytesSent, builders_);
+    const auto source = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<
+        ByteCountStatisticUpdatingRtpStreamSourceContainerForm::FlowType>(Kind::FooterBytesSent, builders_);
     const auto packet = Packet(100, 12, 0, 10);
     const auto assemblyLine = Packet(30, 12, 0, 0);
     std::vector<pipeline::PayloadContainer> out;
@@ -166,12 +169,14 @@ TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, ContainersMoveOnWithTheirA
 
 TEST_F(ByteCountStatisticUpdatingRtpStreamSourceTest, PrintsTheKindAndAKindOutsideTheTableCountsNothing) {
     std::ostringstream known;
-    factory_.CreateByteCountStatisticUpdatingRtpStreamSource<PayloadForm::FlowType>(Kind::RtpBytesSent, builders_)
+    factory_
+        .CreateByteCountStatisticUpdatingRtpStreamSource<
+            ByteCountStatisticUpdatingRtpStreamSourcePayloadForm::FlowType>(Kind::RtpBytesSent, builders_)
         ->Print(&known);
     EXPECT_EQ(known.str(), "ByteCountStatisticUpdatingRtpStreamSource[StatisticsType=RtpBytesSent]");
 
-    const auto unknown = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<PayloadForm::FlowType>(
-        static_cast<Kind>(12), builders_);
+    const auto unknown = factory_.CreateByteCountStatisticUpdatingRtpStreamSource<
+        ByteCountStatisticUpdatingRtpStreamSourcePayloadForm::FlowType>(static_cast<Kind>(12), builders_);
     std::ostringstream printed;
     unknown->Print(&printed);
     EXPECT_EQ(printed.str(),

@@ -126,11 +126,11 @@ TEST_P(ConnectionMessageHandlersSrtpTest, SrtpFlowsOnlyAfterAVerifiedHandshake) 
     const auto readiness = receiver.handlers->RegisterRtpHandshakeComplete(
         [&ready](const network::SocketId& socket) { ready.push_back(socket.GetPort().GetValue()); });
     receiver.handlers->SetDtlsContextRetriever({media});
-    const auto origin = std::make_shared<test::RecordingRtpOrigin>(3);
+    const auto origin = std::make_shared<tavrin::protocol::test::RecordingRtpOrigin>(3);
     const auto registration = receiver.handlers->AddRtpStream(media, media, media, origin);
     std::unique_ptr<disposable::IDisposable> rtcpRegistration;
-    ASSERT_TRUE(
-        receiver.handlers->TryAddRtcpOrigin(std::make_shared<test::RecordingRtcpOrigin>(3), media, &rtcpRegistration));
+    ASSERT_TRUE(receiver.handlers->TryAddRtcpOrigin(std::make_shared<tavrin::protocol::test::RecordingRtcpOrigin>(3),
+                                                    media, &rtcpRegistration));
 
     const auto fromSender = receiver_.PairTo(sender_);
     Connect(receiver, fromSender);
@@ -161,10 +161,11 @@ TEST_P(ConnectionMessageHandlersSrtpTest, SrtpFlowsOnlyAfterAVerifiedHandshake) 
         EXPECT_TRUE(origin->payloads.empty());
         return;
     }
-    test::SrtpTestSender protector(candidates.front().protectionProfile, candidates.front().cryptoKey);
+    tavrin::protocol::test::SrtpTestSender protector(candidates.front().protectionProfile,
+                                                     candidates.front().cryptoKey);
     std::vector<std::vector<uint8_t>> plain;
     for (uint16_t sequenceNumber = 100; sequenceNumber < 103; ++sequenceNumber) {
-        auto packet = test::RtpTestPacket::Make(sequenceNumber, kSsrc, 160);
+        auto packet = tavrin::protocol::test::RtpTestPacket::Make(sequenceNumber, kSsrc, 160);
         packet[1] = 0;  // PCMU
         plain.push_back(packet);
         memory::Buffer2 datagram = tavrin::crypto::test::MakeFragmented({protector.Protect(packet)});

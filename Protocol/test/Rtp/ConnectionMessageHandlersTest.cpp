@@ -36,7 +36,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint32_t kSsrc = 0x11223344;
+constexpr uint32_t kConnectionMessageHandlersSsrc = 0x11223344;
 // A sender report of that SSRC.
 const std::vector<uint8_t> kSenderReport = {0x80, 0xc8, 0x00, 0x06, 0x11, 0x22, 0x33, 0x44, 0xe0, 0x20,
                                             0xa2, 0xa9, 0x52, 0xa5, 0x3f, 0xc0, 0x00, 0x01, 0x5f, 0x90,
@@ -47,7 +47,7 @@ class PlainRetrievers final : public rtcp::IDtlsContextRetrieverFactory {
 public:
     std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
         const std::shared_ptr<const dtls::IDtlsContextManager>&, const std::shared_ptr<sdp::SdpMedia>&) const override {
-        auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+        auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         retriever->enabled = false;
         return retriever;
     }
@@ -59,7 +59,7 @@ std::string Description(const std::string& profile) {
            "a=fingerprint:sha-256 "
            "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89\r\n"
            "a=rtpmap:0 PCMU/8000\r\na=ssrc:" +
-           std::to_string(kSsrc) + " cname:x\r\n";
+           std::to_string(kConnectionMessageHandlersSsrc) + " cname:x\r\n";
 }
 
 class ConnectionMessageHandlersTest : public ::testing::Test {
@@ -90,7 +90,7 @@ protected:
         return sdp->GetSdpMedias().front();
     }
     void Send(const std::shared_ptr<network::SenderReceiverSocketAddressPair>& pair, uint16_t sequenceNumber) {
-        auto bytes = test::RtpTestPacket::Make(sequenceNumber, kSsrc, 160);
+        auto bytes = tavrin::protocol::test::RtpTestPacket::Make(sequenceNumber, kConnectionMessageHandlersSsrc, 160);
         bytes[1] = 0;  // PCMU
         memory::Buffer2 packet = tavrin::crypto::test::MakeFragmented({bytes});
         handlers->HandleRtpMessage(memory::Buffer2View<uint8_t*>(packet, 0, packet.GetTotalSize()), nullptr, pair);
@@ -146,9 +146,9 @@ TEST_F(ConnectionMessageHandlersTest, AnAddedStreamGetsItsPacketsAndNoneOnceRemo
                              std::make_shared<rtcp::NtpTimeStampConverterCollection>(),
                              std::make_shared<sdp::SdpToolVersionHelper>(sdp::SdpAccessHelper::ToolVersions{}));
     handlers->SetDtlsContextRetriever({media});
-    const auto origin = std::make_shared<test::RecordingRtpOrigin>(7);
+    const auto origin = std::make_shared<tavrin::protocol::test::RecordingRtpOrigin>(7);
     auto registration = handlers->AddRtpStream(media, media, media, origin);
-    const auto rtcpOrigin = std::make_shared<test::RecordingRtcpOrigin>(7);
+    const auto rtcpOrigin = std::make_shared<tavrin::protocol::test::RecordingRtcpOrigin>(7);
     std::unique_ptr<disposable::IDisposable> rtcpRegistration;
     ASSERT_TRUE(handlers->TryAddRtcpOrigin(rtcpOrigin, media, &rtcpRegistration));
     Send(known, 1);
@@ -156,11 +156,11 @@ TEST_F(ConnectionMessageHandlersTest, AnAddedStreamGetsItsPacketsAndNoneOnceRemo
     ASSERT_EQ(origin->payloads.size(), 2u);
     EXPECT_EQ(origin->payloads[0]->GetSequenceNumber() & 0xFFFF, 1u);
     EXPECT_EQ(origin->payloads[1]->GetSequenceNumber() & 0xFFFF, 2u);
-    EXPECT_EQ(firstValid, std::vector<uint32_t>{kSsrc}) << "announced once per source";
+    EXPECT_EQ(firstValid, std::vector<uint32_t>{kConnectionMessageHandlersSsrc}) << "announced once per source";
     // The RTCP side learnt the stream's SSRC from that first packet.
     memory::Buffer2 report = tavrin::crypto::test::MakeFragmented({kSenderReport});
     handlers->HandleRtcpMessage(memory::Buffer2View<const uint8_t*>(report), known);
-    EXPECT_EQ(rtcpOrigin->senderReports, std::vector<uint32_t>{kSsrc});
+    EXPECT_EQ(rtcpOrigin->senderReports, std::vector<uint32_t>{kConnectionMessageHandlersSsrc});
 
     registration->Dispose();
     {
@@ -171,12 +171,12 @@ TEST_F(ConnectionMessageHandlersTest, AnAddedStreamGetsItsPacketsAndNoneOnceRemo
 }
 
 TEST_F(ConnectionMessageHandlersTest, DatagramsWaitForTheDescription) {
-    const auto origin = std::make_shared<test::RecordingRtpOrigin>(7);
+    const auto origin = std::make_shared<tavrin::protocol::test::RecordingRtpOrigin>(7);
     sdp = sdpSupport.Read(Description("RTP/AVP"));
     const auto media = sdp->GetSdpMedias().front();
     handlers->SetDtlsContextRetriever({media});
     const auto registration = handlers->AddRtpStream(media, media, media, origin);
-    const auto rtcpOrigin = std::make_shared<test::RecordingRtcpOrigin>(7);
+    const auto rtcpOrigin = std::make_shared<tavrin::protocol::test::RecordingRtcpOrigin>(7);
     std::unique_ptr<disposable::IDisposable> rtcpRegistration;
     ASSERT_TRUE(handlers->TryAddRtcpOrigin(rtcpOrigin, media, &rtcpRegistration));
     const auto known = Pair(6000);

@@ -26,7 +26,7 @@ namespace {
 using protocol::test::RtpTestPacket;
 using ConstView = memory::Buffer2View<const uint8_t*>;
 
-constexpr uint32_t kSsrc = 0x2a3b4c5d;
+constexpr uint32_t kDecryptingRtpStreamSourceSsrc = 0x2a3b4c5d;
 const std::vector<uint8_t> kKeyAndSalt = {0xe1, 0xf9, 0x7a, 0x0d, 0x3e, 0x01, 0x8b, 0xe0, 0xd6, 0x4f,
                                           0xa3, 0x2c, 0x06, 0xde, 0x41, 0x39, 0x0e, 0xc6, 0x75, 0xad,
                                           0x49, 0x8a, 0xfe, 0xeb, 0xb6, 0x96, 0x0b, 0x3a, 0xab, 0xe6};
@@ -71,7 +71,7 @@ protected:
         pipeline::PayloadBuilder builder;
         builder.WithMediaData(protocol::test::BufferOf(bytes))
             .WithMediaType(type)
-            .WithPayloadIdentifier(pipeline::PayloadIdentifier(uint64_t{0x77} << 32 | kSsrc))
+            .WithPayloadIdentifier(pipeline::PayloadIdentifier(uint64_t{0x77} << 32 | kDecryptingRtpStreamSourceSsrc))
             .WithPayloadInfo(pipeline::PayloadInfo(info, type));
         return builder.BuildPayloadWithMoving();
     }
@@ -112,9 +112,10 @@ TEST_F(DecryptingRtpStreamSourceTest, LibsrtpPacketsComeOutAsTheirPayloadsAfterT
         {1, 1200, true, 65537, false},
     };
     protocol::test::LibsrtpSession sender(false, kKeyAndSalt, protocol::test::LibsrtpSession::Direction::Outbound,
-                                          kSsrc);
+                                          kDecryptingRtpStreamSourceSsrc);
     for (const auto& c : cases) {
-        const auto rtp = RtpTestPacket::Make(c.sequenceNumber, kSsrc, c.payloadLength, 0, c.extension);
+        const auto rtp =
+            RtpTestPacket::Make(c.sequenceNumber, kDecryptingRtpStreamSourceSsrc, c.payloadLength, 0, c.extension);
         const size_t extensionLength = c.extension ? 8 : 0;
         const auto srtp = sender.Protect(rtp);
         const auto received = Received(srtp, extensionLength);
@@ -139,7 +140,7 @@ TEST_F(DecryptingRtpStreamSourceTest, LibsrtpPacketsComeOutAsTheirPayloadsAfterT
         EXPECT_EQ(info.footerSize, 0u);
         EXPECT_EQ(info.extensionHeaderSize, extensionLength);
         EXPECT_EQ(info.type, 96u);
-        EXPECT_EQ(out[0]->GetPayloadIdentifier().GetValue(), uint64_t{0x77} << 32 | kSsrc);
+        EXPECT_EQ(out[0]->GetPayloadIdentifier().GetValue(), uint64_t{0x77} << 32 | kDecryptingRtpStreamSourceSsrc);
         const std::vector<uint8_t> expected(rtp.begin() + RtpTestPacket::kFixedHeaderLength, rtp.end());
         EXPECT_EQ(BytesOf(out[0]->GetBuffer2()), expected) << "sequence number " << c.sequenceNumber;
     }
@@ -163,8 +164,9 @@ TEST_F(DecryptingRtpStreamSourceTest, EachPacketDecryptsUnderTheKeychainSetLast)
             UseKeys(*current);
         }
         protocol::test::LibsrtpSession sender(false, *packet.keyAndSalt,
-                                              protocol::test::LibsrtpSession::Direction::Outbound, kSsrc);
-        const auto rtp = RtpTestPacket::Make(packet.sequenceNumber, kSsrc, 100);
+                                              protocol::test::LibsrtpSession::Direction::Outbound,
+                                              kDecryptingRtpStreamSourceSsrc);
+        const auto rtp = RtpTestPacket::Make(packet.sequenceNumber, kDecryptingRtpStreamSourceSsrc, 100);
         const auto out = Apply(Received(sender.Protect(rtp), 0));
         ASSERT_EQ(out.size(), 1u);
         const std::vector<uint8_t> expected(rtp.begin() + RtpTestPacket::kFixedHeaderLength, rtp.end());
@@ -173,7 +175,7 @@ TEST_F(DecryptingRtpStreamSourceTest, EachPacketDecryptsUnderTheKeychainSetLast)
 }
 
 TEST_F(DecryptingRtpStreamSourceTest, OtherPayloadsPassAndShortPacketsAreDropped) {
-    const auto rtp = RtpTestPacket::Make(5, kSsrc, 20);
+    const auto rtp = RtpTestPacket::Make(5, kDecryptingRtpStreamSourceSsrc, 20);
     const auto plain = Payload(rtp, 0, pipeline::MediaType::kRtp);
     const auto out = Apply(plain);
     ASSERT_EQ(out.size(), 1u);

@@ -72,15 +72,17 @@ std::shared_ptr<Payload> PayloadOf(const std::vector<uint8_t>& rtp, uint64_t ext
                                    rtp[14 + 4 * i] << 8 | rtp[15 + 4 * i];
     }
     info.headerSize = 12 + 4 * info.contributingSrcCount;
-    info.extensionHeaderSize = static_cast<uint32_t>(test::RtpTestPacket::HeaderLength(rtp) - info.headerSize);
+    info.extensionHeaderSize =
+        static_cast<uint32_t>(tavrin::protocol::test::RtpTestPacket::HeaderLength(rtp) - info.headerSize);
     const uint32_t timestamp = static_cast<uint32_t>(rtp[4]) << 24 | rtp[5] << 16 | rtp[6] << 8 | rtp[7];
     pipeline::PayloadBuilder builder;
-    builder.WithMediaData(test::BufferOf(rtp))
+    builder.WithMediaData(tavrin::protocol::test::BufferOf(rtp))
         .WithMediaType(type)
         .WithSequenceNumber(extendedSequenceNumber)
         .WithRtpTimeStamp(timestamp)
         .WithMarker((rtp[1] & 0x80) != 0 ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone)
-        .WithPayloadIdentifier(pipeline::PayloadIdentifier((uint64_t{0x77} << 32) | test::RtpTestPacket::Ssrc(rtp)))
+        .WithPayloadIdentifier(
+            pipeline::PayloadIdentifier((uint64_t{0x77} << 32) | tavrin::protocol::test::RtpTestPacket::Ssrc(rtp)))
         .WithPayloadInfo(pipeline::PayloadInfo(info, type));
     return builder.BuildPayloadWithMoving();
 }
@@ -91,9 +93,9 @@ protected:
 
     void Reset(uint32_t rolloverCount) {
         rolloverCounter_ = std::make_shared<RtpRolloverCounter>(rolloverCount);
-        retriever_ = std::make_shared<test::FakeDtlsContextRetriever>();
+        retriever_ = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         retriever_->candidates[protocol::crypto::CryptoType::Local] = {
-            {protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(KeyAndSalt()), boost::none}};
+            {protocol::crypto::kSrtpAes128CmSha1_80, tavrin::protocol::test::MakeCryptoKey(KeyAndSalt()), boost::none}};
         keychain_ = std::make_shared<RtpKeychain>(std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory_),
                                                   retriever_, RtpKeychain::kSupportedRtpKeyLabels,
                                                   uint64_t{rolloverCount} << 16,
@@ -118,7 +120,7 @@ protected:
 
     // What the tagging stage adds: the RFC 3711 tag over the packet and the ROC.
     std::vector<uint8_t> WithTag(std::vector<uint8_t> srtp) {
-        const memory::Buffer2 packet = test::BufferOf(srtp);
+        const memory::Buffer2 packet = tavrin::protocol::test::BufferOf(srtp);
         const uint64_t index = rolloverCounter_->GetPacketIndex();
         uint8_t tag[RtpAuthenticationTagCalculator::kOutputLength];
         tagCalculator_->CalculateAuthenticationTag(
@@ -139,7 +141,7 @@ protected:
     const std::shared_ptr<logging::Logger> logger_ =
         std::make_shared<logging::Logger>("EncryptingRtpStreamDestinationTest", boost::none, false);
     std::shared_ptr<RtpRolloverCounter> rolloverCounter_;
-    std::shared_ptr<test::FakeDtlsContextRetriever> retriever_;
+    std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> retriever_;
     std::shared_ptr<RtpKeychain> keychain_;
     std::shared_ptr<EncryptingRtpStreamDestination> encryptor_;
     RtpAssemblyLineCreatingFilter creator_{bufferFactory_, true, kTagLength};
@@ -170,13 +172,14 @@ TEST_F(EncryptingRtpStreamDestinationTest, LibsrtpTakesWhatTheLineSendsAcrossWra
     for (const Stream& stream : streams) {
         SCOPED_TRACE(stream.name);
         Reset(stream.rolloverCount);
-        test::LibsrtpSession receiver(false, KeyAndSalt(), test::LibsrtpSession::Direction::Inbound, kSsrc,
-                                      stream.rolloverCount);
+        tavrin::protocol::test::LibsrtpSession receiver(false, KeyAndSalt(),
+                                                        tavrin::protocol::test::LibsrtpSession::Direction::Inbound,
+                                                        kSsrc, stream.rolloverCount);
         uint64_t extended = (uint64_t{stream.rolloverCount} << 16) + stream.first;
         for (size_t n = 0; n < stream.count; ++n, ++extended) {
             const auto sequenceNumber = static_cast<uint16_t>(extended);
-            const std::vector<uint8_t> rtp =
-                test::RtpTestPacket::Make(sequenceNumber, kSsrc, 30 + n * 7, stream.sources, stream.extension);
+            const std::vector<uint8_t> rtp = tavrin::protocol::test::RtpTestPacket::Make(
+                sequenceNumber, kSsrc, 30 + n * 7, stream.sources, stream.extension);
             Advance(sequenceNumber);
             const auto input = PayloadOf(rtp, extended);
             auto sent = Send(input);
@@ -187,7 +190,7 @@ TEST_F(EncryptingRtpStreamDestinationTest, LibsrtpTakesWhatTheLineSendsAcrossWra
             EXPECT_EQ(sent->payload->GetMediaType(), MediaType::kSrtp);
             std::vector<uint8_t> srtp = BytesOf(*sent->payload);
             ASSERT_EQ(srtp.size(), rtp.size());
-            const size_t clear = test::RtpTestPacket::HeaderLength(rtp);
+            const size_t clear = tavrin::protocol::test::RtpTestPacket::HeaderLength(rtp);
             // Header and extension leave in clear, the payload does not.
             EXPECT_TRUE(std::equal(rtp.begin(), rtp.begin() + static_cast<long>(clear), srtp.begin()));
             EXPECT_FALSE(
@@ -204,10 +207,12 @@ TEST_F(EncryptingRtpStreamDestinationTest, TheTaggingStageAppendsWhatLibsrtpVeri
     auto tagger = std::make_shared<AuthenticationTaggingRtpStreamDestination>(nullptr, tagCalculator_, rolloverCounter_,
                                                                               keychain_, logger_);
     EXPECT_EQ(tagger->GetPotentialSizeAddedToContainer(), kTagLength);
-    test::LibsrtpSession receiver(false, KeyAndSalt(), test::LibsrtpSession::Direction::Inbound, kSsrc, 0);
+    tavrin::protocol::test::LibsrtpSession receiver(
+        false, KeyAndSalt(), tavrin::protocol::test::LibsrtpSession::Direction::Inbound, kSsrc, 0);
     for (uint64_t extended = 65534; extended < 65534 + 4; ++extended) {
         const auto sequenceNumber = static_cast<uint16_t>(extended);
-        const std::vector<uint8_t> rtp = test::RtpTestPacket::Make(sequenceNumber, kSsrc, 100, 1, true);
+        const std::vector<uint8_t> rtp =
+            tavrin::protocol::test::RtpTestPacket::Make(sequenceNumber, kSsrc, 100, 1, true);
         Advance(sequenceNumber);
         std::optional<PayloadContainer> out;
         const ContainerSink close([&](PayloadContainer&& c) {
@@ -254,7 +259,7 @@ TEST_F(EncryptingRtpStreamDestinationTest, EncryptsUpToTheScratchBufferAndDropsW
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reset(0);
-        const std::vector<uint8_t> rtp = test::RtpTestPacket::Make(9, kSsrc, c.payloadLength);
+        const std::vector<uint8_t> rtp = tavrin::protocol::test::RtpTestPacket::Make(9, kSsrc, c.payloadLength);
         Advance(9);
         std::optional<PayloadContainer> out;
         {
@@ -286,7 +291,7 @@ TEST_F(EncryptingRtpStreamDestinationTest, EncryptsUpToTheScratchBufferAndDropsW
 }
 
 TEST_F(EncryptingRtpStreamDestinationTest, LeavesSrtpAndControlPayloadsAndNeverSendsInClearWithoutKeys) {
-    const std::vector<uint8_t> rtp = test::RtpTestPacket::Make(3, kSsrc, 20);
+    const std::vector<uint8_t> rtp = tavrin::protocol::test::RtpTestPacket::Make(3, kSsrc, 20);
     const auto srtp = PayloadOf(rtp, 3, MediaType::kSrtp);
     pipeline::PayloadBuilder builder;
     builder.WithMediaType(MediaType::kControl);
@@ -312,7 +317,8 @@ TEST_F(EncryptingRtpStreamDestinationTest, LeavesSrtpAndControlPayloadsAndNeverS
     Advance(3);
     auto sent = Send(PayloadOf(rtp, 3));
     ASSERT_TRUE(sent.has_value());
-    test::LibsrtpSession receiver(false, KeyAndSalt(), test::LibsrtpSession::Direction::Inbound, kSsrc);
+    tavrin::protocol::test::LibsrtpSession receiver(false, KeyAndSalt(),
+                                                    tavrin::protocol::test::LibsrtpSession::Direction::Inbound, kSsrc);
     std::vector<uint8_t> packet = WithTag(BytesOf(*sent->payload));
     ASSERT_EQ(receiver.Unprotect(&packet), srtp_err_status_ok);
     EXPECT_EQ(packet, rtp);

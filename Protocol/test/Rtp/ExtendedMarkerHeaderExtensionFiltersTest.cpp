@@ -33,8 +33,11 @@ using tavrin::crypto::test::FromHex;
 using tavrin::crypto::test::ToHex;
 using PayloadSink = pipeline::MediaSinkHandler2<const std::shared_ptr<Payload>&>;
 
-std::shared_ptr<Payload> PayloadOf(ExtendedMediaMarker marker, const std::string& block, const std::string& rest,
-                                   MediaType mediaType = MediaType::kRtp, int extensionSize = -1) {
+std::shared_ptr<Payload> ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker marker,
+                                                                       const std::string& block,
+                                                                       const std::string& rest,
+                                                                       MediaType mediaType = MediaType::kRtp,
+                                                                       int extensionSize = -1) {
     pipeline::rtp::RtpPayloadInfo info;
     info.type = 96;
     auto bytes = FromHex(block);
@@ -58,7 +61,7 @@ class ExtendedMarkerHeaderExtensionFiltersTest : public testing::Test {
 protected:
     // What the adding filter passes on; null when it passes nothing.
     std::shared_ptr<Payload> Add(const std::shared_ptr<Payload>& payload) {
-        const auto line = PayloadOf(ExtendedMediaMarker::kNone, "", "");
+        const auto line = ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kNone, "", "");
         std::vector<PayloadContainer> out;
         adding_.ApplyFilter(PayloadContainer(payload, line),
                             pipeline::MediaSinkHandler2<PayloadContainer&&>(
@@ -107,7 +110,7 @@ TEST_F(ExtendedMarkerHeaderExtensionFiltersTest, AddsTheMarkerAndRemovesItAgain)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        const auto input = PayloadOf(test.marker, test.block, "aabb");
+        const auto input = ExtendedMarkerHeaderExtensionFiltersPayloadOf(test.marker, test.block, "aabb");
         const auto added = Add(input);
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(Hex(*added), ToHex(FromHex(test.added)));
@@ -130,25 +133,30 @@ TEST_F(ExtendedMarkerHeaderExtensionFiltersTest, AddsTheMarkerAndRemovesItAgain)
 TEST_F(ExtendedMarkerHeaderExtensionFiltersTest, WhatPassesUnchangedAndWhatIsDropped) {
     // Nothing to add or nothing to remove: the payload itself passes.
     for (const auto& payload :
-         {PayloadOf(ExtendedMediaMarker::kNone, "", "aabb"),
-          PayloadOf(ExtendedMediaMarker::kNone, "bede0001 32aabbcc", "aa"),
-          PayloadOf(ExtendedMediaMarker::kPreRoll, "", "aabb", MediaType::kSrtp), std::shared_ptr<Payload>()}) {
+         {ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kNone, "", "aabb"),
+          ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kNone, "bede0001 32aabbcc", "aa"),
+          ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kPreRoll, "", "aabb", MediaType::kSrtp),
+          std::shared_ptr<Payload>()}) {
         EXPECT_EQ(Add(payload), payload);
     }
-    for (const auto& payload : {PayloadOf(ExtendedMediaMarker::kPreRoll, "", "aabb"),
-                                PayloadOf(ExtendedMediaMarker::kPreRoll, "bede0001 80020000", "", MediaType::kSrtp),
-                                std::shared_ptr<Payload>()}) {
+    for (const auto& payload :
+         {ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kPreRoll, "", "aabb"),
+          ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kPreRoll, "bede0001 80020000", "",
+                                                        MediaType::kSrtp),
+          std::shared_ptr<Payload>()}) {
         EXPECT_EQ(Remove(payload), payload);
     }
     // Given no elements (the removing filter ahead of it takes its element out), it passes even a
     // block with the element as it is.
     ExtendedMarkerHeaderExtensionRemovingFilter none(factory_, readers_.GetHeaderExtensionReader(), map_, {});
-    const auto marked = PayloadOf(ExtendedMediaMarker::kPreRoll, "bede0001 80020000", "aabb");
+    const auto marked =
+        ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kPreRoll, "bede0001 80020000", "aabb");
     std::shared_ptr<Payload> passed;
     none.ApplyFilter(marked, PayloadSink([&](const std::shared_ptr<Payload>& payload) { passed = payload; }));
     EXPECT_EQ(passed, marked);
     // A block without the element is still rebuilt, to the same bytes.
-    const auto other = PayloadOf(ExtendedMediaMarker::kNone, "bede0001 32aabbcc", "aa");
+    const auto other =
+        ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kNone, "bede0001 32aabbcc", "aa");
     const auto rebuilt = Remove(other);
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(Hex(*rebuilt), Hex(*other));
@@ -156,7 +164,8 @@ TEST_F(ExtendedMarkerHeaderExtensionFiltersTest, WhatPassesUnchangedAndWhatIsDro
         // Adding: an unreadable block is replaced by the element alone.
         tavrin::test::ExpectedDebugAssertions expected;
         tavrin::test::CapturingLogSink log;
-        const auto added = Add(PayloadOf(ExtendedMediaMarker::kPreRoll, "bede0001 3f000000", "aabb"));
+        const auto added = Add(
+            ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kPreRoll, "bede0001 3f000000", "aabb"));
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(Hex(*added), "bede000180020000aabb");
         EXPECT_TRUE(log.Contains("Unable to read header extension buffer [bede00013f000000] from payload ["));
@@ -164,16 +173,21 @@ TEST_F(ExtendedMarkerHeaderExtensionFiltersTest, WhatPassesUnchangedAndWhatIsDro
     {
         // Removing: an unreadable block passes as it is.
         tavrin::test::ExpectedDebugAssertions expected;
-        const auto unreadable = PayloadOf(ExtendedMediaMarker::kNone, "bede0001 3f000000", "aabb");
+        const auto unreadable =
+            ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kNone, "bede0001 3f000000", "aabb");
         EXPECT_EQ(Remove(unreadable), unreadable);
     }
     {
         // Data shorter than the extension size they claim: dropped by both.
         tavrin::test::ExpectedDebugAssertions expected;
         tavrin::test::CapturingLogSink log;
-        EXPECT_EQ(Add(PayloadOf(ExtendedMediaMarker::kPreRoll, "bede", "", MediaType::kRtp, 12)), nullptr);
+        EXPECT_EQ(Add(ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kPreRoll, "bede", "",
+                                                                    MediaType::kRtp, 12)),
+                  nullptr);
         EXPECT_TRUE(log.Contains("Unable to build payload with updated header extension. Input payload ["));
-        EXPECT_EQ(Remove(PayloadOf(ExtendedMediaMarker::kNone, "bede", "", MediaType::kRtp, 12)), nullptr);
+        EXPECT_EQ(Remove(ExtendedMarkerHeaderExtensionFiltersPayloadOf(ExtendedMediaMarker::kNone, "bede", "",
+                                                                       MediaType::kRtp, 12)),
+                  nullptr);
         EXPECT_TRUE(
             log.Contains("Encountered a corrupt packet of size [2] and nominal header extension size [12], "
                          "full payload ["));

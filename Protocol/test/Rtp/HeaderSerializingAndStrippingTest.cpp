@@ -158,7 +158,7 @@ TEST_F(HeaderSerializingTest, WritesTheFixedHeaderAndContributingSourcesInPlace)
 }
 
 TEST_F(HeaderSerializingTest, DropsWhenTheHeaderDoesNotFillTheReservedSpaceAndNeverWritesPastIt) {
-    test::CapturingLogSink log;
+    tavrin::test::CapturingLogSink log;
     RtpPayloadInfo info;
     info.headerSize = 12;
     const std::vector<uint8_t> data(12 + 8, 0x55);
@@ -183,7 +183,7 @@ TEST_F(HeaderSerializingTest, DropsWhenTheHeaderDoesNotFillTheReservedSpaceAndNe
             infoUpdater.UpdateAssemblyLinePayload();
         }
         // Dropped with a warning (the writer warns too of a view too short for the header).
-        test::ExpectedDebugAssertions expected;
+        tavrin::test::ExpectedDebugAssertions expected;
         bool passed = false;
         serializer_.ApplyFilter(std::move(container), ContainerSink([&](PayloadContainer&&) { passed = true; }));
         EXPECT_GE(expected.Count(), 1u);
@@ -264,7 +264,7 @@ TEST(HeaderStrippingTest, DropsDataShorterThanItsHeaderAndPassesOtherPayloads) {
     info.headerSize = 12;
     int passed = 0;
     {
-        test::ExpectedDebugAssertions expected;
+        tavrin::test::ExpectedDebugAssertions expected;
         stripper.ApplyFilter(MakePacket(std::vector<uint8_t>(8), info, 1, 1, MediaMarker::kNone),
                              SharedSink([&](const std::shared_ptr<Payload>&) { ++passed; }));
         EXPECT_EQ(expected.Count(), 1u);

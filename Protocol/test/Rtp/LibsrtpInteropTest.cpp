@@ -156,7 +156,7 @@ std::shared_ptr<const protocol::crypto::SrtpProtectionProfile> Profile(const Str
 }
 
 // Payload sizes vary, a CSRC list and an extension come and go: none of it is encrypted.
-std::vector<uint8_t> Plain(uint16_t sequenceNumber, size_t position) {
+std::vector<uint8_t> LibsrtpInteropPlain(uint16_t sequenceNumber, size_t position) {
     return RtpTestPacket::Make(sequenceNumber, kSsrc, 1 + (position * 37) % 300, static_cast<uint8_t>(position % 3),
                                position % 2 == 1);
 }
@@ -169,7 +169,7 @@ TEST(LibsrtpInteropTest, BothImplementationsProtectAlikeAndLibsrtpTakesWhatWeTak
                               stream.rolloverCount);
         std::vector<std::vector<uint8_t>> protectedPackets;
         for (size_t n = 0; n < stream.sent.size(); ++n) {
-            const std::vector<uint8_t> plain = Plain(stream.sent[n], n);
+            const std::vector<uint8_t> plain = LibsrtpInteropPlain(stream.sent[n], n);
             protectedPackets.push_back(ours.Protect(plain));
             ASSERT_EQ(theirs.Protect(plain), protectedPackets.back()) << "sequence number " << stream.sent[n];
         }
@@ -182,7 +182,7 @@ TEST(LibsrtpInteropTest, BothImplementationsProtectAlikeAndLibsrtpTakesWhatWeTak
             const srtp_err_status_t status = receiver.Unprotect(&packet);
             EXPECT_EQ(delivery.taken, status == srtp_err_status_ok) << "libsrtp status " << status;
             if (status == srtp_err_status_ok) {
-                EXPECT_EQ(Plain(stream.sent[delivery.sent], delivery.sent), packet);
+                EXPECT_EQ(LibsrtpInteropPlain(stream.sent[delivery.sent], delivery.sent), packet);
             }
         }
     }
@@ -195,7 +195,7 @@ TEST(LibsrtpInteropTest, WeTakeWhatLibsrtpProtectsAndDropWhatRfc3711Drops) {
                               stream.rolloverCount);
         std::vector<std::vector<uint8_t>> protectedPackets;
         for (size_t n = 0; n < stream.sent.size(); ++n) {
-            protectedPackets.push_back(theirs.Protect(Plain(stream.sent[n], n)));
+            protectedPackets.push_back(theirs.Protect(LibsrtpInteropPlain(stream.sent[n], n)));
         }
 
         SrtpTestReceiver ours(Profile(stream), MakeCryptoKey(kKeyAndSalt), stream.rolloverCount);
@@ -205,7 +205,7 @@ TEST(LibsrtpInteropTest, WeTakeWhatLibsrtpProtectsAndDropWhatRfc3711Drops) {
             const bool taken = ours.Unprotect(Mutate(protectedPackets[delivery.sent], delivery.mutation), &plain);
             EXPECT_EQ(delivery.taken, taken);
             if (taken) {
-                EXPECT_EQ(Plain(stream.sent[delivery.sent], delivery.sent), plain);
+                EXPECT_EQ(LibsrtpInteropPlain(stream.sent[delivery.sent], delivery.sent), plain);
             }
         }
         EXPECT_EQ(theirs.GetRolloverCount(), ours.GetRolloverCounter().GetRolloverCount());

@@ -20,7 +20,7 @@ using pipeline::MediaType;
 using pipeline::Payload;
 using Sink = pipeline::MediaSinkHandler2<const std::shared_ptr<Payload>&>;
 
-class RecordingSource : public IRtpMessageSourceWithFeedback {
+class NewFrameIdentifyingFilterRecordingSource : public IRtpMessageSourceWithFeedback {
 public:
     void Print(std::ostream* stream) const override { *stream << "RecordingSource[]"; }
     void PublishRtpMessage(const std::shared_ptr<Payload>&) override {}
@@ -30,8 +30,8 @@ public:
     std::vector<NewFrame> frames;
 };
 
-std::shared_ptr<Payload> Packet(uint64_t sequenceNumber, uint64_t rtpTimeStamp, MediaType type = MediaType::kRtp,
-                                uint32_t headerSize = 0) {
+std::shared_ptr<Payload> NewFrameIdentifyingFilterPacket(uint64_t sequenceNumber, uint64_t rtpTimeStamp,
+                                                         MediaType type = MediaType::kRtp, uint32_t headerSize = 0) {
     pipeline::rtp::RtpPayloadInfo info;
     info.headerSize = headerSize;
     pipeline::PayloadBuilder builder;
@@ -45,19 +45,20 @@ std::shared_ptr<Payload> Packet(uint64_t sequenceNumber, uint64_t rtpTimeStamp, 
 }
 
 TEST(NewFrameIdentifyingFilterTest, AnnouncesTheFirstPacketOfEachLaterFrame) {
-    const auto source = std::make_shared<RecordingSource>();
+    const auto source = std::make_shared<NewFrameIdentifyingFilterRecordingSource>();
     NewFrameIdentifyingFilter filter(source);
     size_t passed = 0;
     const Sink sink = [&](const std::shared_ptr<Payload>&) { ++passed; };
     // Frames by RTP time stamp: 3000 (two packets), a late packet of 0, 6000 over SRTP, a control
     // payload, a repeat, then a time stamp past the 32-bit wrap.
-    const std::vector<std::shared_ptr<Payload>> packets = {Packet(10, 3000),
-                                                           Packet(11, 3000),
-                                                           Packet(9, 0),
-                                                           Packet(12, 6000, MediaType::kSrtp),
-                                                           Packet(13, 1, MediaType::kControl),
-                                                           Packet(12, 6000),
-                                                           Packet(14, (uint64_t{1} << 32) + 5)};
+    const std::vector<std::shared_ptr<Payload>> packets = {
+        NewFrameIdentifyingFilterPacket(10, 3000),
+        NewFrameIdentifyingFilterPacket(11, 3000),
+        NewFrameIdentifyingFilterPacket(9, 0),
+        NewFrameIdentifyingFilterPacket(12, 6000, MediaType::kSrtp),
+        NewFrameIdentifyingFilterPacket(13, 1, MediaType::kControl),
+        NewFrameIdentifyingFilterPacket(12, 6000),
+        NewFrameIdentifyingFilterPacket(14, (uint64_t{1} << 32) + 5)};
     for (const auto& packet : packets) {
         filter.ApplyFilter(packet, sink);
     }
@@ -70,18 +71,18 @@ TEST(NewFrameIdentifyingFilterTest, AnnouncesTheFirstPacketOfEachLaterFrame) {
 }
 
 TEST(NewFrameIdentifyingFilterTest, WithoutItsSourceItOnlyPassesAndRefusesPacketsWithHeaders) {
-    auto source = std::make_shared<RecordingSource>();
+    auto source = std::make_shared<NewFrameIdentifyingFilterRecordingSource>();
     NewFrameIdentifyingFilter filter(source);
     source.reset();
     std::vector<std::shared_ptr<Payload>> passed;
     const Sink sink = [&](const std::shared_ptr<Payload>& payload) { passed.push_back(payload); };
-    filter.ApplyFilter(Packet(1, 3000), sink);
+    filter.ApplyFilter(NewFrameIdentifyingFilterPacket(1, 3000), sink);
     std::ostringstream printed;
     filter.Print(&printed);
     EXPECT_EQ(printed.str(), "NewFrameIdentifyingFilter[LastRtpTimeStamp=N/A]");
     {
         tavrin::test::ExpectedDebugAssertions expected;
-        filter.ApplyFilter(Packet(2, 6000, MediaType::kRtp, 12), sink);
+        filter.ApplyFilter(NewFrameIdentifyingFilterPacket(2, 6000, MediaType::kRtp, 12), sink);
         EXPECT_EQ(expected.Count(), 1u);
     }
     EXPECT_EQ(passed.size(), 1u);

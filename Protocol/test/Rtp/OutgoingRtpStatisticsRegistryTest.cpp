@@ -17,7 +17,7 @@ namespace protocol {
 namespace rtp {
 namespace {
 
-constexpr uint32_t kSsrc = 0x11223344;
+constexpr uint32_t kOutgoingRtpStatisticsRegistrySsrc = 0x11223344;
 const SubscriptionStreamIdentifier kSubscription(7);
 
 using Counting =
@@ -30,10 +30,10 @@ std::shared_ptr<pipeline::Payload> Sent(uint16_t sequenceNumber, size_t mediaLen
     info.type = 96;
     info.headerSize = 12;
     pipeline::PayloadBuilder builder;
-    builder.WithMediaData(test::BufferOf(std::vector<uint8_t>(12 + mediaLength, 0x5a)))
+    builder.WithMediaData(tavrin::protocol::test::BufferOf(std::vector<uint8_t>(12 + mediaLength, 0x5a)))
         .WithMediaType(pipeline::MediaType::kRtp)
         .WithSequenceNumber(65536u + sequenceNumber)
-        .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSsrc))
+        .WithPayloadIdentifier(pipeline::PayloadIdentifier(kOutgoingRtpStatisticsRegistrySsrc))
         .WithPayloadInfo(pipeline::PayloadInfo(info, pipeline::MediaType::kRtp));
     return builder.BuildPayloadWithMoving();
 }
@@ -59,19 +59,20 @@ TEST(OutgoingRtpStatisticsRegistryTest, ASenderReportCarriesWhatTheSendPipelineC
         std::shared_ptr<RtpStatistics> statistics;
         std::unique_ptr<disposable::IDisposable> created;
         if (registryFirst) {
-            created =
-                fresh.registry.CreateOutgoingStatisticsIfNotExist(kSubscription, parsing::RtpSsrc(kSsrc), &statistics);
+            created = fresh.registry.CreateOutgoingStatisticsIfNotExist(
+                kSubscription, parsing::RtpSsrc(kOutgoingRtpStatisticsRegistrySsrc), &statistics);
             EXPECT_NE(created, nullptr) << "the registry made the entry";
         }
         fresh.Send(100, 160);
         fresh.Send(101, 40);
         if (!registryFirst) {
-            created =
-                fresh.registry.CreateOutgoingStatisticsIfNotExist(kSubscription, parsing::RtpSsrc(kSsrc), &statistics);
+            created = fresh.registry.CreateOutgoingStatisticsIfNotExist(
+                kSubscription, parsing::RtpSsrc(kOutgoingRtpStatisticsRegistrySsrc), &statistics);
             EXPECT_EQ(created, nullptr) << "the send pipeline made the entry";
         }
         ASSERT_NE(statistics, nullptr);
-        rtcp::SenderReportGeneratorFromStatistics generator(statistics, parsing::RtpSsrc(kSsrc));
+        rtcp::SenderReportGeneratorFromStatistics generator(statistics,
+                                                            parsing::RtpSsrc(kOutgoingRtpStatisticsRegistrySsrc));
         std::shared_ptr<rtcp::parsing::RtcpSenderReportPacket> report;
         ASSERT_TRUE(generator.TryGenerateSenderReport(environment::ITimeProvider::SteadyClockTimePoint(), 0, &report));
         EXPECT_EQ(report->GetSenderInfo().sendersPacketCount, 2u);
@@ -83,13 +84,15 @@ TEST(OutgoingRtpStatisticsRegistryTest, EntriesAreKeptApartBySubscriptionAndSsrc
     SendSide side;
     side.Send(1, 10);
     std::shared_ptr<RtpStatistics> counted;
-    EXPECT_EQ(side.registry.CreateOutgoingStatisticsIfNotExist(kSubscription, parsing::RtpSsrc(kSsrc), &counted),
+    EXPECT_EQ(side.registry.CreateOutgoingStatisticsIfNotExist(
+                  kSubscription, parsing::RtpSsrc(kOutgoingRtpStatisticsRegistrySsrc), &counted),
               nullptr);
     struct Row {
         SubscriptionStreamIdentifier subscription;
         uint32_t ssrc;
     };
-    for (const Row& row : {Row{SubscriptionStreamIdentifier(8), kSsrc}, Row{kSubscription, kSsrc + 1}}) {
+    for (const Row& row : {Row{SubscriptionStreamIdentifier(8), kOutgoingRtpStatisticsRegistrySsrc},
+                           Row{kSubscription, kOutgoingRtpStatisticsRegistrySsrc + 1}}) {
         SCOPED_TRACE(row.ssrc);
         std::shared_ptr<RtpStatistics> other;
         auto created =
@@ -107,8 +110,8 @@ TEST(OutgoingRtpStatisticsRegistryTest, EntriesAreKeptApartBySubscriptionAndSsrc
                                                     {row.subscription, parsing::RtpSsrc(row.ssrc)}, &again));
     }
     std::shared_ptr<RtpStatistics> still;
-    EXPECT_TRUE(
-        side.manager->TryGetStatistics(StatisticsType::Outgoing, {kSubscription, parsing::RtpSsrc(kSsrc)}, &still));
+    EXPECT_TRUE(side.manager->TryGetStatistics(
+        StatisticsType::Outgoing, {kSubscription, parsing::RtpSsrc(kOutgoingRtpStatisticsRegistrySsrc)}, &still));
     EXPECT_EQ(still, counted);
 }
 

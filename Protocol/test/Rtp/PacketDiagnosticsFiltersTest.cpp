@@ -28,8 +28,8 @@ using pipeline::Payload;
 using pipeline::PayloadContainer;
 using Sink = pipeline::MediaSinkHandler2<const std::shared_ptr<Payload>&>;
 
-std::shared_ptr<Payload> Packet(uint64_t sequenceNumber, int64_t mediaMicroseconds = 0,
-                                MediaType type = MediaType::kRtp) {
+std::shared_ptr<Payload> PacketDiagnosticsFiltersPacket(uint64_t sequenceNumber, int64_t mediaMicroseconds = 0,
+                                                        MediaType type = MediaType::kRtp) {
     pipeline::PayloadBuilder builder;
     builder.WithMediaType(type)
         .WithSequenceNumber(sequenceNumber)
@@ -78,8 +78,9 @@ TEST(OutOfOrderPacketLoggingTest, LogsJumpsByTheirSize) {
             network::TrafficDirection::kIncoming, std::make_shared<tavrin::test::SettableTimeProvider>(), TestLogger());
         const Sink ignore = [](const std::shared_ptr<Payload>&) {};
         const uint64_t l = 1000;
-        filter.ApplyFilter(Packet(l), ignore);
-        filter.ApplyFilter(Packet(static_cast<uint64_t>(static_cast<int64_t>(l) + c.step)), ignore);
+        filter.ApplyFilter(PacketDiagnosticsFiltersPacket(l), ignore);
+        filter.ApplyFilter(PacketDiagnosticsFiltersPacket(static_cast<uint64_t>(static_cast<int64_t>(l) + c.step)),
+                           ignore);
         std::string levels;
         for (const auto& line : log.Lines()) {
             if (line.message.find("Out of order packet") != std::string::npos) {
@@ -100,10 +101,10 @@ TEST(OutOfOrderPacketLoggingTest, LogsJumpsByTheirSize) {
         network::TrafficDirection::kIncoming, std::make_shared<tavrin::test::SettableTimeProvider>(), TestLogger());
     const Sink ignore = [](const std::shared_ptr<Payload>&) {};
     for (const uint64_t n : {100, 200, 300}) {
-        filter.ApplyFilter(Packet(n), ignore);
+        filter.ApplyFilter(PacketDiagnosticsFiltersPacket(n), ignore);
     }
     clock.PassThrottles();
-    filter.ApplyFilter(Packet(400), ignore);
+    filter.ApplyFilter(PacketDiagnosticsFiltersPacket(400), ignore);
     EXPECT_TRUE(log.Contains("SeqNr [200]"));
     EXPECT_FALSE(log.Contains("] SeqNr [300]"));
     EXPECT_TRUE(
@@ -118,10 +119,10 @@ TEST(OutOfOrderPacketLoggingTest, ALatePacketDoesNotLowerTheLastNumber) {
     const pipeline::MediaSinkHandler2<PayloadContainer&&> sink = [&](PayloadContainer&&) { ++passed; };
     std::ostringstream printed;
     filter.Print(&printed);
-    filter.ApplyFilter(PayloadContainer(Packet(5, 0, MediaType::kControl)), sink);
+    filter.ApplyFilter(PayloadContainer(PacketDiagnosticsFiltersPacket(5, 0, MediaType::kControl)), sink);
     filter.Print(&printed);
-    filter.ApplyFilter(PayloadContainer(Packet(100)), sink);
-    filter.ApplyFilter(PayloadContainer(Packet(90)), sink);
+    filter.ApplyFilter(PayloadContainer(PacketDiagnosticsFiltersPacket(100)), sink);
+    filter.ApplyFilter(PayloadContainer(PacketDiagnosticsFiltersPacket(90)), sink);
     filter.Print(&printed);
     EXPECT_EQ(passed, 3u);
     EXPECT_EQ(printed.str(),
@@ -132,8 +133,8 @@ TEST(OutOfOrderPacketLoggingTest, ALatePacketDoesNotLowerTheLastNumber) {
     tavrin::test::CapturingLogSink log;
     OutOfOrderPacketLoggingRtpStreamDestination<PayloadContainer&&> wrapping(
         network::TrafficDirection::kOutgoing, std::make_shared<tavrin::test::SettableTimeProvider>(), TestLogger());
-    wrapping.ApplyFilter(PayloadContainer(Packet(UINT64_MAX)), sink);
-    wrapping.ApplyFilter(PayloadContainer(Packet(0)), sink);
+    wrapping.ApplyFilter(PayloadContainer(PacketDiagnosticsFiltersPacket(UINT64_MAX)), sink);
+    wrapping.ApplyFilter(PayloadContainer(PacketDiagnosticsFiltersPacket(0)), sink);
     EXPECT_FALSE(log.Contains("Out of order packet"));
     std::ostringstream wrapped;
     wrapping.Print(&wrapped);
@@ -211,7 +212,7 @@ TEST(DuplicatePayloadDroppingTest, DropsRepeatsWithinTwoSecondsOfMediaTime) {
         for (size_t i = 0; i < c.steps.size(); ++i) {
             SCOPED_TRACE(i);
             bool passed = false;
-            filter.ApplyFilter(Packet(c.steps[i].sequenceNumber, c.steps[i].mediaMs * 1000),
+            filter.ApplyFilter(PacketDiagnosticsFiltersPacket(c.steps[i].sequenceNumber, c.steps[i].mediaMs * 1000),
                                Sink([&](const std::shared_ptr<Payload>&) { passed = true; }));
             EXPECT_EQ(passed, c.steps[i].passed);
         }
@@ -219,12 +220,13 @@ TEST(DuplicatePayloadDroppingTest, DropsRepeatsWithinTwoSecondsOfMediaTime) {
     tavrin::test::CapturingLogSink log;
     DuplicatePayloadDroppingFilter filter(TestLogger());
     const Sink ignore = [](const std::shared_ptr<Payload>&) {};
-    filter.ApplyFilter(Packet(7), ignore);
-    filter.ApplyFilter(Packet(7), ignore);
+    filter.ApplyFilter(PacketDiagnosticsFiltersPacket(7), ignore);
+    filter.ApplyFilter(PacketDiagnosticsFiltersPacket(7), ignore);
     EXPECT_TRUE(log.Contains("DuplicatePayloadDroppingFilter[]: Dropping payload ["));
     size_t passed = 0;
     for (const auto type : {MediaType::kControl, MediaType::kRtcp}) {
-        filter.ApplyFilter(Packet(7, 0, type), Sink([&](const std::shared_ptr<Payload>&) { ++passed; }));
+        filter.ApplyFilter(PacketDiagnosticsFiltersPacket(7, 0, type),
+                           Sink([&](const std::shared_ptr<Payload>&) { ++passed; }));
     }
     EXPECT_EQ(passed, 2u);
 }

@@ -26,7 +26,7 @@ namespace {
 using pipeline::MediaType;
 using pipeline::Payload;
 using pipeline::PayloadContainer;
-using Sink = pipeline::MediaSinkHandler2<PayloadContainer&&>;
+using PayloadLookbackCacheFilterSink = pipeline::MediaSinkHandler2<PayloadContainer&&>;
 
 constexpr uint32_t kSsrc = 0x01020304;
 
@@ -72,8 +72,9 @@ protected:
     // Passes the container through; returns what came out, in order.
     std::vector<PayloadContainer> Pass(PayloadContainer&& container) {
         std::vector<PayloadContainer> out;
-        filter_->ApplyFilter(std::move(container),
-                             Sink([&](PayloadContainer&& passed) { out.push_back(std::move(passed)); }));
+        filter_->ApplyFilter(std::move(container), PayloadLookbackCacheFilterSink([&](PayloadContainer&& passed) {
+                                 out.push_back(std::move(passed));
+                             }));
         return out;
     }
     std::vector<PayloadContainer> Pass(const std::shared_ptr<Payload>& payload) {
@@ -257,7 +258,7 @@ TEST_F(PayloadLookbackCacheFilterTest, LinesShareOneThrottlePerFilter) {
     Pass(Request(9));   // suppressed
     // Another filter with the same logger has a throttle of its own.
     PayloadLookbackCacheFilter other(std::chrono::milliseconds(2000), statistics_, logger_);
-    other.ApplyFilter(PayloadContainer(Request(5)), Sink([](PayloadContainer&&) {}));
+    other.ApplyFilter(PayloadContainer(Request(5)), PayloadLookbackCacheFilterSink([](PayloadContainer&&) {}));
     EXPECT_TRUE(log.Contains("Packet [5] was requested"));
     logClock_->Advance(std::chrono::seconds(2));
     Pass(Request(10));

@@ -38,10 +38,9 @@ using tavrin::crypto::test::ToHex;
 using PayloadSink = pipeline::MediaSinkHandler2<const std::shared_ptr<Payload>&>;
 using TimePoint = environment::ITimeProvider::SteadyClockTimePoint;
 
-std::shared_ptr<Payload> PayloadOf(const std::string& block, const std::string& rest,
-                                   MediaMarker marker = MediaMarker::kLastPacketInFrame,
-                                   MediaType mediaType = MediaType::kRtp, int extensionSize = -1,
-                                   int64_t mediaTimeMs = 0) {
+std::shared_ptr<Payload> PlayoutDelayHeaderExtensionFiltersPayloadOf(
+    const std::string& block, const std::string& rest, MediaMarker marker = MediaMarker::kLastPacketInFrame,
+    MediaType mediaType = MediaType::kRtp, int extensionSize = -1, int64_t mediaTimeMs = 0) {
     pipeline::rtp::RtpPayloadInfo info;
     info.type = 96;
     auto bytes = FromHex(block);
@@ -91,7 +90,7 @@ protected:
     // What the adding filter passes on; null when it passes nothing.
     static std::shared_ptr<Payload> Add(PlayoutDelayHeaderExtensionAddingFilter& filter,
                                         const std::shared_ptr<Payload>& payload) {
-        const auto line = PayloadOf("", "");
+        const auto line = PlayoutDelayHeaderExtensionFiltersPayloadOf("", "");
         std::vector<PayloadContainer> out;
         filter.ApplyFilter(PayloadContainer(payload, line),
                            pipeline::MediaSinkHandler2<PayloadContainer&&>(
@@ -144,7 +143,7 @@ TEST_F(PlayoutDelayHeaderExtensionFiltersTest, WritesTheDelaysAndRemovesThemAgai
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const auto filter = Adding(milliseconds(test.minimumMs), milliseconds(test.maximumMs));
-        const auto added = Add(*filter, PayloadOf(test.block, "aabb"));
+        const auto added = Add(*filter, PlayoutDelayHeaderExtensionFiltersPayloadOf(test.block, "aabb"));
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(Hex(*added), ToHex(FromHex(test.added)));
         EXPECT_EQ(added->GetPayloadInfo().GetRtpInfo().extensionHeaderSize, FromHex(test.added).size() - 2);
@@ -171,7 +170,7 @@ TEST_F(PlayoutDelayHeaderExtensionFiltersTest, UsesTheNegotiatedId) {
     const auto negotiated = parsing::RtpHeaderExtensionMap::CreateFromExtMap({line});
     const auto filter = Adding(milliseconds(50), milliseconds(100), negotiated);
     // An element 5 of the peer's is not ours under this map: it stays, ours goes after it as id 12.
-    const auto added = Add(*filter, PayloadOf("bede0001 52fffff0", "aabb"));
+    const auto added = Add(*filter, PlayoutDelayHeaderExtensionFiltersPayloadOf("bede0001 52fffff0", "aabb"));
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(Hex(*added), ToHex(FromHex("bede0002 52fffff0 c200500a aabb")));
     PlayoutDelayHeaderExtensionRemovingFilter removing(
@@ -200,7 +199,7 @@ TEST_F(PlayoutDelayHeaderExtensionFiltersTest, MarksOnlyTheFirstPacketOfEachFram
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
-        const auto input = PayloadOf("", "aabb", steps[i].marker, steps[i].type);
+        const auto input = PlayoutDelayHeaderExtensionFiltersPayloadOf("", "aabb", steps[i].marker, steps[i].type);
         const auto output = Add(*filter, input);
         ASSERT_NE(output, nullptr);
         EXPECT_EQ(output != input, steps[i].marked);
@@ -209,11 +208,12 @@ TEST_F(PlayoutDelayHeaderExtensionFiltersTest, MarksOnlyTheFirstPacketOfEachFram
 
 TEST_F(PlayoutDelayHeaderExtensionFiltersTest, WhatPassesUnchangedAndWhatIsDropped) {
     for (const auto& payload :
-         {PayloadOf("", "aabb"), PayloadOf("bede0001 52005000", "", MediaMarker::kNone, MediaType::kSrtp),
+         {PlayoutDelayHeaderExtensionFiltersPayloadOf("", "aabb"),
+          PlayoutDelayHeaderExtensionFiltersPayloadOf("bede0001 52005000", "", MediaMarker::kNone, MediaType::kSrtp),
           std::shared_ptr<Payload>()}) {
         EXPECT_EQ(Remove(payload), payload);
     }
-    const auto other = PayloadOf("bede0001 32aabbcc", "aa");
+    const auto other = PlayoutDelayHeaderExtensionFiltersPayloadOf("bede0001 32aabbcc", "aa");
     const auto rebuilt = Remove(other);
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(Hex(*rebuilt), Hex(*other));
@@ -223,11 +223,11 @@ TEST_F(PlayoutDelayHeaderExtensionFiltersTest, WhatPassesUnchangedAndWhatIsDropp
         tavrin::test::UnthrottledWarnings unthrottled;
         tavrin::test::CapturingLogSink log;
         const auto filter = Adding(milliseconds(50), milliseconds(100));
-        const auto added = Add(*filter, PayloadOf("bede0001 3f000000", "aabb"));
+        const auto added = Add(*filter, PlayoutDelayHeaderExtensionFiltersPayloadOf("bede0001 3f000000", "aabb"));
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(Hex(*added), "bede00015200500aaabb");
         EXPECT_TRUE(log.Contains("Unable to read header extension buffer [bede00013f000000] from payload ["));
-        const auto unreadable = PayloadOf("bede0001 3f000000", "aabb");
+        const auto unreadable = PlayoutDelayHeaderExtensionFiltersPayloadOf("bede0001 3f000000", "aabb");
         EXPECT_EQ(Remove(unreadable), unreadable);
     }
     {
@@ -236,9 +236,13 @@ TEST_F(PlayoutDelayHeaderExtensionFiltersTest, WhatPassesUnchangedAndWhatIsDropp
         tavrin::test::UnthrottledWarnings unthrottled;
         tavrin::test::CapturingLogSink log;
         const auto filter = Adding(milliseconds(50), milliseconds(100));
-        EXPECT_EQ(Add(*filter, PayloadOf("bede", "", MediaMarker::kNone, MediaType::kRtp, 12)), nullptr);
+        EXPECT_EQ(Add(*filter,
+                      PlayoutDelayHeaderExtensionFiltersPayloadOf("bede", "", MediaMarker::kNone, MediaType::kRtp, 12)),
+                  nullptr);
         EXPECT_TRUE(log.Contains("Unable to build payload with updated header extension. Input payload ["));
-        EXPECT_EQ(Remove(PayloadOf("bede", "", MediaMarker::kNone, MediaType::kRtp, 12)), nullptr);
+        EXPECT_EQ(
+            Remove(PlayoutDelayHeaderExtensionFiltersPayloadOf("bede", "", MediaMarker::kNone, MediaType::kRtp, 12)),
+            nullptr);
         EXPECT_TRUE(
             log.Contains("Encountered a corrupt packet of size [2] and nominal header extension size [12], "
                          "full payload ["));
@@ -304,8 +308,8 @@ TEST_F(PlayoutDelayHeaderExtensionFiltersTest, TheStrategyRunsOnTheMediaTimeOfMa
                                                                   "52006"
                                                                   "01e"}};
     for (const auto& frame : frames) {
-        const auto added =
-            Add(*filter, PayloadOf("", "", MediaMarker::kLastPacketInFrame, MediaType::kRtp, -1, frame.first));
+        const auto added = Add(*filter, PlayoutDelayHeaderExtensionFiltersPayloadOf(
+                                            "", "", MediaMarker::kLastPacketInFrame, MediaType::kRtp, -1, frame.first));
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(Hex(*added), ToHex(FromHex("bede0001" + frame.second)));
     }

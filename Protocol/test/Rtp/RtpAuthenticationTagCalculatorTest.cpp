@@ -49,8 +49,8 @@ protected:
 };
 
 TEST_F(RtpAuthenticationTagCalculatorTest, IsHmacSha1OverThePortionAndTheRolloverCount) {
-    const Buffer2 portion = test::BufferOf(portion_);
-    const Buffer2 key = test::BufferOf(key_);
+    const Buffer2 portion = tavrin::protocol::test::BufferOf(portion_);
+    const Buffer2 key = tavrin::protocol::test::BufferOf(key_);
     EXPECT_EQ(Reference(key_, portion_, {1, 2, 3, 4}), Tag(portion, key, 0));
     EXPECT_EQ(Reference(key_, portion_, {1, 2, 3, 5}), Tag(portion, key, 1));
     EXPECT_EQ(Reference(key_, portion_, {1, 2, 3, 3}), Tag(portion, key, -1));
@@ -61,8 +61,8 @@ TEST_F(RtpAuthenticationTagCalculatorTest, IsHmacSha1OverThePortionAndTheRollove
 }
 
 TEST_F(RtpAuthenticationTagCalculatorTest, FragmentsOfPortionAndKeyGiveTheSameTag) {
-    const Buffer2 portion = test::BufferOf(portion_);
-    const Buffer2 key = test::BufferOf(key_);
+    const Buffer2 portion = tavrin::protocol::test::BufferOf(portion_);
+    const Buffer2 key = tavrin::protocol::test::BufferOf(key_);
     const std::vector<uint8_t> whole = Tag(portion, key, 0);
     EXPECT_EQ(whole, Tag(MakeFragmented(Split(portion_, {1, 12, 13})), key, 0));
     EXPECT_EQ(whole, Tag(portion, MakeFragmented(Split(key_, {9})), 0));

@@ -21,21 +21,21 @@ namespace rtp {
 namespace {
 
 using ConstView = memory::Buffer2View<const uint8_t*>;
-using test::RtpTestPacket;
+using tavrin::protocol::test::RtpTestPacket;
 
 class RtpAuthenticationTagVerifierTest : public testing::Test {
 protected:
     std::shared_ptr<RtpKeychain> Keychain(const std::vector<uint8_t>& keyAndSalt) {
         return std::make_shared<RtpKeychain>(
             RtpKeyDerivationCalculatorFactory(bufferFactory_).CreateRtpKeyDerivationCalculator(profile_), profile_,
-            test::MakeCryptoKey(keyAndSalt), RtpKeychain::kSupportedRtpKeyLabels, 0,
+            tavrin::protocol::test::MakeCryptoKey(keyAndSalt), RtpKeychain::kSupportedRtpKeyLabels, 0,
             std::make_shared<logging::Logger>("Verifier", boost::none, false));
     }
 
     bool Authenticate(const std::vector<uint8_t>& packet, const std::shared_ptr<RtpKeychain>& keychain) {
         return verifier_->AuthenticateBuffer(
-            std::make_shared<test::FakeRtpHeader>(RtpTestPacket::SequenceNumber(packet)),
-            std::make_shared<memory::Buffer2IBufferAdapter>(test::BufferOf(packet)), keychain);
+            std::make_shared<tavrin::protocol::test::FakeRtpHeader>(RtpTestPacket::SequenceNumber(packet)),
+            std::make_shared<memory::Buffer2IBufferAdapter>(tavrin::protocol::test::BufferOf(packet)), keychain);
     }
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
@@ -46,7 +46,7 @@ protected:
     const std::shared_ptr<RtpAuthenticationTagVerifier> verifier_ = std::make_shared<RtpAuthenticationTagVerifier>(
         counter_, RtpAuthenticationTagCalculatorFactory(bufferFactory_).CreateRtpAuthenticationTagCalculator(),
         bufferFactory_);
-    test::SrtpTestSender sender_{profile_, test::MakeCryptoKey(keyAndSalt_)};
+    tavrin::protocol::test::SrtpTestSender sender_{profile_, tavrin::protocol::test::MakeCryptoKey(keyAndSalt_)};
 };
 
 TEST_F(RtpAuthenticationTagVerifierTest, APacketThatFailsChangesNothing) {
@@ -88,7 +88,7 @@ TEST_F(RtpAuthenticationTagVerifierTest, APacketThatFailsChangesNothing) {
         if (packet.size() >= 4) {
             EXPECT_FALSE(Authenticate(packet, failure.keychain));
         } else {
-            const memory::Buffer2 buffer = test::BufferOf(packet);
+            const memory::Buffer2 buffer = tavrin::protocol::test::BufferOf(packet);
             EXPECT_FALSE(verifier_->AuthenticatePacket(1000, ConstView(buffer), *failure.keychain));
         }
         EXPECT_THROW(counter_->AssertInitialized(), system::TavrinException);
@@ -101,7 +101,7 @@ TEST_F(RtpAuthenticationTagVerifierTest, APacketThatFailsChangesNothing) {
 }
 
 TEST_F(RtpAuthenticationTagVerifierTest, AKeychainWithoutKeysVerifiesNothing) {
-    auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+    auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     const auto keychain =
         std::make_shared<RtpKeychain>(std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory_), retriever,
                                       RtpKeychain::kSupportedRtpKeyLabels, 0, protocol::sdp::SdpMediaValueType::kAudio,

@@ -53,9 +53,12 @@ protected:
 
     ~RtpBufferToPipelinePayloadConverterTest() override { system::TavrinDebugAssert::throttleLogging = throttled_; }
 
-    static memory::Buffer2 BufferOf(const std::vector<uint8_t>& bytes) { return test::BufferOf(bytes); }
+    static memory::Buffer2 BufferOf(const std::vector<uint8_t>& bytes) {
+        return tavrin::protocol::test::BufferOf(bytes);
+    }
 
-    bool Build(const std::vector<uint8_t>& bytes, const std::shared_ptr<test::FakeDtlsContextRetriever>& retriever,
+    bool Build(const std::vector<uint8_t>& bytes,
+               const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever>& retriever,
                std::shared_ptr<pipeline::Payload>* payload) {
         return converter_.TryBuildMessage(BufferOf(bytes), payloadTypes_, retriever, source_, payload);
     }
@@ -76,8 +79,10 @@ protected:
         std::make_shared<parsing::RtpHeaderReader>(), readers_.CreateRtpReader(),
         std::make_shared<RtpMessageToPipelinePayloadConverter>(clock_), bufferFactory_};
     const std::shared_ptr<const system::IPrintable> source_ = std::make_shared<NamedSource>();
-    const std::shared_ptr<test::FakeDtlsContextRetriever> plain_ = std::make_shared<test::FakeDtlsContextRetriever>();
-    const std::shared_ptr<test::FakeDtlsContextRetriever> srtp_ = std::make_shared<test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> plain_ =
+        std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> srtp_ =
+        std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     PayloadTypeToMediaValueTypeAndRtpMap payloadTypes_;
 };
 

@@ -34,7 +34,7 @@ protected:
     }
 
     const std::shared_ptr<const protocol::crypto::SrtpCryptoKey> masterKey_ =
-        test::MakeCryptoKey(FromHex(kMasterKey), FromHex(kMasterSalt));
+        tavrin::protocol::test::MakeCryptoKey(FromHex(kMasterKey), FromHex(kMasterSalt));
 };
 
 TEST_F(RtpKeyDerivationCalculatorTest, DerivesTheSessionKeysOfRfc3711) {

@@ -16,11 +16,12 @@ namespace {
 
 std::shared_ptr<RtpKeychain> MakeKeychain(uint8_t keyByte) {
     const auto factory = std::make_shared<memory::BufferFactory>();
-    return std::make_shared<RtpKeychain>(
-        RtpKeyDerivationCalculatorFactory(factory).CreateRtpKeyDerivationCalculator(
-            protocol::crypto::kSrtpAes128CmSha1_80),
-        protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(std::vector<uint8_t>(30, keyByte)),
-        RtpKeychain::kSupportedRtpKeyLabels, 0, std::make_shared<logging::Logger>("Provider", boost::none, false));
+    return std::make_shared<RtpKeychain>(RtpKeyDerivationCalculatorFactory(factory).CreateRtpKeyDerivationCalculator(
+                                             protocol::crypto::kSrtpAes128CmSha1_80),
+                                         protocol::crypto::kSrtpAes128CmSha1_80,
+                                         tavrin::protocol::test::MakeCryptoKey(std::vector<uint8_t>(30, keyByte)),
+                                         RtpKeychain::kSupportedRtpKeyLabels, 0,
+                                         std::make_shared<logging::Logger>("Provider", boost::none, false));
 }
 
 TEST(RtpKeychainProviderTest, HasNoKeychainUntilOneIsSet) {

@@ -21,7 +21,7 @@ namespace rtp {
 namespace {
 
 using protocol::crypto::CryptoType;
-using test::RtpTestPacket;
+using tavrin::protocol::test::RtpTestPacket;
 
 class RtpKeychainSetterTest : public testing::Test {
 protected:
@@ -29,22 +29,25 @@ protected:
     ~RtpKeychainSetterTest() override { logging::Logger::timeProvider_.store(savedTimeProvider_); }
 
     protocol::crypto::ProtectionProfileAndCryptoKey Candidate(uint8_t keyByte) {
-        return {protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(std::vector<uint8_t>(30, keyByte)), {}};
+        return {protocol::crypto::kSrtpAes128CmSha1_80,
+                tavrin::protocol::test::MakeCryptoKey(std::vector<uint8_t>(30, keyByte)),
+                {}};
     }
 
     RtpHeaderAndFullBuffer Packet(uint16_t sequenceNumber, uint8_t keyByte) {
-        test::SrtpTestSender sender(protocol::crypto::kSrtpAes128CmSha1_80,
-                                    test::MakeCryptoKey(std::vector<uint8_t>(30, keyByte)));
-        return {std::make_shared<test::FakeRtpHeader>(sequenceNumber),
-                std::make_shared<memory::Buffer2IBufferAdapter>(
-                    test::BufferOf(sender.Protect(RtpTestPacket::Make(sequenceNumber, 0x5555, 100))))};
+        tavrin::protocol::test::SrtpTestSender sender(
+            protocol::crypto::kSrtpAes128CmSha1_80,
+            tavrin::protocol::test::MakeCryptoKey(std::vector<uint8_t>(30, keyByte)));
+        return {std::make_shared<tavrin::protocol::test::FakeRtpHeader>(sequenceNumber),
+                std::make_shared<memory::Buffer2IBufferAdapter>(tavrin::protocol::test::BufferOf(
+                    sender.Protect(RtpTestPacket::Make(sequenceNumber, 0x5555, 100))))};
     }
 
     tavrin::test::SettableTimeProvider clock_;
     const environment::ITimeProvider* savedTimeProvider_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
-    const std::shared_ptr<test::FakeDtlsContextRetriever> retriever_ =
-        std::make_shared<test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> retriever_ =
+        std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     const std::shared_ptr<RtpRolloverCounter> counter_ = std::make_shared<RtpRolloverCounter>();
     const std::shared_ptr<RtpKeychainProvider> provider_ = std::make_shared<RtpKeychainProvider>();
     RtpKeychainSetter setter_{
@@ -64,7 +67,7 @@ TEST_F(RtpKeychainSetterTest, KeepsTheKeychainOfTheCandidateThatVerifies) {
     } cases[] = {{"the only candidate", {7}}, {"the second of two", {3, 7}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+        auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         for (const uint8_t key : c.candidateKeys) {
             retriever->candidates[CryptoType::Remote].push_back(Candidate(key));
         }

@@ -55,7 +55,7 @@ protected:
     const std::shared_ptr<const protocol::crypto::SrtpProtectionProfile> profile_ =
         protocol::crypto::kSrtpAes128CmSha1_80;
     const std::shared_ptr<const protocol::crypto::SrtpCryptoKey> key_ =
-        test::MakeCryptoKey(FromHex(kMasterKey), FromHex(kMasterSalt));
+        tavrin::protocol::test::MakeCryptoKey(FromHex(kMasterKey), FromHex(kMasterSalt));
     const std::shared_ptr<logging::Logger> logger_ =
         std::make_shared<logging::Logger>("RtpKeychainTest", boost::none, false);
 };
@@ -128,7 +128,7 @@ TEST_F(RtpKeychainTest, DeferredFormWaitsForTheLocalKeyOfItsRetriever) {
         const environment::ITimeProvider* saved;
         ~RestoreClock() { logging::Logger::timeProvider_.store(saved); }
     } restoreClock{savedClock};
-    auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+    auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     retriever->succeeds = false;
     const auto keychain =
         std::make_shared<RtpKeychain>(calculatorFactory_, retriever, RtpKeychain::kSupportedRtpKeyLabels, 0,
@@ -150,12 +150,12 @@ TEST_F(RtpKeychainTest, DeferredFormWaitsForTheLocalKeyOfItsRetriever) {
     // The remote key is not the one to protect with; an empty list is no better than a failure.
     retriever->succeeds = true;
     retriever->candidates[protocol::crypto::CryptoType::Remote] = {
-        {profile_, test::MakeCryptoKey(std::vector<uint8_t>(30, 1)), {}}};
+        {profile_, tavrin::protocol::test::MakeCryptoKey(std::vector<uint8_t>(30, 1)), {}}};
     keychain->EnsureCalculatorIsInitialized();
     EXPECT_EQ(nullptr, keychain->GetProtectionProfile());
 
     retriever->candidates[protocol::crypto::CryptoType::Local] = {
-        {profile_, key_, {}}, {profile_, test::MakeCryptoKey(std::vector<uint8_t>(30, 2)), {}}};
+        {profile_, key_, {}}, {profile_, tavrin::protocol::test::MakeCryptoKey(std::vector<uint8_t>(30, 2)), {}}};
     tavrin::test::CapturingLogSink log;
     keychain->EnsureCalculatorIsInitialized();
     EXPECT_TRUE(
@@ -178,7 +178,7 @@ TEST_F(RtpKeychainTest, NamesTheAddressPairOfTheKeyItUses) {
         {std::shared_ptr<const system::IPrintable>(), "address pair [NULL]"},
     };
     for (const auto& c : cases) {
-        auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+        auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         retriever->candidates[protocol::crypto::CryptoType::Local] = {{profile_, key_, c.first}};
         RtpKeychain keychain(calculatorFactory_, retriever, RtpKeychain::kSupportedRtpKeyLabels, 0,
                              protocol::sdp::SdpMediaValueType::kAudio, logger_);

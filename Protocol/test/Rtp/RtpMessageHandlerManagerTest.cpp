@@ -23,7 +23,7 @@ namespace protocol {
 namespace rtp {
 namespace {
 
-using test::FakeDtlsContextManager;
+using tavrin::protocol::test::FakeDtlsContextManager;
 
 class RecordingMessageHandler final : public IRtpMessageHandler, public IFirstValidPacketNotifier {
 public:

@@ -34,7 +34,7 @@ namespace rtp {
 namespace {
 
 using Payloads = std::vector<std::shared_ptr<pipeline::Payload>>;
-using test::RtpTestPacket;
+using tavrin::protocol::test::RtpTestPacket;
 
 class RecordingPipeline : public RtpMessageSourceAndSdps::PipelineType {
 public:
@@ -119,7 +119,7 @@ protected:
         plain_->enabled = false;
         const auto profile = protocol::crypto::kSrtpAes128CmSha1_80;
         srtp_->candidates[protocol::crypto::CryptoType::Remote].push_back(
-            {profile, test::MakeCryptoKey(kKeyAndSalt), {}});
+            {profile, tavrin::protocol::test::MakeCryptoKey(kKeyAndSalt), {}});
         firstValidPackets_ = handler_->RegisterFirstValidPacket(
             [this](const StreamIdentifier& id, const RtpMessageHandlerSourceKey& key,
                    const std::shared_ptr<network::ISocketReaderWriter>&,
@@ -152,7 +152,7 @@ protected:
     }
 
     void Receive(const std::vector<uint8_t>& bytes) {
-        handler_->HandleMessage(test::BufferOf(bytes), socket_, addressPair_);
+        handler_->HandleMessage(tavrin::protocol::test::BufferOf(bytes), socket_, addressPair_);
     }
 
     struct Event {
@@ -176,8 +176,10 @@ protected:
         std::make_shared<event::EventHandlerFactory>(std::make_shared<disposable::DisposableFactory>()),
         std::vector<std::shared_ptr<pipeline::IPayloadFilter2<RtpMessageHandler::Flow>>>{},
         std::make_shared<logging::Logger>("RtpMessageHandlerTest", boost::none, false));
-    const std::shared_ptr<test::FakeDtlsContextRetriever> plain_ = std::make_shared<test::FakeDtlsContextRetriever>();
-    const std::shared_ptr<test::FakeDtlsContextRetriever> srtp_ = std::make_shared<test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> plain_ =
+        std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> srtp_ =
+        std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     const std::shared_ptr<stun::test::IceUdpTestSocket> socket_ = std::make_shared<stun::test::IceUdpTestSocket>();
     const std::shared_ptr<network::SenderReceiverSocketAddressPair> addressPair_ =
         std::make_shared<network::SenderReceiverSocketAddressPair>(socket_->GetLocalEndpoint(),
@@ -221,7 +223,7 @@ TEST_F(RtpMessageHandlerTest, APacketInSteadyStateAllocatesOnlyItsPayload) {
     constexpr uint16_t kPackets = 100;
     std::vector<memory::Buffer2> datagrams;
     for (uint16_t n = 0; n <= kPackets; ++n) {
-        datagrams.push_back(test::BufferOf(Packet(1111, n)));
+        datagrams.push_back(tavrin::protocol::test::BufferOf(Packet(1111, n)));
     }
     auto& payloads = sourceFactory_->pipelines[0]->payloads;
     payloads.reserve(kPackets + 1);
@@ -311,9 +313,10 @@ TEST_F(RtpMessageHandlerTest, AWildcardSourceIsClaimedByTheFirstSsrc) {
 TEST_F(RtpMessageHandlerTest, OnlyAnAuthenticatedPacketClaimsAProtectedWildcard) {
     handler_->SetDtlsContextRetriever(srtp_);
     const auto registration = Add(kAudioWithoutSsrcs, 7);
-    test::SrtpTestSender peer(protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(kKeyAndSalt));
-    test::SrtpTestSender spoofer(protocol::crypto::kSrtpAes128CmSha1_80,
-                                 test::MakeCryptoKey(std::vector<uint8_t>(30, 9)));
+    tavrin::protocol::test::SrtpTestSender peer(protocol::crypto::kSrtpAes128CmSha1_80,
+                                                tavrin::protocol::test::MakeCryptoKey(kKeyAndSalt));
+    tavrin::protocol::test::SrtpTestSender spoofer(protocol::crypto::kSrtpAes128CmSha1_80,
+                                                   tavrin::protocol::test::MakeCryptoKey(std::vector<uint8_t>(30, 9)));
     {
         tavrin::test::CapturingLogSink sink;
         Receive(spoofer.Protect(Packet(6666, 10)));
@@ -345,7 +348,8 @@ TEST_F(RtpMessageHandlerTest, DropsWhatItCannotRouteWithoutThrowing) {
         std::make_shared<logging::Logger>("RtpMessageHandlerTest", boost::none, false));
     {
         tavrin::test::CapturingLogSink sink;
-        EXPECT_NO_THROW(unwired->HandleMessage(test::BufferOf(Packet(1111, 1)), socket_, addressPair_));
+        EXPECT_NO_THROW(
+            unwired->HandleMessage(tavrin::protocol::test::BufferOf(Packet(1111, 1)), socket_, addressPair_));
         EXPECT_TRUE(sink.Contains("dtlsContextRetriever_ was not set"));
     }
 

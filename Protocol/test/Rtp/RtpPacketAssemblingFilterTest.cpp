@@ -78,16 +78,18 @@ std::shared_ptr<Payload> PayloadOf(const std::vector<uint8_t>& rtp, uint64_t ext
     }
     const size_t headerSize = 12 + 4 * info.contributingSrcCount;
     info.headerSize = withHeader ? static_cast<uint32_t>(headerSize) : 0;
-    info.extensionHeaderSize = static_cast<uint32_t>(test::RtpTestPacket::HeaderLength(rtp) - headerSize);
+    info.extensionHeaderSize =
+        static_cast<uint32_t>(tavrin::protocol::test::RtpTestPacket::HeaderLength(rtp) - headerSize);
     const uint32_t timestamp = static_cast<uint32_t>(rtp[4]) << 24 | rtp[5] << 16 | rtp[6] << 8 | rtp[7];
     pipeline::PayloadBuilder builder;
     builder
-        .WithMediaData(test::BufferOf(
+        .WithMediaData(tavrin::protocol::test::BufferOf(
             withHeader ? rtp : std::vector<uint8_t>(rtp.begin() + static_cast<long>(headerSize), rtp.end())))
         .WithMediaType(type)
         .WithSequenceNumber(extendedSequenceNumber)
         .WithRtpTimeStamp(timestamp)
-        .WithPayloadIdentifier(pipeline::PayloadIdentifier((uint64_t{0x77} << 32) | test::RtpTestPacket::Ssrc(rtp)))
+        .WithPayloadIdentifier(
+            pipeline::PayloadIdentifier((uint64_t{0x77} << 32) | tavrin::protocol::test::RtpTestPacket::Ssrc(rtp)))
         .WithPayloadInfo(pipeline::PayloadInfo(info, type));
     return builder.BuildPayloadWithMoving();
 }
@@ -172,10 +174,10 @@ protected:
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
     const std::shared_ptr<logging::Logger> logger_ =
         std::make_shared<logging::Logger>("RtpPacketAssemblingFilterTest", boost::none, false);
-    const std::shared_ptr<test::FakeDtlsContextRetriever> retriever_ = [] {
-        auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> retriever_ = [] {
+        auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         retriever->candidates[protocol::crypto::CryptoType::Local] = {
-            {protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(KeyAndSalt()), boost::none}};
+            {protocol::crypto::kSrtpAes128CmSha1_80, tavrin::protocol::test::MakeCryptoKey(KeyAndSalt()), boost::none}};
         return retriever;
     }();
     const std::shared_ptr<const parsing::IRtpMessageWriter> writer_ =
@@ -223,15 +225,16 @@ TEST_F(RtpPacketAssemblingFilterTest, LeavesWhatTheStagesItJoinsLeaveAndLibsrtpT
         SCOPED_TRACE(stream.name);
         Reset(stream.rolloverCount, stream.srtp, stream.srtp ? kTagLength : 0, stream.red);
         EXPECT_EQ(assembler_->GetPotentialSizeAddedToContainer(), stream.srtp ? kTagLength : 0u);
-        test::LibsrtpSession receiver(false, KeyAndSalt(), test::LibsrtpSession::Direction::Inbound, kSsrc,
-                                      stream.rolloverCount);
+        tavrin::protocol::test::LibsrtpSession receiver(false, KeyAndSalt(),
+                                                        tavrin::protocol::test::LibsrtpSession::Direction::Inbound,
+                                                        kSsrc, stream.rolloverCount);
         uint64_t extended = (uint64_t{stream.rolloverCount} << 16) + stream.first;
         for (size_t n = 0; n < stream.count; ++n, ++extended) {
             const auto sequenceNumber = static_cast<uint16_t>(extended);
             SCOPED_TRACE(sequenceNumber);
             // Empty, one-byte and longer payloads.
-            std::vector<uint8_t> rtp = test::RtpTestPacket::Make(sequenceNumber, kSsrc, n == 0 ? 0 : 1 + n * 40,
-                                                                 stream.sources, stream.extension);
+            std::vector<uint8_t> rtp = tavrin::protocol::test::RtpTestPacket::Make(
+                sequenceNumber, kSsrc, n == 0 ? 0 : 1 + n * 40, stream.sources, stream.extension);
             rtp[1] = stream.payloadType;
             Advance(sequenceNumber);
             const auto input = PayloadOf(rtp, extended, stream.type, stream.withHeader);
@@ -294,7 +297,8 @@ TEST_F(RtpPacketAssemblingFilterTest, APacketLetGoIsReusedForTheNextAndOneStillH
         {false, false, false, 90, MediaType::kRtp}, {false, true, false, 1, MediaType::kRtp},
     };
     Reset(0, true, kTagLength);
-    test::LibsrtpSession receiver(false, KeyAndSalt(), test::LibsrtpSession::Direction::Inbound, kSsrc, 0);
+    tavrin::protocol::test::LibsrtpSession receiver(
+        false, KeyAndSalt(), tavrin::protocol::test::LibsrtpSession::Direction::Inbound, kSsrc, 0);
     struct Held {
         std::shared_ptr<Payload> payload;
         std::vector<uint8_t> bytes;
@@ -307,7 +311,8 @@ TEST_F(RtpPacketAssemblingFilterTest, APacketLetGoIsReusedForTheNextAndOneStillH
     for (const Packet& packet : packets) {
         const auto sequenceNumber = static_cast<uint16_t>(extended);
         SCOPED_TRACE(sequenceNumber);
-        const std::vector<uint8_t> rtp = test::RtpTestPacket::Make(sequenceNumber, kSsrc, packet.length, 0, true);
+        const std::vector<uint8_t> rtp =
+            tavrin::protocol::test::RtpTestPacket::Make(sequenceNumber, kSsrc, packet.length, 0, true);
         Advance(sequenceNumber);
         const auto make = [&] {
             pipeline::PayloadBuilder builder(PayloadOf(rtp, extended, packet.type, false));
@@ -366,7 +371,7 @@ TEST_F(RtpPacketAssemblingFilterTest, APacketLetGoIsReusedForTheNextAndOneStillH
 // line took the wrapping over.
 TEST_F(RtpPacketAssemblingFilterTest, RedDataInAnIBufferIsLeftToTheConversion) {
     Reset(0, true, kTagLength, true);
-    const std::vector<uint8_t> rtp = test::RtpTestPacket::Make(5, kSsrc, 30);
+    const std::vector<uint8_t> rtp = tavrin::protocol::test::RtpTestPacket::Make(5, kSsrc, 30);
     Advance(5);
     const auto buffer = std::make_shared<memory::BufferFactory>()->CreateBuffer(18, 18);
     const auto payloadWithIBuffer = [&] {
@@ -399,7 +404,7 @@ TEST_F(RtpPacketAssemblingFilterTest, DropsWhatTheStagesDropWithTheirReports) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         retriever_->succeeds = c.keys;
-        const std::vector<uint8_t> rtp = test::RtpTestPacket::Make(9, kSsrc, c.payloadLength);
+        const std::vector<uint8_t> rtp = tavrin::protocol::test::RtpTestPacket::Make(9, kSsrc, c.payloadLength);
         for (const bool oneStage : {false, true}) {
             SCOPED_TRACE(oneStage ? "one stage" : "stages");
             Reset(0, true, c.additional);

@@ -28,8 +28,8 @@ const char kKeystream[] =
 class RtpPayloadCryptographerTest : public testing::Test {
 protected:
     std::vector<uint8_t> Iv(const std::vector<uint8_t>& salt, uint32_t ssrc, uint64_t index) {
-        const Buffer2 saltBuffer = test::BufferOf(salt);
-        const Buffer2 iv = test::BufferOf(std::vector<uint8_t>(16, 0xee));
+        const Buffer2 saltBuffer = tavrin::protocol::test::BufferOf(salt);
+        const Buffer2 iv = tavrin::protocol::test::BufferOf(std::vector<uint8_t>(16, 0xee));
         cryptographer_->CalculateIv(ConstView(saltBuffer), parsing::RtpSsrc(ssrc), index, View(iv));
         return BytesOf(iv);
     }
@@ -37,8 +37,8 @@ protected:
     const std::shared_ptr<RtpPayloadCryptographer> cryptographer_ =
         RtpPayloadCryptographerFactory(std::make_shared<memory::BufferFactory>())
             .CreateRtpPayloadCryptographer(protocol::crypto::kSrtpAes128CmSha1_80);
-    const Buffer2 key_ = test::BufferOf(FromHex(kSessionKey));
-    const Buffer2 salt_ = test::BufferOf(FromHex(kSessionSalt));
+    const Buffer2 key_ = tavrin::protocol::test::BufferOf(FromHex(kSessionKey));
+    const Buffer2 salt_ = tavrin::protocol::test::BufferOf(FromHex(kSessionSalt));
 };
 
 TEST_F(RtpPayloadCryptographerTest, CounterBlockIsSaltSsrcAndIndexCombined) {
@@ -52,7 +52,7 @@ TEST_F(RtpPayloadCryptographerTest, CounterBlockIsSaltSsrcAndIndexCombined) {
 }
 
 TEST_F(RtpPayloadCryptographerTest, KeystreamOfRfc3711) {
-    const Buffer2 zeros = test::BufferOf(std::vector<uint8_t>(48, 0));
+    const Buffer2 zeros = tavrin::protocol::test::BufferOf(std::vector<uint8_t>(48, 0));
     const Buffer2 encrypted =
         cryptographer_->EncryptPacket(ConstView(zeros), parsing::RtpSsrc(0), 0, ConstView(key_), ConstView(salt_));
     EXPECT_EQ(FromHex(kKeystream), BytesOf(encrypted));
@@ -63,7 +63,7 @@ TEST_F(RtpPayloadCryptographerTest, DecryptionUndoesEncryptionAtTheSameIndexOnly
     for (size_t index = 0; index < plain.size(); ++index) {
         plain[index] = static_cast<uint8_t>(index * 7);
     }
-    const Buffer2 input = test::BufferOf(plain);
+    const Buffer2 input = tavrin::protocol::test::BufferOf(plain);
     const parsing::RtpSsrc ssrc(0x12345678);
     const uint64_t index = (uint64_t{70000} << 16) + 65535;
     const Buffer2 encrypted =
@@ -82,12 +82,12 @@ TEST_F(RtpPayloadCryptographerTest, CallerBuffersGetTheSameBytesAsTheAllocatingF
     const Buffer2 fragmented = tavrin::crypto::test::MakeFragmented(tavrin::crypto::test::Split(plain, {3, 17}));
     const Buffer2 fragmentedSalt =
         tavrin::crypto::test::MakeFragmented(tavrin::crypto::test::Split(FromHex(kSessionSalt), {6}));
-    const Buffer2 whole = test::BufferOf(plain);
+    const Buffer2 whole = tavrin::protocol::test::BufferOf(plain);
     const Buffer2 expected =
         cryptographer_->EncryptPacket(ConstView(whole), parsing::RtpSsrc(9), 77, ConstView(key_), ConstView(salt_));
 
-    const Buffer2 iv = test::BufferOf(std::vector<uint8_t>(16, 0));
-    const Buffer2 output = test::BufferOf(std::vector<uint8_t>(plain.size(), 0));
+    const Buffer2 iv = tavrin::protocol::test::BufferOf(std::vector<uint8_t>(16, 0));
+    const Buffer2 output = tavrin::protocol::test::BufferOf(std::vector<uint8_t>(plain.size(), 0));
     EXPECT_EQ(plain.size(),
               cryptographer_->EncryptPacket(ConstView(fragmented), parsing::RtpSsrc(9), 77, ConstView(key_),
                                             ConstView(fragmentedSalt), View(iv), View(output)));
@@ -108,7 +108,7 @@ TEST_F(RtpPayloadCryptographerTest, WarnsForACipherOtherThanCounterModeAndUsesCo
         EXPECT_TRUE(warnings.Contains(
             "We currently only support AesCounterMode, but an RtpPayloadCryptographer was created with [" + c.second +
             "]"));
-        const Buffer2 zeros = test::BufferOf(std::vector<uint8_t>(48, 0));
+        const Buffer2 zeros = tavrin::protocol::test::BufferOf(std::vector<uint8_t>(48, 0));
         EXPECT_EQ(FromHex(kKeystream), BytesOf(cryptographer->EncryptPacket(ConstView(zeros), parsing::RtpSsrc(0), 0,
                                                                             ConstView(key_), ConstView(salt_))));
     }

@@ -25,9 +25,9 @@ namespace rtp {
 namespace {
 
 using std::chrono::milliseconds;
-using test::RtpTestPacket;
+using tavrin::protocol::test::RtpTestPacket;
 
-constexpr uint32_t kSsrc = 0x2a3b4c5d;
+constexpr uint32_t kRtpReceiveJitterStagesSsrc = 0x2a3b4c5d;
 
 class PublishedPayloads : public IRtpMessageSourceWithFeedback {
 public:
@@ -115,13 +115,13 @@ protected:
                 std::make_shared<RtpMessageToPipelinePayloadConverter>(clock_), bufferFactory_),
             timers_, factory, bufferFactory_, std::make_shared<disposable::DisposableFactory>(), eventHandlerFactory_,
             std::vector<std::shared_ptr<pipeline::IPayloadFilter2<RtpMessageHandler::Flow>>>{tail_}, logger_);
-        const auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+        const auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         retriever->enabled = false;
         handler_->SetDtlsContextRetriever(retriever);
         const auto sdp = sdpSupport_.Read(
             "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio 9 RTP/AVP 0\r\nc=IN IP4 0.0.0.0\r\n"
             "a=rtpmap:0 PCMU/8000\r\na=ssrc:" +
-            std::to_string(kSsrc) + " cname:a\r\n");
+            std::to_string(kRtpReceiveJitterStagesSsrc) + " cname:a\r\n");
         ASSERT_NE(sdp, nullptr);
         const auto media = sdp->GetSdpMedias().front();
         registration_ = handler_->AddIStream(media, media, media, origin_);
@@ -129,7 +129,7 @@ protected:
 
     // A PCMU packet of 20 ms media (160 samples per packet) that arrives `transit` after its media time.
     void Receive(uint16_t index, milliseconds transit) {
-        auto packet = RtpTestPacket::Make(index, kSsrc, 160);
+        auto packet = RtpTestPacket::Make(index, kRtpReceiveJitterStagesSsrc, 160);
         packet[1] = 0;
         const uint32_t timestamp = 160u * index;
         for (int at = 0; at < 4; ++at) {
@@ -137,7 +137,7 @@ protected:
         }
         const auto arrival = start_ + milliseconds(20 * index) + transit;
         clock_->Advance(arrival - clock_->GetSteadyClockTimePoint().time_since_epoch());
-        handler_->HandleMessage(test::BufferOf(packet), socket_, addressPair_);
+        handler_->HandleMessage(tavrin::protocol::test::BufferOf(packet), socket_, addressPair_);
     }
 
     // Time passes for the pipeline's clock and its timers alike.

@@ -82,7 +82,7 @@ public:
     stun::StunMessageTime GetLastIncomingPongTime() const override { return GetCreationTime(); }
 };
 
-class PublishedPayloads : public IRtpMessageSourceWithFeedback {
+class RtpSendStagesPublishedPayloads : public IRtpMessageSourceWithFeedback {
 public:
     void Print(std::ostream* stream) const override { *stream << "PublishedPayloads"; }
     void PublishRtpMessage(const std::shared_ptr<pipeline::Payload>& payload) override { payloads.push_back(payload); }
@@ -185,7 +185,7 @@ protected:
 
     std::shared_ptr<RtpStreamDestinationFactory::Pipeline> Build(
         const std::string& stream, const std::string& local, const std::string& remote,
-        const std::shared_ptr<test::FakeDtlsContextRetriever>& retriever) {
+        const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever>& retriever) {
         Connect();
         std::shared_ptr<RtpStreamDestinationFactory::Pipeline> pipeline;
         factory_.CreateSocketEndingRtpStreamDestinationPipeline(
@@ -209,7 +209,7 @@ protected:
                 pipeline::rtp::RtpPayloadInfo info;
                 info.type = payloadType;
                 pipeline::PayloadBuilder builder;
-                builder.WithMediaData(test::BufferOf(media))
+                builder.WithMediaData(tavrin::protocol::test::BufferOf(media))
                     .WithMediaType(pipeline::MediaType::kRtp)
                     .WithSequenceNumber(sequenceNumber)
                     .WithRtpTimeStamp(3000u * (frame + 1))
@@ -274,18 +274,18 @@ protected:
         std::make_shared<FrameCountingFilterFactory>(clock_,
                                                      std::make_shared<pipeline::FrameTrackingUtilities>(points_)),
         logger_};
-    const std::shared_ptr<test::FakeDtlsContextRetriever> plain_ = [] {
-        auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> plain_ = [] {
+        auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         retriever->enabled = false;
         return retriever;
     }();
-    const std::shared_ptr<test::FakeDtlsContextRetriever> srtp_ = [] {
-        auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> srtp_ = [] {
+        auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         retriever->candidates[protocol::crypto::CryptoType::Local].push_back(
             {protocol::crypto::kSrtpAes128CmSha1_80,
-             test::MakeCryptoKey({0xe1, 0xf9, 0x7a, 0x0d, 0x3e, 0x01, 0x8b, 0xe0, 0xd6, 0x4f,
-                                  0xa3, 0x2c, 0x06, 0xde, 0x41, 0x39, 0x0e, 0xc6, 0x75, 0xad,
-                                  0x49, 0x8a, 0xfe, 0xeb, 0xb6, 0x96, 0x0b, 0x3a, 0xab, 0xe6}),
+             tavrin::protocol::test::MakeCryptoKey({0xe1, 0xf9, 0x7a, 0x0d, 0x3e, 0x01, 0x8b, 0xe0, 0xd6, 0x4f,
+                                                    0xa3, 0x2c, 0x06, 0xde, 0x41, 0x39, 0x0e, 0xc6, 0x75, 0xad,
+                                                    0x49, 0x8a, 0xfe, 0xeb, 0xb6, 0x96, 0x0b, 0x3a, 0xab, 0xe6}),
              {}});
         return retriever;
     }();
@@ -501,7 +501,7 @@ public:
         registration_ = handler_->AddIStream(media, media, media, origin_);
     }
     void Receive(const std::vector<uint8_t>& bytes) {
-        handler_->HandleMessage(test::BufferOf(bytes), socket_, addressPair_);
+        handler_->HandleMessage(tavrin::protocol::test::BufferOf(bytes), socket_, addressPair_);
     }
     // The media bytes each sequence number reached the origin with.
     std::map<uint16_t, std::vector<uint8_t>> Published() const {
@@ -539,12 +539,12 @@ private:
         bufferFactory_, std::make_shared<disposable::DisposableFactory>(),
         std::make_shared<event::EventHandlerFactory>(std::make_shared<disposable::DisposableFactory>()),
         std::vector<std::shared_ptr<pipeline::IPayloadFilter2<RtpMessageHandler::Flow>>>{}, logger_);
-    const std::shared_ptr<test::FakeDtlsContextRetriever> plain_ = [] {
-        auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> plain_ = [] {
+        auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         retriever->enabled = false;
         return retriever;
     }();
-    const std::shared_ptr<PublishedPayloads> origin_ = std::make_shared<PublishedPayloads>();
+    const std::shared_ptr<RtpSendStagesPublishedPayloads> origin_ = std::make_shared<RtpSendStagesPublishedPayloads>();
     const std::shared_ptr<stun::test::IceUdpTestSocket> socket_ = std::make_shared<stun::test::IceUdpTestSocket>();
     const std::shared_ptr<network::SenderReceiverSocketAddressPair> addressPair_ =
         std::make_shared<network::SenderReceiverSocketAddressPair>(socket_->GetLocalEndpoint(),
@@ -608,11 +608,12 @@ TEST_F(RtpSendStagesTest, OurReceiverRecoversADroppedPacketFromTheSentFec) {
 // tshark's fields of each packet, "|" between fields and "," between occurrences.
 std::vector<std::vector<std::string>> Dissect(const std::vector<std::vector<uint8_t>>& packets,
                                               const std::vector<std::string>& fields) {
-    const auto result = test::DissectFields(packets, 5004, {"udp.port==5004,rtp", "rtp.pt==116,rtp_rfc2198"}, fields);
+    const auto result =
+        tavrin::protocol::test::DissectFields(packets, 5004, {"udp.port==5004,rtp", "rtp.pt==116,rtp_rfc2198"}, fields);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     std::vector<std::vector<std::string>> rows;
     for (const auto& line : result.lines) {
-        rows.push_back(test::SplitFields(line));
+        rows.push_back(tavrin::protocol::test::SplitFields(line));
     }
     return rows;
 }

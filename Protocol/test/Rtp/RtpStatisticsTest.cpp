@@ -35,7 +35,7 @@ std::shared_ptr<pipeline::Payload> Packet(uint64_t sequenceNumber, uint64_t rtpT
     info.extensionHeaderSize = extensionSize;
     info.footerSize = footerSize;
     pipeline::PayloadBuilder builder;
-    builder.WithMediaData(test::BufferOf(std::vector<uint8_t>(size, 1)))
+    builder.WithMediaData(tavrin::protocol::test::BufferOf(std::vector<uint8_t>(size, 1)))
         .WithMediaType(type)
         .WithSequenceNumber(sequenceNumber)
         .WithRtpTimeStamp(rtpTimeStamp)

@@ -95,7 +95,7 @@ protected:
     RtpStreamDestinationPipelineTest() {
         plain_->enabled = false;
         srtp_->candidates[protocol::crypto::CryptoType::Local].push_back(
-            {protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(kKeyAndSalt), {}});
+            {protocol::crypto::kSrtpAes128CmSha1_80, tavrin::protocol::test::MakeCryptoKey(kKeyAndSalt), {}});
     }
 
     std::shared_ptr<sdp::SdpMedia> Media(const std::string& media) {
@@ -122,12 +122,12 @@ protected:
     }
 
     std::shared_ptr<RtpStreamDestinationFactory::Pipeline> Build(
-        const std::shared_ptr<test::FakeDtlsContextRetriever>& retriever) {
+        const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever>& retriever) {
         return Build(retriever, streamMedia_, localMedia_);
     }
 
     std::shared_ptr<RtpStreamDestinationFactory::Pipeline> Build(
-        const std::shared_ptr<test::FakeDtlsContextRetriever>& retriever,
+        const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever>& retriever,
         const std::shared_ptr<sdp::SdpMedia>& streamMedia, const std::shared_ptr<sdp::SdpMedia>& localMedia) {
         std::shared_ptr<RtpStreamDestinationFactory::Pipeline> pipeline;
         factory_.CreateSocketEndingRtpStreamDestinationPipeline(
@@ -151,7 +151,7 @@ protected:
         pipeline::rtp::RtpPayloadInfo info;
         info.type = 100;  // the origin's VP8
         pipeline::PayloadBuilder builder;
-        builder.WithMediaData(test::BufferOf(media))
+        builder.WithMediaData(tavrin::protocol::test::BufferOf(media))
             .WithMediaType(pipeline::MediaType::kRtp)
             .WithSequenceNumber(65536u + sequenceNumber)
             .WithRtpTimeStamp(rtpTimeStamp)
@@ -211,8 +211,10 @@ protected:
         Media("m=video 9 UDP/TLS/RTP/SAVPF 100\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:100 VP8/90000\r\n");
     const std::shared_ptr<sdp::SdpMedia> localMedia_ =
         Media("m=video 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 VP8/90000\r\n");
-    const std::shared_ptr<test::FakeDtlsContextRetriever> plain_ = std::make_shared<test::FakeDtlsContextRetriever>();
-    const std::shared_ptr<test::FakeDtlsContextRetriever> srtp_ = std::make_shared<test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> plain_ =
+        std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> srtp_ =
+        std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
 };
 
 struct Row {
@@ -253,7 +255,8 @@ TEST_F(RtpStreamDestinationPipelineTest, SrtpPacketsAreTakenByLibsrtp) {
         pipeline->ApplyFilters(pipeline::PayloadContainer(Published(row.sequenceNumber, row.length, row.marker)));
     }
     ASSERT_EQ(sockets_->writes.size(), kRows.size());
-    test::LibsrtpSession receiver(false, kKeyAndSalt, test::LibsrtpSession::Direction::Inbound, kOutgoingSsrc);
+    tavrin::protocol::test::LibsrtpSession receiver(
+        false, kKeyAndSalt, tavrin::protocol::test::LibsrtpSession::Direction::Inbound, kOutgoingSsrc);
     for (size_t index = 0; index < kRows.size(); ++index) {
         SCOPED_TRACE(index);
         std::vector<uint8_t> packet = sockets_->writes[index];
@@ -273,7 +276,8 @@ TEST_F(RtpStreamDestinationPipelineTest, SrtpPacketsAreTheBytesLibsrtpProtectsTh
         pipeline->ApplyFilters(pipeline::PayloadContainer(Published(row.sequenceNumber, row.length, row.marker)));
     }
     ASSERT_EQ(sockets_->writes.size(), kRows.size());
-    test::LibsrtpSession sender(false, kKeyAndSalt, test::LibsrtpSession::Direction::Outbound, kOutgoingSsrc);
+    tavrin::protocol::test::LibsrtpSession sender(
+        false, kKeyAndSalt, tavrin::protocol::test::LibsrtpSession::Direction::Outbound, kOutgoingSsrc);
     for (size_t index = 0; index < kRows.size(); ++index) {
         SCOPED_TRACE(index);
         const Row& row = kRows[index];

@@ -34,7 +34,7 @@ namespace protocol {
 namespace rtp {
 namespace {
 
-using test::RtpTestPacket;
+using tavrin::protocol::test::RtpTestPacket;
 
 class PublishedPayloads : public IRtpMessageSourceWithFeedback {
 public:
@@ -72,7 +72,7 @@ protected:
     RtpStreamSourcePipelineTest() {
         plain_->enabled = false;
         srtp_->candidates[protocol::crypto::CryptoType::Remote].push_back(
-            {protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(kKeyAndSalt), {}});
+            {protocol::crypto::kSrtpAes128CmSha1_80, tavrin::protocol::test::MakeCryptoKey(kKeyAndSalt), {}});
         handler_->SetDtlsContextRetriever(plain_);
     }
 
@@ -84,7 +84,7 @@ protected:
     }
 
     void Receive(const std::vector<uint8_t>& bytes) {
-        handler_->HandleMessage(test::BufferOf(bytes), socket_, addressPair_);
+        handler_->HandleMessage(tavrin::protocol::test::BufferOf(bytes), socket_, addressPair_);
     }
 
     std::shared_ptr<RtpStatisticsRecord> Statistics() {
@@ -118,8 +118,10 @@ protected:
         bufferFactory_, std::make_shared<disposable::DisposableFactory>(),
         std::make_shared<event::EventHandlerFactory>(std::make_shared<disposable::DisposableFactory>()),
         std::vector<std::shared_ptr<pipeline::IPayloadFilter2<RtpMessageHandler::Flow>>>{}, logger_);
-    const std::shared_ptr<test::FakeDtlsContextRetriever> plain_ = std::make_shared<test::FakeDtlsContextRetriever>();
-    const std::shared_ptr<test::FakeDtlsContextRetriever> srtp_ = std::make_shared<test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> plain_ =
+        std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
+    const std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> srtp_ =
+        std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     const std::shared_ptr<PublishedPayloads> origin_ = std::make_shared<PublishedPayloads>();
     const std::shared_ptr<stun::test::IceUdpTestSocket> socket_ = std::make_shared<stun::test::IceUdpTestSocket>();
     const std::shared_ptr<network::SenderReceiverSocketAddressPair> addressPair_ =
@@ -195,10 +197,12 @@ TEST_F(RtpStreamSourcePipelineTest, DuplicatesAreDroppedAndNewFramesAnnounced) {
 TEST_F(RtpStreamSourcePipelineTest, SrtpIsVerifiedAndDecryptedBeforeAnythingCountsIt) {
     handler_->SetDtlsContextRetriever(srtp_);
     Add(kVideo);
-    test::LibsrtpSession peer(false, kKeyAndSalt, test::LibsrtpSession::Direction::Outbound, kSsrc);
+    tavrin::protocol::test::LibsrtpSession peer(false, kKeyAndSalt,
+                                                tavrin::protocol::test::LibsrtpSession::Direction::Outbound, kSsrc);
     std::vector<uint8_t> otherKey = kKeyAndSalt;
     otherKey[0] ^= 1;
-    test::LibsrtpSession forger(false, otherKey, test::LibsrtpSession::Direction::Outbound, kSsrc);
+    tavrin::protocol::test::LibsrtpSession forger(false, otherKey,
+                                                  tavrin::protocol::test::LibsrtpSession::Direction::Outbound, kSsrc);
     struct Row {
         uint16_t sequenceNumber;
         bool forged;
@@ -293,17 +297,17 @@ TEST_F(RtpStreamSourcePipelineTest, FecRecoversALostPacketOnTheReceiveRoad) {
     Add("m=video 9 UDP/TLS/RTP/SAVPF 96 116 117\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 H264/90000\r\n"
         "a=rtpmap:116 red/90000\r\na=rtpmap:117 ulpfec/90000\r\na=ssrc:" +
         std::to_string(kSsrc) + " cname:a\r\n");
-    std::vector<test::FecTestMediaPacket> media;
+    std::vector<tavrin::protocol::test::FecTestMediaPacket> media;
     for (uint16_t sequenceNumber = 1; sequenceNumber <= 3; ++sequenceNumber) {
-        test::FecTestMediaPacket packet;
+        tavrin::protocol::test::FecTestMediaPacket packet;
         packet.sequenceNumber = sequenceNumber;
         packet.timestamp = 3000;
         packet.marker = sequenceNumber == 3;
         packet.payload.assign(100 + 10 * sequenceNumber, static_cast<uint8_t>(sequenceNumber));
         media.push_back(packet);
     }
-    const auto fec = test::MakeReferenceUlpfecPacket(media, 1, 4);
-    const auto wire = [](const test::FecTestMediaPacket& packet) {
+    const auto fec = tavrin::protocol::test::MakeReferenceUlpfecPacket(media, 1, 4);
+    const auto wire = [](const tavrin::protocol::test::FecTestMediaPacket& packet) {
         std::vector<uint8_t> bytes = {0x80, static_cast<uint8_t>((packet.marker ? 0x80 : 0) | packet.payloadType),
                                       static_cast<uint8_t>(packet.sequenceNumber >> 8),
                                       static_cast<uint8_t>(packet.sequenceNumber)};
@@ -356,12 +360,13 @@ TEST_F(RtpStreamSourcePipelineTest, SrtpInSteadyStateCrossesTheRoadWithoutAlloca
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Add(row.media);
-        test::LibsrtpSession peer(false, kKeyAndSalt, test::LibsrtpSession::Direction::Outbound, kSsrc);
+        tavrin::protocol::test::LibsrtpSession peer(false, kKeyAndSalt,
+                                                    tavrin::protocol::test::LibsrtpSession::Direction::Outbound, kSsrc);
         // One block per datagram, as a socket hands them over.
         std::vector<memory::Buffer2> datagrams;
         for (uint16_t n = 0; n < kWarmUp + kCounted; ++n) {
-            datagrams.push_back(
-                test::BufferOf(peer.Protect(RtpTestPacket::Make(n, kSsrc, row.payloadLength, 0, row.extension))));
+            datagrams.push_back(tavrin::protocol::test::BufferOf(
+                peer.Protect(RtpTestPacket::Make(n, kSsrc, row.payloadLength, 0, row.extension))));
         }
         origin_->payloads.reserve(kWarmUp + kCounted);
         origin_->frames.reserve(kWarmUp + kCounted);
@@ -398,7 +403,7 @@ TEST_F(RtpStreamSourcePipelineTest, StatisticsAgreeWithTsharkOnTheSameCapture) {
         " cname:a\r\n");
     tavrin::test::ScratchDirectory directory("tavrin-rtp-statistics");
     const std::string path = directory.File("rtp.pcap");
-    test::PcapWriter pcap(path);
+    tavrin::protocol::test::PcapWriter pcap(path);
     const uint64_t start = 1700000000ull * 1000000;
     double jitterSum = 0;
     double jitterMax = 0;

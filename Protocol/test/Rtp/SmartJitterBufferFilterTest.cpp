@@ -32,7 +32,7 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using Sink = SmartJitterBufferFilter::Sink;
 
-constexpr uint32_t kSsrc = 0x0a0b0c0d;
+constexpr uint32_t kSmartJitterBufferFilterSsrc = 0x0a0b0c0d;
 
 struct Released {
     uint64_t sequenceNumber;
@@ -73,7 +73,7 @@ protected:
             .WithRtpTimeStamp(rtpTimeStamp)
             .WithLocalTimeStamp(microseconds(Now()))
             .WithTimeStamp(microseconds(math::SaturatingSubtract(Now(), transit.count())))
-            .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSsrc));
+            .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSmartJitterBufferFilterSsrc));
         return builder.BuildPayloadWithMoving();
     }
 
@@ -89,7 +89,8 @@ protected:
     std::vector<int64_t> Points(const char* name) const {
         std::shared_ptr<statistics::ITimeSeries> series;
         std::vector<int64_t> points;
-        if (registry_->TryGetTimeSeries(statistics::TimeSeriesLookupKey(std::to_string(kSsrc), name), &series)) {
+        if (registry_->TryGetTimeSeries(
+                statistics::TimeSeriesLookupKey(std::to_string(kSmartJitterBufferFilterSsrc), name), &series)) {
             series->VisitPoints(
                 [&](const statistics::Point& point, statistics::StatisticsVisitOptions) {
                     points.push_back(point.GetValue().GetInteger());
@@ -240,7 +241,7 @@ TEST_F(SmartJitterBufferFilterTest, ReleasesInMediaTimeOrderAtAConstantOffset) {
             .WithRtpTimeStamp(static_cast<uint64_t>(arrival.mediaMs) * 90)
             .WithLocalTimeStamp(microseconds(Now()))
             .WithTimeStamp(microseconds(base + arrival.mediaMs * 1000))
-            .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSsrc));
+            .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSmartJitterBufferFilterSsrc));
         Apply(builder.BuildPayloadWithMoving());
     }
     Advance(milliseconds(500));
@@ -379,7 +380,7 @@ TEST_F(SmartJitterBufferFilterTest, TracksTheDelaysGivenUnderTheFirstSsrc) {
         .WithRtpTimeStamp(40)
         .WithLocalTimeStamp(microseconds(Now()))
         .WithTimeStamp(microseconds(Now()))
-        .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSsrc + 1));
+        .WithPayloadIdentifier(pipeline::PayloadIdentifier(kSmartJitterBufferFilterSsrc + 1));
     Apply(other.BuildPayloadWithMoving());  // 100 ms
     EXPECT_EQ(Points("DelayAmountMaximum"), std::vector<int64_t>{100000});
 }

@@ -25,7 +25,7 @@ namespace protocol {
 namespace rtp {
 namespace {
 
-using test::RtpTestPacket;
+using tavrin::protocol::test::RtpTestPacket;
 
 const std::vector<uint8_t> kKeyAndSalt(30, 0x3c);
 
@@ -43,10 +43,10 @@ class Retrievers : public IDtlsContextRetrieverSource {
 public:
     std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
         const std::shared_ptr<sdp::SdpMedia>&) const override {
-        auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+        auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         retriever->enabled = secure;
         retriever->candidates[protocol::crypto::CryptoType::Remote].push_back(
-            {protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(kKeyAndSalt), {}});
+            {protocol::crypto::kSrtpAes128CmSha1_80, tavrin::protocol::test::MakeCryptoKey(kKeyAndSalt), {}});
         return retriever;
     }
     bool secure = false;
@@ -66,7 +66,8 @@ protected:
 
     void Receive(std::vector<uint8_t> bytes, uint8_t payloadType) {
         bytes[1] = static_cast<uint8_t>((bytes[1] & 0x80) | payloadType);
-        handler_->HandleRtpData(std::make_shared<memory::Buffer2IBufferAdapter>(test::BufferOf(bytes)));
+        handler_->HandleRtpData(
+            std::make_shared<memory::Buffer2IBufferAdapter>(tavrin::protocol::test::BufferOf(bytes)));
     }
 
     const bool throttled_;
@@ -141,11 +142,13 @@ TEST_F(StreamStartingRtpMessageHandlerTest, AProtectedSlaveStreamGetsItsKeychain
     const auto stream = Media(stream_ + "a=ssrc:1000 cname:a\r\n");
     std::unique_ptr<disposable::IDisposable> registration;
     ASSERT_TRUE(handler_->TryAddIStream(stream, stream, stream, origin_, &registration));
-    test::LibsrtpSession peer(false, kKeyAndSalt, test::LibsrtpSession::Direction::Outbound, 1000);
+    tavrin::protocol::test::LibsrtpSession peer(false, kKeyAndSalt,
+                                                tavrin::protocol::test::LibsrtpSession::Direction::Outbound, 1000);
     for (uint16_t sequenceNumber = 10; sequenceNumber < 14; ++sequenceNumber) {
         auto rtp = RtpTestPacket::Make(sequenceNumber, 1000, 80);
         rtp[1] = 97;
-        handler_->HandleRtpData(std::make_shared<memory::Buffer2IBufferAdapter>(test::BufferOf(peer.Protect(rtp))));
+        handler_->HandleRtpData(
+            std::make_shared<memory::Buffer2IBufferAdapter>(tavrin::protocol::test::BufferOf(peer.Protect(rtp))));
     }
     ASSERT_EQ(origin_->payloads.size(), 4u) << "keyed, authenticated and decrypted";
     for (const auto& payload : origin_->payloads) {

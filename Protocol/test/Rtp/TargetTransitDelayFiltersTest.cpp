@@ -39,8 +39,8 @@ using Sink = pipeline::MediaSinkHandler2<const std::shared_ptr<Payload>&>;
 
 constexpr uint32_t kSsrc = 0x11223344;
 
-std::shared_ptr<Payload> Rtp(int64_t localMicroseconds, int64_t mediaMicroseconds, uint64_t rtpTimeStamp,
-                             uint64_t sequenceNumber = 1) {
+std::shared_ptr<Payload> TargetTransitDelayFiltersRtp(int64_t localMicroseconds, int64_t mediaMicroseconds,
+                                                      uint64_t rtpTimeStamp, uint64_t sequenceNumber = 1) {
     pipeline::PayloadBuilder builder;
     builder.WithMediaType(MediaType::kRtp)
         .WithSequenceNumber(sequenceNumber)
@@ -134,12 +134,12 @@ TEST_F(TargetTransitDelayCalculatingFilterTest, PublishesOnlyChangesLargeAndLate
             },
             "");
         const Sink ignore = [](const std::shared_ptr<Payload>&) {};
-        filter->ApplyFilter(Rtp(1000000, 900000, 5000), ignore);
+        filter->ApplyFilter(TargetTransitDelayFiltersRtp(1000000, 900000, 5000), ignore);
         ASSERT_EQ(published.size(), 1u);
         EXPECT_EQ(published[0].targetTransitDelay, milliseconds(100));
         EXPECT_EQ(published[0].startingRtpTimeStamp, 5000u);
         const int64_t local = 1000000 + c.afterMs * 1000;
-        filter->ApplyFilter(Rtp(local, local - c.averageMs * 1000, 7000), ignore);
+        filter->ApplyFilter(TargetTransitDelayFiltersRtp(local, local - c.averageMs * 1000, 7000), ignore);
         ASSERT_EQ(published.size(), c.published ? 2u : 1u);
         if (c.published) {
             EXPECT_EQ(published[1].targetTransitDelay, milliseconds(c.averageMs));
@@ -149,11 +149,11 @@ TEST_F(TargetTransitDelayCalculatingFilterTest, PublishesOnlyChangesLargeAndLate
 }
 
 TEST_F(TargetTransitDelayCalculatingFilterTest, AddsTheJitterTermAndPassesEverythingOn) {
-    Apply(Rtp(1000000, 990000, 100));
+    Apply(TargetTransitDelayFiltersRtp(1000000, 990000, 100));
     const auto jitter = Control(ControlPayloadType::kJitterUpdate, 4000);
     Apply(jitter);
     Apply(Control(ControlPayloadType::kRequestKeyFrame, 9000));  // another control type: ignored
-    Apply(Rtp(1020000, 1010000, 200));
+    Apply(TargetTransitDelayFiltersRtp(1020000, 1010000, 200));
     const std::vector<long long> samples = {10000, 22000};
     EXPECT_EQ(average_->samples, samples);
     ASSERT_EQ(passed_.size(), 4u);
@@ -161,9 +161,9 @@ TEST_F(TargetTransitDelayCalculatingFilterTest, AddsTheJitterTermAndPassesEveryt
 }
 
 TEST_F(TargetTransitDelayCalculatingFilterTest, HostileTimeStampsSaturate) {
-    Apply(Rtp(1000000, INT64_MIN + 5, 100));
+    Apply(TargetTransitDelayFiltersRtp(1000000, INT64_MIN + 5, 100));
     Apply(Control(ControlPayloadType::kJitterUpdate, INT64_MAX / 2));
-    Apply(Rtp(2000000, INT64_MIN + 5, 200));
+    Apply(TargetTransitDelayFiltersRtp(2000000, INT64_MIN + 5, 200));
     ASSERT_EQ(average_->samples.size(), 2u);
     EXPECT_EQ(average_->samples[0], INT64_MAX);
     EXPECT_EQ(average_->samples[1], INT64_MAX);
@@ -172,16 +172,17 @@ TEST_F(TargetTransitDelayCalculatingFilterTest, HostileTimeStampsSaturate) {
 class RtpJitterUpdateNotificationFilterTest : public testing::Test {
 protected:
     void Apply(int64_t localMs) {
-        filter_->ApplyFilter(Rtp(localMs * 1000, 0, 0), [this](const std::shared_ptr<Payload>& passed) {
-            if (passed->GetMediaType() == MediaType::kControl) {
-                ASSERT_EQ(passed->GetPayloadInfo().GetControlInfo().GetControlPayloadType(),
-                          ControlPayloadType::kJitterUpdate);
-                notified_.push_back(passed->GetPayloadInfo().GetControlInfo().GetDurationValue().count());
-                EXPECT_EQ(rtpPassed_, passedCount_);  // before its RTP payload
-            } else {
-                ++rtpPassed_;
-            }
-        });
+        filter_->ApplyFilter(
+            TargetTransitDelayFiltersRtp(localMs * 1000, 0, 0), [this](const std::shared_ptr<Payload>& passed) {
+                if (passed->GetMediaType() == MediaType::kControl) {
+                    ASSERT_EQ(passed->GetPayloadInfo().GetControlInfo().GetControlPayloadType(),
+                              ControlPayloadType::kJitterUpdate);
+                    notified_.push_back(passed->GetPayloadInfo().GetControlInfo().GetDurationValue().count());
+                    EXPECT_EQ(rtpPassed_, passedCount_);  // before its RTP payload
+                } else {
+                    ++rtpPassed_;
+                }
+            });
         ++passedCount_;
         EXPECT_EQ(rtpPassed_, passedCount_);
     }
@@ -296,7 +297,7 @@ TEST(SmartJitterBufferWithTargetTransitDelayTest, SmoothsAJitteryStream) {
     for (uint64_t n = 0; n < kPackets; ++n) {
         const int64_t media = static_cast<int64_t>(n) * 20000;
         const int64_t arrival = media + networkDelay(random) * 1000;
-        arrivals.emplace_back(arrival, Rtp(arrival, media, n * 1800, 65500 + n));
+        arrivals.emplace_back(arrival, TargetTransitDelayFiltersRtp(arrival, media, n * 1800, 65500 + n));
     }
     std::stable_sort(arrivals.begin(), arrivals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // The jitter such a stream shows (RFC 3550 estimate of uniform 10-90 ms delays).

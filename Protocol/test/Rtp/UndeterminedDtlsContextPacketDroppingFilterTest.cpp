@@ -107,7 +107,7 @@ struct Harness {
 };
 
 TEST(UndeterminedDtlsContextPacketDroppingFilterTest, DropsUntilKeysExistWithOneThrottledLineAndPassesForGood) {
-    const auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+    const auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     retriever->succeeds = false;
     LogClock clock;
     tavrin::test::CapturingLogSink log;
@@ -160,7 +160,7 @@ TEST(UndeterminedDtlsContextPacketDroppingFilterTest, DropsUntilKeysExistWithOne
 }
 
 TEST(UndeterminedDtlsContextPacketDroppingFilterTest, OtherPayloadsPassWhileUndeterminedAndDetermineNothing) {
-    const auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+    const auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     Harness harness(retriever);
     for (const MediaType type : {MediaType::kControl, MediaType::kAudio, MediaType::kVideo, MediaType::kApplication,
                                  MediaType::kAdMarker, MediaType::kUndefined}) {
@@ -178,7 +178,7 @@ TEST(UndeterminedDtlsContextPacketDroppingFilterTest, UnprotectedStreamsPassEver
     tavrin::test::CapturingLogSink log;
     // The null retriever throws when asked for keys.
     Harness withNull(std::make_shared<NullDtlsContextRetriever>());
-    const auto disabled = std::make_shared<test::FakeDtlsContextRetriever>();
+    const auto disabled = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     disabled->enabled = false;
     disabled->succeeds = false;
     Harness withDisabled(disabled);
@@ -193,7 +193,7 @@ TEST(UndeterminedDtlsContextPacketDroppingFilterTest, UnprotectedStreamsPassEver
 
 TEST(UndeterminedDtlsContextPacketDroppingFilterTest, KeysAtTheFirstPacketPassItSilently) {
     tavrin::test::CapturingLogSink log;
-    const auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+    const auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     Harness harness(retriever);
     EXPECT_TRUE(harness.Send(Packet(1)));
     EXPECT_TRUE(FilterLines(log).empty());
@@ -203,7 +203,7 @@ TEST(UndeterminedDtlsContextPacketDroppingFilterTest, EachFilterThrottlesItsOwnL
     LogClock clock;
     tavrin::test::CapturingLogSink log;
     const auto logger = TestLogger();
-    const auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+    const auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     retriever->succeeds = false;
     Harness first(retriever, logger);
     Harness second(retriever, logger);
@@ -227,7 +227,7 @@ TEST(UndeterminedDtlsContextPacketDroppingFilterTest, KeyBasedReductionSilencesB
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tavrin::test::CapturingLogSink log;
-        const auto retriever = std::make_shared<test::FakeDtlsContextRetriever>();
+        const auto retriever = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         retriever->succeeds = false;
         Harness harness(retriever, TestLogger(0x1, c.ignoresKeyReduction));
         EXPECT_FALSE(harness.Send(Packet(1)));

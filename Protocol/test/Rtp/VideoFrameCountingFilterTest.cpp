@@ -26,8 +26,8 @@ using Sink = pipeline::MediaSinkHandler2<Flow>;
 constexpr uint8_t kLastFragment = 1;
 constexpr uint8_t kKeyFrameStart = 4;
 
-std::shared_ptr<Payload> Packet(int64_t mediaMicroseconds, uint8_t fragMarker, uint64_t ssrc = 3000000000u,
-                                MediaType type = MediaType::kRtp) {
+std::shared_ptr<Payload> VideoFrameCountingFilterPacket(int64_t mediaMicroseconds, uint8_t fragMarker,
+                                                        uint64_t ssrc = 3000000000u, MediaType type = MediaType::kRtp) {
     pipeline::PayloadBuilder builder;
     builder.WithMediaType(type)
         .WithTimeStamp(std::chrono::microseconds(mediaMicroseconds))
@@ -99,7 +99,7 @@ TEST_F(VideoFrameCountingFilterTest, CountsEachFrameOnceWithinTheWindow) {
         const auto filter = Factory().CreateVideoFrameCountingFilter<Flow>(builders_);
         std::vector<std::shared_ptr<Payload>> packets;
         for (const auto& packet : c.packets) {
-            packets.push_back(Packet(packet.first, packet.second));
+            packets.push_back(VideoFrameCountingFilterPacket(packet.first, packet.second));
         }
         EXPECT_EQ(Pass(filter, packets), packets.size());
         EXPECT_EQ(static_cast<VideoFrameCountingFilter<Flow>&>(*filter).GetNumberOfVideoFrames(), c.frames);
@@ -110,7 +110,7 @@ TEST_F(VideoFrameCountingFilterTest, MediaTimeRunningBackwardsCannotGrowTheWindo
     const auto filter = Factory().CreateVideoFrameCountingFilter<Flow>(builders_);
     std::vector<std::shared_ptr<Payload>> packets;
     for (int64_t n = 0; n < 1000; ++n) {
-        packets.push_back(Packet(10000000 - n * 1000, kLastFragment));
+        packets.push_back(VideoFrameCountingFilterPacket(10000000 - n * 1000, kLastFragment));
     }
     Pass(filter, packets);
     std::ostringstream printed;
@@ -127,9 +127,10 @@ TEST_F(VideoFrameCountingFilterTest, RecordsTheSeriesUnderTheFirstSsrc) {
         const auto keyFrames = Factory().CreateVideoKeyFrameCountingFilter<pipeline::PayloadContainer&&>(builders_);
         const int64_t start = clock_->GetSystemClockTimePoint().time_since_epoch().count();
         const std::vector<std::shared_ptr<Payload>> packets = {
-            Packet(0, kKeyFrameStart), Packet(0, kLastFragment), Packet(40000, kKeyFrameStart | kLastFragment, 7),
-            Packet(80000, kLastFragment, 3000000000u, MediaType::kSrtp),
-            Packet(80000, kLastFragment, 3000000000u, MediaType::kControl)};
+            VideoFrameCountingFilterPacket(0, kKeyFrameStart), VideoFrameCountingFilterPacket(0, kLastFragment),
+            VideoFrameCountingFilterPacket(40000, kKeyFrameStart | kLastFragment, 7),
+            VideoFrameCountingFilterPacket(80000, kLastFragment, 3000000000u, MediaType::kSrtp),
+            VideoFrameCountingFilterPacket(80000, kLastFragment, 3000000000u, MediaType::kControl)};
         size_t passed = 0;
         for (const auto& packet : packets) {
             clock_->Advance(std::chrono::milliseconds(10));

@@ -13,8 +13,8 @@ namespace protocol {
 namespace sdp {
 namespace {
 
-using test::SdpFixtureBuilder;
-using test::SdpTestLines;
+using tavrin::protocol::sdp::test::SdpFixtureBuilder;
+using tavrin::protocol::sdp::test::SdpTestLines;
 using Lines = std::vector<std::shared_ptr<ISdpLineValue>>;
 using C = SdpCandidateAttributeComponentIdType;
 using T = SdpAttributeValueType;
@@ -43,7 +43,7 @@ protected:
         return out;
     }
 
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
     ConnectionCandidateParser parser_{std::make_shared<network::IpAddressFactory>(),
                                       std::make_shared<network::EndpointFactory>()};
     tavrin::test::CapturedWarnings warnings_;

@@ -15,8 +15,8 @@ namespace protocol {
 namespace sdp {
 namespace {
 
-using test::SdpFixtureBuilder;
-using test::SdpTestLines;
+using tavrin::protocol::sdp::test::SdpFixtureBuilder;
+using tavrin::protocol::sdp::test::SdpTestLines;
 using Lines = std::vector<std::shared_ptr<ISdpLineValue>>;
 using T = SdpAttributeValueType;
 
@@ -44,7 +44,7 @@ protected:
         return builder->BuildSdpMedia();
     }
 
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
     std::shared_ptr<Sdp> sdp_;
     tavrin::test::CapturedWarnings warnings_;
 };

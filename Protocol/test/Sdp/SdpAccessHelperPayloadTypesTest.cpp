@@ -19,8 +19,8 @@ namespace sdp {
 namespace {
 
 using pipeline::MediaProtocol;
-using test::SdpFixtureBuilder;
-using test::SdpTestLines;
+using tavrin::protocol::sdp::test::SdpFixtureBuilder;
+using tavrin::protocol::sdp::test::SdpTestLines;
 using Lines = std::vector<std::shared_ptr<ISdpLineValue>>;
 
 using tavrin::test::FailureOf;
@@ -35,7 +35,7 @@ protected:
         return sdp_->GetSdpMedias()[0];
     }
 
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
     std::shared_ptr<Sdp> sdp_;
     tavrin::test::CapturedWarnings warnings_;
 };

@@ -17,8 +17,8 @@ namespace protocol {
 namespace sdp {
 namespace {
 
-using test::SdpFixtureBuilder;
-using test::SdpTestLines;
+using tavrin::protocol::sdp::test::SdpFixtureBuilder;
+using tavrin::protocol::sdp::test::SdpTestLines;
 using Lines = std::vector<std::shared_ptr<ISdpLineValue>>;
 using T = SdpAttributeValueType;
 
@@ -47,7 +47,7 @@ protected:
         return sdp_->GetSdpMedias()[0];
     }
 
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
     std::shared_ptr<Sdp> sdp_;
     tavrin::test::CapturedWarnings warnings_;
 };

@@ -11,8 +11,8 @@ namespace protocol {
 namespace sdp {
 namespace {
 
-using test::SdpTestLines;
-using test::SdpTestWriter;
+using tavrin::protocol::sdp::test::SdpTestLines;
+using tavrin::protocol::sdp::test::SdpTestWriter;
 using Lines = std::vector<std::shared_ptr<ISdpLineValue>>;
 using Text = std::vector<std::string>;
 
@@ -51,7 +51,7 @@ protected:
         return sections;
     }
 
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
     SdpAdjuster adjuster_{objects_.utilities, objects_.attributeValueFactory};
 };
 

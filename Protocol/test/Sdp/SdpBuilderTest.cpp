@@ -16,8 +16,8 @@ namespace protocol {
 namespace sdp {
 namespace {
 
-using test::SdpTestLines;
-using test::SdpTestWriter;
+using tavrin::protocol::sdp::test::SdpTestLines;
+using tavrin::protocol::sdp::test::SdpTestWriter;
 
 std::string Printed(const std::shared_ptr<ISdpLineValue>& line) {
     std::ostringstream text;
@@ -47,7 +47,7 @@ protected:
         return message;
     }
 
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
     std::shared_ptr<SdpBuilder> builder_ = objects_.sdpBuilderFactory->CreateSdpBuilder();
 };
 
@@ -240,7 +240,7 @@ TEST(SdpHasLineValueBuilderTest, RemovingAllLinesOfATypeKeepsBothTablesInStep) {
 }
 
 TEST(SdpMediaBuilderTest, MediaLevelErrorsAndReasons) {
-    test::SdpTestObjects objects;
+    tavrin::protocol::sdp::test::SdpTestObjects objects;
     auto builder = objects.mediaBuilderFactory->CreateSdpMediaBuilder();
     std::string reason;
     builder->WithMediaLineValue(SdpTestLines::Media("video", 9, "RTP/AVPF", {96}));
@@ -263,7 +263,7 @@ TEST(SdpMediaBuilderTest, MediaLevelErrorsAndReasons) {
 }
 
 TEST(SdpMediaBuilderTest, EditingAnExistingSection) {
-    test::SdpTestObjects objects;
+    tavrin::protocol::sdp::test::SdpTestObjects objects;
     auto original = objects.mediaBuilderFactory->CreateSdpMediaBuilder();
     original->WithIndexInParentSdp(3)
         .WithMediaLineValue(SdpTestLines::Media("video", 9, "RTP/AVPF", {96}))

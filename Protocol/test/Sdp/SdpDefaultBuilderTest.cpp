@@ -19,8 +19,8 @@ namespace sdp {
 namespace {
 
 using pipeline::MediaProtocol;
-using test::SdpTestLines;
-using test::SdpTestWriter;
+using tavrin::protocol::sdp::test::SdpTestLines;
+using tavrin::protocol::sdp::test::SdpTestWriter;
 using Text = std::vector<std::string>;
 
 using tavrin::test::FailureOf;
@@ -46,7 +46,7 @@ protected:
         return builder;
     }
 
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
     size_t sections_ = 0;
 };
 

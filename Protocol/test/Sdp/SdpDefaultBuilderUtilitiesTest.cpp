@@ -22,7 +22,7 @@ namespace protocol {
 namespace sdp {
 namespace {
 
-using test::SdpTestWriter;
+using tavrin::protocol::sdp::test::SdpTestWriter;
 using T = SdpAttributeValueType;
 
 std::shared_ptr<network::IpAddress> Address(const char* text) {
@@ -34,7 +34,7 @@ const TValue& ValueOf(const std::shared_ptr<ISdpLineValue>& line) {
     return dynamic_cast<const TValue&>(*dynamic_cast<const SdpAttributeLineValue&>(*line).GetAttributeValue());
 }
 
-std::string Printed(const std::shared_ptr<ISdpLineValue>& line) {
+std::string SdpDefaultBuilderUtilitiesPrinted(const std::shared_ptr<ISdpLineValue>& line) {
     std::ostringstream text;
     line->Print(&text);
     return text.str();
@@ -42,7 +42,7 @@ std::string Printed(const std::shared_ptr<ISdpLineValue>& line) {
 
 class SdpDefaultBuilderUtilitiesTest : public ::testing::Test {
 protected:
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
     const SdpDefaultBuilderUtilities& utilities_ = *objects_.utilities;
 };
 
@@ -152,9 +152,9 @@ TEST_F(SdpDefaultBuilderUtilitiesTest, SecretsArePrintedMasked) {
     const auto crypto =
         utilities_.CreateCryptoValueLine("inline", "key-and-salt-secret", boost::none, boost::none, boost::none, 1,
                                          SdpSrtpProfileType::kAesCm128HmacSha1_80, boost::none);
-    EXPECT_EQ(Printed(password),
+    EXPECT_EQ(SdpDefaultBuilderUtilitiesPrinted(password),
               "SdpAttributeLineValue[Attribute[ice-pwd], Value[SdpIcePasswordAttributeValue[Password[***]]]]");
-    EXPECT_EQ(Printed(crypto),
+    EXPECT_EQ(SdpDefaultBuilderUtilitiesPrinted(crypto),
               "SdpAttributeLineValue[Attribute[crypto], Value[SdpCryptoAttributeValue[Tag[1], CryptoSuite["
               "AES_CM_128_HMAC_SHA1_80], KeyParam[KeyMethod[inline], KeyAndSalt[***], Lifetime[N/A], Mki[N/A], "
               "Length[N/A]]]]]");

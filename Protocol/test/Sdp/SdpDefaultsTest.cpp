@@ -12,7 +12,7 @@ namespace sdp {
 namespace {
 
 using pipeline::MediaProtocol;
-using test::SdpTestWriter;
+using tavrin::protocol::sdp::test::SdpTestWriter;
 using Text = std::vector<std::string>;
 
 const char* const kAbsSendTime = "http://www.webrtc.org/experiments/rtp-hdrext/abs-send-time";
@@ -39,7 +39,7 @@ protected:
         return SdpTestWriter::WriteLines(*builder->BuildSdpMedia());
     }
 
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
 };
 
 TEST_F(SdpDefaultsTest, DefaultSectionsLineByLine) {

@@ -24,8 +24,8 @@ namespace sdp {
 namespace {
 
 using pipeline::MediaProtocol;
-using test::SdpFixture;
-using test::SdpFixtures;
+using tavrin::protocol::sdp::test::SdpFixture;
+using tavrin::protocol::sdp::test::SdpFixtures;
 using H = SdpAccessHelper;
 using T = SdpAttributeValueType;
 
@@ -305,13 +305,13 @@ protected:
         return sdp;
     }
 
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
     std::map<std::string, std::shared_ptr<Sdp>> built_;
 };
 
 TEST_F(SdpFixtureQuestionsTest, BuiltFixturesReadAsTheirText) {
     for (const auto* fixture : SdpFixtures::All()) {
-        EXPECT_EQ(test::SdpTestWriter::Write(*Built(*fixture)), fixture->text) << fixture->name;
+        EXPECT_EQ(tavrin::protocol::sdp::test::SdpTestWriter::Write(*Built(*fixture)), fixture->text) << fixture->name;
     }
 }
 

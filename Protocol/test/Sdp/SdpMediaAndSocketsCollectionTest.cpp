@@ -52,8 +52,9 @@ Socket Udp(uint16_t port) {
 class SdpMediaAndSocketsCollectionTest : public ::testing::Test {
 protected:
     std::shared_ptr<SdpMedia> Media(const std::string& kind) {
-        return std::make_shared<SdpMedia>(next_++, test::SdpTestLines::Media(kind, 9, "UDP/TLS/RTP/SAVPF", {96}),
-                                          SdpHasLineValueBuilder::LineContainer(), disposableFactory_);
+        return std::make_shared<SdpMedia>(
+            next_++, tavrin::protocol::sdp::test::SdpTestLines::Media(kind, 9, "UDP/TLS/RTP/SAVPF", {96}),
+            SdpHasLineValueBuilder::LineContainer(), disposableFactory_);
     }
     Container ContainerOf(size_t entry) const { return collection_.mediaAndSockets.at(entry).container; }
     const std::vector<Container>& BySocket(const Socket& socket) const {

@@ -20,9 +20,9 @@ namespace sdp {
 namespace {
 
 using pipeline::MediaProtocol;
-using test::SdpFixtureBuilder;
-using test::SdpTestLines;
-using test::SdpTestWriter;
+using tavrin::protocol::sdp::test::SdpFixtureBuilder;
+using tavrin::protocol::sdp::test::SdpTestLines;
+using tavrin::protocol::sdp::test::SdpTestWriter;
 using Lines = std::vector<std::shared_ptr<ISdpLineValue>>;
 using Text = std::vector<std::string>;
 using T = SdpAttributeValueType;
@@ -50,7 +50,7 @@ protected:
         return SdpTestWriter::WriteLines(*builder->BuildSdpMedia());
     }
 
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
     std::shared_ptr<Sdp> input_;
 };
 

@@ -17,14 +17,14 @@ namespace protocol {
 namespace sdp {
 namespace {
 
-using test::SdpFixtureBuilder;
-using test::SdpTestLines;
+using tavrin::protocol::sdp::test::SdpFixtureBuilder;
+using tavrin::protocol::sdp::test::SdpTestLines;
 using Lines = std::vector<std::shared_ptr<ISdpLineValue>>;
 
 // What a peer's description can hold that would fail a check of the access helper where the
 // description is used: the check finds it before, and names the section.
 TEST(SdpRemoteDescriptionTest, FaultsThatWouldFailAQueryAreFoundUpFront) {
-    test::SdpTestObjects objects;
+    tavrin::protocol::sdp::test::SdpTestObjects objects;
     const auto cname = SdpTestLines::Ssrc(1, "cname", std::string("c"));
     struct Case {
         const char* name;
@@ -71,8 +71,8 @@ TEST(SdpRemoteDescriptionTest, FaultsThatWouldFailAQueryAreFoundUpFront) {
 
 // A description never changes once built, so any number of threads may ask it questions at once.
 TEST(SdpRemoteDescriptionTest, ThreadsQueryOneDescriptionAtOnce) {
-    test::SdpTestObjects objects;
-    const auto sdp = test::SdpFixtures::BrowserAudioVideoOffer().build(objects);
+    tavrin::protocol::sdp::test::SdpTestObjects objects;
+    const auto sdp = tavrin::protocol::sdp::test::SdpFixtures::BrowserAudioVideoOffer().build(objects);
     tavrin::test::CapturedWarnings warnings;
     constexpr int kThreads = 4;
     constexpr int kRounds = 200;
@@ -101,8 +101,8 @@ TEST(SdpRemoteDescriptionTest, ThreadsQueryOneDescriptionAtOnce) {
 // A read description fills its lookups on the first query: threads that all start with a query get
 // the same answers as one that asks alone.
 TEST(SdpRemoteDescriptionTest, ThreadsMakeTheFirstQueriesOfAReadDescriptionAtOnce) {
-    const test::SdpCodecTestSupport support;
-    const std::string text = test::SdpFixtures::BrowserAudioVideoOffer().text;
+    const tavrin::protocol::sdp::test::SdpCodecTestSupport support;
+    const std::string text = tavrin::protocol::sdp::test::SdpFixtures::BrowserAudioVideoOffer().text;
     tavrin::test::CapturedWarnings warnings;
     constexpr int kThreads = 4;
     for (int round = 0; round < 50; ++round) {

@@ -21,7 +21,7 @@ namespace protocol {
 namespace sdp {
 namespace {
 
-using test::SdpTestLines;
+using tavrin::protocol::sdp::test::SdpTestLines;
 using LineContainer = SdpHasLineValueBuilder::LineContainer;
 
 std::string Printed(const system::IPrintable& printable) {
@@ -54,7 +54,7 @@ protected:
                                           objects_.disposableFactory);
     }
 
-    test::SdpTestObjects objects_;
+    tavrin::protocol::sdp::test::SdpTestObjects objects_;
 };
 
 TEST_F(SdpTest, EmptyDescriptionAnswersNothingAndLeavesVectorsAlone) {

@@ -30,7 +30,7 @@ namespace protocol {
 namespace sdp {
 namespace {
 
-using test::SdpTestLines;
+using tavrin::protocol::sdp::test::SdpTestLines;
 
 template <typename T>
 std::string Printed(const T& value) {
@@ -336,8 +336,8 @@ TEST(SdpMediaLineValueTest, KeyAndOrders) {
 }
 
 TEST(SdpPrintersTest, SecretsAreMasked) {
-    test::SdpTestObjects objects;
-    const auto media = test::SdpFixtureBuilder(objects)
+    tavrin::protocol::sdp::test::SdpTestObjects objects;
+    const auto media = tavrin::protocol::sdp::test::SdpFixtureBuilder(objects)
                            .Session(SdpTestLines::Text('k', "clear:session-key-secret"))
                            .Section(SdpTestLines::Media("audio", 9, "RTP/SAVPF", {0}))
                            .Line(SdpTestLines::IcePwd("ice-password-secret"))

@@ -7,7 +7,7 @@ namespace sdk {
 namespace cli {
 namespace {
 
-const std::pair<PublisherMode, const char*> kNames[] = {
+const std::pair<PublisherMode, const char*> kPublisherModeNames[] = {
     {PublisherMode::Normal, "Normal"},
     {PublisherMode::OnlyWhenViewersOnline, "OnlyWhenViewersOnline"},
     {PublisherMode::OnlyWhenViewersOnlineWithoutStoppingDevice, "OnlyWhenViewersOnlineWithoutStoppingDevice"},
@@ -22,11 +22,11 @@ const std::vector<PublisherMode>& AllPublisherModes() {
 }
 
 std::ostream& operator<<(std::ostream& stream, const PublisherMode& mode) {
-    return WriteEnumeration(stream, mode, kNames, "tavrin::sdk::cli::PublisherMode");
+    return WriteEnumeration(stream, mode, kPublisherModeNames, "tavrin::sdk::cli::PublisherMode");
 }
 
 std::istream& operator>>(std::istream& stream, PublisherMode& mode) {
-    return ReadEnumeration(stream, mode, kNames);
+    return ReadEnumeration(stream, mode, kPublisherModeNames);
 }
 
 }  // namespace cli

@@ -73,8 +73,8 @@ protected:
     }
 
     std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
-    std::shared_ptr<test::ManualDispatcherWithDelay> dispatcher_ =
-        std::make_shared<test::ManualDispatcherWithDelay>(clock_);
+    std::shared_ptr<tavrin::sdk::test::ManualDispatcherWithDelay> dispatcher_ =
+        std::make_shared<tavrin::sdk::test::ManualDispatcherWithDelay>(clock_);
     Calls calls_;
 };
 

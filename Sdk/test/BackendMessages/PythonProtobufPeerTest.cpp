@@ -22,7 +22,7 @@ using tavrin::sdk::backendmessages::BackendMessageCatalogue;
 using tavrin::sdk::backendmessages::test::FullAndSparseMessages;
 using tavrin::test::ExternalProcess;
 
-std::string Bytes(const std::string& hex) {
+std::string PythonProtobufPeerBytes(const std::string& hex) {
     const auto bytes = FromHex(hex);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -92,7 +92,7 @@ TEST_F(PythonProtobufPeerTest, ReadsOurMessagesFieldByFieldAndWritesTheSameBytes
         // And the reverse: what Python wrote reads back here into the same message.
         const auto read = cases[i].build();
         read->Clear();
-        ASSERT_TRUE(read->ParseFromString(Bytes(answer.at("python")))) << name;
+        ASSERT_TRUE(read->ParseFromString(PythonProtobufPeerBytes(answer.at("python")))) << name;
         EXPECT_EQ(ToHex(read->SerializeAsString()), answer.at("python")) << name;
     }
     EXPECT_GE(cases.size(), 66u);
@@ -167,7 +167,8 @@ TEST_F(PythonProtobufPeerTest, KeepsUnknownFieldsAsWeDo) {
     std::vector<std::string> ours;
     for (const auto& testCase : cases) {
         const auto message = BackendMessageCatalogue::Create(testCase.type);
-        ASSERT_TRUE(message->ParseFromString(Bytes(testCase.hex))) << testCase.type << " " << testCase.hex;
+        ASSERT_TRUE(message->ParseFromString(PythonProtobufPeerBytes(testCase.hex)))
+            << testCase.type << " " << testCase.hex;
         ours.push_back(ToHex(message->SerializeAsString()));
         requests.push_back(std::string("parse\t") + testCase.type + "\t" + testCase.hex);
     }
@@ -262,7 +263,8 @@ TEST_F(PythonProtobufPeerTest, WhatWeRefusePythonFindsMalformedOrIncomplete) {
     std::vector<std::string> requests;
     for (const auto& testCase : cases) {
         const auto message = BackendMessageCatalogue::Create(testCase.type);
-        EXPECT_FALSE(message->ParseFromString(Bytes(testCase.hex))) << testCase.type << " " << testCase.hex;
+        EXPECT_FALSE(message->ParseFromString(PythonProtobufPeerBytes(testCase.hex)))
+            << testCase.type << " " << testCase.hex;
         requests.push_back(std::string("parse\t") + testCase.type + "\t" + testCase.hex);
     }
     const auto answers = Ask(requests);
@@ -300,8 +302,8 @@ TEST_F(PythonProtobufPeerTest, IncompleteMessagesThatPythonWritesAreRefusedHere)
     for (size_t i = 0; i < requests.size(); ++i) {
         ASSERT_EQ(answers[i].count("error"), 0u) << answers[i].at("error");
         const auto message = BackendMessageCatalogue::Create(cases[i].type);
-        EXPECT_FALSE(message->ParseFromString(Bytes(answers[i].at("python")))) << cases[i].type;
-        EXPECT_TRUE(message->ParsePartialFromString(Bytes(answers[i].at("python")))) << cases[i].type;
+        EXPECT_FALSE(message->ParseFromString(PythonProtobufPeerBytes(answers[i].at("python")))) << cases[i].type;
+        EXPECT_TRUE(message->ParsePartialFromString(PythonProtobufPeerBytes(answers[i].at("python")))) << cases[i].type;
         EXPECT_FALSE(message->IsInitialized());
     }
 }

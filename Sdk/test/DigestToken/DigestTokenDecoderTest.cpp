@@ -78,7 +78,7 @@ std::string Printed(const system::IPrintable& printable, bool verbose = false) {
 }
 
 TEST_F(DigestTokenDecoderTest, TextsWithoutThePrefixAreNoDigestTokensAndStayOutOfTheLog) {
-    test::CapturingLogSink log;
+    tavrin::test::CapturingLogSink log;
     for (const std::string text : {"", "DIGES", "digest:eyJ9", "Digest:eyJ9", " DIGEST:eyJ9", "opaque-secret-token"}) {
         const auto result = decoder_.Decode(text);
         EXPECT_EQ(result.result, DigestTokenDecodeResult::kNotADigestToken) << text;
@@ -152,7 +152,7 @@ TEST_F(DigestTokenDecoderTest, ClaimsOfAnotherTypeAreLeftOutWithoutError) {
 }
 
 TEST_F(DigestTokenDecoderTest, AMissingMemberIsABadTokenLoggedWithTheSecretsMasked) {
-    test::CapturingLogSink log;
+    tavrin::test::CapturingLogSink log;
     const auto tokens = MintWithPython(R"([
         {},
         {"digest": "secret-digest", "token": {"type": "secret-claims"}},

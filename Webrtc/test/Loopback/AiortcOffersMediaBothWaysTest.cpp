@@ -32,8 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 using protocol::dtls::test::DtlsTestIdentities;
 
-constexpr uint32_t kAudioSsrc = 1111;
-constexpr uint32_t kVideoSsrc = 2222;
+constexpr uint32_t kAiortcOffersMediaBothWaysAudioSsrc = 1111;
+constexpr uint32_t kAiortcOffersMediaBothWaysVideoSsrc = 2222;
 constexpr auto kSession = 20s;
 constexpr auto kFrameInterval = 20ms;
 
@@ -286,7 +286,7 @@ TEST_F(AiortcOffersMediaBothWaysTest, EveryPacketAndReportsForEverySourceCrossBo
 
     const auto ours = f.CreatePeer("ours", DtlsTestIdentities::First());
     ASSERT_TRUE(ours->Built());
-    const auto media = f.LocalStream(kAudioSsrc, kVideoSsrc);
+    const auto media = f.LocalStream(kAiortcOffersMediaBothWaysAudioSsrc, kAiortcOffersMediaBothWaysVideoSsrc);
     ASSERT_EQ(media.origins.size(), 2u);
     // Receiver reports of aiortc about each of our sources, as our origins see them.
     std::atomic<int> receiverReports[2] = {{0}, {0}};
@@ -329,12 +329,13 @@ TEST_F(AiortcOffersMediaBothWaysTest, EveryPacketAndReportsForEverySourceCrossBo
     const auto began = std::chrono::steady_clock::now();
     const auto frames = static_cast<uint16_t>(kSession / kFrameInterval);
     for (uint16_t index = 0; index < frames; ++index) {
-        media.origins[0]->PublishRtpMessage(
-            LoopbackConnectionFixture::RtpPayload(kAudioSsrc, 111, index, 960u * index, opus[index % opus.size()]));
-        media.origins[1]->PublishRtpMessage(LoopbackConnectionFixture::RtpPayload(
-            kVideoSsrc, 96, index, 1800u * index, {0x10, 0x00, 0x9d, 0x01, 0x2a, 0x10, 0x00, 0x10, 0x00}));
+        media.origins[0]->PublishRtpMessage(LoopbackConnectionFixture::RtpPayload(
+            kAiortcOffersMediaBothWaysAudioSsrc, 111, index, 960u * index, opus[index % opus.size()]));
+        media.origins[1]->PublishRtpMessage(
+            LoopbackConnectionFixture::RtpPayload(kAiortcOffersMediaBothWaysVideoSsrc, 96, index, 1800u * index,
+                                                  {0x10, 0x00, 0x9d, 0x01, 0x2a, 0x10, 0x00, 0x10, 0x00}));
         if (index % 50 == 49) {
-            const uint32_t ssrcs[] = {kAudioSsrc, kVideoSsrc};
+            const uint32_t ssrcs[] = {kAiortcOffersMediaBothWaysAudioSsrc, kAiortcOffersMediaBothWaysVideoSsrc};
             for (size_t origin = 0; origin < media.origins.size(); ++origin) {
                 protocol::rtcp::parsing::RtcpSenderReportPacketContent report;
                 report.senderSsrc.ssrcIdentifier = ssrcs[origin];
@@ -364,8 +365,10 @@ TEST_F(AiortcOffersMediaBothWaysTest, EveryPacketAndReportsForEverySourceCrossBo
     size_t audio = 0;
     size_t video = 0;
     for (const auto& line : Lines(output, "RTP")) {
-        audio += line[1] == "audio" && line[2] == std::to_string(kAudioSsrc) && line[3] == "111";
-        video += line[1] == "video" && line[2] == std::to_string(kVideoSsrc) && line[3] == "96";
+        audio +=
+            line[1] == "audio" && line[2] == std::to_string(kAiortcOffersMediaBothWaysAudioSsrc) && line[3] == "111";
+        video +=
+            line[1] == "video" && line[2] == std::to_string(kAiortcOffersMediaBothWaysVideoSsrc) && line[3] == "96";
     }
     EXPECT_EQ(audio, frames);
     EXPECT_EQ(video, frames);
@@ -388,7 +391,7 @@ TEST_F(AiortcOffersMediaBothWaysTest, EveryPacketAndReportsForEverySourceCrossBo
     }
     const auto reportsOut = Lines(output, "RR-OUT");
     const auto senderReports = Lines(output, "SR-IN");
-    for (const uint32_t ssrc : {kAudioSsrc, kVideoSsrc}) {
+    for (const uint32_t ssrc : {kAiortcOffersMediaBothWaysAudioSsrc, kAiortcOffersMediaBothWaysVideoSsrc}) {
         EXPECT_GE(TimesOf(reportsOut, 2, std::to_string(ssrc)).size(), 10u) << "aiortc's receiver reports on " << ssrc;
         EXPECT_GE(TimesOf(senderReports, 2, std::to_string(ssrc)).size(), 10u) << "our sender reports of " << ssrc;
     }

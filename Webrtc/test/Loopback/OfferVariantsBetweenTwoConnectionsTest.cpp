@@ -24,11 +24,11 @@ namespace {
 using namespace std::chrono_literals;
 using protocol::dtls::test::DtlsTestIdentities;
 
-constexpr uint32_t kOffererAudio = 1111;
-constexpr uint32_t kOffererVideo = 2222;
-constexpr uint32_t kAnswererAudio = 3333;
-constexpr uint32_t kAnswererVideo = 4444;
-constexpr uint16_t kPackets = 10;
+constexpr uint32_t kOfferVariantsBetweenTwoConnectionsOffererAudio = 1111;
+constexpr uint32_t kOfferVariantsBetweenTwoConnectionsOffererVideo = 2222;
+constexpr uint32_t kOfferVariantsBetweenTwoConnectionsAnswererAudio = 3333;
+constexpr uint32_t kOfferVariantsBetweenTwoConnectionsAnswererVideo = 4444;
+constexpr uint16_t kOfferVariantsBetweenTwoConnectionsPackets = 10;
 
 // The text of the media section of the given kind, from its m= line to the next.
 std::string Section(const std::string& sdp, const std::string& kind) {
@@ -70,8 +70,10 @@ protected:
         peers->offerer = f.CreatePeer("offerer", DtlsTestIdentities::First());
         peers->answerer = f.CreatePeer("answerer", DtlsTestIdentities::Second());
         ASSERT_TRUE(peers->offerer->Built() && peers->answerer->Built());
-        peers->offererMedia = f.LocalStream(kOffererAudio, kOffererVideo);
-        peers->answererMedia = f.LocalStream(kAnswererAudio, kAnswererVideo);
+        peers->offererMedia = f.LocalStream(kOfferVariantsBetweenTwoConnectionsOffererAudio,
+                                            kOfferVariantsBetweenTwoConnectionsOffererVideo);
+        peers->answererMedia = f.LocalStream(kOfferVariantsBetweenTwoConnectionsAnswererAudio,
+                                             kOfferVariantsBetweenTwoConnectionsAnswererVideo);
         peers->offerer->connection->AddStream(peers->offererMedia.stream);
         peers->answerer->connection->AddStream(peers->answererMedia.stream);
 
@@ -121,13 +123,13 @@ protected:
         }
         ReceivedRtp received(tracks.front()->GetIStream());
         const auto& origin = sender.origins.at(video ? 1 : 0);
-        for (uint16_t index = 0; index < kPackets; ++index) {
+        for (uint16_t index = 0; index < kOfferVariantsBetweenTwoConnectionsPackets; ++index) {
             origin->PublishRtpMessage(LoopbackConnectionFixture::RtpPayload(
                 ssrc, video ? 100 : 111, static_cast<uint16_t>(100 + index), 960u * index,
                 video ? std::vector<uint8_t>{0x10, 0x00, 0x9d, 0x01, 0x2a, 0x10, 0x00, 0x10, 0x00}
                       : std::vector<uint8_t>(40, static_cast<uint8_t>(index))));
         }
-        received.WaitForCount(kPackets, wait);
+        received.WaitForCount(kOfferVariantsBetweenTwoConnectionsPackets, wait);
         return received.RtpSequenceNumbers();
     }
 
@@ -136,7 +138,7 @@ protected:
 
 std::vector<uint16_t> AllSent() {
     std::vector<uint16_t> numbers;
-    for (uint16_t index = 0; index < kPackets; ++index) {
+    for (uint16_t index = 0; index < kOfferVariantsBetweenTwoConnectionsPackets; ++index) {
         numbers.push_back(static_cast<uint16_t>(100 + index));
     }
     return numbers;
@@ -203,13 +205,14 @@ TEST_F(OfferVariantsBetweenTwoConnectionsTest, EachChangeOfTheOfferGivesItsOutco
             uint32_t ssrc;
             bool flows;
         };
-        for (const auto& leg :
-             {Leg{"offerer's audio", peers.answerer.get(), &peers.offererMedia, false, kOffererAudio, c.offererAudio},
-              Leg{"offerer's video", peers.answerer.get(), &peers.offererMedia, true, kOffererVideo, c.offererVideo},
-              Leg{"answerer's audio", peers.offerer.get(), &peers.answererMedia, false, kAnswererAudio,
-                  c.answererAudio},
-              Leg{"answerer's video", peers.offerer.get(), &peers.answererMedia, true, kAnswererVideo,
-                  c.answererVideo}}) {
+        for (const auto& leg : {Leg{"offerer's audio", peers.answerer.get(), &peers.offererMedia, false,
+                                    kOfferVariantsBetweenTwoConnectionsOffererAudio, c.offererAudio},
+                                Leg{"offerer's video", peers.answerer.get(), &peers.offererMedia, true,
+                                    kOfferVariantsBetweenTwoConnectionsOffererVideo, c.offererVideo},
+                                Leg{"answerer's audio", peers.offerer.get(), &peers.answererMedia, false,
+                                    kOfferVariantsBetweenTwoConnectionsAnswererAudio, c.answererAudio},
+                                Leg{"answerer's video", peers.offerer.get(), &peers.answererMedia, true,
+                                    kOfferVariantsBetweenTwoConnectionsAnswererVideo, c.answererVideo}}) {
             SCOPED_TRACE(leg.name);
             const auto received = Deliver(*leg.receiver, *leg.sender, leg.video, leg.ssrc, leg.flows ? 10s : 1s);
             EXPECT_EQ(received, leg.flows ? AllSent() : std::vector<uint16_t>{}) << "offer:\n"

@@ -28,8 +28,8 @@ namespace {
 using protocol::dtls::test::DtlsTestIdentities;
 using protocol::stun::test::CoturnServer;
 
-constexpr uint32_t kOffererAudio = 1111;
-constexpr uint32_t kAnswererAudio = 3333;
+constexpr uint32_t kRelayedConnectionsOffererAudio = 1111;
+constexpr uint32_t kRelayedConnectionsAnswererAudio = 3333;
 
 // The description as a trickling peer would signal it: no candidate line of type host, and the
 // placeholder address and port of RFC 8840 in its m= and c= lines; read by the receiving context.
@@ -93,8 +93,8 @@ TEST(RelayedConnectionsTest, RtpReachesTheOthersRemoteStreamThroughTurnAllocatio
         const auto offerer = context.CreatePeer("offerer", DtlsTestIdentities::First(), configuration);
         const auto answerer = context.CreatePeer("answerer", DtlsTestIdentities::Second(), configuration);
         ASSERT_TRUE(offerer->Built() && answerer->Built());
-        const auto offererMedia = context.LocalStream(kOffererAudio, 0);
-        const auto answererMedia = context.LocalStream(kAnswererAudio, 0);
+        const auto offererMedia = context.LocalStream(kRelayedConnectionsOffererAudio, 0);
+        const auto answererMedia = context.LocalStream(kRelayedConnectionsAnswererAudio, 0);
         offerer->connection->AddStream(offererMedia.stream);
         answerer->connection->AddStream(answererMedia.stream);
 
@@ -124,8 +124,8 @@ TEST(RelayedConnectionsTest, RtpReachesTheOthersRemoteStreamThroughTurnAllocatio
             const LoopbackConnectionFixture::LocalMedia* sender;
             uint32_t audioSsrc;
         };
-        for (const auto& d : {Direction{answerer.get(), &offererMedia, kOffererAudio},
-                              Direction{offerer.get(), &answererMedia, kAnswererAudio}}) {
+        for (const auto& d : {Direction{answerer.get(), &offererMedia, kRelayedConnectionsOffererAudio},
+                              Direction{offerer.get(), &answererMedia, kRelayedConnectionsAnswererAudio}}) {
             SCOPED_TRACE(d.receiver->Name());
             const auto streams = d.receiver->AddedStreams();
             ASSERT_EQ(streams.size(), 1u);

@@ -218,8 +218,8 @@ public:
         return nullptr;
     }
 
-    std::shared_ptr<NiceMock<test::MockMediaStreamBuilder>> plain =
-        std::make_shared<NiceMock<test::MockMediaStreamBuilder>>();
+    std::shared_ptr<NiceMock<tavrin::webrtc::test::MockMediaStreamBuilder>> plain =
+        std::make_shared<NiceMock<tavrin::webrtc::test::MockMediaStreamBuilder>>();
     mutable int created = 0;
 };
 
@@ -393,7 +393,7 @@ public:
     }
 
     tavrin::test::ThreadingTestServices threading_;
-    test::StreamTestServices streams_;
+    tavrin::webrtc::test::StreamTestServices streams_;
     test::WebrtcSdpBuilderFixture sdpFixture_;
     std::shared_ptr<const MediaStreamFactory> mediaStreamFactory_ = std::make_shared<MediaStreamFactory>(
         streams_.streamManager, sdpFixture_.NewBuilder(), sdpFixture_.objects.sdpBuilderFactory,
@@ -413,7 +413,8 @@ public:
         std::make_shared<MasterPeerConnectionFactory>(threading_.futureFactory, threading_.disposableFactory);
     std::shared_ptr<MasterPeerConnectionManager> manager_ =
         std::make_shared<MasterPeerConnectionManager>(threading_.futureFactory);
-    std::shared_ptr<NiceMock<test::MockIceAgent>> iceAgent_ = std::make_shared<NiceMock<test::MockIceAgent>>();
+    std::shared_ptr<NiceMock<tavrin::webrtc::test::MockIceAgent>> iceAgent_ =
+        std::make_shared<NiceMock<tavrin::webrtc::test::MockIceAgent>>();
     // The umbrella connection's server, whose thread owns the umbrella's socket.
     std::shared_ptr<network::IServer> server_ = std::make_shared<network::fakes::ServerProviderFakeServer>(3);
     std::shared_ptr<protocol::test::FakeDtlsContextManager> dtls_ =

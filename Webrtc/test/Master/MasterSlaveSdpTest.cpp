@@ -201,7 +201,7 @@ TEST_F(MasterSlaveSdpTest, RefusesSourcesWhoseSectionsCannotShareOneTransport) {
         {"no x-master-slave", "v=0\no=- 7 2 IN IP4 127.0.0.1\ns=-\nt=0 0\n" + Section("audio", "0", "sendonly"), false},
     };
     // Sending sections without SSRC lines are warned about and generated all the same.
-    test::ExpectedDebugAssertions expected;
+    tavrin::test::ExpectedDebugAssertions expected;
     for (const auto& c : cases) {
         std::string master;
         std::string slave;

@@ -39,7 +39,8 @@ using ::testing::Return;
 
 constexpr uint64_t kMasterId = 1;
 
-std::string Section(const std::string& media, const std::string& direction, uint32_t ssrc) {
+std::string MasterToSlavePeerConnectionPacketRouterSection(const std::string& media, const std::string& direction,
+                                                           uint32_t ssrc) {
     std::string text = media == "audio" ? "m=audio 9 RTP/AVPF 111\na=rtpmap:111 opus/48000/2\n"
                                         : "m=video 9 RTP/AVPF 96\na=rtpmap:96 VP8/90000\n";
     text += "a=" + direction + "\n";
@@ -108,13 +109,16 @@ protected:
         master_ = std::make_shared<NiceMock<webrtc::test::MockRtcPeerConnection>>();
         ON_CALL(*master_, GetPeerConnectionId()).WillByDefault(Return(kMasterId));
         auto local = std::make_shared<RtcSessionDescription>();
-        local->sdp = Read(Section("audio", "sendonly", 1111) + Section("video", "sendonly", 2222));
+        local->sdp = Read(MasterToSlavePeerConnectionPacketRouterSection("audio", "sendonly", 1111) +
+                          MasterToSlavePeerConnectionPacketRouterSection("video", "sendonly", 2222));
         auto remote = std::make_shared<RtcSessionDescription>();
-        remote->sdp = Read(Section("audio", "recvonly", 0) + Section("video", "recvonly", 0));
+        remote->sdp = Read(MasterToSlavePeerConnectionPacketRouterSection("audio", "recvonly", 0) +
+                           MasterToSlavePeerConnectionPacketRouterSection("video", "recvonly", 0));
         ON_CALL(*master_, GetLocalDescription()).WillByDefault(Return(local));
         ON_CALL(*master_, GetRemoteDescription()).WillByDefault(Return(remote));
         // The master's own streams: what it sends, and the remote stream it receives into.
-        for (const auto& section : {Section("audio", "sendonly", 1111), Section("video", "sendonly", 2222)}) {
+        for (const auto& section : {MasterToSlavePeerConnectionPacketRouterSection("audio", "sendonly", 1111),
+                                    MasterToSlavePeerConnectionPacketRouterSection("video", "sendonly", 2222)}) {
             masterOrigins_.push_back(services_.streamManager->CreateStream(Read(section)));
             remoteOrigins_.push_back(services_.streamManager->CreateStream(Read(section)));
         }

@@ -24,8 +24,8 @@ using protocol::sdp::SdpAttributeValueType;
 const std::string kHeader = "v=0\no=- 1 1 IN IP4 127.0.0.1\ns=-\nt=0 0\n";
 const std::string kCrypto = "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:keyA\n";
 
-std::string Section(const std::string& lines, const std::string& protocol = "RTP/AVPF",
-                    const std::string& media = "audio") {
+std::string SdpEvaluatorSection(const std::string& lines, const std::string& protocol = "RTP/AVPF",
+                                const std::string& media = "audio") {
     return "m=" + media + " 9 " + protocol + " 111\na=rtpmap:111 opus/48000/2\n" + lines;
 }
 
@@ -53,49 +53,51 @@ TEST_F(SdpEvaluatorTest, SectionPairsAreAcceptedOrRefusedByTheirRule) {
         std::string answer;
         std::string refusal;
     } cases[] = {
-        {"sendrecv answered recvonly", Section("a=sendrecv\n"), Section("a=recvonly\n"), ""},
-        {"sendonly answered recvonly", Section("a=sendonly\n"), Section("a=recvonly\n"), ""},
-        {"recvonly answered sendonly", Section("a=recvonly\n"), Section("a=sendonly\n"), ""},
-        {"recvonly answered inactive", Section("a=recvonly\n"), Section("a=inactive\n"), ""},
-        {"inactive answered inactive", Section("a=inactive\n"), Section("a=inactive\n"), ""},
-        {"media types differ", Section("a=sendrecv\n"), Section("a=sendrecv\n", "RTP/AVPF", "video"),
+        {"sendrecv answered recvonly", SdpEvaluatorSection("a=sendrecv\n"), SdpEvaluatorSection("a=recvonly\n"), ""},
+        {"sendonly answered recvonly", SdpEvaluatorSection("a=sendonly\n"), SdpEvaluatorSection("a=recvonly\n"), ""},
+        {"recvonly answered sendonly", SdpEvaluatorSection("a=recvonly\n"), SdpEvaluatorSection("a=sendonly\n"), ""},
+        {"recvonly answered inactive", SdpEvaluatorSection("a=recvonly\n"), SdpEvaluatorSection("a=inactive\n"), ""},
+        {"inactive answered inactive", SdpEvaluatorSection("a=inactive\n"), SdpEvaluatorSection("a=inactive\n"), ""},
+        {"media types differ", SdpEvaluatorSection("a=sendrecv\n"),
+         SdpEvaluatorSection("a=sendrecv\n", "RTP/AVPF", "video"),
          "Media type in the Offer SDP [audio] has to match media type in the Answer SDP [video]"},
-        {"two directions offered", Section("a=sendrecv\na=inactive\n"), Section("a=sendrecv\n"),
+        {"two directions offered", SdpEvaluatorSection("a=sendrecv\na=inactive\n"), SdpEvaluatorSection("a=sendrecv\n"),
          "The Offer SDP should set only one of the following flags: sendonly flag [false], recvonly flag [false], "
          "sendrecv flag [true], inactive flag [true]"},
-        {"no direction answered", Section("a=sendrecv\n"), Section(""),
+        {"no direction answered", SdpEvaluatorSection("a=sendrecv\n"), SdpEvaluatorSection(""),
          "The Answer SDP should set only one of the following flags: sendonly flag [false], recvonly flag [false], "
          "sendrecv flag [false], inactive flag [false]"},
-        {"sendonly both ways", Section("a=sendonly\n"), Section("a=sendonly\n"),
+        {"sendonly both ways", SdpEvaluatorSection("a=sendonly\n"), SdpEvaluatorSection("a=sendonly\n"),
          "Send/Recv type of the Offer SDP [sendonly] should be different from the send/recv type of the Answer SDP "
          "[sendonly]"},
-        {"recvonly both ways", Section("a=recvonly\n"), Section("a=recvonly\n"),
+        {"recvonly both ways", SdpEvaluatorSection("a=recvonly\n"), SdpEvaluatorSection("a=recvonly\n"),
          "Send/Recv type of the Offer SDP [recvonly] should be different from the send/recv type of the Answer SDP "
          "[recvonly]"},
-        {"inactive answered sendrecv", Section("a=inactive\n"), Section("a=sendrecv\n"),
+        {"inactive answered sendrecv", SdpEvaluatorSection("a=inactive\n"), SdpEvaluatorSection("a=sendrecv\n"),
          "The offer/answer SDP configuration [offer sendonly flag [false], offer recvonly flag [false], offer sendrecv "
          "flag [false], offer inactive flag [trueanswer sendonly flag [false], answer recvonly flag [false], answer "
          "sendrecv flag [true], answer inactive flag [false] is not acceptable"},
-        {"sendonly answered sendrecv", Section("a=sendonly\n"), Section("a=sendrecv\n"),
+        {"sendonly answered sendrecv", SdpEvaluatorSection("a=sendonly\n"), SdpEvaluatorSection("a=sendrecv\n"),
          "The offer/answer SDP configuration [offer sendonly flag [true], offer recvonly flag [false], offer sendrecv "
          "flag [false], offer inactive flag [falseanswer sendonly flag [false], answer recvonly flag [false], answer "
          "sendrecv flag [true], answer inactive flag [false] is not acceptable"},
-        {"crypto only in the answer", Section("a=sendrecv\n"), Section("a=sendrecv\n" + kCrypto),
+        {"crypto only in the answer", SdpEvaluatorSection("a=sendrecv\n"),
+         SdpEvaluatorSection("a=sendrecv\n" + kCrypto),
          "The answer sdp shouldn't have a crypto entry if the offer doesn't have one."},
-        {"encrypted answer without setup", Section("a=sendrecv\na=setup:actpass\n", dtls),
-         Section("a=sendrecv\n", dtls),
+        {"encrypted answer without setup", SdpEvaluatorSection("a=sendrecv\na=setup:actpass\n", dtls),
+         SdpEvaluatorSection("a=sendrecv\n", dtls),
          "The setup attribute is required if there is not a crypto defined and encryption is enabled."},
-        {"inactive answer without setup", Section("a=sendrecv\na=setup:actpass\n", dtls), Section("a=inactive\n", dtls),
-         ""},
-        {"actpass answered actpass", Section("a=sendrecv\na=setup:actpass\n", dtls),
-         Section("a=sendrecv\na=setup:actpass\n", dtls),
+        {"inactive answer without setup", SdpEvaluatorSection("a=sendrecv\na=setup:actpass\n", dtls),
+         SdpEvaluatorSection("a=inactive\n", dtls), ""},
+        {"actpass answered actpass", SdpEvaluatorSection("a=sendrecv\na=setup:actpass\n", dtls),
+         SdpEvaluatorSection("a=sendrecv\na=setup:actpass\n", dtls),
          "The offer setup attribute [actpass] and answer setup attribute [actpass] don't follow RFC mandates."},
-        {"active answered active", Section("a=sendrecv\na=setup:active\n", dtls),
-         Section("a=sendrecv\na=setup:active\n", dtls),
+        {"active answered active", SdpEvaluatorSection("a=sendrecv\na=setup:active\n", dtls),
+         SdpEvaluatorSection("a=sendrecv\na=setup:active\n", dtls),
          "The offer setup attribute [active] and answer setup attribute [active] don't follow RFC mandates."},
-        {"actpass answered active", Section("a=sendrecv\na=setup:actpass\n", dtls),
-         Section("a=sendrecv\na=setup:active\n", dtls), ""},
-        {"plain profile needs no setup", Section("a=sendrecv\n"), Section("a=sendrecv\n"), ""},
+        {"actpass answered active", SdpEvaluatorSection("a=sendrecv\na=setup:actpass\n", dtls),
+         SdpEvaluatorSection("a=sendrecv\na=setup:active\n", dtls), ""},
+        {"plain profile needs no setup", SdpEvaluatorSection("a=sendrecv\n"), SdpEvaluatorSection("a=sendrecv\n"), ""},
     };
     for (const auto& c : cases) {
         tavrin::test::CapturingLogSink sink;
@@ -119,8 +121,9 @@ TEST_F(SdpEvaluatorTest, DifferentSectionCountsAreRefusedWithBothNumbers) {
     tavrin::test::CapturingLogSink sink;
     std::shared_ptr<Sdp> evaluatedOffer;
     std::shared_ptr<Sdp> evaluatedAnswer;
-    EXPECT_FALSE(evaluator_.TryEvaluate(Read(kHeader + Section("a=sendrecv\n") + Section("a=sendrecv\n")),
-                                        Read(kHeader + Section("a=sendrecv\n")), &evaluatedOffer, &evaluatedAnswer));
+    EXPECT_FALSE(evaluator_.TryEvaluate(
+        Read(kHeader + SdpEvaluatorSection("a=sendrecv\n") + SdpEvaluatorSection("a=sendrecv\n")),
+        Read(kHeader + SdpEvaluatorSection("a=sendrecv\n")), &evaluatedOffer, &evaluatedAnswer));
     EXPECT_TRUE(
         sink.Contains("The number of media sections in the Offer SDP [2] isn't equal to the number of media "
                       "sections in the Answer SDP [1]"));
@@ -128,7 +131,7 @@ TEST_F(SdpEvaluatorTest, DifferentSectionCountsAreRefusedWithBothNumbers) {
 }
 
 TEST_F(SdpEvaluatorTest, UnchangedPairKeepsTheOfferObject) {
-    for (const auto& sections : {std::string(), Section("a=sendrecv\n")}) {
+    for (const auto& sections : {std::string(), SdpEvaluatorSection("a=sendrecv\n")}) {
         const auto offer = Read(kHeader + sections);
         const auto answer = Read(kHeader + sections);
         std::shared_ptr<Sdp> evaluatedOffer;
@@ -142,8 +145,8 @@ TEST_F(SdpEvaluatorTest, UnchangedPairKeepsTheOfferObject) {
 // A dropped crypto and an inactive answer are carried into a rebuilt offer, which keeps the offer's
 // registrations; the answer itself is untouched.
 TEST_F(SdpEvaluatorTest, OfferIsRebuiltWithoutDroppedCryptoAndInactiveWhereAnswered) {
-    auto offer = Read(kHeader + Section("a=sendrecv\n" + kCrypto) + Section("a=sendonly\n"));
-    const auto answer = Read(kHeader + Section("a=sendrecv\n") + Section("a=inactive\n"));
+    auto offer = Read(kHeader + SdpEvaluatorSection("a=sendrecv\n" + kCrypto) + SdpEvaluatorSection("a=sendonly\n"));
+    const auto answer = Read(kHeader + SdpEvaluatorSection("a=sendrecv\n") + SdpEvaluatorSection("a=inactive\n"));
     bool disposed = false;
     offer->GetSdpMedias()[0]->AddDisposableRegistration(
         objects_.disposableFactory->CreateAllDisposable([&disposed] { disposed = true; }));
@@ -169,8 +172,8 @@ TEST_F(SdpEvaluatorTest, OfferIsRebuiltWithoutDroppedCryptoAndInactiveWhereAnswe
 }
 
 TEST_F(SdpEvaluatorTest, SendrecvOfferAnsweredInactiveKeepsItsSendrecvLine) {
-    const auto offer = Read(kHeader + Section("a=sendrecv\n"));
-    const auto answer = Read(kHeader + Section("a=inactive\n"));
+    const auto offer = Read(kHeader + SdpEvaluatorSection("a=sendrecv\n"));
+    const auto answer = Read(kHeader + SdpEvaluatorSection("a=inactive\n"));
     std::shared_ptr<Sdp> evaluatedOffer;
     std::shared_ptr<Sdp> evaluatedAnswer;
     ASSERT_TRUE(evaluator_.TryEvaluate(offer, answer, &evaluatedOffer, &evaluatedAnswer));
@@ -181,8 +184,9 @@ TEST_F(SdpEvaluatorTest, SendrecvOfferAnsweredInactiveKeepsItsSendrecvLine) {
 
 // A later section's refusal wins over an earlier section's rebuild: nothing is handed out.
 TEST_F(SdpEvaluatorTest, RefusalAfterARebuildLeavesTheOutParametersUntouched) {
-    const auto offer = Read(kHeader + Section("a=sendrecv\n" + kCrypto) + Section("a=sendonly\n"));
-    const auto answer = Read(kHeader + Section("a=sendrecv\n") + Section("a=sendonly\n"));
+    const auto offer =
+        Read(kHeader + SdpEvaluatorSection("a=sendrecv\n" + kCrypto) + SdpEvaluatorSection("a=sendonly\n"));
+    const auto answer = Read(kHeader + SdpEvaluatorSection("a=sendrecv\n") + SdpEvaluatorSection("a=sendonly\n"));
     std::shared_ptr<Sdp> evaluatedOffer;
     std::shared_ptr<Sdp> evaluatedAnswer;
     EXPECT_FALSE(evaluator_.TryEvaluate(offer, answer, &evaluatedOffer, &evaluatedAnswer));

@@ -152,7 +152,7 @@ public:
         call.logger = logger;
         call.hadDisposable = static_cast<bool>(disposable);
         calls.push_back(call);
-        auto inner = std::make_shared<NiceMock<test::MockRtcPeerConnection>>();
+        auto inner = std::make_shared<NiceMock<tavrin::webrtc::test::MockRtcPeerConnection>>();
         ON_CALL(*inner, GetPeerConnectionId()).WillByDefault(Return(id));
         ON_CALL(*inner, RegisterOnNegotiationNeededHandler(testing::_)).WillByDefault([](const auto&) {
             return std::unique_ptr<disposable::IDisposable>();
@@ -193,8 +193,9 @@ protected:
     }
 
     // An ICE agent on the given server; the build then needs no certificate.
-    std::shared_ptr<NiceMock<test::MockIceAgent>> AgentOn(const std::shared_ptr<network::IServer>& server) {
-        auto agent = std::make_shared<NiceMock<test::MockIceAgent>>();
+    std::shared_ptr<NiceMock<tavrin::webrtc::test::MockIceAgent>> AgentOn(
+        const std::shared_ptr<network::IServer>& server) {
+        auto agent = std::make_shared<NiceMock<tavrin::webrtc::test::MockIceAgent>>();
         ON_CALL(*agent, GetServer()).WillByDefault(Return(server));
         return agent;
     }

@@ -60,7 +60,7 @@ protected:
             RegisterWithMonitorAndPublishTavrinTmmbnsToStream(monitor_, stream_, RtpSsrc(1234));
     }
 
-    test::StreamTestServices services_;
+    tavrin::webrtc::test::StreamTestServices services_;
     std::shared_ptr<FakeMonitor> monitor_;
     std::shared_ptr<IStreamOrigin> stream_;
     std::unique_ptr<disposable::IDisposable> observation_;

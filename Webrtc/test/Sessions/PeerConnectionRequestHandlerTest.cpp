@@ -34,8 +34,8 @@ namespace tavrin {
 namespace webrtc {
 namespace {
 
-using test::MockRtcPeerConnection;
-using test::StreamTestServices;
+using tavrin::webrtc::test::MockRtcPeerConnection;
+using tavrin::webrtc::test::StreamTestServices;
 using test::WebrtcSdpBuilderFixture;
 using testing::_;
 using testing::NiceMock;

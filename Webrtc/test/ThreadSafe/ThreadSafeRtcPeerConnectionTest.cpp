@@ -32,7 +32,7 @@ constexpr std::chrono::microseconds kShortTimeout{100'000};
 
 // The inner connection: real event handlers behind the registrations, and a record of the thread
 // its destructor ran on.
-class InnerConnection : public NiceMock<test::MockRtcPeerConnection> {
+class InnerConnection : public NiceMock<tavrin::webrtc::test::MockRtcPeerConnection> {
 public:
     InnerConnection(const std::shared_ptr<const event::EventHandlerFactory>& events,
                     std::shared_ptr<std::atomic<std::thread::id>> destroyedOn)

@@ -34,11 +34,12 @@ using pipeline::Payload;
 
 constexpr uint32_t kWidth = 1280;
 constexpr uint32_t kHeight = 720;
-constexpr int kFrames = 30;
+constexpr int kTranscoderLayersBenchFrames = 30;
 constexpr int64_t kFrameDurationUs = 33333;
 constexpr uint32_t kSsrc = 0x1234;
 
-const bench::GradientVideoFrames kSource{kWidth, kHeight, kFrames, kFrameDurationUs, kSsrc, MediaProtocol::kI420};
+const bench::GradientVideoFrames kSource{kWidth,           kHeight, kTranscoderLayersBenchFrames,
+                                         kFrameDurationUs, kSsrc,   MediaProtocol::kI420};
 
 // Counts the frames whose last RTP packet has come out of every layer.
 class FrameCounter {
@@ -106,7 +107,7 @@ void BM_Transcode720pI420IntoH264Layers(benchmark::State& state) {
     const auto frames = kSource.Make(*services.bufferFactory);
     int64_t index = 0;
     for (auto _ : state) {
-        input->PublishRtpMessage(kSource.Frame(frames[index % kFrames], index));
+        input->PublishRtpMessage(kSource.Frame(frames[index % kTranscoderLayersBenchFrames], index));
         ++index;
         if (!counter.WaitFor(index)) {
             state.SkipWithError("a frame did not come out of every layer");

@@ -35,16 +35,18 @@ using namespace tavrin;
 using pipeline::MediaProtocol;
 using pipeline::Payload;
 
-constexpr uint32_t kWidth = 1280;
-constexpr uint32_t kHeight = 720;
-constexpr int kFrames = 30;
-constexpr int64_t kFrameDurationUs = 33333;
-constexpr uint32_t kSsrc = 0x1234;
+constexpr uint32_t kVideoConversionBenchWidth = 1280;
+constexpr uint32_t kVideoConversionBenchHeight = 720;
+constexpr int kVideoConversionBenchFrames = 30;
+constexpr int64_t kVideoConversionBenchFrameDurationUs = 33333;
+constexpr uint32_t kVideoConversionBenchSsrc = 0x1234;
 
-const bench::GradientVideoFrames kSource{kWidth, kHeight, kFrames, kFrameDurationUs, kSsrc, MediaProtocol::kNv12};
+const bench::GradientVideoFrames kVideoConversionBenchSource{
+    kVideoConversionBenchWidth,           kVideoConversionBenchHeight, kVideoConversionBenchFrames,
+    kVideoConversionBenchFrameDurationUs, kVideoConversionBenchSsrc,   MediaProtocol::kNv12};
 
 // Counts the frames whose last RTP packet has come out.
-class FrameCounter {
+class VideoConversionBenchFrameCounter {
 public:
     void Count(const Payload& packet) {
         if (packet.GetMarker() != pipeline::MediaMarker::kLastPacketInFrame) {
@@ -77,17 +79,18 @@ void BM_Convert720pNv12ToH264RtpThroughConversion(benchmark::State& state) {
     auto output = services.Strategy(MediaProtocol::kH264, 101)
                       ->Convert(input, services.dispatcher, media->GetSdpMedias().front(),
                                 media->GetSdpMedias().front(), services.logger);
-    FrameCounter counter;
+    VideoConversionBenchFrameCounter counter;
     auto registration = output->RegisterRtpMessageHandler(
         [&counter](const std::shared_ptr<Payload>& packet) {
             counter.Count(*packet);
             return true;
         },
         "bench");
-    const auto frames = kSource.Make(*services.bufferFactory);
+    const auto frames = kVideoConversionBenchSource.Make(*services.bufferFactory);
     int64_t index = 0;
     for (auto _ : state) {
-        origin->PublishRtpMessage(kSource.Frame(frames[index % kFrames], index));
+        origin->PublishRtpMessage(
+            kVideoConversionBenchSource.Frame(frames[index % kVideoConversionBenchFrames], index));
         ++index;
         if (!counter.WaitFor(index)) {
             state.SkipWithError("a frame did not come out");
@@ -122,21 +125,23 @@ void BM_Convert720pNv12ToH264RtpDirectly(benchmark::State& state) {
     options.optimizeForSpeed = true;
     options.multiThreaded = true;
     options.generateRtpTimeStamps = true;
-    Filters filters = services.codecs->CreateVideoEncoderFilters(
-        nullptr, MediaProtocol::kNv12, MediaProtocol::kH264, pipeline::PayloadIdentifier(kSsrc), options, boost::none);
+    Filters filters = services.codecs->CreateVideoEncoderFilters(nullptr, MediaProtocol::kNv12, MediaProtocol::kH264,
+                                                                 pipeline::PayloadIdentifier(kVideoConversionBenchSsrc),
+                                                                 options, boost::none);
     const auto fragmentizer = services.codecs->CreateFragmentizerFilters(MediaProtocol::kH264);
     filters.insert(filters.end(), fragmentizer.begin(), fragmentizer.end());
     filters.push_back(std::make_shared<protocol::rtp::RtpEncoderFilter>(101, services.payloadFactory));
-    FrameCounter counter;
+    VideoConversionBenchFrameCounter counter;
     const std::function<void(const std::shared_ptr<Payload>&)> count = [&counter](const std::shared_ptr<Payload>& out) {
         if (out->GetMediaType() == pipeline::MediaType::kRtp) {
             counter.Count(*out);
         }
     };
-    const auto frames = kSource.Make(*services.bufferFactory);
+    const auto frames = kVideoConversionBenchSource.Make(*services.bufferFactory);
     int64_t index = 0;
     for (auto _ : state) {
-        RunThrough(filters, 0, kSource.Frame(frames[index % kFrames], index), count);
+        RunThrough(filters, 0, kVideoConversionBenchSource.Frame(frames[index % kVideoConversionBenchFrames], index),
+                   count);
         ++index;
         if (!counter.WaitFor(index)) {
             state.SkipWithError("a frame did not come out");

@@ -19,7 +19,7 @@ namespace network {
 namespace {
 
 using namespace std::chrono_literals;
-using test::MakeBuffer;
+using tavrin::memory::test::MakeBuffer;
 using test::PlainUdpPeer;
 using test::ReadCollector;
 

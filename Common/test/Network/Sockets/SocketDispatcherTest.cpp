@@ -22,8 +22,8 @@ namespace network {
 namespace {
 
 using namespace std::chrono_literals;
+using tavrin::memory::test::MakeBuffer;
 using test::FakeSocket;
-using test::MakeBuffer;
 using test::PlainUdpPeer;
 using test::ReadCollector;
 
@@ -134,7 +134,7 @@ TEST_F(SocketDispatcherTest, AWriteNobodyWaitsForGoesOutOnTheWritersThreadUnless
 }
 
 TEST_F(SocketDispatcherTest, AFullReadQueueDropsTheOldestReadsAndLogsTheDrop) {
-    test::CapturingLogSink logs;
+    tavrin::test::CapturingLogSink logs;
     auto fake = std::make_shared<FakeSocket>(env_);
     auto dispatcher = Wrap(fake);
     std::promise<void> gate;
@@ -151,7 +151,7 @@ TEST_F(SocketDispatcherTest, AFullReadQueueDropsTheOldestReadsAndLogsTheDrop) {
             return listener(s, std::move(data), pair);
         });
     fake->TriggerRead("r0");
-    ASSERT_TRUE(test::WaitUntil([&] { return blocked.load(); }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return blocked.load(); }));
     for (int i = 1; i <= 150; ++i) {
         fake->TriggerRead("r" + std::to_string(i));
     }
@@ -170,7 +170,7 @@ TEST_F(SocketDispatcherTest, AFullReadQueueDropsTheOldestReadsAndLogsTheDrop) {
 }
 
 TEST_F(SocketDispatcherTest, AFullSendQueueDropsTheOldestWritesAndHandsThemBackWithNoBufferSpace) {
-    test::CapturingLogSink logs;
+    tavrin::test::CapturingLogSink logs;
     auto fake = std::make_shared<FakeSocket>(env_);
     auto dispatcher = Wrap(fake);
     fake->HoldWrites();
@@ -198,7 +198,7 @@ TEST_F(SocketDispatcherTest, AFullSendQueueDropsTheOldestWritesAndHandsThemBackW
         dispatcher->WriteData(std::nullopt, test::Loopback(), Port(7000), MakeBuffer(env_.bufferFactory, text),
                               handlerFor(text));
     }
-    ASSERT_TRUE(test::WaitUntil([&] { return droppedCount.load() == 50; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return droppedCount.load() == 50; }));
     fake->ReleaseWrites();
     ASSERT_TRUE(fake->WaitForWrites(101));
     const auto writes = fake->Writes();
@@ -263,12 +263,12 @@ TEST_F(SocketDispatcherTest, AReadListenerMayCloseOrReleaseTheDispatcherOnItsOwn
     ASSERT_EQ(std::future_status::ready, future.wait_for(10s));
     ASSERT_TRUE(fake->WaitForClose());
     registration.reset();
-    EXPECT_TRUE(test::WaitUntil([&] { return weak.expired(); }));
-    EXPECT_TRUE(test::WaitUntilThreadEnded(readThread)) << "the read thread ends detached";
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return weak.expired(); }));
+    EXPECT_TRUE(tavrin::test::WaitUntilThreadEnded(readThread)) << "the read thread ends detached";
 }
 
 TEST_F(SocketDispatcherTest, AThrowingReadListenerIsLoggedAndLaterReadsStillArrive) {
-    test::CapturingLogSink logs;
+    tavrin::test::CapturingLogSink logs;
     auto fake = std::make_shared<FakeSocket>(env_);
     auto dispatcher = Wrap(fake);
     ReadCollector reads;

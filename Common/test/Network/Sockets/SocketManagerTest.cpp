@@ -19,8 +19,8 @@ namespace network {
 namespace {
 
 using namespace std::chrono_literals;
+using tavrin::memory::test::MakeBuffer;
 using test::FakeSocket;
-using test::MakeBuffer;
 
 class SocketManagerTest : public ::testing::Test {
 protected:
@@ -61,7 +61,7 @@ TEST_F(SocketManagerTest, WritesRepliesFromTheLocalEndToTheRemoteEndAndReportsTh
 }
 
 TEST_F(SocketManagerTest, UnknownIdsAreReportedAndDropped) {
-    test::CapturingLogSink logs;
+    tavrin::test::CapturingLogSink logs;
     std::atomic<bool> called{false};
     const SocketId unknown(ProtocolType::kUdp, Port(1234));
     EXPECT_FALSE(manager_

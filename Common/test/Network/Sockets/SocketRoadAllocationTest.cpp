@@ -18,7 +18,7 @@ namespace tavrin {
 namespace network {
 namespace {
 
-using test::CountedAllocations;
+using tavrin::test::CountedAllocations;
 
 constexpr int kDatagrams = 200;
 
@@ -47,7 +47,7 @@ TEST_F(SocketRoadAllocationTest, AWriteNobodyWaitsForAllocatesNothing) {
     test::PlainUdpPeer peer;
     std::vector<memory::Buffer2> datagrams;
     for (int i = 0; i < kDatagrams; ++i) {
-        datagrams.push_back(test::MakeBuffer(env_.bufferFactory, "datagram " + std::to_string(i)));
+        datagrams.push_back(tavrin::memory::test::MakeBuffer(env_.bufferFactory, "datagram " + std::to_string(i)));
     }
     const auto address = test::Loopback();
     const Port port(peer.GetPort());
@@ -81,7 +81,7 @@ TEST_F(SocketRoadAllocationTest, AReceivedDatagramAllocatesNothingInSteadyState)
         for (int i = 0; i < count; ++i) {
             const int expected = received.load() + 1;
             ASSERT_TRUE(peer.SendTo(port, payload));
-            ASSERT_TRUE(test::WaitUntil([&] { return received.load() >= expected; }));
+            ASSERT_TRUE(tavrin::test::WaitUntil([&] { return received.load() >= expected; }));
         }
     };
     sendAndWait(kDatagrams);

@@ -26,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using boost::asio::ip::udp;
-using test::MakeBuffer;
+using tavrin::memory::test::MakeBuffer;
 using test::PlainUdpPeer;
 using test::ReadCollector;
 
@@ -206,7 +206,7 @@ TEST_F(UdpSocketLoopbackTest, TransientReceiveErrorsAreReportedAndTheReadLoopGoe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error.message());
-        test::CapturingLogSink logs;
+        tavrin::test::CapturingLogSink logs;
         auto socket = std::make_shared<FailingReadsUdpSocket>(
             UdpSocketOptions(), env_.ioService, udp::endpoint(boost::asio::ip::address_v4::loopback(), 0),
             env_.strandFactory->CreateStrand(env_.ioService), env_.bufferFactory,
@@ -224,7 +224,7 @@ TEST_F(UdpSocketLoopbackTest, TransientReceiveErrorsAreReportedAndTheReadLoopGoe
         auto registration = socket->RegisterReadEventHandler(reads.Listener());
         socket->FailNextReads({c.error, c.error});
         socket->StartReading();
-        ASSERT_TRUE(test::WaitUntil([&] { return errors.load() >= 1; }));
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return errors.load() >= 1; }));
         PlainUdpPeer peer;
         ASSERT_TRUE(peer.SendTo(socket->GetLocalEndpoint()->GetPort().GetValue(), "after the error"));
         if (c.keepsReading) {

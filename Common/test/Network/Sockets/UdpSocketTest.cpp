@@ -24,7 +24,7 @@ namespace network {
 namespace {
 
 using namespace std::chrono_literals;
-using test::MakeBuffer;
+using tavrin::memory::test::MakeBuffer;
 using test::PlainUdpPeer;
 using test::ReadCollector;
 using test::ToText;
@@ -178,7 +178,7 @@ TEST_F(UdpSocketTest, ReadBufferGrowsPastLargeDatagramsAndStopReadingResetsIt) {
     ASSERT_TRUE(reads.WaitFor(2));
     // Cut short: dropped, and the buffer grows to three times its size.
     ASSERT_TRUE(peer.SendTo(port, std::string(2001, 'c')));
-    ASSERT_TRUE(test::WaitUntil([&] { return udp->GetReadBufferSize() == 6000; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return udp->GetReadBufferSize() == 6000; }));
     ASSERT_TRUE(peer.SendTo(port, std::string(5000, 'd')));
     ASSERT_TRUE(reads.WaitFor(3));
     const auto datagrams = reads.Datagrams();
@@ -223,7 +223,7 @@ TEST_F(UdpSocketTest, ReadListenersComeAndGoWhileDatagramsArrive) {
     ReadCollector reads;
     auto registration = socket->RegisterReadEventHandler(reads.Listener());
     ASSERT_TRUE(peer.SendTo(port, "last"));
-    ASSERT_TRUE(test::WaitUntil([&] {
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] {
         const auto datagrams = reads.Datagrams();
         return !datagrams.empty() && datagrams.back().data == "last";
     }));
@@ -255,7 +255,7 @@ TEST_F(UdpSocketTest, AListenerThatStopsReadingOrClosesEndsTheLoopWithoutAnError
         PlainUdpPeer peer;
         const uint16_t port = socket->GetLocalEndpoint()->GetPort().GetValue();
         ASSERT_TRUE(peer.SendTo(port, "first"));
-        ASSERT_TRUE(test::WaitUntil([&] { return reads.load() == 1; }));
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return reads.load() == 1; }));
         ASSERT_TRUE(peer.SendTo(port, "second"));
         ASSERT_TRUE(test::SocketTestEnvironment::Drain(*socket));
         std::this_thread::sleep_for(20ms);
@@ -325,7 +325,7 @@ TEST_F(UdpSocketTest, CloseRaisesOneClosedEventEndsRegistrationsAndRefusesLaterW
 }
 
 TEST_F(UdpSocketTest, ThrowingReadListenerIsLoggedAndTheReadLoopGoesOn) {
-    test::CapturingLogSink logs;
+    tavrin::test::CapturingLogSink logs;
     auto socket = env_.CreateUdpSocket();
     ReadCollector reads;
     std::atomic<int> calls{0};
@@ -342,7 +342,7 @@ TEST_F(UdpSocketTest, ThrowingReadListenerIsLoggedAndTheReadLoopGoesOn) {
     PlainUdpPeer peer;
     const uint16_t port = socket->GetLocalEndpoint()->GetPort().GetValue();
     ASSERT_TRUE(peer.SendTo(port, "one"));
-    ASSERT_TRUE(test::WaitUntil([&] { return calls.load() == 1; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return calls.load() == 1; }));
     ASSERT_TRUE(peer.SendTo(port, "two"));
     ASSERT_TRUE(reads.WaitFor(1));
     EXPECT_EQ("two", reads.Datagrams().front().data);
@@ -451,7 +451,7 @@ TEST_F(UdpSocketTest, WritesWithoutHandlersKeepTheirOrderAndReportFailuresOnTheS
     for (int index = 0; index < kWrites; ++index) {
         EXPECT_EQ(std::to_string(index), peer.Receive().value_or("<nothing>"));
     }
-    EXPECT_TRUE(test::WaitUntil([&] { return handled == kWrites / 5; }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return handled == kWrites / 5; }));
 
     std::promise<std::pair<int, bool>> error;
     auto registration = socket->RegisterErrorEventHandler(
@@ -544,11 +544,11 @@ TEST(UdpSocketOptionsOverridesTest, AcceptsDecimalCountsAndRefusesEverythingElse
         {"past 64 bits", "99999999999999999999999", kDefault, "Unable to convert string [99999999999999999999999]"},
     };
     const auto logger = std::make_shared<logging::Logger>("UDP", boost::none, false);
-    test::SettableTimeProvider clock;
+    tavrin::test::SettableTimeProvider clock;
     const environment::ITimeProvider* previous = logging::Logger::timeProvider_.exchange(&clock);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::CapturingLogSink logs;
+        tavrin::test::CapturingLogSink logs;
         ScopedVariable variable(UdpSocketOptionsOverrides::kReceiveBufferOverrideVariable, c.text);
         // A fresh throttle window for every case.
         clock.Advance(3s);
@@ -568,7 +568,7 @@ TEST(UdpSocketOptionsOverridesTest, SendOverrideReplacesAGivenSize) {
         ScopedVariable variable(UdpSocketOptionsOverrides::kSendBufferOverrideVariable, std::nullopt);
         EXPECT_EQ(65536u, UdpSocketOptionsOverrides::GetSendBufferSizeInBytes(65536, logger));
     }
-    test::CapturingLogSink logs;
+    tavrin::test::CapturingLogSink logs;
     ScopedVariable variable(UdpSocketOptionsOverrides::kSendBufferOverrideVariable, std::string("131072"));
     EXPECT_EQ(131072u, UdpSocketOptionsOverrides::GetSendBufferSizeInBytes(65536, logger));
     EXPECT_TRUE(logs.Contains("Overriding UDP send buffer size in bytes default [65536] with [131072]"));
@@ -576,7 +576,7 @@ TEST(UdpSocketOptionsOverridesTest, SendOverrideReplacesAGivenSize) {
 
 TEST_F(UdpSocketTest, SocketsAreMadeWithAnOverrideThatIsRefused) {
     ScopedVariable variable(UdpSocketOptionsOverrides::kSendBufferOverrideVariable, std::string("not-a-size"));
-    test::CapturingLogSink logs;
+    tavrin::test::CapturingLogSink logs;
     auto socket = env_.CreateUdpSocket();
     EXPECT_TRUE(socket->IsOpen());
     EXPECT_TRUE(logs.Contains("Unable to convert string [not-a-size]"));

@@ -21,8 +21,8 @@ TEST(UdpSocketWireTest, GatheredBuffersLeaveAsOneDatagramOnTheWire) {
     test::PlainUdpPeer peer;
     std::ostringstream filter;
     filter << "udp and src port " << socket->GetLocalEndpoint()->GetPort() << " and dst port " << peer.GetPort();
-    test::ExternalProcess capture({"tshark", "-i", "lo", "-l", "-n", "-f", filter.str(), "-c", "1", "-T", "fields",
-                                   "-e", "udp.length", "-e", "udp.payload"});
+    tavrin::test::ExternalProcess capture({"tshark", "-i", "lo", "-l", "-n", "-f", filter.str(), "-c", "1", "-T",
+                                           "fields", "-e", "udp.length", "-e", "udp.payload"});
     // Without the right to capture, tshark may say it is capturing before it gives up.
     const auto lacksCaptureRight = [](const std::string& said) {
         return said.find("You do not have permission to capture") != std::string::npos;
@@ -50,9 +50,9 @@ TEST(UdpSocketWireTest, GatheredBuffersLeaveAsOneDatagramOnTheWire) {
     const auto sendDeadline = std::chrono::steady_clock::now() + 30s;
     while (exitCode == -1 && std::chrono::steady_clock::now() < sendDeadline) {
         std::vector<memory::Buffer2> buffers;
-        buffers.push_back(test::MakeBuffer(env.bufferFactory, "first-"));
-        buffers.push_back(test::MakeBuffer(env.bufferFactory, "second-"));
-        buffers.push_back(test::MakeBuffer(env.bufferFactory, "third"));
+        buffers.push_back(tavrin::memory::test::MakeBuffer(env.bufferFactory, "first-"));
+        buffers.push_back(tavrin::memory::test::MakeBuffer(env.bufferFactory, "second-"));
+        buffers.push_back(tavrin::memory::test::MakeBuffer(env.bufferFactory, "third"));
         socket->WriteMultipleData(test::Loopback(), Port(peer.GetPort()), std::move(buffers), {});
         exitCode = capture.Wait(200ms);
     }

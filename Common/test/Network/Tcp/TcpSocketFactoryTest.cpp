@@ -54,7 +54,7 @@ private:
     std::shared_ptr<ISocket> socket_;
 };
 
-TcpSocketOptions WithTls(TlsHandshakeType type) {
+TcpSocketOptions TcpSocketFactoryWithTls(TlsHandshakeType type) {
     TcpSocketOptions options;
     options.TlsHandshakeType = type;
     return options;
@@ -78,7 +78,7 @@ protected:
 };
 
 TEST_F(TcpSocketFactoryTest, PlainConnectionsNeedNoCertificate) {
-    const std::vector<TcpSocketOptions> cases = {TcpSocketOptions(), WithTls(TlsHandshakeType::kNone)};
+    const std::vector<TcpSocketOptions> cases = {TcpSocketOptions(), TcpSocketFactoryWithTls(TlsHandshakeType::kNone)};
     for (const auto& options : cases) {
         CreationResult result;
         factory_->AsyncCreateTcpSocket(ioService_, options, acceptor_.local_endpoint(), result.Handler());
@@ -212,7 +212,8 @@ TEST_F(TcpSocketFactoryTest, ThrowingCreationHandlerLeavesTheLoopServing) {
 TEST_F(TcpSocketFactoryTest, BlockingFormRefusesTlsOnceConnected) {
     for (const auto type : {TlsHandshakeType::kTlsAsClient, TlsHandshakeType::kTlsAsServer}) {
         std::shared_ptr<ITcpSocket> out;
-        EXPECT_THROW(factory_->TryCreateConnectedTcpSocket(ioService_, acceptor_.local_endpoint(), WithTls(type), &out),
+        EXPECT_THROW(factory_->TryCreateConnectedTcpSocket(ioService_, acceptor_.local_endpoint(),
+                                                           TcpSocketFactoryWithTls(type), &out),
                      system::TavrinException);
         EXPECT_EQ(out, nullptr);
         // The connection was made, then closed.
@@ -228,8 +229,8 @@ TEST_F(TcpSocketFactoryTest, BlockingFormRefusesTlsOnceConnected) {
 TEST_F(TcpSocketFactoryTest, CertificateWaitTimesOutWithoutConnecting) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     CreationResult result;
-    factory_->AsyncCreateTcpSocket(ioService_, WithTls(TlsHandshakeType::kTlsAsClient), acceptor_.local_endpoint(),
-                                   result.Handler());
+    factory_->AsyncCreateTcpSocket(ioService_, TcpSocketFactoryWithTls(TlsHandshakeType::kTlsAsClient),
+                                   acceptor_.local_endpoint(), result.Handler());
     timers_->AdvanceBy(seconds(29));
     EXPECT_EQ(result.Calls(), 0);
     EXPECT_FALSE(HasPendingConnection(acceptor_));
@@ -259,8 +260,8 @@ TEST_F(TcpSocketFactoryTest, CertificateSourceFailureOrEndIsResourceUnavailable)
         factory_ = MakeFactory(
             std::make_shared<const BoostTcpStreamFactory>(std::make_shared<const crypto::TlsContextFactory>()));
         CreationResult result;
-        factory_->AsyncCreateTcpSocket(ioService_, WithTls(TlsHandshakeType::kTlsAsClient), acceptor_.local_endpoint(),
-                                       result.Handler());
+        factory_->AsyncCreateTcpSocket(ioService_, TcpSocketFactoryWithTls(TlsHandshakeType::kTlsAsClient),
+                                       acceptor_.local_endpoint(), result.Handler());
         end(*certificates_);
         ASSERT_TRUE(result.WaitForCall());
         EXPECT_EQ(result.Error(), boost::system::errc::resource_unavailable_try_again);
@@ -279,8 +280,8 @@ TEST_F(TcpSocketFactoryTest, SilentTlsPeerTimesTheHandshakeOut) {
     acceptor_.accept(accepted.GetSocket());
 
     CreationResult result;
-    factory_->AsyncCreateTcpSocket(ioService_, WithTls(TlsHandshakeType::kTlsAsServer), std::move(accepted),
-                                   result.Handler());
+    factory_->AsyncCreateTcpSocket(ioService_, TcpSocketFactoryWithTls(TlsHandshakeType::kTlsAsServer),
+                                   std::move(accepted), result.Handler());
     certificates_->OnNext(ToolIdentity("tavrin-server").identity);
     ASSERT_TRUE(WaitUntil([&] { return timers_->GetCreatedTimerCount() == 2; }));
     EXPECT_EQ(timers_->GetCreatedTimers().back(), std::make_pair(std::chrono::microseconds(seconds(30)),
@@ -354,8 +355,8 @@ TEST_F(TcpSocketFactoryTest, TlsClientWaitsForTheCertificateThenTalksToATrustedS
     factory_ = MakeFactory(std::make_shared<const BoostTcpStreamFactory>(
         std::make_shared<const crypto::TlsContextFactory>(), server.GetCertificatePem()));
     CreationResult result;
-    factory_->AsyncCreateTcpSocket(ioService_, WithTls(TlsHandshakeType::kTlsAsClient), server.GetEndpoint(),
-                                   result.Handler());
+    factory_->AsyncCreateTcpSocket(ioService_, TcpSocketFactoryWithTls(TlsHandshakeType::kTlsAsClient),
+                                   server.GetEndpoint(), result.Handler());
     EXPECT_EQ(result.Calls(), 0);
     certificates_->OnNext(ToolIdentity("tavrin-client").identity);
 
@@ -384,8 +385,8 @@ TEST_F(TcpSocketFactoryTest, TlsClientRefusesAServerItDoesNotTrust) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     TlsServerPeer server;
     CreationResult result;
-    factory_->AsyncCreateTcpSocket(ioService_, WithTls(TlsHandshakeType::kTlsAsClient), server.GetEndpoint(),
-                                   result.Handler());
+    factory_->AsyncCreateTcpSocket(ioService_, TcpSocketFactoryWithTls(TlsHandshakeType::kTlsAsClient),
+                                   server.GetEndpoint(), result.Handler());
     certificates_->OnNext(ToolIdentity("tavrin-client").identity);
     ASSERT_TRUE(result.WaitForCall());
     EXPECT_TRUE(result.Error());
@@ -409,7 +410,7 @@ TEST_F(TcpSocketFactoryTest, TlsClientChecksTheServerNameOfItsOptions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serverName.value_or("no name"));
         TlsServerPeer server(pki.otherHostCertificate, pki.otherHostKey);
-        TcpSocketOptions options = WithTls(TlsHandshakeType::kTlsAsClient);
+        TcpSocketOptions options = TcpSocketFactoryWithTls(TlsHandshakeType::kTlsAsClient);
         options.TlsServerName = c.serverName;
         CreationResult result;
         factory_->AsyncCreateTcpSocket(ioService_, options, server.GetEndpoint(), result.Handler());
@@ -432,8 +433,8 @@ TEST_F(TcpSocketFactoryTest, TlsServerRoleServesOpensslClient) {
     acceptor_.accept(accepted.GetSocket());
 
     CreationResult result;
-    factory_->AsyncCreateTcpSocket(ioService_, WithTls(TlsHandshakeType::kTlsAsServer), std::move(accepted),
-                                   result.Handler());
+    factory_->AsyncCreateTcpSocket(ioService_, TcpSocketFactoryWithTls(TlsHandshakeType::kTlsAsServer),
+                                   std::move(accepted), result.Handler());
     EXPECT_EQ(result.Calls(), 0);
     certificates_->OnNext(ToolIdentity("tavrin-server").identity);
     ASSERT_TRUE(result.WaitForCall());

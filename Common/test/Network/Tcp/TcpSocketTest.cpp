@@ -20,7 +20,7 @@ namespace {
 
 using std::chrono::seconds;
 
-std::string Printed(const system::IPrintable& printable) {
+std::string TcpSocketPrinted(const system::IPrintable& printable) {
     std::ostringstream stream;
     printable.Print(&stream);
     return stream.str();
@@ -142,14 +142,14 @@ TEST_F(TcpSocketTest, PeerClosingClosesTheSocketOnceWithoutError) {
     drained.get_future().wait();
     EXPECT_EQ(recorder.ClosedCount(), 1);
     EXPECT_TRUE(recorder.Errors().empty());
-    EXPECT_EQ(Printed(*socket).rfind("TcpSocket[Closed: RemoteEndpoint=", 0), 0u) << Printed(*socket);
+    EXPECT_EQ(TcpSocketPrinted(*socket).rfind("TcpSocket[Closed: RemoteEndpoint=", 0), 0u) << TcpSocketPrinted(*socket);
 }
 
 TEST_F(TcpSocketTest, PrintNamesBothEndsAndOpenAfterCloseStaysClosed) {
     auto [socket, peer] = Connect();
     const std::string expected = "TcpSocket[RemoteEndpoint=" + Endpoint(acceptor_.local_endpoint()).GetName() +
                                  ", LocalEndpoint=" + Endpoint(peer->remote_endpoint()).GetName() + "]";
-    EXPECT_EQ(Printed(*socket), expected);
+    EXPECT_EQ(TcpSocketPrinted(*socket), expected);
     EXPECT_TRUE(socket->IsOpen());
 
     SocketRecorder recorder;

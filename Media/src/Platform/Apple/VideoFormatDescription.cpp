@@ -9,8 +9,8 @@ namespace platform {
 namespace apple {
 namespace {
 
-constexpr uint8_t kSequenceParameterSet = 7;
-constexpr uint8_t kPictureParameterSet = 8;
+constexpr uint8_t kVideoFormatDescriptionSequenceParameterSet = 7;
+constexpr uint8_t kVideoFormatDescriptionPictureParameterSet = 8;
 
 bool IsOfType(const uint8_t* set, size_t size, uint8_t type) {
     return set != nullptr && size > 1 && (set[0] & 0x80) == 0 && (set[0] & 0x1F) == type;
@@ -27,8 +27,8 @@ OsStatus VideoFormatDescription::CreateFromH264ParameterSets(const uint8_t* cons
         return injected;
     }
     if (parameterSets == nullptr || sizes == nullptr || out == nullptr || count < 2 ||
-        !IsOfType(parameterSets[0], sizes[0], kSequenceParameterSet) ||
-        !IsOfType(parameterSets[1], sizes[1], kPictureParameterSet) ||
+        !IsOfType(parameterSets[0], sizes[0], kVideoFormatDescriptionSequenceParameterSet) ||
+        !IsOfType(parameterSets[1], sizes[1], kVideoFormatDescriptionPictureParameterSet) ||
         (nalUnitHeaderLength != 1 && nalUnitHeaderLength != 2 && nalUnitHeaderLength != 4)) {
         return kFormatDescriptionInvalidParameter;
     }

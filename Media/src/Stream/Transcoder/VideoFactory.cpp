@@ -42,7 +42,7 @@ using pipeline::MediaProtocol;
 constexpr char kEncoderInputTag[] = "transcoder::Encoder-Input";
 constexpr char kEncoderOutputTag[] = "transcoder::Encoder-Output";
 
-bool IsAcceptedOutput(MediaProtocol protocol) {
+bool VideoFactoryIsAcceptedOutput(MediaProtocol protocol) {
     return protocol == MediaProtocol::kVp8 || protocol == MediaProtocol::kVp9 || protocol == MediaProtocol::kH264 ||
            protocol == MediaProtocol::kI420;
 }
@@ -119,7 +119,7 @@ std::shared_ptr<webrtc::IStreamOrigin> VideoFactory::ConvertStream(const std::sh
 
 void VideoFactory::VerifyInputs(const std::shared_ptr<webrtc::IStream>& stream, const VideoOptions& options) const {
     if (const auto fault = TranscoderFactoryHelper::FindInputFault(
-            *stream, IsAcceptedOutput(options.outputMediaProtocol), options.outputMediaProtocol)) {
+            *stream, VideoFactoryIsAcceptedOutput(options.outputMediaProtocol), options.outputMediaProtocol)) {
         TAVRIN_THROW_PROCESSED_STREAM(*fault);
     }
 }

@@ -37,10 +37,10 @@ namespace video {
 namespace apple {
 namespace {
 
-namespace platform = ::tavrin::media::platform::apple;
+namespace native = ::tavrin::media::platform::apple;
 
 constexpr int kLengthPrefixSize = 4;
-constexpr int32_t kModeOff = 2;
+constexpr int32_t kAppleH264VideoDecodingStrategyModeOff = 2;
 constexpr int64_t kDecodeFailureIntervalMicroseconds = 5000000;
 
 // One rate state for the decode-failure warning, shared by every decoder of the process.
@@ -238,14 +238,14 @@ bool AppleH264VideoDecodingStrategy::TrySetup() {
         const uint8_t* sets[] = {sequenceParameterSet_->GetDirectPointer()->GetPointer(),
                                  pictureParameterSet_->GetDirectPointer()->GetPointer()};
         const size_t sizes[] = {sequenceParameterSet_->GetSize(), pictureParameterSet_->GetSize()};
-        const auto status = platform::VideoFormatDescription::CreateFromH264ParameterSets(
+        const auto status = native::VideoFormatDescription::CreateFromH264ParameterSets(
             sets, sizes, 2, kLengthPrefixSize, &formatDescription_);
-        if (status != platform::kNoError) {
+        if (status != native::kNoError) {
             TAVRIN_DEBUG_ASSERT(false, "H264Decode: failed to setup video format, status = [" << status << "]");
             return false;
         }
     }
-    if (decodingMode_ == kModeOff) {
+    if (decodingMode_ == kAppleH264VideoDecodingStrategyModeOff) {
         TAVRIN_DEBUG_ASSERT(false,
                             "Attempted to intialize AppleH264VideoDecodingStrategy with "
                             "hardwareAcceleratedDecodingMode set to ["
@@ -253,8 +253,8 @@ bool AppleH264VideoDecodingStrategy::TrySetup() {
                                 << " ]. Non-Mac products do not support this so it will be left enabled.");
     }
     const auto status =
-        platform::DecompressionSession::Create(formatDescription_, platform::kPixelFormatNv12VideoRange, &session_);
-    if (status == platform::kNoError) {
+        native::DecompressionSession::Create(formatDescription_, native::kPixelFormatNv12VideoRange, &session_);
+    if (status == native::kNoError) {
         return true;
     }
     TAVRIN_LOG(logger_, Info) << "Failed session format dimensions: ["
@@ -276,16 +276,16 @@ void AppleH264VideoDecodingStrategy::DecodeCollatedSlices(const std::shared_ptr<
     const auto self = shared_from_this();
     const auto status =
         session_->DecodeFrame(block->GetPointer(), size, 0,
-                              [self, callback, payload](platform::OsStatus pictureStatus, uint32_t /*flags*/,
-                                                        const std::shared_ptr<platform::PixelBuffer>& image,
+                              [self, callback, payload](native::OsStatus pictureStatus, uint32_t /*flags*/,
+                                                        const std::shared_ptr<native::PixelBuffer>& image,
                                                         int64_t /*presentation*/, int64_t /*duration*/) {
                                   self->OnPicture(pictureStatus, image.get(), payload, callback);
                               });
-    if (status == platform::kInvalidSessionError) {
+    if (status == native::kInvalidSessionError) {
         if (!TrySetup()) {
             TAVRIN_DEBUG_ASSERT(false, "Failed to re-setup VTDecompressionSession after it became invalid");
         }
-    } else if (status != platform::kNoError) {
+    } else if (status != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(
             false,
             "H264Decode: failed to VTDecompressionSessionDecodeFrameWithOutputHandler, status = [" << status << "]");
@@ -310,10 +310,10 @@ void AppleH264VideoDecodingStrategy::LogDecodeFailure(const pipeline::Payload& p
     }
 }
 
-void AppleH264VideoDecodingStrategy::OnPicture(int32_t status, platform::PixelBuffer* image,
+void AppleH264VideoDecodingStrategy::OnPicture(int32_t status, native::PixelBuffer* image,
                                                const std::shared_ptr<pipeline::Payload>& payload,
                                                const OutputCallback& callback) {
-    if (status != platform::kNoError || image == nullptr) {
+    if (status != native::kNoError || image == nullptr) {
         LogDecodeFailure(*payload, status);
         callback(controlPacketFactory_->CreatePacket(
             pipeline::control::ControlPayloadInfo(pipeline::control::ControlPayloadType::kRequiresKeyFrame),
@@ -322,12 +322,12 @@ void AppleH264VideoDecodingStrategy::OnPicture(int32_t status, platform::PixelBu
     }
     const auto width = static_cast<uint16_t>(image->GetWidth());
     const auto height = static_cast<uint16_t>(image->GetHeight());
-    if (image->LockBaseAddress(0) != platform::kNoError) {
+    if (image->LockBaseAddress(0) != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false, "CVPixelBufferLockBaseAddress failed");
         return;
     }
     struct Unlock {
-        platform::PixelBuffer* image;
+        native::PixelBuffer* image;
         ~Unlock() { image->UnlockBaseAddress(0); }
     } unlock{image};
 

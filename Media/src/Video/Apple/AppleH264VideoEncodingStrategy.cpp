@@ -34,7 +34,7 @@ namespace tavrin {
 namespace media {
 namespace video {
 namespace apple {
-namespace platform = ::tavrin::media::platform::apple;
+namespace native = ::tavrin::media::platform::apple;
 namespace {
 
 constexpr size_t kLengthFieldSize = 4;
@@ -126,90 +126,90 @@ void AppleH264VideoEncodingStrategy::Setup() {
             height = width * ah / aw;
         }
     }
-    std::unique_ptr<platform::CompressionSession> session;
+    std::unique_ptr<native::CompressionSession> session;
     const auto created =
-        platform::CompressionSession::Create(static_cast<int32_t>(width), static_cast<int32_t>(height), &session);
-    if (created != platform::kNoError) {
-        TAVRIN_DEBUG_ASSERT(
-            false, "VTCompressionSessionCreate() failed, status [" << platform::DescribeStatus(created) << "]");
+        native::CompressionSession::Create(static_cast<int32_t>(width), static_cast<int32_t>(height), &session);
+    if (created != native::kNoError) {
+        TAVRIN_DEBUG_ASSERT(false,
+                            "VTCompressionSessionCreate() failed, status [" << native::DescribeStatus(created) << "]");
         return;
     }
     session_ = std::move(session);
 
-    const auto rate = session_->SetProperty(platform::CompressionProperty::kExpectedFrameRate,
-                                            static_cast<int32_t>(framesPerSecond_));
-    if (rate != platform::kNoError) {
+    const auto rate =
+        session_->SetProperty(native::CompressionProperty::kExpectedFrameRate, static_cast<int32_t>(framesPerSecond_));
+    if (rate != native::kNoError) {
         TAVRIN_LOG(logger_, Info) << "Failed to set kVTCompressionPropertyKey_ExpectedFrameRate, status = ["
-                                  << platform::DescribeStatus(rate)
+                                  << native::DescribeStatus(rate)
                                   << "]. This is a non-fatal error and may have a minimal effect on picture quality at "
                                      "the start of the stream.";
     }
-    const auto interval = session_->SetProperty(platform::CompressionProperty::kMaxKeyFrameInterval,
+    const auto interval = session_->SetProperty(native::CompressionProperty::kMaxKeyFrameInterval,
                                                 static_cast<int32_t>(kMaxKeyFrameInterval));
-    if (interval != platform::kNoError) {
+    if (interval != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false, "Failed to set kVTCompressionPropertyKey_MaxKeyFrameInterval, status = ["
-                                       << platform::DescribeStatus(interval) << "]");
+                                       << native::DescribeStatus(interval) << "]");
     }
     if (!aspectRatio_) {
-        session_->SetProperty(platform::CompressionProperty::kPixelAspectRatio, platform::NullValue{});
+        session_->SetProperty(native::CompressionProperty::kPixelAspectRatio, native::NullValue{});
     } else {
         const auto aw = static_cast<int32_t>(aspectRatio_->width);
         const auto ah = static_cast<int32_t>(aspectRatio_->height);
         if (aw != 0 && ah != 0 &&
             dimensions_.width * static_cast<uint64_t>(ah) != dimensions_.height * static_cast<uint64_t>(aw)) {
-            session_->SetProperty(platform::CompressionProperty::kPixelAspectRatio, platform::PixelAspectRatio{aw, ah});
+            session_->SetProperty(native::CompressionProperty::kPixelAspectRatio, native::PixelAspectRatio{aw, ah});
         }
     }
-    const auto reordering = session_->SetProperty(platform::CompressionProperty::kAllowFrameReordering, false);
-    if (reordering != platform::kNoError) {
+    const auto reordering = session_->SetProperty(native::CompressionProperty::kAllowFrameReordering, false);
+    if (reordering != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false, "Failed to set kVTCompressionPropertyKey_AllowFrameReordering, status = ["
-                                       << platform::DescribeStatus(reordering) << "]");
+                                       << native::DescribeStatus(reordering) << "]");
     }
     SetAverageBitRate(static_cast<int32_t>(targetBitRate_));
-    const auto realTime = session_->SetProperty(platform::CompressionProperty::kRealTime, true);
-    if (realTime != platform::kNoError) {
+    const auto realTime = session_->SetProperty(native::CompressionProperty::kRealTime, true);
+    if (realTime != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false, "Failed to set kVTCompressionPropertyKey_RealTime, status = ["
-                                       << platform::DescribeStatus(realTime) << "]");
+                                       << native::DescribeStatus(realTime) << "]");
     }
 
-    const char* level = platform::kProfileLevelH264Baseline42;
+    const char* level = native::kProfileLevelH264Baseline42;
     if (deviceInfoProvider_ &&
         !environment::apple::AppleDeviceInfoParser::GetExtendedDeviceInfo(deviceInfoProvider_->GetDeviceInfo())
              .isH264BaselineLevel42Supported) {
         TAVRIN_LOG(logger_, Info) << "Device model [" << deviceInfoProvider_->GetDeviceInfo().GetModel()
                                   << "] does not support Baseline Profile with Level 4.2, will use 3.1 due to "
                                      "hardware limitations.";
-        level = platform::kProfileLevelH264Baseline31;
+        level = native::kProfileLevelH264Baseline31;
     }
-    const auto profile = session_->SetProperty(platform::CompressionProperty::kProfileLevel, std::string(level));
-    if (profile != platform::kNoError) {
+    const auto profile = session_->SetProperty(native::CompressionProperty::kProfileLevel, std::string(level));
+    if (profile != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false, "Failed to set kVTCompressionPropertyKey_ProfileLevel, status = ["
-                                       << platform::DescribeStatus(profile) << "]");
+                                       << native::DescribeStatus(profile) << "]");
         TAVRIN_DEBUG_ASSERT(false, "Failed to set kVTProfileLevel_H264, status = [" << profile << "]");
         TearDown();
         return;
     }
-    const auto entropy = session_->SetProperty(platform::CompressionProperty::kH264EntropyMode,
-                                               std::string(platform::kH264EntropyModeCavlc));
-    if (entropy != platform::kNoError) {
+    const auto entropy = session_->SetProperty(native::CompressionProperty::kH264EntropyMode,
+                                               std::string(native::kH264EntropyModeCavlc));
+    if (entropy != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false, "Failed to set kVTCompressionPropertyKey_H264EntropyMode, status = ["
-                                       << platform::DescribeStatus(entropy) << "]");
+                                       << native::DescribeStatus(entropy) << "]");
         TAVRIN_DEBUG_ASSERT(false,
                             "Failed to set kVTCompressionPropertyKey_H264EntropyMode, status = [" << entropy << "]");
         TearDown();
         return;
     }
-    const auto fields = session_->SetProperty(platform::CompressionProperty::kFieldCount, int32_t{1});
-    if (fields != platform::kNoError) {
+    const auto fields = session_->SetProperty(native::CompressionProperty::kFieldCount, int32_t{1});
+    if (fields != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false, "Failed to kVTCompressionPropertyKey_FieldCount, status = [" << fields << "]");
     }
-    const auto delay = session_->SetProperty(platform::CompressionProperty::kMaxFrameDelayCount, int32_t{0});
-    if (delay != platform::kNoError) {
+    const auto delay = session_->SetProperty(native::CompressionProperty::kMaxFrameDelayCount, int32_t{0});
+    if (delay != native::kNoError) {
         TAVRIN_LOG(logger_, Info) << "Failed to kVTCompressionPropertyKey_MaxFrameDelayCount, status = [" << delay
                                   << "]. This is a non-fatal error and will not affect picture quality.";
     }
     const auto prepared = session_->PrepareToEncodeFrames();
-    if (prepared != platform::kNoError) {
+    if (prepared != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false,
                             "Failed to VTCompressionSessionPrepareToEncodeFrames, status = [" << prepared << "]");
     }
@@ -217,18 +217,18 @@ void AppleH264VideoEncodingStrategy::Setup() {
 
 void AppleH264VideoEncodingStrategy::SetAverageBitRate(int bitsPerSecond) {
     TAVRIN_LOG(logger_, Info) << "H264: Setting average bitrate to [" << bitsPerSecond << "]";
-    const auto average = session_->SetProperty(platform::CompressionProperty::kAverageBitRate, int32_t{bitsPerSecond});
-    if (average != platform::kNoError) {
+    const auto average = session_->SetProperty(native::CompressionProperty::kAverageBitRate, int32_t{bitsPerSecond});
+    if (average != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false, "Failed to set kVTCompressionPropertyKey_AverageBitRate, status = ["
-                                       << platform::DescribeStatus(average) << "]");
+                                       << native::DescribeStatus(average) << "]");
     }
     const double bytesPerSecond = bitsPerSecond * 1.2 * 0.125;
     TAVRIN_LOG(logger_, Info) << "H264: Setting datarate limit to [" << bytesPerSecond << ",1]";
     const auto limits =
-        session_->SetProperty(platform::CompressionProperty::kDataRateLimits, std::vector<double>{bytesPerSecond, 1.0});
-    if (limits != platform::kNoError) {
+        session_->SetProperty(native::CompressionProperty::kDataRateLimits, std::vector<double>{bytesPerSecond, 1.0});
+    if (limits != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false, "Failed to set kVTCompressionPropertyKey_DataRateLimits, status = ["
-                                       << platform::DescribeStatus(limits) << "]");
+                                       << native::DescribeStatus(limits) << "]");
     }
 }
 
@@ -237,7 +237,7 @@ void AppleH264VideoEncodingStrategy::TearDown() {
         return;
     }
     // Pending frames are delivered first; from the output thread the session answers at once.
-    session_->CompleteFrames(platform::kTimeInvalid);
+    session_->CompleteFrames(native::kTimeInvalid);
     session_->Invalidate();
     session_.reset();
 }
@@ -252,11 +252,10 @@ void AppleH264VideoEncodingStrategy::EncodeFrame(const std::shared_ptr<pipeline:
             return;
         }
     }
-    std::shared_ptr<platform::SampleBuffer> sampleBuffer;
+    std::shared_ptr<native::SampleBuffer> sampleBuffer;
     const bool converted = payloadToNativeFrameConverter_->TryConvertToNativeFrame(
-        payload, [&sampleBuffer](const NativeFrameHolder& holder) {
-            sampleBuffer = platform::NativeFrameBridge::Retain(holder);
-        });
+        payload,
+        [&sampleBuffer](const NativeFrameHolder& holder) { sampleBuffer = native::NativeFrameBridge::Retain(holder); });
     if (!converted) {
         TAVRIN_DEBUG_ASSERT(false, "Payload conversion to native failed");
         return;
@@ -265,40 +264,40 @@ void AppleH264VideoEncodingStrategy::EncodeFrame(const std::shared_ptr<pipeline:
         TAVRIN_DEBUG_ASSERT(false, "Payload conversion to native returned nullptr sampleBuffer");
         return;
     }
-    const std::shared_ptr<platform::PixelBuffer>& pixelBuffer = sampleBuffer->GetRetainedImageBuffer();
+    const std::shared_ptr<native::PixelBuffer>& pixelBuffer = sampleBuffer->GetRetainedImageBuffer();
     if (!pixelBuffer) {
         TAVRIN_DEBUG_ASSERT(false, "CMSampleBufferGetImageBuffer() returned nullptr");
         return;
     }
-    const platform::Time presentationTime = AppleNativeFrameHelper::ToPlatformTime(payload->GetTimeStamp());
-    const platform::Time duration = AppleNativeFrameHelper::ToPlatformTime(payload->GetDuration());
+    const native::Time presentationTime = AppleNativeFrameHelper::ToPlatformTime(payload->GetTimeStamp());
+    const native::Time duration = AppleNativeFrameHelper::ToPlatformTime(payload->GetDuration());
     // Taken here, so that a request arriving from now on stays for the next frame.
     const bool forceKeyFrame = keyFrameRequested_.exchange(false, std::memory_order_acq_rel);
-    platform::EncodeFrameOptions options;
+    native::EncodeFrameOptions options;
     options.forceKeyFrame = true;
     uint32_t infoFlags = 0;
     const AppleH264VideoEncodingStrategy* encoder = this;
     EncoderReference reference(shared_from_this());
-    const auto status = session_->EncodeFrame(
-        pixelBuffer, presentationTime, duration, forceKeyFrame ? &options : nullptr, &infoFlags,
-        [encoder, reference = std::move(reference), payload, callback, presentationTime](
-            platform::OsStatus result, uint32_t /*flags*/, const platform::SampleBuffer* encoded) {
-            encoder->HandleEncodedFrame(result, encoded, payload, callback, presentationTime);
-        });
-    if (status == platform::kInvalidSessionError) {
+    const auto status =
+        session_->EncodeFrame(pixelBuffer, presentationTime, duration, forceKeyFrame ? &options : nullptr, &infoFlags,
+                              [encoder, reference = std::move(reference), payload, callback, presentationTime](
+                                  native::OsStatus result, uint32_t /*flags*/, const native::SampleBuffer* encoded) {
+                                  encoder->HandleEncodedFrame(result, encoded, payload, callback, presentationTime);
+                              });
+    if (status == native::kInvalidSessionError) {
         TearDown();
-    } else if (status != platform::kNoError) {
+    } else if (status != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false, "VTCompressionSessionEncodeFrameWithOutputHandler() failed with status ["
-                                       << platform::DescribeStatus(status) << "]");
+                                       << native::DescribeStatus(status) << "]");
     }
 }
 
-void AppleH264VideoEncodingStrategy::HandleEncodedFrame(int32_t status, const platform::SampleBuffer* sampleBuffer,
+void AppleH264VideoEncodingStrategy::HandleEncodedFrame(int32_t status, const native::SampleBuffer* sampleBuffer,
                                                         const std::shared_ptr<pipeline::Payload>& input,
                                                         const EncodedOutputCallback& callback,
-                                                        const platform::Time& presentationTime) const {
-    if (status != platform::kNoError) {
-        TAVRIN_DEBUG_ASSERT(false, "Encode failed with status [" << platform::DescribeStatus(status) << "]");
+                                                        const native::Time& presentationTime) const {
+    if (status != native::kNoError) {
+        TAVRIN_DEBUG_ASSERT(false, "Encode failed with status [" << native::DescribeStatus(status) << "]");
         return;
     }
     if (sampleBuffer == nullptr) {
@@ -315,10 +314,10 @@ void AppleH264VideoEncodingStrategy::HandleEncodedFrame(int32_t status, const pl
     }
 }
 
-void AppleH264VideoEncodingStrategy::EmitEncodedFrame(const platform::SampleBuffer& sampleBuffer,
+void AppleH264VideoEncodingStrategy::EmitEncodedFrame(const native::SampleBuffer& sampleBuffer,
                                                       const std::shared_ptr<pipeline::Payload>& input,
                                                       const EncodedOutputCallback& callback,
-                                                      const platform::Time& presentationTime) const {
+                                                      const native::Time& presentationTime) const {
     bool keyFrame = false;
     const auto* attachments = sampleBuffer.GetSampleAttachmentsArray();
     if (attachments == nullptr) {
@@ -369,9 +368,9 @@ void AppleH264VideoEncodingStrategy::EmitEncodedFrame(const platform::SampleBuff
 }
 
 std::vector<std::shared_ptr<memory::Buffer>> AppleH264VideoEncodingStrategy::GetNalUnitsFromSampleBuffer(
-    const platform::SampleBuffer* sampleBuffer) const {
+    const native::SampleBuffer* sampleBuffer) const {
     std::vector<std::shared_ptr<memory::Buffer>> nalUnits;
-    const platform::BlockBuffer* dataBuffer = sampleBuffer != nullptr ? sampleBuffer->GetDataBuffer() : nullptr;
+    const native::BlockBuffer* dataBuffer = sampleBuffer != nullptr ? sampleBuffer->GetDataBuffer() : nullptr;
     if (dataBuffer == nullptr) {
         TAVRIN_DEBUG_ASSERT(false, "CMSampleBufferGetDataBuffer() returned null");
         return nalUnits;
@@ -383,9 +382,9 @@ std::vector<std::shared_ptr<memory::Buffer>> AppleH264VideoEncodingStrategy::Get
         size_t lengthAtOffset = 0;
         const uint8_t* data = nullptr;
         const auto status = dataBuffer->GetDataPointer(offset, &lengthAtOffset, &totalLength, &data);
-        if (status != platform::kNoError) {
+        if (status != native::kNoError) {
             TAVRIN_DEBUG_ASSERT(false, "CMBlockBufferGetDataPointer failed for offset ["
-                                           << offset << "], status code [" << platform::DescribeStatus(status) << "]");
+                                           << offset << "], status code [" << native::DescribeStatus(status) << "]");
             return nalUnits;
         }
         if (lengthAtOffset <= kLengthFieldSize) {
@@ -408,9 +407,9 @@ std::vector<std::shared_ptr<memory::Buffer>> AppleH264VideoEncodingStrategy::Get
 }
 
 boost::optional<std::shared_ptr<memory::Buffer>>
-AppleH264VideoEncodingStrategy::TryGetParameterSetAtIndexFromSampleBuffer(const platform::SampleBuffer* sampleBuffer,
+AppleH264VideoEncodingStrategy::TryGetParameterSetAtIndexFromSampleBuffer(const native::SampleBuffer* sampleBuffer,
                                                                           size_t index) const {
-    const platform::VideoFormatDescription* description =
+    const native::VideoFormatDescription* description =
         sampleBuffer != nullptr ? sampleBuffer->GetFormatDescription() : nullptr;
     if (description == nullptr) {
         TAVRIN_DEBUG_ASSERT(false,
@@ -421,9 +420,9 @@ AppleH264VideoEncodingStrategy::TryGetParameterSetAtIndexFromSampleBuffer(const 
     const uint8_t* parameterSet = nullptr;
     size_t size = 0;
     const auto status = description->GetH264ParameterSetAtIndex(index, &parameterSet, &size);
-    if (status != platform::kNoError) {
+    if (status != native::kNoError) {
         TAVRIN_DEBUG_ASSERT(false, "Failed to get Parameter Set at index [" << index << "], status ["
-                                                                            << platform::DescribeStatus(status) << "]");
+                                                                            << native::DescribeStatus(status) << "]");
         return boost::none;
     }
     return CopyIntoNewBuffer(parameterSet, size);

@@ -23,21 +23,21 @@ namespace tavrin {
 namespace media {
 namespace video {
 namespace apple {
-namespace platform = ::tavrin::media::platform::apple;
+namespace native = ::tavrin::media::platform::apple;
 using pipeline::MediaProtocol;
 
 boost::optional<uint32_t> AppleNativeFrameHelper::TryGetPixelFormat(MediaProtocol protocol) {
     switch (protocol) {
         case MediaProtocol::kI420:
-            return platform::kPixelFormatI420;
+            return native::kPixelFormatI420;
         case MediaProtocol::kNv12:
-            return platform::kPixelFormatNv12VideoRange;
+            return native::kPixelFormatNv12VideoRange;
         case MediaProtocol::kUyvy:
-            return platform::kPixelFormatUyvy;
+            return native::kPixelFormatUyvy;
         case MediaProtocol::kBgra:
-            return platform::kPixelFormat32Argb;
+            return native::kPixelFormat32Argb;
         case MediaProtocol::kArgb:
-            return platform::kPixelFormat32Bgra;
+            return native::kPixelFormat32Bgra;
         default:
             return boost::none;
     }
@@ -45,50 +45,50 @@ boost::optional<uint32_t> AppleNativeFrameHelper::TryGetPixelFormat(MediaProtoco
 
 boost::optional<MediaProtocol> AppleNativeFrameHelper::TryGetMediaProtocol(uint32_t pixelFormat) {
     switch (pixelFormat) {
-        case platform::kPixelFormatI420:
+        case native::kPixelFormatI420:
             return MediaProtocol::kI420;
-        case platform::kPixelFormatNv12VideoRange:
+        case native::kPixelFormatNv12VideoRange:
             return MediaProtocol::kNv12;
-        case platform::kPixelFormatUyvy:
+        case native::kPixelFormatUyvy:
             return MediaProtocol::kUyvy;
-        case platform::kPixelFormat32Argb:
+        case native::kPixelFormat32Argb:
             return MediaProtocol::kBgra;
-        case platform::kPixelFormat32Bgra:
+        case native::kPixelFormat32Bgra:
             return MediaProtocol::kArgb;
         default:
             return boost::none;
     }
 }
 
-platform::Time AppleNativeFrameHelper::ToPlatformTime(std::chrono::microseconds time) {
-    return platform::MakeTime(time.count(), kMicrosecondsTimeScale);
+native::Time AppleNativeFrameHelper::ToPlatformTime(std::chrono::microseconds time) {
+    return native::MakeTime(time.count(), kMicrosecondsTimeScale);
 }
 
-std::chrono::microseconds AppleNativeFrameHelper::ToPayloadTime(const platform::Time& time) {
+std::chrono::microseconds AppleNativeFrameHelper::ToPayloadTime(const native::Time& time) {
     if (!time.valid) {
         return std::chrono::microseconds(0);
     }
-    return std::chrono::microseconds(static_cast<int64_t>(std::trunc(platform::GetSeconds(time) * 1000000.0)));
+    return std::chrono::microseconds(static_cast<int64_t>(std::trunc(native::GetSeconds(time) * 1000000.0)));
 }
 
 bool AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(
-    const std::shared_ptr<const pipeline::Payload>& payload, std::shared_ptr<platform::SampleBuffer>* outSampleBuffer) {
+    const std::shared_ptr<const pipeline::Payload>& payload, std::shared_ptr<native::SampleBuffer>* outSampleBuffer) {
     const auto pixelFormat = TryGetPixelFormat(payload->GetMediaProtocol());
     if (!pixelFormat) {
         return false;
     }
     const auto& videoInfo = payload->GetPayloadInfo().GetVideoInfo();
-    platform::PixelBuffer::ExtendedPixels extended;
+    native::PixelBuffer::ExtendedPixels extended;
     // A storage size below the display size has no extended pixels.
     const auto& display = videoInfo.displayDimensions;
     const auto& storage = videoInfo.storageDimensions;
     extended.right = static_cast<size_t>(storage.width > display.width ? storage.width - display.width : 0);
     extended.bottom = static_cast<size_t>(storage.height > display.height ? storage.height - display.height : 0);
-    std::shared_ptr<platform::PixelBuffer> pixelBuffer;
+    std::shared_ptr<native::PixelBuffer> pixelBuffer;
     TAVRIN_CHECK_PLATFORM_STATUS(
-        platform::PixelBuffer::Create(static_cast<size_t>(videoInfo.displayDimensions.width),
-                                      static_cast<size_t>(videoInfo.displayDimensions.height), *pixelFormat, extended,
-                                      &pixelBuffer),
+        native::PixelBuffer::Create(static_cast<size_t>(videoInfo.displayDimensions.width),
+                                    static_cast<size_t>(videoInfo.displayDimensions.height), *pixelFormat, extended,
+                                    &pixelBuffer),
         "CVPixelBufferCreate( kCFAllocatorDefault, static_cast<size_t>(videoInfo.GetDisplayDimensions().width), "
         "static_cast<size_t>(videoInfo.GetDisplayDimensions().height), pixelBufferPixelFormat, (__bridge "
         "CFDictionaryRef)pixelBufferAttributes, &pixelBuffer)");
@@ -98,21 +98,21 @@ bool AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(
 
 bool AppleNativeFrameHelper::TryAllocateSampleBufferFromPayloadWithExistingPixelBuffer(
     const std::shared_ptr<const pipeline::Payload>& payload,
-    const std::shared_ptr<platform::PixelBuffer>& existingPixelBuffer,
-    std::shared_ptr<platform::SampleBuffer>* outSampleBuffer) {
+    const std::shared_ptr<native::PixelBuffer>& existingPixelBuffer,
+    std::shared_ptr<native::SampleBuffer>* outSampleBuffer) {
     if (!existingPixelBuffer) {
         return TryAllocateSampleBufferFromPayload(payload, outSampleBuffer);
     }
-    std::shared_ptr<const platform::VideoFormatDescription> formatDescription;
+    std::shared_ptr<const native::VideoFormatDescription> formatDescription;
     TAVRIN_CHECK_PLATFORM_STATUS(
-        platform::VideoFormatDescription::CreateForImageBuffer(*existingPixelBuffer, &formatDescription),
+        native::VideoFormatDescription::CreateForImageBuffer(*existingPixelBuffer, &formatDescription),
         "CMVideoFormatDescriptionCreateForImageBuffer(nullptr, existingPixelBuffer, &formatDescription)");
-    platform::SampleTimingInfo timing;
+    native::SampleTimingInfo timing;
     timing.duration = ToPlatformTime(payload->GetDuration());
     timing.presentationTimeStamp = ToPlatformTime(payload->GetTimeStamp());
-    timing.decodeTimeStamp = platform::kTimeInvalid;
+    timing.decodeTimeStamp = native::kTimeInvalid;
     TAVRIN_CHECK_PLATFORM_STATUS(
-        platform::SampleBuffer::CreateForImageBuffer(existingPixelBuffer, formatDescription, timing, outSampleBuffer),
+        native::SampleBuffer::CreateForImageBuffer(existingPixelBuffer, formatDescription, timing, outSampleBuffer),
         "CMSampleBufferCreateForImageBuffer( nullptr, existingPixelBuffer, true, nullptr, nullptr, formatDescription, "
         "&sampleTimeinfo, outSampleBuffer)");
     return true;
@@ -120,7 +120,7 @@ bool AppleNativeFrameHelper::TryAllocateSampleBufferFromPayloadWithExistingPixel
 
 bool AppleNativeFrameHelper::TryCopyPlanarPixelBuffer(void* destination, const YuvDimensions& dimensions,
                                                       const pipeline::MediaProtocol& protocol,
-                                                      platform::PixelBuffer& pixelBuffer) {
+                                                      native::PixelBuffer& pixelBuffer) {
     const size_t planes = YuvFrame::GetNumberOfPlanes(protocol);
     if (pixelBuffer.GetPlaneCount() != planes) {
         TAVRIN_DEBUG_ASSERT(false, "Destination has [" << planes << "] planes, source pixel buffer has ["

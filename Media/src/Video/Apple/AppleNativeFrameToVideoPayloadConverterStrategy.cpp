@@ -25,7 +25,7 @@ namespace tavrin {
 namespace media {
 namespace video {
 namespace apple {
-namespace platform = ::tavrin::media::platform::apple;
+namespace native = ::tavrin::media::platform::apple;
 
 AppleNativeFrameToVideoPayloadConverterStrategy::AppleNativeFrameToVideoPayloadConverterStrategy(
     const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
@@ -36,7 +36,7 @@ AppleNativeFrameToVideoPayloadConverterStrategy::AppleNativeFrameToVideoPayloadC
 bool AppleNativeFrameToVideoPayloadConverterStrategy::TryConvertToPayload(const NativeFrameHolder& frame,
                                                                           const PayloadHandler& handler) const {
     std::shared_ptr<const pipeline::Payload> payload;
-    if (!TryConvertCmSampleBufferToPayload(platform::NativeFrameBridge::Retain(frame), &payload)) {
+    if (!TryConvertCmSampleBufferToPayload(native::NativeFrameBridge::Retain(frame), &payload)) {
         return false;
     }
     handler(payload);
@@ -44,8 +44,8 @@ bool AppleNativeFrameToVideoPayloadConverterStrategy::TryConvertToPayload(const 
 }
 
 bool AppleNativeFrameToVideoPayloadConverterStrategy::TryConvertCmSampleBufferToPayload(
-    const std::shared_ptr<platform::SampleBuffer>& sampleBuffer, std::shared_ptr<const pipeline::Payload>* out) const {
-    platform::PixelBuffer* pixelBuffer = sampleBuffer ? sampleBuffer->GetImageBuffer() : nullptr;
+    const std::shared_ptr<native::SampleBuffer>& sampleBuffer, std::shared_ptr<const pipeline::Payload>* out) const {
+    native::PixelBuffer* pixelBuffer = sampleBuffer ? sampleBuffer->GetImageBuffer() : nullptr;
     if (pixelBuffer == nullptr) {
         TAVRIN_DEBUG_ASSERT(false, "CMSampleBufferRef is expected to contain a CVPixelBufferRef, but returned null");
         return false;
@@ -75,11 +75,11 @@ bool AppleNativeFrameToVideoPayloadConverterStrategy::TryConvertCmSampleBufferTo
         return false;
     }
 
-    TAVRIN_CHECK_PLATFORM_STATUS(pixelBuffer->LockBaseAddress(platform::kPixelBufferLockReadOnly),
+    TAVRIN_CHECK_PLATFORM_STATUS(pixelBuffer->LockBaseAddress(native::kPixelBufferLockReadOnly),
                                  "CVPixelBufferLockBaseAddress(pixelBuffer, kCVPixelBufferLock_ReadOnly)");
     const system::ScopeExit unlock([pixelBuffer] {
-        const auto status = pixelBuffer->UnlockBaseAddress(platform::kPixelBufferLockReadOnly);
-        if (status != platform::kNoError) {
+        const auto status = pixelBuffer->UnlockBaseAddress(native::kPixelBufferLockReadOnly);
+        if (status != native::kNoError) {
             ApplePlatformStatus::Log(status, "CVPixelBufferUnlockBaseAddress(pixelBuffer, kCVPixelBufferLock_ReadOnly)",
                                      __FILE__, __LINE__);
         }
@@ -116,10 +116,10 @@ bool AppleNativeFrameToVideoPayloadConverterStrategy::TryConvertCmSampleBufferTo
     std::chrono::microseconds timeStamp(0);
     std::chrono::microseconds duration(0);
     if (timingCount >= 1) {
-        platform::SampleTimingInfo timingInfo;
+        native::SampleTimingInfo timingInfo;
         TAVRIN_CHECK_PLATFORM_STATUS(sampleBuffer->GetSampleTimingInfo(0, &timingInfo),
                                      "CMSampleBufferGetSampleTimingInfo(sampleBuffer, 0, &timingInfo)");
-        duration = platform::CompareTime(timingInfo.duration, platform::kTimeInvalid) == 0
+        duration = native::CompareTime(timingInfo.duration, native::kTimeInvalid) == 0
                        ? std::chrono::microseconds(0)
                        : AppleNativeFrameHelper::ToPayloadTime(timingInfo.duration);
         timeStamp = AppleNativeFrameHelper::ToPayloadTime(timingInfo.presentationTimeStamp);

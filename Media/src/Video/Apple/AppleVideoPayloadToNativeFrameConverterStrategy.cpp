@@ -21,7 +21,7 @@ namespace tavrin {
 namespace media {
 namespace video {
 namespace apple {
-namespace platform = ::tavrin::media::platform::apple;
+namespace native = ::tavrin::media::platform::apple;
 
 AppleVideoPayloadToNativeFrameConverterStrategy::AppleVideoPayloadToNativeFrameConverterStrategy(
     const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
@@ -31,13 +31,13 @@ AppleVideoPayloadToNativeFrameConverterStrategy::AppleVideoPayloadToNativeFrameC
 
 bool AppleVideoPayloadToNativeFrameConverterStrategy::TryConvertToNativeFrame(
     const std::shared_ptr<const pipeline::Payload>& payload, const NativeFrameHandler& handler) {
-    std::shared_ptr<platform::SampleBuffer> sampleBuffer;
+    std::shared_ptr<native::SampleBuffer> sampleBuffer;
     if (!TryConvertToCmSampleBuffer(payload, false, &sampleBuffer)) {
         return false;
     }
     // The holder owns the converter's reference; it is released when the holder ends, after the
     // handler, whether it returns or throws.
-    const NativeFrameHolder holder = platform::NativeFrameBridge::MakeHolder(std::move(sampleBuffer));
+    const NativeFrameHolder holder = native::NativeFrameBridge::MakeHolder(std::move(sampleBuffer));
     handler(holder);
     return true;
 }
@@ -52,9 +52,9 @@ bool AppleVideoPayloadToNativeFrameConverterStrategy::TryConvertToNativeFrame(
 
 bool AppleVideoPayloadToNativeFrameConverterStrategy::TryConvertToCmSampleBuffer(
     const std::shared_ptr<const pipeline::Payload>& payload,
-    const std::shared_ptr<platform::PixelBuffer>& existingPixelBuffer, bool mirror,
-    std::shared_ptr<platform::SampleBuffer>* out) const {
-    std::shared_ptr<platform::SampleBuffer> sampleBuffer;
+    const std::shared_ptr<native::PixelBuffer>& existingPixelBuffer, bool mirror,
+    std::shared_ptr<native::SampleBuffer>* out) const {
+    std::shared_ptr<native::SampleBuffer> sampleBuffer;
     if (!AppleNativeFrameHelper::TryAllocateSampleBufferFromPayloadWithExistingPixelBuffer(payload, existingPixelBuffer,
                                                                                            &sampleBuffer)) {
         TAVRIN_DEBUG_ASSERT(false, "Unable to create an empty sample buffer from payload [" << *payload << "]");
@@ -69,20 +69,20 @@ bool AppleVideoPayloadToNativeFrameConverterStrategy::TryConvertToCmSampleBuffer
 
 bool AppleVideoPayloadToNativeFrameConverterStrategy::TryConvertToCmSampleBuffer(
     const std::shared_ptr<const pipeline::Payload>& payload, bool mirror,
-    std::shared_ptr<platform::SampleBuffer>* out) const {
+    std::shared_ptr<native::SampleBuffer>* out) const {
     return TryConvertToCmSampleBuffer(payload, nullptr, mirror, out);
 }
 
 bool AppleVideoPayloadToNativeFrameConverterStrategy::TryFillSampleBuffer(
-    const std::shared_ptr<const pipeline::Payload>& payload, std::shared_ptr<platform::SampleBuffer>* sampleBuffer,
+    const std::shared_ptr<const pipeline::Payload>& payload, std::shared_ptr<native::SampleBuffer>* sampleBuffer,
     bool mirror) const {
     system::ScopeExit release([sampleBuffer] { sampleBuffer->reset(); });
-    platform::PixelBuffer* pixelBuffer = (*sampleBuffer)->GetImageBuffer();
+    native::PixelBuffer* pixelBuffer = (*sampleBuffer)->GetImageBuffer();
     TAVRIN_CHECK_PLATFORM_STATUS(pixelBuffer->LockBaseAddress(0),
                                  "CVPixelBufferLockBaseAddress(pixelBuffer, kReadWrite)");
     system::ScopeExit unlock([pixelBuffer] {
         const auto status = pixelBuffer->UnlockBaseAddress(0);
-        if (status != platform::kNoError) {
+        if (status != native::kNoError) {
             ApplePlatformStatus::Log(status, "CVPixelBufferUnlockBaseAddress(pixelBuffer, kReadWrite)", __FILE__,
                                      __LINE__);
         }

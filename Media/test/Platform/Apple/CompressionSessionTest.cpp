@@ -162,9 +162,10 @@ TEST(CompressionSessionTest, EncodesPicturesThatFfmpegDecodesOnItsOutputThread) 
         EXPECT_EQ(thread, encoded.threads.front());
     }
 
-    const auto decoded = test::ExternalProcess::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "h264", "-i",
-                                                     "-", "-f", "rawvideo", "-pix_fmt", "nv12", "-"},
-                                                    encoded.stream);
+    const auto decoded =
+        tavrin::test::ExternalProcess::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "h264", "-i", "-",
+                                            "-f", "rawvideo", "-pix_fmt", "nv12", "-"},
+                                           encoded.stream);
     ASSERT_EQ(decoded.exitCode, 0) << decoded.errors;
     ASSERT_EQ(decoded.output.size(), source.size());
     const double psnr = Psnr(decoded.output, source);
@@ -172,9 +173,9 @@ TEST(CompressionSessionTest, EncodesPicturesThatFfmpegDecodesOnItsOutputThread) 
     EXPECT_GT(psnr, 35.0);
 
     const auto probed =
-        test::ExternalProcess::Run({"ffprobe", "-v", "error", "-f", "h264", "-select_streams", "v", "-show_entries",
-                                    "stream=profile,width,height", "-of", "csv=p=0", "-"},
-                                   encoded.stream);
+        tavrin::test::ExternalProcess::Run({"ffprobe", "-v", "error", "-f", "h264", "-select_streams", "v",
+                                            "-show_entries", "stream=profile,width,height", "-of", "csv=p=0", "-"},
+                                           encoded.stream);
     EXPECT_EQ(probed.output, "Constrained Baseline,320,240\n") << probed.errors;
 }
 

@@ -22,27 +22,27 @@ using Bytes = std::vector<uint8_t>;
 
 // SPS, PPS and the IDR slices of libx264 pictures, start codes removed.
 std::vector<Bytes> IdrPictures(int frames, int slices) {
-    const auto result = test::ExternalProcess::Run({"ffmpeg",
-                                                    "-hide_banner",
-                                                    "-loglevel",
-                                                    "error",
-                                                    "-f",
-                                                    "lavfi",
-                                                    "-i",
-                                                    "testsrc2=size=64x48:rate=25",
-                                                    "-frames:v",
-                                                    std::to_string(frames),
-                                                    "-c:v",
-                                                    "libx264",
-                                                    "-profile:v",
-                                                    "baseline",
-                                                    "-g",
-                                                    "1",
-                                                    "-x264-params",
-                                                    "aud=0:slices=" + std::to_string(slices),
-                                                    "-f",
-                                                    "h264",
-                                                    "-"});
+    const auto result = tavrin::test::ExternalProcess::Run({"ffmpeg",
+                                                            "-hide_banner",
+                                                            "-loglevel",
+                                                            "error",
+                                                            "-f",
+                                                            "lavfi",
+                                                            "-i",
+                                                            "testsrc2=size=64x48:rate=25",
+                                                            "-frames:v",
+                                                            std::to_string(frames),
+                                                            "-c:v",
+                                                            "libx264",
+                                                            "-profile:v",
+                                                            "baseline",
+                                                            "-g",
+                                                            "1",
+                                                            "-x264-params",
+                                                            "aud=0:slices=" + std::to_string(slices),
+                                                            "-f",
+                                                            "h264",
+                                                            "-"});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     const std::string& stream = result.output;
     std::vector<Bytes> units;

@@ -224,7 +224,8 @@ protected:
 
     webrtc::test::StreamTestServices streams_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
-    const std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>();
+    const std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>();
     const std::shared_ptr<logging::Logger> logger_ =
         std::make_shared<logging::Logger>("Switching:ABR", boost::none, false);
     bool audio_ = false;

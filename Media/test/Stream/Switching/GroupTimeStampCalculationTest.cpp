@@ -24,7 +24,7 @@ namespace groups {
 namespace {
 
 using pipeline::Payload;
-using TimePoint = GroupTimeStampCalculationStrategy::TimePoint;
+using GroupTimeStampCalculationTimePoint = GroupTimeStampCalculationStrategy::TimePoint;
 
 // One payload of a script: its group with the group's bases, its own time stamps and duration, and
 // what it must leave with.
@@ -90,9 +90,10 @@ TEST_P(GroupTimeStampScriptTest, OutputTimelineFollowsTheScript) {
     tavrin::test::ExpectedDebugAssertions checks;
     for (size_t index = 0; index < script.rows.size(); ++index) {
         const Row& row = script.rows[index];
-        const auto result = strategy->CalculateTimeStamps(row.group, types_.at(row.group),
-                                                          TimePoint(std::chrono::microseconds(row.timestampBase)),
-                                                          row.rtpTimestampBase, PayloadOf(row));
+        const auto result = strategy->CalculateTimeStamps(
+            row.group, types_.at(row.group),
+            GroupTimeStampCalculationTimePoint(std::chrono::microseconds(row.timestampBase)), row.rtpTimestampBase,
+            PayloadOf(row));
         EXPECT_EQ(result.first.time_since_epoch().count(), row.expectedTimestamp) << script.name << ", row " << index;
         EXPECT_EQ(result.second, row.expectedRtpTimestamp) << script.name << ", row " << index;
     }
@@ -161,18 +162,21 @@ TEST(GroupTimeStampCalculationTest, CloneStartsAfreshOverTheSameGroups) {
                                                   .WithRtpTimeStamp(rtp)
                                                   .BuildPayload());
     };
-    strategy.CalculateTimeStamps(1, GroupType::kOverlap, TimePoint(std::chrono::microseconds(5000)), 450,
+    strategy.CalculateTimeStamps(1, GroupType::kOverlap,
+                                 GroupTimeStampCalculationTimePoint(std::chrono::microseconds(5000)), 450,
                                  payloadAt(5000, 450));
     const auto clone = strategy.Clone();
     const auto first = payloadAt(1000, 90);
-    const auto result =
-        clone->CalculateTimeStamps(1, GroupType::kOverlap, TimePoint(std::chrono::microseconds(1000)), 90, first);
+    const auto result = clone->CalculateTimeStamps(
+        1, GroupType::kOverlap, GroupTimeStampCalculationTimePoint(std::chrono::microseconds(1000)), 90, first);
     EXPECT_EQ(result.first.time_since_epoch().count(), 1000) << "the clone's first payload starts its own timeline";
     EXPECT_EQ(result.second, 90u);
-    EXPECT_THROW(clone->CalculateTimeStamps(7, GroupType::kOverlap, TimePoint(), 0, first), system::TavrinException)
+    EXPECT_THROW(clone->CalculateTimeStamps(7, GroupType::kOverlap, GroupTimeStampCalculationTimePoint(), 0, first),
+                 system::TavrinException)
         << "a group without clock rates";
-    EXPECT_THROW(clone->CalculateTimeStamps(1, static_cast<GroupType>(2), TimePoint(), 0, first),
-                 system::TavrinException);
+    EXPECT_THROW(
+        clone->CalculateTimeStamps(1, static_cast<GroupType>(2), GroupTimeStampCalculationTimePoint(), 0, first),
+        system::TavrinException);
 }
 
 }  // namespace

@@ -24,11 +24,13 @@ namespace {
 
 using pipeline::MediaProtocol;
 
-constexpr uint32_t kInputSsrc = 4321;
+constexpr uint32_t kVideoFactoryFecInputSsrc = 4321;
 
 class VideoFactoryFecTest : public test::TranscoderTest {
 protected:
-    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const { return TranscoderTest::I420Input(kInputSsrc); }
+    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const {
+        return TranscoderTest::I420Input(kVideoFactoryFecInputSsrc);
+    }
     static VideoOptions Options(MediaProtocol output) { return VideoOptionsFor(output); }
 };
 
@@ -42,7 +44,7 @@ TEST_F(VideoFactoryFecTest, UlpfecPacketsOfAProtectedOutputRecoverEachDroppedMed
     const auto input = I420Input();
     const auto output = services_.videoFactory->ConvertStream(input, options);
     test::StreamRecorder recorder(*services_.streams.streamFactory, output);
-    const auto frames = StrobeFrames(pipeline::video::Dimensions{320, 240}, kInputSsrc);
+    const auto frames = StrobeFrames(pipeline::video::Dimensions{320, 240}, kVideoFactoryFecInputSsrc);
     for (size_t index = 0; index < kFrames; ++index) {
         const auto frame = frames->GetNextFrame();
         input->PublishRtpMessage(frame);

@@ -38,7 +38,7 @@ namespace {
 
 using pipeline::MediaProtocol;
 
-constexpr uint32_t kInputSsrc = 4321;
+constexpr uint32_t kVideoFactoryInputSsrc = 4321;
 
 // The displayed part of an I420 picture whose planes may be stored wider or higher.
 std::string VisibleI420(const pipeline::Payload& picture) {
@@ -62,9 +62,11 @@ class VideoFactoryTest : public test::TranscoderTest {
 protected:
     std::shared_ptr<webrtc::IStreamOrigin> Input(const std::string& formats, const std::string& rtpMaps) const {
         return TranscoderTest::Input("m=video 9 UDP/TLS/RTP/SAVPF " + formats + "\nc=IN IP4 0.0.0.0\n" + rtpMaps +
-                                     "a=ssrc:" + std::to_string(kInputSsrc) + " cname:video-test\n");
+                                     "a=ssrc:" + std::to_string(kVideoFactoryInputSsrc) + " cname:video-test\n");
     }
-    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const { return TranscoderTest::I420Input(kInputSsrc); }
+    std::shared_ptr<webrtc::IStreamOrigin> I420Input() const {
+        return TranscoderTest::I420Input(kVideoFactoryInputSsrc);
+    }
     static VideoOptions Options(MediaProtocol output) { return VideoOptionsFor(output); }
 };
 
@@ -142,7 +144,7 @@ TEST_F(VideoFactoryTest, EveryConversionGetsANewSsrcAndTheOutputFormatsWithRedAn
         tavrin::test::CapturingLogSink log;
         const auto output = services_.videoFactory->ConvertStream(Input(row.formats, row.rtpMaps), options);
         const uint32_t ssrc = webrtc::StreamHelper::GetSsrc(output);
-        EXPECT_NE(ssrc, kInputSsrc);
+        EXPECT_NE(ssrc, kVideoFactoryInputSsrc);
         const std::string written = Written(output);
         EXPECT_TRUE(std::regex_search(written, std::regex("m=video 9 UDP/TLS/RTP/SAVPF " + row.mediaLine + "\r?\n")))
             << written;
@@ -209,11 +211,11 @@ TEST_F(VideoFactoryTest, OneSourceBecomesThreeH264LayersFromXMbrParameters) {
     }
     EXPECT_EQ(ssrcs.size(), layers.size()) << "an SSRC of its own for each layer";
 
-    const auto frames = StrobeFrames(size, kInputSsrc);
+    const auto frames = StrobeFrames(size, kVideoFactoryInputSsrc);
     std::string source;
     for (size_t index = 0; index < kFrames; ++index) {
         const auto frame = frames->GetNextFrame();
-        source += test::BytesOf(*frame->GetMediaData());
+        source += tavrin::crypto::test::BytesOf(*frame->GetMediaData());
         input->PublishRtpMessage(frame);
         // Paced as a camera would be: each layer's last packet of the picture is out before the next.
         for (const auto& recorder : recorders) {
@@ -306,7 +308,7 @@ TEST_F(VideoFactoryTest, H264TranscodedToI420DecodesBackToTheSource) {
     EXPECT_NE(ssrc, webrtc::StreamHelper::GetSsrc(encoded));
     test::StreamRecorder recorder(*services_.streams.streamFactory, decoded);
 
-    const auto frames = StrobeFrames(size, kInputSsrc);
+    const auto frames = StrobeFrames(size, kVideoFactoryInputSsrc);
     std::vector<std::shared_ptr<pipeline::Payload>> sources;
     for (size_t index = 0; index < kFrames; ++index) {
         sources.push_back(frames->GetNextFrame());
@@ -374,7 +376,7 @@ TEST_F(VideoFactoryTest, AKeyFramePeriodMakesTheEncoderSendKeyFrames) {
     for (const auto& output : outputs) {
         recorders.push_back(std::make_unique<test::StreamRecorder>(*services_.streams.streamFactory, output));
     }
-    const auto frames = StrobeFrames(pipeline::video::Dimensions{320, 240}, kInputSsrc);
+    const auto frames = StrobeFrames(pipeline::video::Dimensions{320, 240}, kVideoFactoryInputSsrc);
     for (size_t index = 0; index < kFrames; ++index) {
         const auto frame = frames->GetNextFrame();
         input->PublishRtpMessage(frame);

@@ -44,7 +44,7 @@ namespace {
 using pipeline::MediaProtocol;
 using pipeline::Payload;
 using Bytes = std::vector<uint8_t>;
-namespace platform = ::tavrin::media::platform::apple;
+namespace native = ::tavrin::media::platform::apple;
 
 HardwareAcceleratedDecodingMode Mode(int32_t value) {
     return static_cast<HardwareAcceleratedDecodingMode>(value);
@@ -53,7 +53,7 @@ HardwareAcceleratedDecodingMode Mode(int32_t value) {
 std::string Ffmpeg(const std::vector<std::string>& arguments, const std::string& input = "") {
     std::vector<std::string> all{"ffmpeg", "-hide_banner", "-loglevel", "error"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    const auto result = test::ExternalProcess::Run(all, input);
+    const auto result = tavrin::test::ExternalProcess::Run(all, input);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     return result.output;
 }
@@ -93,7 +93,7 @@ bool StartsPicture(const Bytes& nal) {
 }
 
 // An application whose background state the test moves.
-class SwitchableApplicationStatus : public test::FakeApplicationStatus {
+class SwitchableApplicationStatus : public tavrin::test::FakeApplicationStatus {
 public:
     explicit SwitchableApplicationStatus(const std::shared_ptr<const observable::ObservableFactory>& factory)
         : backgrounded(factory->CreateSubject<bool, std::exception>()) {}
@@ -105,11 +105,11 @@ public:
 class AppleH264VideoDecodingStrategyTest : public testing::Test {
 protected:
     void SetUp() override {
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         system::TavrinDebugAssert::throttleLogging = false;
     }
     void TearDown() override {
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         system::TavrinDebugAssert::throttleLogging = true;
     }
 
@@ -193,8 +193,8 @@ protected:
         static std::atomic<int64_t> next{1000000000};
         return next.fetch_add(1000000000);
     }
-    const std::shared_ptr<test::SettableTimeProvider> timeProvider_ =
-        std::make_shared<test::SettableTimeProvider>(LaterClock());
+    const std::shared_ptr<tavrin::test::SettableTimeProvider> timeProvider_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>(LaterClock());
     const std::shared_ptr<disposable::DisposableFactory> disposableFactory_ =
         std::make_shared<disposable::DisposableFactory>();
     const std::shared_ptr<observable::ObservableFactory> observableFactory_ =
@@ -286,8 +286,8 @@ TEST_F(AppleH264VideoDecodingStrategyTest, PlatformAndStreamFailuresAreReportedA
     struct Case {
         const char* name;
         std::vector<Bytes> units;
-        std::atomic<platform::OsStatus>* fault;
-        platform::OsStatus status;
+        std::atomic<native::OsStatus>* fault;
+        native::OsStatus status;
         size_t frames;
         size_t requests;
         std::vector<std::string> reports;
@@ -310,7 +310,7 @@ TEST_F(AppleH264VideoDecodingStrategyTest, PlatformAndStreamFailuresAreReportedA
          {"Decoder setup failed", "H264Decode: failed to create decode session, status = [-12902]"}},
         {"session refused",
          units,
-         &platform::PlatformFaults::sessionCreateStatus,
+         &native::PlatformFaults::sessionCreateStatus,
          -12911,
          0,
          0,
@@ -318,22 +318,22 @@ TEST_F(AppleH264VideoDecodingStrategyTest, PlatformAndStreamFailuresAreReportedA
           "Decoder setup failed", "H264Decode: decode session is not initialized"}},
         {"picture not decoded",
          units,
-         &platform::PlatformFaults::pictureStatus,
+         &native::PlatformFaults::pictureStatus,
          -12909,
          0,
          4,
          {"], status [-12909]. Requesting keyframe."}},
         {"decode call refused",
          units,
-         &platform::PlatformFaults::decodeCallStatus,
+         &native::PlatformFaults::decodeCallStatus,
          -12345,
          0,
          0,
          {"H264Decode: failed to VTDecompressionSessionDecodeFrameWithOutputHandler, status = [-12345]"}},
-        {"session lost at every picture", units, &platform::PlatformFaults::decodeCallStatus, -12903, 0, 0, {}},
+        {"session lost at every picture", units, &native::PlatformFaults::decodeCallStatus, -12903, 0, 0, {}},
         {"image cannot be locked",
          units,
-         &platform::PlatformFaults::pixelBufferLockStatus,
+         &native::PlatformFaults::pixelBufferLockStatus,
          -6660,
          0,
          0,
@@ -341,14 +341,14 @@ TEST_F(AppleH264VideoDecodingStrategyTest, PlatformAndStreamFailuresAreReportedA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         if (c.fault != nullptr) {
             *c.fault = c.status;
         }
         // Past the process-wide interval of the decode-failure warning.
         timeProvider_->Advance(std::chrono::seconds(6));
-        test::CapturingLogSink sink;
-        test::ExpectedDebugAssertions checks;
+        tavrin::test::CapturingLogSink sink;
+        tavrin::test::ExpectedDebugAssertions checks;
         frames_.clear();
         requests_ = 0;
         const auto strategy = NewStrategy();
@@ -383,9 +383,9 @@ TEST_F(AppleH264VideoDecodingStrategyTest, ALostSessionIsRebuiltFromTheStoredPar
     const auto strategy = NewStrategy();
     Feed(*strategy, Payloads(firstGroup));
     ASSERT_EQ(frames_.size(), 4u);
-    platform::PlatformFaults::decodeCallStatus = platform::kInvalidSessionError;
+    native::PlatformFaults::decodeCallStatus = native::kInvalidSessionError;
     Feed(*strategy, Payloads(secondKeyFrameSlice));
-    platform::PlatformFaults::Reset();
+    native::PlatformFaults::Reset();
     EXPECT_EQ(frames_.size(), 4u);
     Feed(*strategy, Payloads(secondKeyFrameSlice));
     EXPECT_EQ(frames_.size(), 5u);
@@ -409,7 +409,7 @@ TEST_F(AppleH264VideoDecodingStrategyTest, BackgroundTearsTheSessionDownAndForeg
         }
     }
     for (const bool lifeCycleEvents : {false, true}) {
-        test::ApplicationLifeCycle lifeCycle;
+        tavrin::test::ApplicationLifeCycle lifeCycle;
         std::function<void(bool)> background = [this](bool value) { switchableStatus_->backgrounded->OnNext(value); };
         applicationStatus_ = switchableStatus_;
         if (lifeCycleEvents) {
@@ -421,7 +421,7 @@ TEST_F(AppleH264VideoDecodingStrategyTest, BackgroundTearsTheSessionDownAndForeg
         for (const bool reset : {true, false}) {
             SCOPED_TRACE(std::string(lifeCycleEvents ? "life-cycle events, " : "observable, ") +
                          (reset ? "follows the background" : "ignores the background"));
-            test::CapturingLogSink sink;
+            tavrin::test::CapturingLogSink sink;
             frames_.clear();
             const auto strategy = NewStrategy(0, reset);
             EXPECT_EQ(sink.Contains("H264Decode: Will not reset decoder when backgrounded"), !reset);
@@ -450,9 +450,9 @@ TEST_F(AppleH264VideoDecodingStrategyTest, BackgroundTearsTheSessionDownAndForeg
         }
     }
     // An application without a background state: the decoder decodes regardless.
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     frames_.clear();
-    applicationStatus_ = std::make_shared<test::FakeApplicationStatus>();
+    applicationStatus_ = std::make_shared<tavrin::test::FakeApplicationStatus>();
     const auto strategy = NewStrategy();
     EXPECT_TRUE(sink.Contains("H264Decode: No background state to follow; decoding regardless"));
     Feed(*strategy, Payloads(firstGroup));
@@ -474,7 +474,7 @@ TEST_F(AppleH264VideoDecodingStrategyTest, BackgroundChangesFromAnotherThreadInt
     });
     {
         // A picture may be cut by a teardown; its decode then fails or finds no session.
-        test::ExpectedDebugAssertions checks;
+        tavrin::test::ExpectedDebugAssertions checks;
         for (int round = 0; round < 20; ++round) {
             Feed(*strategy, payloads);
         }
@@ -514,7 +514,7 @@ TEST_F(AppleH264VideoDecodingStrategyTest, SlicesWaitForTheirPictureMarkerAndAnA
     // One decode of both pictures' slices: libavcodec-like decoders give the first picture.
     EXPECT_EQ(frames_.size(), 1u);
 
-    test::ExpectedDebugAssertions checks;
+    tavrin::test::ExpectedDebugAssertions checks;
     frames_.clear();
     const auto second = NewStrategy();
     Feed(*second, delimited);
@@ -526,7 +526,7 @@ TEST_F(AppleH264VideoDecodingStrategyTest, SlicesWaitForTheirPictureMarkerAndAnA
 }
 
 TEST_F(AppleH264VideoDecodingStrategyTest, NalUnitsThatAreNotSlicesOrParameterSetsAreLoggedAndSkipped) {
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     const auto strategy = NewStrategy();
     Feed(*strategy, Payloads({Bytes{0x06, 0x05, 0x01}, Bytes{0x0C, 0xFF}, Bytes{0x86, 0x00}, Bytes{0x06}, Bytes{}}));
     // Cut short by the network: dropped with a line, never read past.

@@ -43,18 +43,18 @@ namespace video {
 namespace apple {
 namespace {
 
-namespace platform = ::tavrin::media::platform::apple;
+namespace native = ::tavrin::media::platform::apple;
 using Bytes = std::vector<uint8_t>;
 
 const Bytes kSps{0x67, 0x42, 0xC0, 0x1F, 0xDA, 0x01};
 const Bytes kPps{0x68, 0xCE, 0x3C, 0x80};
 
-std::shared_ptr<const platform::VideoFormatDescription> Description() {
+std::shared_ptr<const native::VideoFormatDescription> Description() {
     const uint8_t* sets[] = {kSps.data(), kPps.data()};
     const size_t sizes[] = {kSps.size(), kPps.size()};
-    std::shared_ptr<const platform::VideoFormatDescription> description;
-    EXPECT_EQ(platform::VideoFormatDescription::CreateFromH264ParameterSets(sets, sizes, 2, 4, &description),
-              platform::kNoError);
+    std::shared_ptr<const native::VideoFormatDescription> description;
+    EXPECT_EQ(native::VideoFormatDescription::CreateFromH264ParameterSets(sets, sizes, 2, 4, &description),
+              native::kNoError);
     return description;
 }
 
@@ -66,7 +66,7 @@ Bytes ToBytes(const memory::Buffer& buffer) {
 class AppleH264VideoEncodingStrategyTest : public ::testing::Test {
 protected:
     std::vector<Bytes> NalUnitsOf(std::vector<Bytes> regions) const {
-        const platform::SampleBuffer sample(std::make_shared<platform::BlockBuffer>(std::move(regions)), nullptr);
+        const native::SampleBuffer sample(std::make_shared<native::BlockBuffer>(std::move(regions)), nullptr);
         std::vector<Bytes> units;
         for (const auto& buffer : encoder_->GetNalUnitsFromSampleBuffer(&sample)) {
             units.push_back(ToBytes(*buffer));
@@ -108,7 +108,7 @@ TEST_F(AppleH264VideoEncodingStrategyTest, SplitsLengthPrefixedSamplesIntoNalUni
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::ExpectedDebugAssertions checks;
+        tavrin::test::ExpectedDebugAssertions checks;
         EXPECT_EQ(NalUnitsOf(c.regions), c.units);
         if (c.fault == nullptr) {
             EXPECT_EQ(checks.Count(), 0u);
@@ -120,10 +120,10 @@ TEST_F(AppleH264VideoEncodingStrategyTest, SplitsLengthPrefixedSamplesIntoNalUni
 }
 
 TEST_F(AppleH264VideoEncodingStrategyTest, CopiesNalUnitsOutOfTheSample) {
-    auto block = std::make_shared<platform::BlockBuffer>(std::vector<Bytes>{{0, 0, 0, 2, 0x65, 0x88}});
+    auto block = std::make_shared<native::BlockBuffer>(std::vector<Bytes>{{0, 0, 0, 2, 0x65, 0x88}});
     std::vector<std::shared_ptr<memory::Buffer>> units;
     {
-        const platform::SampleBuffer sample(block, nullptr);
+        const native::SampleBuffer sample(block, nullptr);
         units = encoder_->GetNalUnitsFromSampleBuffer(&sample);
     }
     block.reset();
@@ -133,9 +133,9 @@ TEST_F(AppleH264VideoEncodingStrategyTest, CopiesNalUnitsOutOfTheSample) {
 }
 
 TEST_F(AppleH264VideoEncodingStrategyTest, ReadsParameterSetsFromTheFormatDescription) {
-    const platform::SampleBuffer sample(nullptr, Description());
+    const native::SampleBuffer sample(nullptr, Description());
     {
-        test::ExpectedDebugAssertions checks;
+        tavrin::test::ExpectedDebugAssertions checks;
         const auto sps = encoder_->TryGetParameterSetAtIndexFromSampleBuffer(&sample, 0);
         const auto pps = encoder_->TryGetParameterSetAtIndexFromSampleBuffer(&sample, 1);
         ASSERT_TRUE(sps && pps);
@@ -144,7 +144,7 @@ TEST_F(AppleH264VideoEncodingStrategyTest, ReadsParameterSetsFromTheFormatDescri
         EXPECT_EQ(checks.Count(), 0u);
     }
     {
-        test::ExpectedDebugAssertions checks;
+        tavrin::test::ExpectedDebugAssertions checks;
         EXPECT_FALSE(encoder_->TryGetParameterSetAtIndexFromSampleBuffer(&sample, 2));
         EXPECT_EQ(
             checks.CountContaining("Failed to get Parameter Set at index [2], status [The operation couldn\u2019t "
@@ -154,8 +154,8 @@ TEST_F(AppleH264VideoEncodingStrategyTest, ReadsParameterSetsFromTheFormatDescri
 }
 
 TEST_F(AppleH264VideoEncodingStrategyTest, SamplesWithoutDataOrFormatAreReported) {
-    const platform::SampleBuffer sample(nullptr, nullptr);
-    test::ExpectedDebugAssertions checks;
+    const native::SampleBuffer sample(nullptr, nullptr);
+    tavrin::test::ExpectedDebugAssertions checks;
     EXPECT_TRUE(encoder_->GetNalUnitsFromSampleBuffer(&sample).empty());
     EXPECT_FALSE(encoder_->TryGetParameterSetAtIndexFromSampleBuffer(&sample, 0));
     EXPECT_EQ(checks.CountContaining("CMSampleBufferGetDataBuffer() returned null"), 1u);
@@ -178,10 +178,11 @@ private:
     const std::string model_;
 };
 
-std::string Ffmpeg(const std::vector<std::string>& arguments, const std::string& input = "") {
+std::string AppleH264VideoEncodingStrategyFfmpeg(const std::vector<std::string>& arguments,
+                                                 const std::string& input = "") {
     std::vector<std::string> all{"ffmpeg", "-hide_banner", "-loglevel", "error"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    const auto result = test::ExternalProcess::Run(all, input);
+    const auto result = tavrin::test::ExternalProcess::Run(all, input);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     return result.output;
 }
@@ -201,11 +202,11 @@ protected:
     using Dimensions = pipeline::video::Dimensions;
 
     void SetUp() override {
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         system::TavrinDebugAssert::throttleLogging = false;
     }
     void TearDown() override {
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         system::TavrinDebugAssert::throttleLogging = true;
     }
 
@@ -292,15 +293,17 @@ TEST_F(AppleH264VideoEncoderTest, EncodesRawFramesThatFfmpegDecodesCloseToTheSou
     constexpr size_t kHeight = 240;
     constexpr int kFrames = 20;
     constexpr int kForced = 12;
-    const std::string reference = Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30", "-frames:v",
-                                          std::to_string(kFrames), "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
+    const std::string reference =
+        AppleH264VideoEncodingStrategyFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30", "-frames:v",
+                                              std::to_string(kFrames), "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
     const size_t frameSize = kWidth * kHeight * 3 / 2;
     ASSERT_EQ(reference.size(), kFrames * frameSize);
     for (const auto& format : {std::make_pair(pipeline::MediaProtocol::kI420, "yuv420p"),
                                std::make_pair(pipeline::MediaProtocol::kNv12, "nv12")}) {
         SCOPED_TRACE(format.second);
-        const std::string source = Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30", "-frames:v",
-                                           std::to_string(kFrames), "-pix_fmt", format.second, "-f", "rawvideo", "-"});
+        const std::string source = AppleH264VideoEncodingStrategyFfmpeg(
+            {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30", "-frames:v", std::to_string(kFrames), "-pix_fmt",
+             format.second, "-f", "rawvideo", "-"});
         output_.clear();
         threads_.clear();
         auto encoder = NewEncoder();
@@ -351,16 +354,17 @@ TEST_F(AppleH264VideoEncoderTest, EncodesRawFramesThatFfmpegDecodesCloseToTheSou
         }
 
         const std::string stream = Stream();
-        const std::string decoded =
-            Ffmpeg({"-f", "h264", "-i", "-", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, stream);
+        const std::string decoded = AppleH264VideoEncodingStrategyFfmpeg(
+            {"-f", "h264", "-i", "-", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, stream);
         ASSERT_EQ(decoded.size(), reference.size());
         const double psnr = Psnr(decoded, reference);
         std::cout << format.second << ": PSNR " << psnr << " dB over " << kFrames << " frames, " << stream.size()
                   << " bytes\n";
         EXPECT_GE(psnr, 30.0);
-        const auto probed = test::ExternalProcess::Run({"ffprobe", "-v", "error", "-f", "h264", "-show_entries",
-                                                        "stream=profile,width,height,level", "-of", "csv=p=0", "-"},
-                                                       stream);
+        const auto probed =
+            tavrin::test::ExternalProcess::Run({"ffprobe", "-v", "error", "-f", "h264", "-show_entries",
+                                                "stream=profile,width,height,level", "-of", "csv=p=0", "-"},
+                                               stream);
         EXPECT_EQ(probed.output, "Constrained Baseline,320,240,42\n") << probed.errors;
     }
 }
@@ -373,22 +377,22 @@ TEST_F(AppleH264VideoEncoderTest, SetsTheSessionUpFromItsStoredSettings) {
         int32_t width;
         int32_t height;
         // Null: not set; kCFNull: set to null.
-        boost::optional<platform::PropertyValue> pixelAspectRatio;
+        boost::optional<native::PropertyValue> pixelAspectRatio;
     };
     const Case cases[] = {
-        {"no aspect ratio", {1280, 720}, boost::none, 1280, 720, platform::PropertyValue(platform::NullValue{})},
+        {"no aspect ratio", {1280, 720}, boost::none, 1280, 720, native::PropertyValue(native::NullValue{})},
         {"narrower than the input",
          {640, 480},
          Dimensions{16, 9},
          640,
          360,
-         platform::PropertyValue(platform::PixelAspectRatio{16, 9})},
+         native::PropertyValue(native::PixelAspectRatio{16, 9})},
         {"wider than the input",
          {640, 360},
          Dimensions{4, 3},
          480,
          360,
-         platform::PropertyValue(platform::PixelAspectRatio{4, 3})},
+         native::PropertyValue(native::PixelAspectRatio{4, 3})},
         {"the input's own", {1280, 720}, Dimensions{16, 9}, 1280, 720, boost::none},
     };
     for (const auto& c : cases) {
@@ -400,29 +404,28 @@ TEST_F(AppleH264VideoEncoderTest, SetsTheSessionUpFromItsStoredSettings) {
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(session->GetWidth(), c.width);
         EXPECT_EQ(session->GetHeight(), c.height);
-        const auto ratio = session->CopyProperty(platform::CompressionProperty::kPixelAspectRatio);
+        const auto ratio = session->CopyProperty(native::CompressionProperty::kPixelAspectRatio);
         ASSERT_EQ(bool(ratio), bool(c.pixelAspectRatio));
-        if (ratio && boost::get<platform::PixelAspectRatio>(&*ratio) != nullptr) {
-            const auto& expected = boost::get<platform::PixelAspectRatio>(*c.pixelAspectRatio);
-            EXPECT_EQ(boost::get<platform::PixelAspectRatio>(*ratio).horizontalSpacing, expected.horizontalSpacing);
-            EXPECT_EQ(boost::get<platform::PixelAspectRatio>(*ratio).verticalSpacing, expected.verticalSpacing);
+        if (ratio && boost::get<native::PixelAspectRatio>(&*ratio) != nullptr) {
+            const auto& expected = boost::get<native::PixelAspectRatio>(*c.pixelAspectRatio);
+            EXPECT_EQ(boost::get<native::PixelAspectRatio>(*ratio).horizontalSpacing, expected.horizontalSpacing);
+            EXPECT_EQ(boost::get<native::PixelAspectRatio>(*ratio).verticalSpacing, expected.verticalSpacing);
         } else if (ratio) {
-            EXPECT_NE(boost::get<platform::NullValue>(&*ratio), nullptr);
+            EXPECT_NE(boost::get<native::NullValue>(&*ratio), nullptr);
         }
-        const auto integer = [&](platform::CompressionProperty key) {
+        const auto integer = [&](native::CompressionProperty key) {
             return boost::get<int32_t>(*session->CopyProperty(key));
         };
-        EXPECT_EQ(integer(platform::CompressionProperty::kExpectedFrameRate), 24);
-        EXPECT_EQ(integer(platform::CompressionProperty::kMaxKeyFrameInterval), 7200);
-        EXPECT_EQ(integer(platform::CompressionProperty::kAverageBitRate), 400000);
-        EXPECT_EQ(
-            boost::get<std::vector<double>>(*session->CopyProperty(platform::CompressionProperty::kDataRateLimits)),
-            (std::vector<double>{60000, 1}));
-        EXPECT_EQ(integer(platform::CompressionProperty::kFieldCount), 1);
-        EXPECT_EQ(integer(platform::CompressionProperty::kMaxFrameDelayCount), 0);
-        EXPECT_FALSE(boost::get<bool>(*session->CopyProperty(platform::CompressionProperty::kAllowFrameReordering)));
-        EXPECT_TRUE(boost::get<bool>(*session->CopyProperty(platform::CompressionProperty::kRealTime)));
-        EXPECT_EQ(boost::get<std::string>(*session->CopyProperty(platform::CompressionProperty::kH264EntropyMode)),
+        EXPECT_EQ(integer(native::CompressionProperty::kExpectedFrameRate), 24);
+        EXPECT_EQ(integer(native::CompressionProperty::kMaxKeyFrameInterval), 7200);
+        EXPECT_EQ(integer(native::CompressionProperty::kAverageBitRate), 400000);
+        EXPECT_EQ(boost::get<std::vector<double>>(*session->CopyProperty(native::CompressionProperty::kDataRateLimits)),
+                  (std::vector<double>{60000, 1}));
+        EXPECT_EQ(integer(native::CompressionProperty::kFieldCount), 1);
+        EXPECT_EQ(integer(native::CompressionProperty::kMaxFrameDelayCount), 0);
+        EXPECT_FALSE(boost::get<bool>(*session->CopyProperty(native::CompressionProperty::kAllowFrameReordering)));
+        EXPECT_TRUE(boost::get<bool>(*session->CopyProperty(native::CompressionProperty::kRealTime)));
+        EXPECT_EQ(boost::get<std::string>(*session->CopyProperty(native::CompressionProperty::kH264EntropyMode)),
                   "CAVLC");
     }
 }
@@ -431,15 +434,15 @@ TEST_F(AppleH264VideoEncoderTest, ChoosesTheProfileLevelByDeviceAndLogsTheRates)
     for (const auto& c :
          {std::make_pair("iPhone7,2", true), std::make_pair("iPhone6,1", false), std::make_pair("x86_64", false)}) {
         SCOPED_TRACE(c.first);
-        test::CapturingLogSink sink;
+        tavrin::test::CapturingLogSink sink;
         auto encoder = NewEncoder(c.first);
         // A new encoder's own rate until told otherwise.
         encoder->Initialize({320, 240}, boost::none, pipeline::FramesPerSecond::from_value(15),
                             system::BitsPerSecond(AppleH264VideoEncodingStrategy::kInitialBitRateInBitsPerSecond));
         const auto* session = Apple(encoder).GetSession();
         ASSERT_NE(session, nullptr);
-        EXPECT_EQ(boost::get<std::string>(*session->CopyProperty(platform::CompressionProperty::kProfileLevel)),
-                  c.second ? platform::kProfileLevelH264Baseline42 : platform::kProfileLevelH264Baseline31);
+        EXPECT_EQ(boost::get<std::string>(*session->CopyProperty(native::CompressionProperty::kProfileLevel)),
+                  c.second ? native::kProfileLevelH264Baseline42 : native::kProfileLevelH264Baseline31);
         EXPECT_EQ(sink.Contains(std::string("Device model [") + c.first +
                                 "] does not support Baseline Profile with Level 4.2, will use 3.1 due to hardware "
                                 "limitations."),
@@ -453,8 +456,9 @@ TEST_F(AppleH264VideoEncoderTest, ChoosesTheProfileLevelByDeviceAndLogsTheRates)
 // A rate set while a session runs takes effect at once, and the frames after it shrink.
 TEST_F(AppleH264VideoEncoderTest, AppliesANewTargetBitRateToTheRunningSession) {
     constexpr int kFrames = 40;
-    const std::string source = Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30", "-frames:v",
-                                       std::to_string(kFrames), "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
+    const std::string source =
+        AppleH264VideoEncodingStrategyFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30", "-frames:v",
+                                              std::to_string(kFrames), "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
     const size_t frameSize = 320 * 240 * 3 / 2;
     auto encoder = NewEncoder();
     encoder->SetTargetBitRate(system::BitsPerSecond(2500000));
@@ -463,15 +467,15 @@ TEST_F(AppleH264VideoEncoderTest, AppliesANewTargetBitRateToTheRunningSession) {
                         system::BitsPerSecond(2500000));
     for (int index = 0; index < kFrames; ++index) {
         if (index == kFrames / 2) {
-            test::CapturingLogSink sink;
+            tavrin::test::CapturingLogSink sink;
             encoder->SetTargetBitRate(system::BitsPerSecond(200000));
             EXPECT_TRUE(sink.Contains("H264: Setting average bitrate to [200000]"));
             EXPECT_TRUE(sink.Contains("H264: Setting datarate limit to [30000,1]"));
             const auto* session = Apple(encoder).GetSession();
-            EXPECT_EQ(boost::get<int32_t>(*session->CopyProperty(platform::CompressionProperty::kAverageBitRate)),
+            EXPECT_EQ(boost::get<int32_t>(*session->CopyProperty(native::CompressionProperty::kAverageBitRate)),
                       200000);
             EXPECT_EQ(
-                boost::get<std::vector<double>>(*session->CopyProperty(platform::CompressionProperty::kDataRateLimits)),
+                boost::get<std::vector<double>>(*session->CopyProperty(native::CompressionProperty::kDataRateLimits)),
                 (std::vector<double>{30000, 1}));
         }
         encoder->EncodeFrame(
@@ -521,7 +525,7 @@ TEST_F(AppleH264VideoEncoderTest, AKeyFrameRequestForcesOnlyTheNextFrameAndARequ
 }
 
 TEST_F(AppleH264VideoEncoderTest, ReportsEachFailureInItsOwnWords) {
-    using platform::CompressionProperty;
+    using native::CompressionProperty;
     const std::string description = "The operation couldn\u2019t be completed. (OSStatus error -12900.)";
     struct Case {
         const char* name;
@@ -532,13 +536,13 @@ TEST_F(AppleH264VideoEncoderTest, ReportsEachFailureInItsOwnWords) {
     };
     const auto refuse = [](CompressionProperty key) {
         return [key] {
-            platform::PlatformFaults::refusedProperty = static_cast<int>(key);
-            platform::PlatformFaults::refusedPropertyStatus = platform::kPropertyNotSupportedError;
+            native::PlatformFaults::refusedProperty = static_cast<int>(key);
+            native::PlatformFaults::refusedPropertyStatus = native::kPropertyNotSupportedError;
         };
     };
     const Case cases[] = {
         {"creation",
-         [] { platform::PlatformFaults::sessionCreateStatus = platform::kSessionParameterError; },
+         [] { native::PlatformFaults::sessionCreateStatus = native::kSessionParameterError; },
          {"VTCompressionSessionCreate() failed, status [The operation couldn\u2019t be completed. (OSStatus error "
           "-12902.)]"},
          {},
@@ -600,10 +604,10 @@ TEST_F(AppleH264VideoEncoderTest, ReportsEachFailureInItsOwnWords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         c.fault();
-        test::CapturingLogSink sink;
-        test::ExpectedDebugAssertions checks;
+        tavrin::test::CapturingLogSink sink;
+        tavrin::test::ExpectedDebugAssertions checks;
         auto encoder = NewEncoder();
         encoder->Initialize({320, 240}, boost::none, pipeline::FramesPerSecond::from_value(30),
                             system::BitsPerSecond(400000));
@@ -616,13 +620,13 @@ TEST_F(AppleH264VideoEncoderTest, ReportsEachFailureInItsOwnWords) {
             EXPECT_TRUE(sink.Contains(text)) << text;
         }
     }
-    platform::PlatformFaults::Reset();
+    native::PlatformFaults::Reset();
 
     // Without a session the next frame sets one up, or reports that it could not.
     {
-        platform::PlatformFaults::sessionCreateStatus = platform::kSessionParameterError;
-        test::CapturingLogSink sink;
-        test::ExpectedDebugAssertions checks;
+        native::PlatformFaults::sessionCreateStatus = native::kSessionParameterError;
+        tavrin::test::CapturingLogSink sink;
+        tavrin::test::ExpectedDebugAssertions checks;
         auto encoder = NewEncoder();
         encoder->Initialize({320, 240}, boost::none, pipeline::FramesPerSecond::from_value(30),
                             system::BitsPerSecond(400000));
@@ -630,7 +634,7 @@ TEST_F(AppleH264VideoEncoderTest, ReportsEachFailureInItsOwnWords) {
         encoder->EncodeFrame(Frame(pipeline::MediaProtocol::kI420, 320, 240, image, 0), Collect());
         EXPECT_TRUE(sink.Contains("No active encoder session, trying to create one..."));
         EXPECT_EQ(checks.CountContaining("Failed to initialize encoder session"), 1u);
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         encoder->EncodeFrame(Frame(pipeline::MediaProtocol::kI420, 320, 240, image, 33333), Collect());
         encoder->Deinitialize();
         EXPECT_EQ(Pictures(), 1u);
@@ -653,18 +657,18 @@ TEST_F(AppleH264VideoEncoderTest, LosesOnlyTheFrameThatFails) {
          {"Unable to create an empty sample buffer from payload [", "Payload conversion to native failed"},
          nullptr},
         {"submission refused",
-         [] { platform::PlatformFaults::encodeCallStatus = platform::kSessionParameterError; },
+         [] { native::PlatformFaults::encodeCallStatus = native::kSessionParameterError; },
          pipeline::MediaProtocol::kI420,
          {"VTCompressionSessionEncodeFrameWithOutputHandler() failed with status [The operation couldn\u2019t be "
           "completed. (OSStatus error -12902.)]"},
          nullptr},
         {"encoding failed",
-         [] { platform::PlatformFaults::pictureStatus = platform::kVideoDecoderBadDataError; },
+         [] { native::PlatformFaults::pictureStatus = native::kVideoDecoderBadDataError; },
          pipeline::MediaProtocol::kI420,
          {"Encode failed with status [The operation couldn\u2019t be completed. (OSStatus error -12909.)]"},
          nullptr},
         {"frame dropped",
-         [] { platform::PlatformFaults::dropEncodedFrames = true; },
+         [] { native::PlatformFaults::dropEncodedFrames = true; },
          pipeline::MediaProtocol::kI420,
          {},
          "Encoder has likely dropped frame. Input payload ["},
@@ -676,14 +680,14 @@ TEST_F(AppleH264VideoEncoderTest, LosesOnlyTheFrameThatFails) {
         encoder->Initialize({320, 240}, boost::none, pipeline::FramesPerSecond::from_value(30),
                             system::BitsPerSecond(400000));
         {
-            test::CapturingLogSink sink;
-            test::ExpectedDebugAssertions checks;
+            tavrin::test::CapturingLogSink sink;
+            tavrin::test::ExpectedDebugAssertions checks;
             c.fault();
             encoder->RequestKeyFrame();
             const size_t size = c.protocol == pipeline::MediaProtocol::kYuy2 ? 320 * 240 * 2 : image.size();
             encoder->EncodeFrame(Frame(c.protocol, 320, 240, std::string(size, '\x50'), 0), Collect());
             encoder->Deinitialize();
-            platform::PlatformFaults::Reset();
+            native::PlatformFaults::Reset();
             EXPECT_EQ(checks.Count(), c.checks.size());
             for (const auto& text : c.checks) {
                 EXPECT_EQ(checks.CountContaining(text), 1u) << text;
@@ -706,21 +710,21 @@ TEST_F(AppleH264VideoEncoderTest, ALostSessionIsTornDownSilentlyAndRebuiltWithTh
                         system::BitsPerSecond(400000));
     encoder->SetTargetBitRate(system::BitsPerSecond(800000));
     {
-        test::ExpectedDebugAssertions checks;
-        platform::PlatformFaults::encodeCallStatus = platform::kInvalidSessionError;
+        tavrin::test::ExpectedDebugAssertions checks;
+        native::PlatformFaults::encodeCallStatus = native::kInvalidSessionError;
         encoder->EncodeFrame(Frame(pipeline::MediaProtocol::kI420, 640, 480, image, 0), Collect());
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         EXPECT_EQ(checks.Count(), 0u);
         EXPECT_EQ(Apple(encoder).GetSession(), nullptr);
     }
-    test::CapturingLogSink sink;
+    tavrin::test::CapturingLogSink sink;
     encoder->EncodeFrame(Frame(pipeline::MediaProtocol::kI420, 640, 480, image, 33333), Collect());
     EXPECT_TRUE(sink.Contains("No active encoder session, trying to create one..."));
     const auto* session = Apple(encoder).GetSession();
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->GetHeight(), 360);
-    EXPECT_EQ(boost::get<int32_t>(*session->CopyProperty(platform::CompressionProperty::kExpectedFrameRate)), 24);
-    EXPECT_EQ(boost::get<int32_t>(*session->CopyProperty(platform::CompressionProperty::kAverageBitRate)), 800000);
+    EXPECT_EQ(boost::get<int32_t>(*session->CopyProperty(native::CompressionProperty::kExpectedFrameRate)), 24);
+    EXPECT_EQ(boost::get<int32_t>(*session->CopyProperty(native::CompressionProperty::kAverageBitRate)), 800000);
     encoder->Deinitialize();
     encoder->Deinitialize();
     EXPECT_EQ(Pictures(), 1u);
@@ -731,7 +735,7 @@ TEST_F(AppleH264VideoEncoderTest, ALostSessionIsTornDownSilentlyAndRebuiltWithTh
 // The output handler on its own: key frames by the sample's attachments, and nothing escapes it.
 TEST_F(AppleH264VideoEncoderTest, ReadsKeyFramesFromTheAttachmentsAndLetsNothingEscape) {
     auto encoder = NewEncoder();
-    using Attachments = platform::SampleBuffer::Attachments;
+    using Attachments = native::SampleBuffer::Attachments;
     struct Case {
         const char* name;
         boost::optional<std::vector<Attachments>> attachments;
@@ -752,11 +756,11 @@ TEST_F(AppleH264VideoEncoderTest, ReadsKeyFramesFromTheAttachmentsAndLetsNothing
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         output_.clear();
-        test::CapturingLogSink sink;
-        const auto block = std::make_shared<platform::BlockBuffer>(std::vector<Bytes>{{0, 0, 0, 2, 0x65, 0x88}});
-        const platform::SampleBuffer sample(block, Description(), nullptr, {}, c.attachments);
-        Apple(encoder).HandleEncodedFrame(platform::kNoError, &sample, input, Collect(),
-                                          platform::MakeTime(1000000, 1000000));
+        tavrin::test::CapturingLogSink sink;
+        const auto block = std::make_shared<native::BlockBuffer>(std::vector<Bytes>{{0, 0, 0, 2, 0x65, 0x88}});
+        const native::SampleBuffer sample(block, Description(), nullptr, {}, c.attachments);
+        Apple(encoder).HandleEncodedFrame(native::kNoError, &sample, input, Collect(),
+                                          native::MakeTime(1000000, 1000000));
         const auto output = Output();
         ASSERT_EQ(output.size(), c.key ? 3u : 1u);
         for (const auto& payload : output) {
@@ -773,11 +777,10 @@ TEST_F(AppleH264VideoEncoderTest, ReadsKeyFramesFromTheAttachmentsAndLetsNothing
     // No format description: the size is 0 by 0 and no parameter sets lead the key frame.
     {
         output_.clear();
-        test::ExpectedDebugAssertions checks;
-        const platform::SampleBuffer sample(
-            std::make_shared<platform::BlockBuffer>(std::vector<Bytes>{{0, 0, 0, 1, 0x65}}), nullptr);
-        Apple(encoder).HandleEncodedFrame(platform::kNoError, &sample, input, Collect(),
-                                          platform::MakeTime(0, 1000000));
+        tavrin::test::ExpectedDebugAssertions checks;
+        const native::SampleBuffer sample(std::make_shared<native::BlockBuffer>(std::vector<Bytes>{{0, 0, 0, 1, 0x65}}),
+                                          nullptr);
+        Apple(encoder).HandleEncodedFrame(native::kNoError, &sample, input, Collect(), native::MakeTime(0, 1000000));
         ASSERT_EQ(Output().size(), 1u);
         EXPECT_EQ(Output()[0]->GetPayloadInfo().GetVideoInfo().displayDimensions, (Dimensions{0, 0}));
         EXPECT_EQ(
@@ -786,17 +789,16 @@ TEST_F(AppleH264VideoEncoderTest, ReadsKeyFramesFromTheAttachmentsAndLetsNothing
     }
     // An input without video info, or a throwing callback, ends in a report.
     {
-        test::ExpectedDebugAssertions checks;
-        const platform::SampleBuffer sample(
-            std::make_shared<platform::BlockBuffer>(std::vector<Bytes>{{0, 0, 0, 1, 0x65}}), Description());
+        tavrin::test::ExpectedDebugAssertions checks;
+        const native::SampleBuffer sample(std::make_shared<native::BlockBuffer>(std::vector<Bytes>{{0, 0, 0, 1, 0x65}}),
+                                          Description());
         pipeline::PayloadBuilder builder;
         const auto audio = builder.WithMediaType(pipeline::MediaType::kAudio).BuildPayload();
-        Apple(encoder).HandleEncodedFrame(platform::kNoError, &sample, audio, Collect(),
-                                          platform::MakeTime(0, 1000000));
+        Apple(encoder).HandleEncodedFrame(native::kNoError, &sample, audio, Collect(), native::MakeTime(0, 1000000));
         Apple(encoder).HandleEncodedFrame(
-            platform::kNoError, &sample, input,
+            native::kNoError, &sample, input,
             [](const std::shared_ptr<pipeline::Payload>&) { throw std::runtime_error("full"); },
-            platform::MakeTime(0, 1000000));
+            native::MakeTime(0, 1000000));
         EXPECT_EQ(checks.CountContaining("not delivered"), 2u);
     }
 }

@@ -31,7 +31,7 @@ namespace apple {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-namespace platform = ::tavrin::media::platform::apple;
+namespace native = ::tavrin::media::platform::apple;
 
 TEST(AppleNativeFrameHelperTest, CopyPlaneCopiesTheNarrowerStrideAndMirrorsInPixelUnits) {
     struct Case {
@@ -82,8 +82,8 @@ TEST(AppleNativeFrameHelperTest, MirroringFourBytePixelsThrows) {
 
 // A pixel buffer's padded rows come out packed; counts that differ or an unlocked buffer are refused.
 TEST(AppleNativeFrameHelperTest, PlanarPixelBuffersAreCopiedOutPackedOrRefused) {
-    platform::PixelBuffer image(1080, 7);
-    ASSERT_EQ(image.LockBaseAddress(0), platform::kNoError);
+    native::PixelBuffer image(1080, 7);
+    ASSERT_EQ(image.LockBaseAddress(0), native::kNoError);
     const size_t stride = image.GetBytesPerRowOfPlane(0);
     ASSERT_GT(stride, 1080u);
     for (size_t plane = 0; plane < 2; ++plane) {
@@ -104,17 +104,17 @@ TEST(AppleNativeFrameHelperTest, PlanarPixelBuffersAreCopiedOutPackedOrRefused) 
     }
     EXPECT_TRUE(packed == expected);
 
-    test::ExpectedDebugAssertions checks;
+    tavrin::test::ExpectedDebugAssertions checks;
     const auto i420 = YuvFrame::CalculateYuv420PlaneDimensions(pipeline::MediaProtocol::kI420, 1080, 7);
     Bytes other(i420.totalSize);
     EXPECT_FALSE(
         AppleNativeFrameHelper::TryCopyPlanarPixelBuffer(other.data(), i420, pipeline::MediaProtocol::kI420, image));
     EXPECT_EQ(checks.CountContaining("Destination has [3] planes, source pixel buffer has [2]"), 1u);
-    ASSERT_EQ(image.UnlockBaseAddress(0), platform::kNoError);
+    ASSERT_EQ(image.UnlockBaseAddress(0), native::kNoError);
     EXPECT_FALSE(
         AppleNativeFrameHelper::TryCopyPlanarPixelBuffer(packed.data(), layout, pipeline::MediaProtocol::kNv12, image));
     EXPECT_EQ(checks.CountContaining("Unable to access Pixel Buffer plane [0] base address"), 1u);
-    EXPECT_EQ(image.UnlockBaseAddress(0), platform::kPixelBufferError);
+    EXPECT_EQ(image.UnlockBaseAddress(0), native::kPixelBufferError);
 }
 
 TEST(AppleNativeFrameHelperTest, MapsRawVideoProtocolsToPixelFormatsBothWays) {
@@ -148,15 +148,15 @@ TEST(AppleNativeFrameHelperTest, MapsTimesBetweenMicrosecondsAndThePlatform) {
     EXPECT_EQ(time.timescale, 1000000);
     const struct {
         const char* name;
-        platform::Time time;
+        native::Time time;
         int64_t microseconds;
     } cases[] = {
-        {"one second in microseconds", platform::MakeTime(1000000, 1000000), 1000000},
-        {"a thirtieth of a second", platform::MakeTime(1, 30), 33333},
-        {"negative, toward zero", platform::MakeTime(-1, 3), -333333},
-        {"another time scale", platform::MakeTime(9000, 90000), 100000},
-        {"invalid", platform::kTimeInvalid, 0},
-        {"no time scale", platform::MakeTime(5, 0), 0},
+        {"one second in microseconds", native::MakeTime(1000000, 1000000), 1000000},
+        {"a thirtieth of a second", native::MakeTime(1, 30), 33333},
+        {"negative, toward zero", native::MakeTime(-1, 3), -333333},
+        {"another time scale", native::MakeTime(9000, 90000), 100000},
+        {"invalid", native::kTimeInvalid, 0},
+        {"no time scale", native::MakeTime(5, 0), 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AppleNativeFrameHelper::ToPayloadTime(c.time).count(), c.microseconds) << c.name;
@@ -179,35 +179,35 @@ std::shared_ptr<const pipeline::Payload> RawPayload(pipeline::MediaProtocol prot
 }
 
 TEST(AppleNativeFrameHelperTest, AllocatesSampleBuffersShapedAndTimedLikeThePayload) {
-    std::shared_ptr<platform::SampleBuffer> sample;
+    std::shared_ptr<native::SampleBuffer> sample;
     ASSERT_TRUE(AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(
         RawPayload(pipeline::MediaProtocol::kNv12, {1280, 720}, {1280, 736}), &sample));
     ASSERT_TRUE(sample);
     const auto* pixelBuffer = sample->GetImageBuffer();
     ASSERT_NE(pixelBuffer, nullptr);
-    EXPECT_EQ(pixelBuffer->GetPixelFormatType(), platform::kPixelFormatNv12VideoRange);
+    EXPECT_EQ(pixelBuffer->GetPixelFormatType(), native::kPixelFormatNv12VideoRange);
     EXPECT_EQ(pixelBuffer->GetWidth(), 1280u);
     EXPECT_EQ(pixelBuffer->GetHeight(), 720u);
     size_t extended[4] = {9, 9, 9, 9};
     pixelBuffer->GetExtendedPixels(&extended[0], &extended[1], &extended[2], &extended[3]);
     EXPECT_EQ(std::vector<size_t>(extended, extended + 4), (std::vector<size_t>{0, 0, 0, 16}));
     ASSERT_NE(sample->GetFormatDescription(), nullptr);
-    EXPECT_EQ(sample->GetFormatDescription()->GetPixelFormat(), platform::kPixelFormatNv12VideoRange);
-    platform::SampleTimingInfo timing;
-    ASSERT_EQ(sample->GetSampleTimingInfo(0, &timing), platform::kNoError);
+    EXPECT_EQ(sample->GetFormatDescription()->GetPixelFormat(), native::kPixelFormatNv12VideoRange);
+    native::SampleTimingInfo timing;
+    ASSERT_EQ(sample->GetSampleTimingInfo(0, &timing), native::kNoError);
     EXPECT_EQ(timing.presentationTimeStamp.value, 2000000);
     EXPECT_EQ(timing.presentationTimeStamp.timescale, 1000000);
     EXPECT_EQ(timing.duration.value, 33333);
     EXPECT_EQ(timing.duration.timescale, 1000000);
     EXPECT_FALSE(timing.decodeTimeStamp.valid);
     // The sample buffer holds the only reference to the pixel buffer made for it.
-    const std::weak_ptr<platform::PixelBuffer> made = sample->GetRetainedImageBuffer();
+    const std::weak_ptr<native::PixelBuffer> made = sample->GetRetainedImageBuffer();
     sample.reset();
     EXPECT_TRUE(made.expired());
 
     // A caller's pixel buffer is shared, and survives the sample buffer.
-    std::shared_ptr<platform::PixelBuffer> own;
-    ASSERT_EQ(platform::PixelBuffer::Create(64, 64, platform::kPixelFormat32Bgra, {}, &own), platform::kNoError);
+    std::shared_ptr<native::PixelBuffer> own;
+    ASSERT_EQ(native::PixelBuffer::Create(64, 64, native::kPixelFormat32Bgra, {}, &own), native::kNoError);
     ASSERT_TRUE(AppleNativeFrameHelper::TryAllocateSampleBufferFromPayloadWithExistingPixelBuffer(
         RawPayload(pipeline::MediaProtocol::kArgb, {64, 64}, {64, 64}), own, &sample));
     EXPECT_EQ(sample->GetImageBuffer(), own.get());
@@ -217,11 +217,11 @@ TEST(AppleNativeFrameHelperTest, AllocatesSampleBuffersShapedAndTimedLikeThePayl
     // ARGB and BGRA cross over; protocols without a pixel format make nothing.
     ASSERT_TRUE(AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(
         RawPayload(pipeline::MediaProtocol::kBgra, {8, 8}, {8, 8}), &sample));
-    EXPECT_EQ(sample->GetImageBuffer()->GetPixelFormatType(), platform::kPixelFormat32Argb);
+    EXPECT_EQ(sample->GetImageBuffer()->GetPixelFormatType(), native::kPixelFormat32Argb);
     for (const auto protocol :
          {pipeline::MediaProtocol::kYuy2, pipeline::MediaProtocol::kRgba, pipeline::MediaProtocol::kNv21,
           pipeline::MediaProtocol::kYv12, pipeline::MediaProtocol::kAbgr, pipeline::MediaProtocol::kV210}) {
-        std::shared_ptr<platform::SampleBuffer> none;
+        std::shared_ptr<native::SampleBuffer> none;
         EXPECT_FALSE(
             AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(RawPayload(protocol, {8, 8}, {8, 8}), &none));
         EXPECT_FALSE(none);
@@ -231,28 +231,28 @@ TEST(AppleNativeFrameHelperTest, AllocatesSampleBuffersShapedAndTimedLikeThePayl
 TEST(AppleNativeFrameHelperTest, FailedPlatformCallsThrowTheirCallText) {
     const std::string error = "]. Error: The operation couldn\u2019t be completed. (OSStatus error -6660.)";
     const struct {
-        std::atomic<platform::OsStatus>* fault;
+        std::atomic<native::OsStatus>* fault;
         std::string text;
     } cases[] = {
-        {&platform::PlatformFaults::pixelBufferCreateStatus,
+        {&native::PlatformFaults::pixelBufferCreateStatus,
          "Unable to execute [CVPixelBufferCreate( kCFAllocatorDefault, "
          "static_cast<size_t>(videoInfo.GetDisplayDimensions().width), "
          "static_cast<size_t>(videoInfo.GetDisplayDimensions().height), pixelBufferPixelFormat, (__bridge "
          "CFDictionaryRef)pixelBufferAttributes, &pixelBuffer)" +
              error},
-        {&platform::PlatformFaults::formatDescriptionCreateStatus,
+        {&native::PlatformFaults::formatDescriptionCreateStatus,
          "Unable to execute [CMVideoFormatDescriptionCreateForImageBuffer(nullptr, existingPixelBuffer, "
          "&formatDescription)" +
              error},
-        {&platform::PlatformFaults::sampleBufferCreateStatus,
+        {&native::PlatformFaults::sampleBufferCreateStatus,
          "Unable to execute [CMSampleBufferCreateForImageBuffer( nullptr, existingPixelBuffer, true, nullptr, nullptr, "
          "formatDescription, &sampleTimeinfo, outSampleBuffer)" +
              error},
     };
     for (const auto& c : cases) {
-        platform::PlatformFaults::Reset();
-        *c.fault = platform::kPixelBufferError;
-        std::shared_ptr<platform::SampleBuffer> sample;
+        native::PlatformFaults::Reset();
+        *c.fault = native::kPixelBufferError;
+        std::shared_ptr<native::SampleBuffer> sample;
         try {
             AppleNativeFrameHelper::TryAllocateSampleBufferFromPayload(
                 RawPayload(pipeline::MediaProtocol::kI420, {16, 16}, {16, 16}), &sample);
@@ -262,7 +262,7 @@ TEST(AppleNativeFrameHelperTest, FailedPlatformCallsThrowTheirCallText) {
         }
         EXPECT_FALSE(sample);
     }
-    platform::PlatformFaults::Reset();
+    native::PlatformFaults::Reset();
 }
 
 }  // namespace

@@ -32,29 +32,29 @@ namespace video {
 namespace apple {
 namespace {
 
-namespace platform = ::tavrin::media::platform::apple;
+namespace native = ::tavrin::media::platform::apple;
 using pipeline::MediaProtocol;
 using Dimensions = pipeline::video::Dimensions;
 
 class AppleNativeFrameToVideoPayloadConverterStrategyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         system::TavrinDebugAssert::throttleLogging = false;
     }
     void TearDown() override {
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         system::TavrinDebugAssert::throttleLogging = true;
     }
 
     // A sample of a pixel buffer whose every byte is its offset in the buffer's memory, low byte.
-    static std::shared_ptr<platform::SampleBuffer> Sample(size_t width, size_t height, uint32_t format,
-                                                          platform::PixelBuffer::ExtendedPixels extended = {},
-                                                          std::vector<platform::SampleTimingInfo> timing = {
-                                                              {platform::MakeTime(1, 30), platform::MakeTime(1, 30),
-                                                               platform::kTimeInvalid}}) {
-        std::shared_ptr<platform::PixelBuffer> pixelBuffer;
-        EXPECT_EQ(platform::PixelBuffer::Create(width, height, format, extended, &pixelBuffer), platform::kNoError);
+    static std::shared_ptr<native::SampleBuffer> Sample(size_t width, size_t height, uint32_t format,
+                                                        native::PixelBuffer::ExtendedPixels extended = {},
+                                                        std::vector<native::SampleTimingInfo> timing = {
+                                                            {native::MakeTime(1, 30), native::MakeTime(1, 30),
+                                                             native::kTimeInvalid}}) {
+        std::shared_ptr<native::PixelBuffer> pixelBuffer;
+        EXPECT_EQ(native::PixelBuffer::Create(width, height, format, extended, &pixelBuffer), native::kNoError);
         pixelBuffer->LockBaseAddress(0);
         const size_t planes = pixelBuffer->IsPlanar() ? pixelBuffer->GetPlaneCount() : 1;
         for (size_t plane = 0; plane < planes; ++plane) {
@@ -69,18 +69,18 @@ protected:
             }
         }
         pixelBuffer->UnlockBaseAddress(0);
-        return std::make_shared<platform::SampleBuffer>(nullptr, nullptr, pixelBuffer, std::move(timing), boost::none);
+        return std::make_shared<native::SampleBuffer>(nullptr, nullptr, pixelBuffer, std::move(timing), boost::none);
     }
 
-    std::shared_ptr<const pipeline::Payload> Convert(const std::shared_ptr<platform::SampleBuffer>& sample) const {
+    std::shared_ptr<const pipeline::Payload> Convert(const std::shared_ptr<native::SampleBuffer>& sample) const {
         std::shared_ptr<const pipeline::Payload> payload;
         EXPECT_TRUE(converter_.TryConvertCmSampleBufferToPayload(sample, &payload));
         return payload;
     }
 
     const std::shared_ptr<memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
-    const std::shared_ptr<test::SettableTimeProvider> timeProvider_ =
-        std::make_shared<test::SettableTimeProvider>(7000000);
+    const std::shared_ptr<tavrin::test::SettableTimeProvider> timeProvider_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>(7000000);
     const AppleNativeFrameToVideoPayloadConverterStrategy converter_{
         bufferFactory_, std::make_shared<pipeline::PayloadFactory>(), timeProvider_};
 };
@@ -96,23 +96,23 @@ TEST_F(AppleNativeFrameToVideoPayloadConverterStrategyTest, SizesTheImageByItsSt
         Dimensions storage;
         size_t size;
     } cases[] = {
-        {"720p NV12", 1280, 720, platform::kPixelFormatNv12VideoRange, 0, MediaProtocol::kNv12, {1280, 720}, 1382400},
+        {"720p NV12", 1280, 720, native::kPixelFormatNv12VideoRange, 0, MediaProtocol::kNv12, {1280, 720}, 1382400},
         {"1080p NV12 with 8 extra rows",
          1920,
          1080,
-         platform::kPixelFormatNv12VideoRange,
+         native::kPixelFormatNv12VideoRange,
          8,
          MediaProtocol::kNv12,
          {1920, 1088},
          3133440},
-        {"odd I420", 641, 481, platform::kPixelFormatI420, 0, MediaProtocol::kI420, {641, 481}, 463043},
-        {"32BGRA", 16, 8, platform::kPixelFormat32Bgra, 0, MediaProtocol::kArgb, {16, 8}, 512},
-        {"32ARGB", 16, 8, platform::kPixelFormat32Argb, 0, MediaProtocol::kBgra, {16, 8}, 512},
-        {"2vuy", 16, 8, platform::kPixelFormatUyvy, 0, MediaProtocol::kUyvy, {16, 8}, 256},
+        {"odd I420", 641, 481, native::kPixelFormatI420, 0, MediaProtocol::kI420, {641, 481}, 463043},
+        {"32BGRA", 16, 8, native::kPixelFormat32Bgra, 0, MediaProtocol::kArgb, {16, 8}, 512},
+        {"32ARGB", 16, 8, native::kPixelFormat32Argb, 0, MediaProtocol::kBgra, {16, 8}, 512},
+        {"2vuy", 16, 8, native::kPixelFormatUyvy, 0, MediaProtocol::kUyvy, {16, 8}, 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::PixelBuffer::ExtendedPixels extended;
+        native::PixelBuffer::ExtendedPixels extended;
         extended.bottom = c.bottom;
         const auto payload = Convert(Sample(c.width, c.height, c.format, extended));
         ASSERT_TRUE(payload);
@@ -132,7 +132,7 @@ TEST_F(AppleNativeFrameToVideoPayloadConverterStrategyTest, SizesTheImageByItsSt
 }
 
 TEST_F(AppleNativeFrameToVideoPayloadConverterStrategyTest, PackedRowsLoseTheirPadding) {
-    const auto sample = Sample(100, 10, platform::kPixelFormat32Bgra);
+    const auto sample = Sample(100, 10, native::kPixelFormat32Bgra);
     ASSERT_EQ(sample->GetImageBuffer()->GetBytesPerRow(), 448u);
     const auto payload = Convert(sample);
     ASSERT_EQ(payload->GetMediaData()->GetSize(), 4000u);
@@ -146,21 +146,21 @@ TEST_F(AppleNativeFrameToVideoPayloadConverterStrategyTest, PackedRowsLoseTheirP
 TEST_F(AppleNativeFrameToVideoPayloadConverterStrategyTest, TakesTimingFromTheFirstEntryOrNone) {
     const struct {
         const char* name;
-        std::vector<platform::SampleTimingInfo> timing;
+        std::vector<native::SampleTimingInfo> timing;
         int64_t timeStamp;
         int64_t duration;
     } cases[] = {
         {"no entries", {}, 0, 0},
-        {"invalid times", {{platform::kTimeInvalid, platform::kTimeInvalid, platform::kTimeInvalid}}, 0, 0},
+        {"invalid times", {{native::kTimeInvalid, native::kTimeInvalid, native::kTimeInvalid}}, 0, 0},
         {"two entries, the first counts",
-         {{platform::MakeTime(1, 25), platform::MakeTime(3, 2), platform::kTimeInvalid},
-          {platform::MakeTime(1, 5), platform::MakeTime(9, 1), platform::kTimeInvalid}},
+         {{native::MakeTime(1, 25), native::MakeTime(3, 2), native::kTimeInvalid},
+          {native::MakeTime(1, 5), native::MakeTime(9, 1), native::kTimeInvalid}},
          1500000,
          40000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto payload = Convert(Sample(16, 16, platform::kPixelFormatNv12VideoRange, {}, c.timing));
+        const auto payload = Convert(Sample(16, 16, native::kPixelFormatNv12VideoRange, {}, c.timing));
         ASSERT_TRUE(payload);
         EXPECT_EQ(payload->GetTimeStamp().count(), c.timeStamp);
         EXPECT_EQ(payload->GetDuration().count(), c.duration);
@@ -170,23 +170,23 @@ TEST_F(AppleNativeFrameToVideoPayloadConverterStrategyTest, TakesTimingFromTheFi
 TEST_F(AppleNativeFrameToVideoPayloadConverterStrategyTest, RefusesFramesItCannotConvertAndAlwaysUnlocks) {
     struct Case {
         const char* name;
-        std::shared_ptr<platform::SampleBuffer> sample;
+        std::shared_ptr<native::SampleBuffer> sample;
         std::string check;
     };
-    platform::PixelBuffer::ExtendedPixels left;
+    native::PixelBuffer::ExtendedPixels left;
     left.left = 2;
     const Case cases[] = {
-        {"no pixel buffer", std::make_shared<platform::SampleBuffer>(nullptr, nullptr),
+        {"no pixel buffer", std::make_shared<native::SampleBuffer>(nullptr, nullptr),
          "CMSampleBufferRef is expected to contain a CVPixelBufferRef, but returned null"},
-        {"full-range NV12", Sample(16, 16, platform::kPixelFormatNv12FullRange),
+        {"full-range NV12", Sample(16, 16, native::kPixelFormatNv12FullRange),
          "Unable to convert pixel buffer pixel format [875704422] to a media protocol"},
-        {"extra columns on the left", Sample(16, 16, platform::kPixelFormatNv12VideoRange, left),
+        {"extra columns on the left", Sample(16, 16, native::kPixelFormatNv12VideoRange, left),
          "Can only convert native pixel buffers with 0 extra rows on top but got [0], and 0 extra columns on the left "
          "but got [2]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::ExpectedDebugAssertions checks;
+        tavrin::test::ExpectedDebugAssertions checks;
         pipeline::PayloadBuilder builder;
         const std::shared_ptr<const pipeline::Payload> before = builder.BuildPayload();
         std::shared_ptr<const pipeline::Payload> out = before;
@@ -195,27 +195,27 @@ TEST_F(AppleNativeFrameToVideoPayloadConverterStrategyTest, RefusesFramesItCanno
         EXPECT_EQ(checks.CountContaining(c.check), 1u);
         bool called = false;
         EXPECT_FALSE(
-            converter_.TryConvertToPayload(platform::NativeFrameBridge::MakeHolder(c.sample),
+            converter_.TryConvertToPayload(native::NativeFrameBridge::MakeHolder(c.sample),
                                            [&](const std::shared_ptr<const pipeline::Payload>&) { called = true; }));
         EXPECT_FALSE(called);
     }
 
     const std::string error = "]. Error: The operation couldn\u2019t be completed. (OSStatus error -12736.)";
     const struct {
-        std::atomic<platform::OsStatus>* fault;
+        std::atomic<native::OsStatus>* fault;
         std::string text;
     } failures[] = {
-        {&platform::PlatformFaults::pixelBufferLockStatus,
+        {&native::PlatformFaults::pixelBufferLockStatus,
          "Unable to execute [CVPixelBufferLockBaseAddress(pixelBuffer, kCVPixelBufferLock_ReadOnly)" + error},
-        {&platform::PlatformFaults::sampleTimingStatus,
+        {&native::PlatformFaults::sampleTimingStatus,
          "Unable to execute [CMSampleBufferGetSampleTimingInfoArray(sampleBuffer, 0, nullptr, &timingCount)" + error},
-        {&platform::PlatformFaults::sampleTimingEntryStatus,
+        {&native::PlatformFaults::sampleTimingEntryStatus,
          "Unable to execute [CMSampleBufferGetSampleTimingInfo(sampleBuffer, 0, &timingInfo)" + error},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.text);
-        const auto sample = Sample(16, 16, platform::kPixelFormatI420);
-        *failure.fault = platform::kSampleBufferNoSampleTimingInfo;
+        const auto sample = Sample(16, 16, native::kPixelFormatI420);
+        *failure.fault = native::kSampleBufferNoSampleTimingInfo;
         std::shared_ptr<const pipeline::Payload> out;
         try {
             converter_.TryConvertCmSampleBufferToPayload(sample, &out);
@@ -223,15 +223,15 @@ TEST_F(AppleNativeFrameToVideoPayloadConverterStrategyTest, RefusesFramesItCanno
         } catch (const system::TavrinException& exception) {
             EXPECT_NE(std::string(exception.what()).find(failure.text), std::string::npos) << exception.what();
         }
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         EXPECT_FALSE(out);
         // Nothing stays locked: one more unlock finds no lock.
-        EXPECT_EQ(sample->GetImageBuffer()->UnlockBaseAddress(0), platform::kPixelBufferError);
+        EXPECT_EQ(sample->GetImageBuffer()->UnlockBaseAddress(0), native::kPixelBufferError);
     }
 
-    platform::PlatformFaults::pixelBufferUnlockStatus = platform::kPixelBufferError;
-    test::CapturingLogSink sink;
-    EXPECT_TRUE(Convert(Sample(16, 16, platform::kPixelFormatI420)));
+    native::PlatformFaults::pixelBufferUnlockStatus = native::kPixelBufferError;
+    tavrin::test::CapturingLogSink sink;
+    EXPECT_TRUE(Convert(Sample(16, 16, native::kPixelFormatI420)));
     EXPECT_TRUE(sink.Contains(
         "Unable to execute [CVPixelBufferUnlockBaseAddress(pixelBuffer, kCVPixelBufferLock_ReadOnly)]. Error: "));
 }

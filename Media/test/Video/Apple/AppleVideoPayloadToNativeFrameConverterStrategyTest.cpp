@@ -36,18 +36,18 @@ namespace video {
 namespace apple {
 namespace {
 
-namespace platform = ::tavrin::media::platform::apple;
+namespace native = ::tavrin::media::platform::apple;
 using pipeline::MediaProtocol;
 using Dimensions = pipeline::video::Dimensions;
 
 class AppleVideoPayloadToNativeFrameConverterStrategyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         system::TavrinDebugAssert::throttleLogging = false;
     }
     void TearDown() override {
-        platform::PlatformFaults::Reset();
+        native::PlatformFaults::Reset();
         system::TavrinDebugAssert::throttleLogging = true;
     }
 
@@ -92,14 +92,14 @@ protected:
     }
 
     // Row `row` of a plane of the pixel buffer, `bytes` long.
-    static std::string Row(platform::PixelBuffer& pixelBuffer, size_t plane, size_t row, size_t bytes) {
-        pixelBuffer.LockBaseAddress(platform::kPixelBufferLockReadOnly);
+    static std::string Row(native::PixelBuffer& pixelBuffer, size_t plane, size_t row, size_t bytes) {
+        pixelBuffer.LockBaseAddress(native::kPixelBufferLockReadOnly);
         const uint8_t* base =
             pixelBuffer.IsPlanar() ? pixelBuffer.GetBaseAddressOfPlane(plane) : pixelBuffer.GetBaseAddress();
         const size_t stride =
             pixelBuffer.IsPlanar() ? pixelBuffer.GetBytesPerRowOfPlane(plane) : pixelBuffer.GetBytesPerRow();
         std::string out(reinterpret_cast<const char*>(base + row * stride), bytes);
-        pixelBuffer.UnlockBaseAddress(platform::kPixelBufferLockReadOnly);
+        pixelBuffer.UnlockBaseAddress(native::kPixelBufferLockReadOnly);
         return out;
     }
 
@@ -116,7 +116,7 @@ TEST_F(AppleVideoPayloadToNativeFrameConverterStrategyTest, CopiesTheStorageArea
     for (const bool mirror : {false, true}) {
         for (const bool fragmented : {false, true}) {
             SCOPED_TRACE(std::string(mirror ? "mirrored" : "plain") + (fragmented ? ", fragmented" : ""));
-            std::shared_ptr<platform::SampleBuffer> sample;
+            std::shared_ptr<native::SampleBuffer> sample;
             ASSERT_TRUE(converter_.TryConvertToCmSampleBuffer(
                 Payload(MediaProtocol::kNv12, {kWidth, 600}, {kWidth, 608}, image, fragmented), mirror, &sample));
             auto& pixelBuffer = *sample->GetImageBuffer();
@@ -147,13 +147,13 @@ TEST_F(AppleVideoPayloadToNativeFrameConverterStrategyTest, CopiesTheStorageArea
 
 TEST_F(AppleVideoPayloadToNativeFrameConverterStrategyTest, PackedFramesCrossOverAndCannotBeMirrored) {
     const std::string image = Image(16 * 4 * 4);
-    std::shared_ptr<platform::SampleBuffer> sample;
+    std::shared_ptr<native::SampleBuffer> sample;
     ASSERT_TRUE(
         converter_.TryConvertToCmSampleBuffer(Payload(MediaProtocol::kBgra, {16, 4}, {16, 4}, image), false, &sample));
-    EXPECT_EQ(sample->GetImageBuffer()->GetPixelFormatType(), platform::kPixelFormat32Argb);
+    EXPECT_EQ(sample->GetImageBuffer()->GetPixelFormatType(), native::kPixelFormat32Argb);
     EXPECT_EQ(Row(*sample->GetImageBuffer(), 0, 3, 64), image.substr(3 * 64, 64));
 
-    std::shared_ptr<platform::SampleBuffer> mirrored;
+    std::shared_ptr<native::SampleBuffer> mirrored;
     try {
         converter_.TryConvertToCmSampleBuffer(Payload(MediaProtocol::kBgra, {16, 4}, {16, 4}, image), true, &mirrored);
         FAIL() << "no exception";
@@ -167,13 +167,13 @@ TEST_F(AppleVideoPayloadToNativeFrameConverterStrategyTest, PackedFramesCrossOve
 TEST_F(AppleVideoPayloadToNativeFrameConverterStrategyTest, HandsTheFrameToTheCallbackInTheFormatAskedFor) {
     const std::string image = Image(64 * 48 * 3 / 2);
     const auto payload = Payload(MediaProtocol::kNv12, {64, 48}, {64, 48}, image);
-    for (const auto& c : {std::make_pair(MediaProtocol::kI420, platform::kPixelFormatI420),
-                          std::make_pair(MediaProtocol::kNv12, platform::kPixelFormatNv12VideoRange)}) {
-        std::shared_ptr<platform::SampleBuffer> kept;
+    for (const auto& c : {std::make_pair(MediaProtocol::kI420, native::kPixelFormatI420),
+                          std::make_pair(MediaProtocol::kNv12, native::kPixelFormatNv12VideoRange)}) {
+        std::shared_ptr<native::SampleBuffer> kept;
         int calls = 0;
         EXPECT_TRUE(converter_.TryConvertToNativeFrame(payload, c.first, [&](const NativeFrameHolder& holder) {
             ++calls;
-            kept = platform::NativeFrameBridge::Retain(holder);
+            kept = native::NativeFrameBridge::Retain(holder);
         }));
         EXPECT_EQ(calls, 1);
         ASSERT_TRUE(kept);
@@ -210,13 +210,13 @@ TEST_F(AppleVideoPayloadToNativeFrameConverterStrategyTest, RefusesWhatItCannotC
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::ExpectedDebugAssertions checks;
-        std::shared_ptr<platform::PixelBuffer> existing;
+        tavrin::test::ExpectedDebugAssertions checks;
+        std::shared_ptr<native::PixelBuffer> existing;
         if (c.existingNv12) {
-            ASSERT_EQ(platform::PixelBuffer::Create(16, 16, platform::kPixelFormatNv12VideoRange, {}, &existing),
-                      platform::kNoError);
+            ASSERT_EQ(native::PixelBuffer::Create(16, 16, native::kPixelFormatNv12VideoRange, {}, &existing),
+                      native::kNoError);
         }
-        std::shared_ptr<platform::SampleBuffer> sample;
+        std::shared_ptr<native::SampleBuffer> sample;
         EXPECT_FALSE(converter_.TryConvertToCmSampleBuffer(c.payload, existing, false, &sample));
         EXPECT_FALSE(sample);
         EXPECT_EQ(checks.Count(), c.checks.size());
@@ -226,7 +226,7 @@ TEST_F(AppleVideoPayloadToNativeFrameConverterStrategyTest, RefusesWhatItCannotC
         if (existing) {
             // Only the caller holds its pixel buffer, which is left unlocked.
             EXPECT_EQ(existing.use_count(), 1);
-            EXPECT_EQ(existing->UnlockBaseAddress(0), platform::kPixelBufferError);
+            EXPECT_EQ(existing->UnlockBaseAddress(0), native::kPixelBufferError);
         }
         if (!c.existingNv12) {
             bool called = false;
@@ -239,8 +239,8 @@ TEST_F(AppleVideoPayloadToNativeFrameConverterStrategyTest, RefusesWhatItCannotC
 
 TEST_F(AppleVideoPayloadToNativeFrameConverterStrategyTest, LockFailuresThrowAndUnlockFailuresAreOnlyLogged) {
     const auto payload = Payload(MediaProtocol::kNv12, {16, 16}, {16, 16}, Image(384));
-    platform::PlatformFaults::pixelBufferLockStatus = platform::kPixelBufferError;
-    std::shared_ptr<platform::SampleBuffer> sample;
+    native::PlatformFaults::pixelBufferLockStatus = native::kPixelBufferError;
+    std::shared_ptr<native::SampleBuffer> sample;
     try {
         converter_.TryConvertToCmSampleBuffer(payload, false, &sample);
         FAIL() << "no exception";
@@ -252,17 +252,17 @@ TEST_F(AppleVideoPayloadToNativeFrameConverterStrategyTest, LockFailuresThrowAnd
             << error.what();
     }
     EXPECT_FALSE(sample);
-    platform::PlatformFaults::Reset();
+    native::PlatformFaults::Reset();
 
-    platform::PlatformFaults::pixelBufferUnlockStatus = platform::kPixelBufferError;
-    test::CapturingLogSink sink;
+    native::PlatformFaults::pixelBufferUnlockStatus = native::kPixelBufferError;
+    tavrin::test::CapturingLogSink sink;
     EXPECT_TRUE(converter_.TryConvertToCmSampleBuffer(payload, false, &sample));
     EXPECT_TRUE(sink.Contains("Unable to execute [CVPixelBufferUnlockBaseAddress(pixelBuffer, kReadWrite)]. Error: "));
 }
 
 // Every format comes back from the native frame as the payload it was, through both converters.
 TEST_F(AppleVideoPayloadToNativeFrameConverterStrategyTest, RoundTripsEveryFormatThroughBothConverters) {
-    const auto timeProvider = std::make_shared<test::SettableTimeProvider>(5000000);
+    const auto timeProvider = std::make_shared<tavrin::test::SettableTimeProvider>(5000000);
     const AppleNativeFrameToVideoPayloadConverterStrategy back(bufferFactory_, payloadFactory_, timeProvider);
     const struct {
         MediaProtocol protocol;

@@ -73,8 +73,8 @@ protected:
             buffers_, events_, payloads_,
             std::make_shared<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(logger_),
             std::make_shared<PayloadPipelineRenderDeviceFactory>(logger_),
-            std::make_shared<test::FakeApplicationStatus>(), converters_, threading_.dispatcherFactory, observables_,
-            logger_);
+            std::make_shared<tavrin::test::FakeApplicationStatus>(), converters_, threading_.dispatcherFactory,
+            observables_, logger_);
     }
 
     // An I420 frame: luma counting up, chroma flat.
@@ -99,7 +99,7 @@ protected:
             .BuildPayload();
     }
 
-    test::ThreadingTestServices threading_;
+    tavrin::test::ThreadingTestServices threading_;
     std::shared_ptr<const disposable::DisposableFactory> disposables_ =
         std::make_shared<const disposable::DisposableFactory>();
     std::shared_ptr<const observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
@@ -126,7 +126,7 @@ TEST_F(AppleVideoRenderDeviceBuilderTest, FramesReachTheLayerAsNv12MirroredWhenA
         device->Render(Frame(pipeline::SourceDeviceFacingMode::kUserFacing));
         auto& layer = *static_cast<SampleBufferDisplayLayer*>(layers[0]);
         ASSERT_EQ(layer.GetEnqueuedCount(), 1u);
-        const auto image = test::LastDisplayedImage(layer);
+        const auto image = tavrin::test::LastDisplayedImage(layer);
         ASSERT_EQ(image.planes.size(), 2u);
         const auto& luma = image.planes[0];
         for (size_t x = 0; x < 16; ++x) {
@@ -170,7 +170,7 @@ TEST_F(AppleVideoRenderDeviceBuilderTest, OpenGlesIsBuiltWhenPreferredOnASystemF
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         platform::display::CurrentDevice::SetSystemVersion(c.version);
-        test::ExpectedDebugAssertions expected;
+        tavrin::test::ExpectedDebugAssertions expected;
         const auto builder = Builder();
         if (c.type) {
             builder->WithPreferredRenderDeviceType(*c.type);

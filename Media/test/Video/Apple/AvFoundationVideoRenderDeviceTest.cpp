@@ -52,7 +52,7 @@ using platform::display::PixelBufferPool;
 using platform::display::SampleBufferDisplayLayer;
 
 // An application whose activity the test changes.
-class ActivityReportingApplication : public test::FakeApplicationStatus {
+class ActivityReportingApplication : public tavrin::test::FakeApplicationStatus {
 public:
     std::unique_ptr<disposable::IDisposable> RegisterWillResignActiveNotificationHandler(
         const ListenerType& listener) const override {
@@ -125,8 +125,8 @@ protected:
 
     SampleBufferDisplayLayer& LastLayer() const { return *static_cast<SampleBufferDisplayLayer*>(layers_.back()); }
 
-    test::ThreadingTestServices threading_;
-    test::CapturingLogSink log_;
+    tavrin::test::ThreadingTestServices threading_;
+    tavrin::test::CapturingLogSink log_;
     std::shared_ptr<const disposable::DisposableFactory> disposables_ =
         std::make_shared<const disposable::DisposableFactory>();
     std::shared_ptr<const observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(

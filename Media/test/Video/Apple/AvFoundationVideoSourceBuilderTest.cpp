@@ -145,7 +145,7 @@ protected:
             pair_, startStop, std::make_shared<FixedSourceDeviceEnumerator>(std::move(devices)), nullptr, logger_);
     }
 
-    test::CapturingLogSink log_;
+    tavrin::test::CapturingLogSink log_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("ControlTest", boost::none, false);
     std::shared_ptr<FakeCamera> camera_ = std::make_shared<FakeCamera>();
     std::shared_ptr<FakeCameraWithFrameDropper> pair_ = std::make_shared<FakeCameraWithFrameDropper>(
@@ -286,7 +286,7 @@ TEST_F(VideoSourceControllerTest, OrientationChangesReapplyTheTorchOrAreReported
 }
 
 // An application whose orientations the test reports.
-class OrientationReportingApplication : public test::FakeApplicationStatus {
+class OrientationReportingApplication : public tavrin::test::FakeApplicationStatus {
 public:
     explicit OrientationReportingApplication(const std::shared_ptr<const observable::ObservableFactory>& factory)
         : device(factory->CreateBehaviorSubject<os::event::Orientation, std::exception>(
@@ -362,8 +362,8 @@ protected:
         return builder.BuildMediaSource();
     }
 
-    test::ThreadingTestServices threading_;
-    test::CapturingLogSink log_;
+    tavrin::test::ThreadingTestServices threading_;
+    tavrin::test::CapturingLogSink log_;
     std::shared_ptr<const disposable::DisposableFactory> disposables_ =
         std::make_shared<const disposable::DisposableFactory>();
     std::shared_ptr<const observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
@@ -395,7 +395,7 @@ TEST_F(AvFoundationVideoSourceBuilderTest, AModelWithoutBaselineLevel42IsHeldTo7
         pipeline::SourceDeviceType::kPhysical, pipeline::SourceDeviceFacingMode::kEnvironmentFacing);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.display.width));
-        test::CapturingLogSink log;
+        tavrin::test::CapturingLogSink log;
         const auto builder = Builder(c.model);
         EXPECT_EQ(builder->GetMaximumResolution().has_value(), std::string(c.model) == "iPhone6,1");
         const auto source = Build(*builder, backCamera, c.display);
@@ -403,7 +403,7 @@ TEST_F(AvFoundationVideoSourceBuilderTest, AModelWithoutBaselineLevel42IsHeldTo7
         const auto renderDevice = std::make_shared<RecordingRenderDevice>();
         source->Attach(renderDevice);
         ASSERT_EQ(source->GetControls()->Start(), MediaStatus::OK);
-        ASSERT_TRUE(test::WaitUntil([&] { return renderDevice->Count() > 0; }));
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return renderDevice->Count() > 0; }));
         EXPECT_EQ(renderDevice->At(0)->GetPayloadInfo().GetVideoInfo().displayDimensions.width, c.capturedWidth);
         source->GetControls()->Stop();
     }
@@ -422,7 +422,7 @@ TEST_F(AvFoundationVideoSourceBuilderTest, ANullDeviceGivesBlackFramesWithoutCam
     const auto renderDevice = std::make_shared<RecordingRenderDevice>();
     source->Attach(renderDevice);
     source->GetControls()->Start();
-    ASSERT_TRUE(test::WaitUntil([&] { return renderDevice->Count() > 0; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return renderDevice->Count() > 0; }));
     source->GetControls()->Stop();
     const auto payload = renderDevice->At(0);
     EXPECT_EQ(payload->GetMediaProtocol(), pipeline::MediaProtocol::kI420);
@@ -441,7 +441,7 @@ TEST_F(AvFoundationVideoSourceBuilderTest, TheControlsFollowTheApplicationsOrien
     const auto renderDevice = std::make_shared<RecordingRenderDevice>();
     source->Attach(renderDevice);
     ASSERT_EQ(controls->Start(), MediaStatus::OK);
-    ASSERT_TRUE(test::WaitUntil([&] { return renderDevice->Count() > 0; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return renderDevice->Count() > 0; }));
     EXPECT_EQ(controls->SetPreferredFlashMode(SourceDeviceFlashMode::kAlwaysOn), MediaStatus::OK);
     const auto back = platform::capture::CaptureDeviceDirectory::Instance().GetDefaultDevice();
     EXPECT_EQ(back->GetTorchMode(), 1);
@@ -492,12 +492,12 @@ TEST_F(AvFoundationVideoSourceBuilderTest, TheDefaultCameraShowsOnTheDefaultDisp
     ASSERT_NE(layer, nullptr);
     source->Attach(display);
     ASSERT_EQ(source->GetControls()->Start(), MediaStatus::OK);
-    ASSERT_TRUE(test::WaitUntil([&] { return layer->GetEnqueuedCount() >= 3; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return layer->GetEnqueuedCount() >= 3; }));
     std::vector<uint32_t> frameNumbers;
     for (int frame = 0; frame < 3; ++frame) {
         const auto shownBefore = layer->GetEnqueuedCount();
-        ASSERT_TRUE(test::WaitUntil([&] { return layer->GetEnqueuedCount() > shownBefore; }));
-        const auto image = test::LastDisplayedImage(*layer);
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return layer->GetEnqueuedCount() > shownBefore; }));
+        const auto image = tavrin::test::LastDisplayedImage(*layer);
         ASSERT_FALSE(image.planes.empty());
         const auto& luma = image.planes[0];
         EXPECT_EQ(image.width, 640u);
@@ -512,7 +512,7 @@ TEST_F(AvFoundationVideoSourceBuilderTest, TheDefaultCameraShowsOnTheDefaultDisp
     source->Detach();
     const std::weak_ptr<IVideoRenderDevice> weakDisplay = display;
     display.reset();
-    EXPECT_TRUE(test::WaitUntil([&] {
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] {
         threading::apple::MainQueue::Instance().RunPending();
         return weakDisplay.expired();
     }));

@@ -144,15 +144,16 @@ protected:
         const auto output = source->GetCaptureOutput();
         ASSERT_NE(output, nullptr);
         output->Deliver(std::move(sample));
-        ASSERT_TRUE(test::WaitUntil([&] { return renderDevice_->Count() >= expectedCount; }));
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return renderDevice_->Count() >= expectedCount; }));
     }
 
-    test::CapturingLogSink log_;
+    tavrin::test::CapturingLogSink log_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("CameraTest", boost::none, false);
     std::shared_ptr<IDeviceIdCompositionStrategy> strategy_ = std::make_shared<DeviceIdCompositionStrategy>();
     std::shared_ptr<memory::BufferFactory> buffers_ = std::make_shared<memory::BufferFactory>();
     std::shared_ptr<pipeline::PayloadFactory> payloads_ = std::make_shared<pipeline::PayloadFactory>();
-    std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>(5000000);
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>(5000000);
     std::shared_ptr<RecordingRenderDevice> renderDevice_ = std::make_shared<RecordingRenderDevice>();
     std::shared_ptr<CaptureDevice> back_;
     std::shared_ptr<CaptureDevice> front_;
@@ -186,7 +187,7 @@ TEST_F(AvFoundationVideoSourceTest, ChoosesThePreferredPixelFormatTheCameraOffer
         {{platform::capture::FourCharCode('a', 'b', 'c', 'd')}, MediaStatus::Failed, 0, pipeline::MediaProtocol::kI420},
     };
     // The failed set-up also fails the start queued before it.
-    test::ExpectedDebugAssertions expectedAssertions;
+    tavrin::test::ExpectedDebugAssertions expectedAssertions;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pixelFormat);
         auto camera = Camera("only", CaptureDevicePosition::Back, c.offered);
@@ -232,7 +233,7 @@ TEST_F(AvFoundationVideoSourceTest, ChoosesTheSessionPresetFromTheLongAndShortSi
         SCOPED_TRACE(std::to_string(c.requested.width) + "x" + std::to_string(c.requested.height));
         const auto source = MakeSource("back", c.requested);
         source->Start();
-        ASSERT_TRUE(test::WaitUntil([&] { return source->GetCaptureSession() != nullptr; }));
+        ASSERT_TRUE(tavrin::test::WaitUntil([&] { return source->GetCaptureSession() != nullptr; }));
         source->GetCaptureSession()->SetSupportedPresets(c.supported);
         ASSERT_EQ(source->UpdateSource(Device("back")), MediaStatus::OK);
         EXPECT_EQ(source->GetCaptureSession()->GetSessionPreset(), c.preset);
@@ -286,7 +287,7 @@ TEST_F(AvFoundationVideoSourceTest, FramesAreCopiedWithoutRowPaddingInTheCameras
         EXPECT_EQ(info.sourceDeviceFacingMode, pipeline::SourceDeviceFacingMode::kEnvironmentFacing);
         EXPECT_EQ(payload->GetPayloadIdentifier(), pipeline::PayloadIdentifier(7));
         // The source unlocks the camera's buffer once the frame has been delivered.
-        EXPECT_TRUE(test::WaitUntil([&] { return pixels.GetLockCount() == 0u; }));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return pixels.GetLockCount() == 0u; }));
     }
 }
 
@@ -396,7 +397,7 @@ TEST_F(AvFoundationVideoSourceTest, SetupAppliesFocusExposureAndLowLightBoost) {
 TEST_F(AvFoundationVideoSourceTest, SetupReportsALockedCameraAsBusy) {
     const auto source = MakeSource();
     source->Start();
-    ASSERT_TRUE(test::WaitUntil([&] { return source->GetCaptureOutput() != nullptr; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return source->GetCaptureOutput() != nullptr; }));
     std::string error;
     ASSERT_TRUE(back_->LockForConfiguration(&error));
     EXPECT_EQ(source->UpdateSource(Device("back")), MediaStatus::DeviceBusy);
@@ -461,7 +462,7 @@ TEST_F(AvFoundationVideoSourceTest, OrientationUpdatesFailWhenTheCameraIsBusyOrT
 
     // Stopped: no output, nothing to do.
     source->Stop();
-    ASSERT_TRUE(test::WaitUntil([&] { return source->GetCaptureOutput() == nullptr; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return source->GetCaptureOutput() == nullptr; }));
     EXPECT_EQ(source->UpdateOrientation(os::event::Orientation::Portrait), MediaStatus::OK);
 }
 
@@ -738,7 +739,7 @@ TEST_F(AvFoundationVideoSourceTest, FocusAndTorchUpdates) {
 
     // A stopped source keeps its camera, and updates still reach it.
     source->Stop();
-    ASSERT_TRUE(test::WaitUntil([&] { return source->GetCaptureOutput() == nullptr; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return source->GetCaptureOutput() == nullptr; }));
     back_->SetSupportedTorchModes({0, 1, 2});
     back_->SetTorchAvailable(true);
     EXPECT_EQ(source->UpdateFlashMode(SourceDeviceFlashMode::kAlwaysOn), MediaStatus::OK);

@@ -50,7 +50,7 @@ using pipeline::MediaProtocol;
 using platform::display::Layer;
 using platform::gl::EaglLayer;
 
-class LifeCycleApplication : public test::FakeApplicationStatus {
+class LifeCycleApplication : public tavrin::test::FakeApplicationStatus {
 public:
     std::unique_ptr<disposable::IDisposable> RegisterWillResignActiveNotificationHandler(
         const ListenerType& listener) const override {
@@ -146,8 +146,8 @@ protected:
         return count;
     }
 
-    test::ThreadingTestServices threading_;
-    test::CapturingLogSink log_;
+    tavrin::test::ThreadingTestServices threading_;
+    tavrin::test::CapturingLogSink log_;
     std::shared_ptr<const disposable::DisposableFactory> disposables_ =
         std::make_shared<const disposable::DisposableFactory>();
     std::shared_ptr<const observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
@@ -267,7 +267,7 @@ TEST_F(EaglGles3VideoRenderDeviceTest, FailuresOnTheRenderingThreadAreContainedA
     EXPECT_TRUE(device->IsDeviceSetUp());
 
     // A context that cannot be made current drops the frame and keeps the device.
-    test::ExpectedDebugAssertions expected;
+    tavrin::test::ExpectedDebugAssertions expected;
     platform::gl::EaglContext::FailSetCurrent(true);
     device->Render(Frame(MediaProtocol::kNv12, 64, 32));
     EXPECT_EQ(expected.CountContaining("Unable to make EAGL context current."), 1u);

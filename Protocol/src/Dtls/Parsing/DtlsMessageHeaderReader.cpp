@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kVersionOffset = 1;
 constexpr size_t kEpochOffset = 3;
 constexpr size_t kSequenceNumberOffset = 5;
-constexpr size_t kLengthOffset = 11;
+constexpr size_t kDtlsMessageHeaderReaderLengthOffset = 11;
 constexpr uint8_t kFirstContentType = 20;
 constexpr uint8_t kLastContentType = 24;
 
@@ -41,7 +41,7 @@ bool DtlsMessageHeaderReader::TryParse(const memory::Buffer2View<const uint8_t*>
     uint16_t epoch = 0;
     memory::BufferUtilities::GetUnsignedValue(view, kEpochOffset, sizeof(epoch), &epoch);
     uint16_t length = 0;
-    memory::BufferUtilities::GetUnsignedValue(view, kLengthOffset, sizeof(length), &length);
+    memory::BufferUtilities::GetUnsignedValue(view, kDtlsMessageHeaderReaderLengthOffset, sizeof(length), &length);
     *header = std::make_shared<DtlsMessageHeader>(static_cast<DtlsContentType>(contentType), version, epoch,
                                                   sequenceNumber, length);
     return true;

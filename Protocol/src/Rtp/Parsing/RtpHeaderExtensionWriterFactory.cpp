@@ -19,7 +19,7 @@ namespace {
 using sdp::HeaderExtensionElementDataType;
 using sdp::HeaderExtensionElementId;
 
-constexpr HeaderExtensionElementId IdOf(HeaderExtensionElementDataType kind) {
+constexpr HeaderExtensionElementId RtpHeaderExtensionWriterFactoryIdOf(HeaderExtensionElementDataType kind) {
     return static_cast<HeaderExtensionElementId>(kind);
 }
 
@@ -51,11 +51,14 @@ RtpHeaderExtensionWriterFactory::RtpHeaderExtensionWriterFactory()
               twoBytesHeaderWriter_))),
       dataWriters_(std::make_shared<RtpHeaderExtensionElementWriter::DataWriters>(
           RtpHeaderExtensionElementWriter::DataWriters::WithDefaultValue(
-              {{IdOf(HeaderExtensionElementDataType::kOriSeq), oriSeqWriter_},
-               {IdOf(HeaderExtensionElementDataType::kAbsoluteSendTime), absoluteSendTimeWriter_},
-               {IdOf(HeaderExtensionElementDataType::kPlayoutDelay), playoutDelayWriter_},
-               {IdOf(HeaderExtensionElementDataType::kExtMarker), extMarkerWriter_},
-               {IdOf(HeaderExtensionElementDataType::kTransmissionTimeOffset), genericFieldWriter_}},
+              {{RtpHeaderExtensionWriterFactoryIdOf(HeaderExtensionElementDataType::kOriSeq), oriSeqWriter_},
+               {RtpHeaderExtensionWriterFactoryIdOf(HeaderExtensionElementDataType::kAbsoluteSendTime),
+                absoluteSendTimeWriter_},
+               {RtpHeaderExtensionWriterFactoryIdOf(HeaderExtensionElementDataType::kPlayoutDelay),
+                playoutDelayWriter_},
+               {RtpHeaderExtensionWriterFactoryIdOf(HeaderExtensionElementDataType::kExtMarker), extMarkerWriter_},
+               {RtpHeaderExtensionWriterFactoryIdOf(HeaderExtensionElementDataType::kTransmissionTimeOffset),
+                genericFieldWriter_}},
               unknownFieldWriter_))),
       elementWriter_(std::make_shared<RtpHeaderExtensionElementWriter>(headerWriters_, dataWriters_)) {}
 

@@ -36,7 +36,7 @@ using tavrin::crypto::test::Split;
 using View = memory::Buffer2View<const uint8_t*>;
 
 // clang-format off
-const std::string kCompound =
+const std::string kRtcpCompoundStorageCompound =
     // RR, RC 1: sender 11223344, block for 55667788 (fraction 01, lost 000002, seq 00000003,
     // jitter 4, LSR 5, DLSR 6)
     "81c90007 11223344 55667788 01000002 00000003 00000004 00000005 00000006"
@@ -83,7 +83,7 @@ protected:
 };
 
 TEST_F(RtcpCompoundStorageTest, PiecesKeptOutliveTheMessageTheInputAndTheReadingThread) {
-    const auto bytes = FromHex(kCompound);
+    const auto bytes = FromHex(kRtcpCompoundStorageCompound);
     for (const size_t cut : {size_t{0}, size_t{30}, bytes.size()}) {
         SCOPED_TRACE(cut);
         std::shared_ptr<RtcpReportPacketReportBlock> block;
@@ -117,7 +117,7 @@ TEST_F(RtcpCompoundStorageTest, PiecesKeptOutliveTheMessageTheInputAndTheReading
 }
 
 TEST_F(RtcpCompoundStorageTest, ADescriptionMakesItsChunksOnceWhenFirstAskedOnAnyThreadAfterTheInputIsGone) {
-    const auto bytes = FromHex(kCompound);
+    const auto bytes = FromHex(kRtcpCompoundStorageCompound);
     // In one fragment, cut inside the description's item, and cut after the whole compound.
     for (const size_t cut : {size_t{0}, size_t{42}, bytes.size()}) {
         SCOPED_TRACE(cut);

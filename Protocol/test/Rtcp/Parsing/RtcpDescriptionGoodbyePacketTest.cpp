@@ -37,7 +37,7 @@ using tavrin::crypto::test::ToHex;
 using View = memory::Buffer2View<const uint8_t*>;
 
 // clang-format off
-const std::string kCompound =
+const std::string kRtcpDescriptionGoodbyePacketCompound =
     // RR without blocks from 11223344
     "80c90001 11223344"
     // SDES, SC 2, length 6: chunk 11223344 with CNAME "abcd" and a type-9 item "x", null octet and
@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_F(RtcpDescriptionGoodbyePacketTest, ReadsChunksItemsSourcesAndReasonAtEveryCutAndWritesThemBack) {
-    const auto bytes = FromHex(kCompound);
+    const auto bytes = FromHex(kRtcpDescriptionGoodbyePacketCompound);
     for (size_t cut = 0; cut <= bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
         const Buffer2 buffer = MakeFragmented(Split(bytes, {cut}));

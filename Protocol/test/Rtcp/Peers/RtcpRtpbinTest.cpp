@@ -40,7 +40,7 @@ using tavrin::crypto::test::MakeFragmented;
 
 constexpr uint32_t kOurSsrc = 0x11223344;
 // Seconds from 1900 (NTP) to 1970 (Unix).
-constexpr uint64_t kNtpToUnixSeconds = 2208988800u;
+constexpr uint64_t kRtcpRtpbinNtpToUnixSeconds = 2208988800u;
 
 uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
@@ -179,7 +179,7 @@ TEST_F(RtcpRtpbinTest, ReadsSenderReportsAndSourceDescriptionsOfItsStream) {
         }
         // The wall clock as NTP, to within a second of our arrival time.
         const double unixSeconds =
-            std::chrono::duration<double>(arrivals[index].time_since_epoch()).count() + kNtpToUnixSeconds;
+            std::chrono::duration<double>(arrivals[index].time_since_epoch()).count() + kRtcpRtpbinNtpToUnixSeconds;
         EXPECT_NEAR(static_cast<double>(info.ntpTimestamp) / 4294967296.0, unixSeconds, 1.0);
         // The RTP timestamp of the report lies with those of the packets sent by then (8000 Hz).
         const uint32_t lastCounted = BigEndian32(rtpPackets[info.sendersPacketCount - 1], 4);

@@ -43,7 +43,7 @@ bitrate::BitRateControlsType Controls() {
     return controls;
 }
 
-ReceiverReport Report(uint32_t sender, uint64_t availableBandwidth) {
+ReceiverReport BitRateControllerFactoryReport(uint32_t sender, uint64_t availableBandwidth) {
     ReceiverReport report;
     report.subscriptionStreamId = 1;
     report.senderSsrc = sender;
@@ -105,7 +105,7 @@ TEST_F(BitRateControllerFactoryTest, EachKindFollowsTheReceiversAndEndsWithItsCo
         // Reports every 500 ms: the time-throttling strategy lets a decrease through once its interval passed.
         for (int i = 0; i < 20; ++i) {
             clock_->Advance(milliseconds(500));
-            origin_->reports->Trigger(Report(1, 300000));
+            origin_->reports->Trigger(BitRateControllerFactoryReport(1, 300000));
         }
         ASSERT_FALSE(handler_->changes.empty()) << kind.first;
         EXPECT_EQ(handler_->changes.back().second, 300000u) << kind.first;

@@ -15,16 +15,17 @@ namespace {
 
 using bitrate::BitRateSource;
 using Reason = parsing::RtcpTemporaryMaximumMediaStreamBitRateLimitationReason;
-using Report = IBitRateLimitationMonitor::BitRateLimitationReport;
+using BitRateLimitationMonitorReport = IBitRateLimitationMonitor::BitRateLimitationReport;
 
 class BitRateLimitationMonitorTest : public ::testing::Test {
 protected:
     std::shared_ptr<IBitRateLimitationMonitor> Create() {
         auto monitor = factory_.CreateBitRateLimitationMonitor(rtp::parsing::RtpSsrc(7), logger_);
-        registration_ = monitor->RegisterBitRateLimitationChangedObserver([this](const Report& report) {
-            heard_.push_back(report);
-            return true;
-        });
+        registration_ =
+            monitor->RegisterBitRateLimitationChangedObserver([this](const BitRateLimitationMonitorReport& report) {
+                heard_.push_back(report);
+                return true;
+            });
         return monitor;
     }
 
@@ -32,7 +33,7 @@ protected:
         std::make_shared<event::EventHandlerFactory>(std::make_shared<disposable::DisposableFactory>())};
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("Media", 3u, false);
     std::unique_ptr<disposable::IDisposable> registration_;
-    std::vector<Report> heard_;
+    std::vector<BitRateLimitationMonitorReport> heard_;
 };
 
 TEST_F(BitRateLimitationMonitorTest, ReasonsFollowTheSourceAndTheCurrentLimitation) {
@@ -71,15 +72,15 @@ TEST_F(BitRateLimitationMonitorTest, ReasonsFollowTheSourceAndTheCurrentLimitati
     for (const Case& c : cases) {
         heard_.clear();
         const auto monitor = Create();
-        Report before{1, Reason::NetworkLimited, BitRateSource::None};
+        BitRateLimitationMonitorReport before{1, Reason::NetworkLimited, BitRateSource::None};
         EXPECT_FALSE(monitor->TryGetBitRateLimitation(&before));
         EXPECT_EQ(before.reason, Reason::NetworkLimited) << "left alone";
         size_t expectedHeard = 0;
         for (const Step& step : c.steps) {
             monitor->ReportBitRateLimitationStatus(step.source, step.bitRate);
-            Report current;
+            BitRateLimitationMonitorReport current;
             ASSERT_TRUE(monitor->TryGetBitRateLimitation(&current));
-            EXPECT_EQ(current, (Report{step.bitRate, step.reason, step.source})) << c.name;
+            EXPECT_EQ(current, (BitRateLimitationMonitorReport{step.bitRate, step.reason, step.source})) << c.name;
             expectedHeard += step.notified ? 1 : 0;
             ASSERT_EQ(heard_.size(), expectedHeard) << c.name;
             if (step.notified) {
@@ -96,7 +97,7 @@ TEST_F(BitRateLimitationMonitorTest, PrintsKbpsAndDropsObserversThatAreGone) {
     EXPECT_NE(empty.str().find(", BitRateLimitationReport=N/A]"), std::string::npos) << empty.str();
 
     int calls = 0;
-    const auto once = monitor->RegisterBitRateLimitationChangedObserver([&](const Report&) {
+    const auto once = monitor->RegisterBitRateLimitationChangedObserver([&](const BitRateLimitationMonitorReport&) {
         ++calls;
         return false;
     });

@@ -57,9 +57,9 @@ std::vector<RtcpPayloadType> TypesOf(const parsing::RtcpDecryptedCompoundMessage
 class RtcpMessageGeneratorFactoryTest : public ::testing::Test {
 protected:
     std::shared_ptr<memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
-    std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>();
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("SR", boost::none, false);
-    test::ThreadingTestServices services_;
+    tavrin::test::ThreadingTestServices services_;
     std::shared_ptr<statistics::TimeSeriesRegistry> registry_ = std::make_shared<statistics::TimeSeriesRegistry>(
         services_.dispatcherFactory->CreateCallingThreadDispatcher(), services_.disposableFactory,
         std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services_.disposableFactory,

@@ -28,7 +28,7 @@ public:
 
 TEST(RtcpPipelineBitRateControllerEventHandlerTest, EachChangeSendsAnEmptyReceiverReportAndATmmbr) {
     const auto bufferFactory = std::make_shared<memory::BufferFactory>();
-    const auto clock = std::make_shared<test::SettableTimeProvider>();
+    const auto clock = std::make_shared<tavrin::test::SettableTimeProvider>();
     parsing::RtcpMessageReaderFactory readers{bufferFactory};
     const auto lastTmmbr = std::make_shared<LastTemporaryMaximumMediaStreamBitRateRequestPacket>();
     const RtcpPipelineBitRateControllerEventHandlerFactory factory(

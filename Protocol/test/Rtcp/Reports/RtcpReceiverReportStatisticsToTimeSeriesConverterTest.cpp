@@ -17,15 +17,16 @@ namespace protocol {
 namespace rtcp {
 namespace {
 
-struct Seen {
+struct RtcpReceiverReportStatisticsToTimeSeriesConverterSeen {
     std::string name;
     double value;
     int64_t endMicroseconds;
     size_t points;
 };
 
-Seen Look(const statistics::ITimeSeries& series) {
-    Seen seen{series.GetMetric()->GetType(), 0, 0, 0};
+RtcpReceiverReportStatisticsToTimeSeriesConverterSeen RtcpReceiverReportStatisticsToTimeSeriesConverterLook(
+    const statistics::ITimeSeries& series) {
+    RtcpReceiverReportStatisticsToTimeSeriesConverterSeen seen{series.GetMetric()->GetType(), 0, 0, 0};
     series.VisitPoints(
         [&](const statistics::Point& point, statistics::StatisticsVisitOptions) {
             ++seen.points;
@@ -78,7 +79,8 @@ TEST(RtcpReceiverReportStatisticsToTimeSeriesConverterTest, SixSeriesOfOnePointA
             {"DelaySinceLastSenderReport", c.delaySeen},
         };
         for (size_t index = 0; index < series.size(); ++index) {
-            const Seen seen = Look(*series[index]);
+            const RtcpReceiverReportStatisticsToTimeSeriesConverterSeen seen =
+                RtcpReceiverReportStatisticsToTimeSeriesConverterLook(*series[index]);
             EXPECT_EQ(seen.name, expected[index].first);
             EXPECT_EQ(seen.value, expected[index].second) << seen.name;
             EXPECT_EQ(seen.points, 1u) << seen.name;

@@ -74,7 +74,7 @@ protected:
         return triggers;
     }
 
-    std::shared_ptr<test::SettableTimeProvider> clock_ = std::make_shared<test::SettableTimeProvider>();
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ = std::make_shared<tavrin::test::SettableTimeProvider>();
     std::shared_ptr<const pipeline::ControlPacketFactory> controlPacketFactory_ =
         std::make_shared<pipeline::ControlPacketFactory>(std::make_shared<memory::BufferFactory>(),
                                                          std::make_shared<pipeline::PayloadFactory>(), clock_);
@@ -196,8 +196,8 @@ protected:
     }
 
     // 2020-01-01T00:00:00Z on the wall clock while the steady clock reads 50 s.
-    std::shared_ptr<test::SettableTimeProvider> clock_ =
-        std::make_shared<test::SettableTimeProvider>(50000000, int64_t{1577836800} * 1000000);
+    std::shared_ptr<tavrin::test::SettableTimeProvider> clock_ =
+        std::make_shared<tavrin::test::SettableTimeProvider>(50000000, int64_t{1577836800} * 1000000);
     std::shared_ptr<memory::BufferFactory> bufferFactory_ = std::make_shared<memory::BufferFactory>();
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("SR", boost::none, false);
     parsing::RtcpMessageReaderFactory readers_{bufferFactory_};

@@ -26,7 +26,7 @@ constexpr uint32_t kRemoteSsrc = 0x11223344;
 constexpr uint32_t kLocalSsrc = 0xa1b2c3d4;
 constexpr uint64_t kNtp = 0x0123456789abcdefu;
 
-std::shared_ptr<parsing::RtcpSenderReportPacket> SenderReport(uint32_t ssrc = kRemoteSsrc) {
+std::shared_ptr<parsing::RtcpSenderReportPacket> SenderReportResponderSenderReport(uint32_t ssrc = kRemoteSsrc) {
     parsing::SenderInfo info;
     info.ntpTimestamp = kNtp;
     return parsing::RtcpSenderReportPacketBuilder().WithSenderSsrc({ssrc}).WithSenderInfo(info).Build();
@@ -133,7 +133,8 @@ protected:
 
     std::shared_ptr<parsing::RtcpDecryptedCompoundMessage> Answer(uint32_t index = 0, uint32_t ssrc = kRemoteSsrc) {
         std::shared_ptr<parsing::RtcpDecryptedCompoundMessage> message;
-        EXPECT_TRUE(responder_->TryHandleSenderReportPacketFromOrigin(SenderReport(ssrc), index, &message));
+        EXPECT_TRUE(responder_->TryHandleSenderReportPacketFromOrigin(SenderReportResponderSenderReport(ssrc), index,
+                                                                      &message));
         return message;
     }
 
@@ -246,15 +247,16 @@ TEST_F(SenderReportResponderTest, ARecordedReportWithoutAUsableTimeGivesNoDelay)
 TEST_F(SenderReportResponderTest, NoAnswerWithoutStatisticsOrARecordedSenderReport) {
     std::shared_ptr<parsing::RtcpDecryptedCompoundMessage> message;
     // No packet counted yet, then no SR recorded yet.
-    EXPECT_FALSE(responder_->TryHandleSenderReportPacketFromOrigin(SenderReport(), 0, &message));
+    EXPECT_FALSE(responder_->TryHandleSenderReportPacketFromOrigin(SenderReportResponderSenderReport(), 0, &message));
     Count(Record(10, 10));
-    EXPECT_FALSE(responder_->TryHandleSenderReportPacketFromOrigin(SenderReport(), 0, &message));
+    EXPECT_FALSE(responder_->TryHandleSenderReportPacketFromOrigin(SenderReportResponderSenderReport(), 0, &message));
     EXPECT_EQ(message, nullptr);
     EXPECT_EQ(Recorded(), nullptr);
 
     // An SSRC without a statistics key is looked up again on the next SR.
     const uint32_t later = 0x99;
-    EXPECT_FALSE(responder_->TryHandleSenderReportPacketFromOrigin(SenderReport(later), 0, &message));
+    EXPECT_FALSE(
+        responder_->TryHandleSenderReportPacketFromOrigin(SenderReportResponderSenderReport(later), 0, &message));
     keyLookup_->AddSsrc(rtp::parsing::RtpSsrc(later), rtp::StreamIdentifier(7));
     Register(later);
     Count(Record(10, 10), later);

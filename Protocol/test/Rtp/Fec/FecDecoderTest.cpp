@@ -22,9 +22,9 @@ namespace rtp {
 namespace fec {
 namespace {
 
-using test::FecTestMediaPacket;
-using test::MakeFecTestPayload;
-using test::MakeReferenceUlpfecPacket;
+using tavrin::protocol::test::FecTestMediaPacket;
+using tavrin::protocol::test::MakeFecTestPayload;
+using tavrin::protocol::test::MakeReferenceUlpfecPacket;
 
 std::vector<uint8_t> BytesOf(const pipeline::Payload& payload) {
     const memory::Buffer2& data = payload.GetBuffer2();

@@ -18,7 +18,7 @@ namespace rtp {
 namespace fec {
 namespace {
 
-std::shared_ptr<pipeline::Payload> Media(uint64_t sequenceNumber, uint64_t rtpTimeStamp = 0) {
+std::shared_ptr<pipeline::Payload> FecEncodingPayloadSetsMedia(uint64_t sequenceNumber, uint64_t rtpTimeStamp = 0) {
     pipeline::PayloadBuilder builder;
     builder.WithMediaType(pipeline::MediaType::kRtp).WithSequenceNumber(sequenceNumber).WithRtpTimeStamp(rtpTimeStamp);
     return builder.BuildPayloadWithMoving();
@@ -50,7 +50,7 @@ TEST(SequenceNumberUpdaterTest, LeavesRoomBehindReservations) {
             EXPECT_EQ(updater.TryAllocateSpaceForFecPayloads(allocation.after, allocation.count), allocation.accepted);
         }
         for (const auto& entry : c.renumbered) {
-            const auto payload = Media(entry.first);
+            const auto payload = FecEncodingPayloadSetsMedia(entry.first);
             std::shared_ptr<pipeline::Payload> sent;
             ASSERT_TRUE(updater.TryUpdateSequenceNumber(payload, &sent));
             EXPECT_EQ(sent->GetSequenceNumber(), static_cast<uint64_t>(entry.second));
@@ -65,13 +65,13 @@ TEST(SequenceNumberUpdaterTest, KeepsElevenReservationsAndRefusesOlderNumbers) {
     }
     // The entry 0 -> 0 is gone; the oldest kept starts at 11.
     std::shared_ptr<pipeline::Payload> sent;
-    EXPECT_FALSE(updater.TryUpdateSequenceNumber(Media(10), &sent));
+    EXPECT_FALSE(updater.TryUpdateSequenceNumber(FecEncodingPayloadSetsMedia(10), &sent));
     EXPECT_EQ(sent, nullptr);
-    ASSERT_TRUE(updater.TryUpdateSequenceNumber(Media(11), &sent));
+    ASSERT_TRUE(updater.TryUpdateSequenceNumber(FecEncodingPayloadSetsMedia(11), &sent));
     EXPECT_EQ(sent->GetSequenceNumber(), 12u);
-    ASSERT_TRUE(updater.TryUpdateSequenceNumber(Media(21), &sent));
+    ASSERT_TRUE(updater.TryUpdateSequenceNumber(FecEncodingPayloadSetsMedia(21), &sent));
     EXPECT_EQ(sent->GetSequenceNumber(), 23u);
-    ASSERT_TRUE(updater.TryUpdateSequenceNumber(Media(111), &sent));
+    ASSERT_TRUE(updater.TryUpdateSequenceNumber(FecEncodingPayloadSetsMedia(111), &sent));
     EXPECT_EQ(sent->GetSequenceNumber(), 122u);
 }
 
@@ -125,7 +125,7 @@ TEST(PayloadSetForFecEncodingTest, PreparesTheMostRecentPayloadsOnceEnoughWasSee
         SCOPED_TRACE(c.name);
         PayloadSetForFecEncoding set(10, 2);
         for (const auto& payload : c.payloads) {
-            set.AddPayload(Media(payload.first, payload.second));
+            set.AddPayload(FecEncodingPayloadSetsMedia(payload.first, payload.second));
         }
         ASSERT_EQ(set.TryPreparePayloadBlock(c.forced), c.prepared);
         if (c.prepared) {
@@ -138,15 +138,15 @@ TEST(PayloadSetForFecEncodingTest, PreparesTheMostRecentPayloadsOnceEnoughWasSee
 
 TEST(PayloadSetForFecEncodingTest, PayloadsAddedAfterAPreparationStartTheNextBlock) {
     PayloadSetForFecEncoding set(10, 2);
-    set.AddPayload(Media(1, 0));
-    set.AddPayload(Media(2, 3000));
+    set.AddPayload(FecEncodingPayloadSetsMedia(1, 0));
+    set.AddPayload(FecEncodingPayloadSetsMedia(2, 3000));
     ASSERT_TRUE(set.TryPreparePayloadBlock(false));
     // The frames counted so far were used: one more frame alone prepares nothing.
     set.ClearPreparedPayloadBlocks();
-    set.AddPayload(Media(3, 6000));
+    set.AddPayload(FecEncodingPayloadSetsMedia(3, 6000));
     EXPECT_FALSE(set.TryPreparePayloadBlock(false));
     EXPECT_EQ(set.GetLargestSequenceNumber(), 3u);
-    set.AddPayload(Media(4, 9000));
+    set.AddPayload(FecEncodingPayloadSetsMedia(4, 9000));
     ASSERT_TRUE(set.TryPreparePayloadBlock(false));
     EXPECT_EQ(Numbers(set.GetPreparedBlock()), (std::vector<uint64_t>{3, 4}));
 }

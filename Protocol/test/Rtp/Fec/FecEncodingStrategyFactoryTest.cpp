@@ -23,8 +23,8 @@ namespace rtp {
 namespace fec {
 namespace {
 
-using test::FecTestMediaPacket;
-using test::MakeFecTestPayload;
+using tavrin::protocol::test::FecTestMediaPacket;
+using tavrin::protocol::test::MakeFecTestPayload;
 
 std::shared_ptr<pipeline::Payload> FrameOf(uint64_t sequenceNumber) {
     FecTestMediaPacket packet;

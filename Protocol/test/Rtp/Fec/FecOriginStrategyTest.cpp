@@ -24,8 +24,8 @@ namespace fec {
 namespace {
 
 using Shared = const std::shared_ptr<pipeline::Payload>&;
-using test::FecTestMediaPacket;
-using test::MakeFecTestPayload;
+using tavrin::protocol::test::FecTestMediaPacket;
+using tavrin::protocol::test::MakeFecTestPayload;
 
 template <typename T>
 std::shared_ptr<FecEncodingStrategyForCreatingFecPacketsAtStreamOrigin<T>> MakeStrategy(double ratio = 0.2,
@@ -193,7 +193,7 @@ TEST_F(FecOriginStrategyTest, AKeyFrameFirstProtectsWhatIsHeld) {
 TEST_F(FecOriginStrategyTest, DropsFecGivenToItAndWarnsWhenNothingCanBeMade) {
     {
         const tavrin::test::ExpectedDebugAssertions expected;
-        Feed(MakeFecTestPayload(test::MakeReferenceUlpfecPacket({Packet(1, 1, 1)}, 1, 2)));
+        Feed(MakeFecTestPayload(tavrin::protocol::test::MakeReferenceUlpfecPacket({Packet(1, 1, 1)}, 1, 2)));
         EXPECT_TRUE(out_.empty());
         EXPECT_EQ(expected.Count(), 1u);
     }

@@ -20,8 +20,8 @@ namespace rtp {
 namespace fec {
 namespace {
 
-using test::FecTestMediaPacket;
-using test::MakeFecTestPayload;
+using tavrin::protocol::test::FecTestMediaPacket;
+using tavrin::protocol::test::MakeFecTestPayload;
 
 bool ReadHeader(const std::vector<uint8_t>& bytes, FecPacketHeader* header) {
     static const auto factory = std::make_shared<memory::BufferFactory>();

@@ -24,17 +24,17 @@ namespace rtp {
 namespace fec {
 namespace {
 
-using test::FecTestMediaPacket;
-using test::MakeFecTestPayload;
-using test::MakeReferenceUlpfecPacket;
+using tavrin::protocol::test::FecTestMediaPacket;
+using tavrin::protocol::test::MakeFecTestPayload;
+using tavrin::protocol::test::MakeReferenceUlpfecPacket;
 
-std::vector<uint8_t> BytesOf(const memory::Buffer2& data) {
+std::vector<uint8_t> FecRelayStrategyBytesOf(const memory::Buffer2& data) {
     std::vector<uint8_t> bytes(data.GetTotalSize());
     memory::Buffer2ViewAccessor::ReadBytes(memory::Buffer2View<const uint8_t*>(data), bytes.data(), 0, bytes.size());
     return bytes;
 }
 
-FecTestMediaPacket Media(uint64_t sequenceNumber, size_t size) {
+FecTestMediaPacket FecRelayStrategyMedia(uint64_t sequenceNumber, size_t size) {
     FecTestMediaPacket packet;
     packet.sequenceNumber = sequenceNumber;
     packet.timestamp = 1000;
@@ -71,7 +71,8 @@ protected:
 };
 
 TEST_F(FecRelayStrategyTest, RebuildsEachFecPayloadBehindTheLastMediaItProtects) {
-    const std::vector<FecTestMediaPacket> block = {Media(100, 30), Media(101, 40), Media(102, 50), Media(103, 20)};
+    const std::vector<FecTestMediaPacket> block = {FecRelayStrategyMedia(100, 30), FecRelayStrategyMedia(101, 40),
+                                                   FecRelayStrategyMedia(102, 50), FecRelayStrategyMedia(103, 20)};
     const FecTestMediaPacket fec = MakeReferenceUlpfecPacket(block, 100, 104);
     for (const auto& packet : block) {
         Feed(packet);
@@ -79,16 +80,17 @@ TEST_F(FecRelayStrategyTest, RebuildsEachFecPayloadBehindTheLastMediaItProtects)
     Feed(fec);
     ASSERT_EQ(Numbers(), (std::vector<uint64_t>{100, 101, 102, 103, 104}));
     // Nothing changed on the way, so the rebuilt packet is the one that came.
-    EXPECT_EQ(BytesOf(out_.back()->GetBuffer2()), fec.MediaData());
+    EXPECT_EQ(FecRelayStrategyBytesOf(out_.back()->GetBuffer2()), fec.MediaData());
 
     out_.clear();
-    const FecTestMediaPacket second = MakeReferenceUlpfecPacket({Media(200, 10), Media(201, 10)}, 200, 202);
-    const FecTestMediaPacket third = MakeReferenceUlpfecPacket({Media(201, 10)}, 201, 203);
-    Feed(Media(200, 10));
+    const FecTestMediaPacket second =
+        MakeReferenceUlpfecPacket({FecRelayStrategyMedia(200, 10), FecRelayStrategyMedia(201, 10)}, 200, 202);
+    const FecTestMediaPacket third = MakeReferenceUlpfecPacket({FecRelayStrategyMedia(201, 10)}, 201, 203);
+    Feed(FecRelayStrategyMedia(200, 10));
     Feed(second);
     Feed(third);
     EXPECT_EQ(Numbers(), (std::vector<uint64_t>{200}));
-    Feed(Media(201, 10));  // both wait only for 201: the older goes first
+    Feed(FecRelayStrategyMedia(201, 10));  // both wait only for 201: the older goes first
     EXPECT_EQ(Numbers(), (std::vector<uint64_t>{200, 201, 202, 203}));
     Feed(pipeline::PayloadBuilder().WithMediaType(pipeline::MediaType::kRtcp).BuildPayload());
     EXPECT_EQ(out_.size(), 5u);
@@ -99,7 +101,7 @@ TEST_F(FecRelayStrategyTest, RebuildsEachFecPayloadBehindTheLastMediaItProtects)
 TEST_F(FecRelayStrategyTest, RecoveryFieldsFollowHeadersChangedOnTheRelay) {
     std::vector<FecTestMediaPacket> block;
     for (uint64_t number = 300; number < 305; ++number) {
-        block.push_back(Media(number, 20 + number % 7));
+        block.push_back(FecRelayStrategyMedia(number, 20 + number % 7));
     }
     const FecTestMediaPacket fec = MakeReferenceUlpfecPacket(block, 300, 305);
     std::vector<FecTestMediaPacket> forwarded = block;
@@ -119,7 +121,7 @@ TEST_F(FecRelayStrategyTest, RecoveryFieldsFollowHeadersChangedOnTheRelay) {
     ASSERT_TRUE(reader_->TryRead(*out_.back(), &after));
     EXPECT_EQ(after.header.mask, before.header.mask);
     EXPECT_EQ(after.header.sequenceNumberBase, before.header.sequenceNumberBase);
-    EXPECT_EQ(BytesOf(after.level0Payload), BytesOf(before.level0Payload));
+    EXPECT_EQ(FecRelayStrategyBytesOf(after.level0Payload), FecRelayStrategyBytesOf(before.level0Payload));
     EXPECT_EQ(out_.back()->GetSequenceNumber(), 305u);
 
     std::vector<std::shared_ptr<pipeline::Payload>> received;
@@ -143,33 +145,35 @@ TEST_F(FecRelayStrategyTest, RecoveryFieldsFollowHeadersChangedOnTheRelay) {
 
 // A packet the relay never got is the one a receiver most needs FEC for.
 TEST_F(FecRelayStrategyTest, PassesFecOnAsItCameWhenItsMediaNeverArrive) {
-    const std::vector<FecTestMediaPacket> block = {Media(400, 10), Media(401, 10), Media(402, 10)};
+    const std::vector<FecTestMediaPacket> block = {FecRelayStrategyMedia(400, 10), FecRelayStrategyMedia(401, 10),
+                                                   FecRelayStrategyMedia(402, 10)};
     const FecTestMediaPacket fec = MakeReferenceUlpfecPacket(block, 400, 403);
     Feed(block[0]);
     Feed(block[2]);
     Feed(fec);
     EXPECT_EQ(out_.size(), 2u);
     for (uint64_t number = 404; number <= 450; ++number) {
-        Feed(Media(number, 10));
+        Feed(FecRelayStrategyMedia(number, 10));
     }
     EXPECT_EQ(out_.size(), 2u + 47u);  // still within reach
-    Feed(Media(451, 10));
+    Feed(FecRelayStrategyMedia(451, 10));
     ASSERT_EQ(out_.size(), 2u + 48u + 1u);
-    EXPECT_EQ(BytesOf(out_.back()->GetBuffer2()), fec.MediaData());
+    EXPECT_EQ(FecRelayStrategyBytesOf(out_.back()->GetBuffer2()), fec.MediaData());
     EXPECT_EQ(out_.back()->GetSequenceNumber(), 403u);
 }
 
 // A relay that starts mid-stream sees FEC for media sent before its first: that FEC can never be rebuilt,
 // and held it would leave a gap in the sequence that a receiver waits for and asks for again in vain.
 TEST_F(FecRelayStrategyTest, PassesFecOnAtOnceWhenItLacksOnlyMediaFromBeforeTheFirst) {
-    const std::vector<FecTestMediaPacket> block = {Media(500, 10), Media(501, 12), Media(502, 14), Media(503, 16)};
+    const std::vector<FecTestMediaPacket> block = {FecRelayStrategyMedia(500, 10), FecRelayStrategyMedia(501, 12),
+                                                   FecRelayStrategyMedia(502, 14), FecRelayStrategyMedia(503, 16)};
     const FecTestMediaPacket fec = MakeReferenceUlpfecPacket(block, 500, 504);
     // After the first media: the relay began at 502.
     Feed(block[2]);
     Feed(block[3]);
     Feed(fec);
     ASSERT_EQ(Numbers(), (std::vector<uint64_t>{502, 503, 504}));
-    EXPECT_EQ(BytesOf(out_.back()->GetBuffer2()), fec.MediaData());
+    EXPECT_EQ(FecRelayStrategyBytesOf(out_.back()->GetBuffer2()), fec.MediaData());
 
     // Before the first media: the relay began at the FEC packet, and its first media follows it.
     out_.clear();
@@ -178,13 +182,14 @@ TEST_F(FecRelayStrategyTest, PassesFecOnAtOnceWhenItLacksOnlyMediaFromBeforeTheF
         std::make_shared<FecPayloadWithAssociatePayloadsFactory>(reader_));
     Feed(fec);
     EXPECT_TRUE(out_.empty());
-    Feed(Media(505, 10));
+    Feed(FecRelayStrategyMedia(505, 10));
     ASSERT_EQ(Numbers(), (std::vector<uint64_t>{505, 504}));
-    EXPECT_EQ(BytesOf(out_.back()->GetBuffer2()), fec.MediaData());
+    EXPECT_EQ(FecRelayStrategyBytesOf(out_.back()->GetBuffer2()), fec.MediaData());
 
     // Media lost on the way after the first still holds its FEC back, for a receiver that may ask for it.
     out_.clear();
-    const std::vector<FecTestMediaPacket> later = {Media(506, 10), Media(507, 10), Media(508, 10)};
+    const std::vector<FecTestMediaPacket> later = {FecRelayStrategyMedia(506, 10), FecRelayStrategyMedia(507, 10),
+                                                   FecRelayStrategyMedia(508, 10)};
     Feed(later[0]);
     Feed(later[2]);
     Feed(MakeReferenceUlpfecPacket(later, 506, 509));
@@ -193,11 +198,11 @@ TEST_F(FecRelayStrategyTest, PassesFecOnAtOnceWhenItLacksOnlyMediaFromBeforeTheF
 
 TEST_F(FecRelayStrategyTest, DropsFecPayloadsThatCannotBeUsed) {
     const tavrin::test::ExpectedDebugAssertions expected;
-    FecTestMediaPacket zeroMask = MakeReferenceUlpfecPacket({Media(10, 5)}, 10, 11);
+    FecTestMediaPacket zeroMask = MakeReferenceUlpfecPacket({FecRelayStrategyMedia(10, 5)}, 10, 11);
     zeroMask.payload[13] = 0;  // mask bytes of the short mask
     zeroMask.payload[14] = 0;
     Feed(zeroMask);
-    FecTestMediaPacket cut = MakeReferenceUlpfecPacket({Media(10, 5)}, 10, 12);
+    FecTestMediaPacket cut = MakeReferenceUlpfecPacket({FecRelayStrategyMedia(10, 5)}, 10, 12);
     cut.payload.resize(8);
     Feed(cut);
     EXPECT_TRUE(out_.empty());

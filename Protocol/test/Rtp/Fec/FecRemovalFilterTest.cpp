@@ -19,8 +19,8 @@ namespace rtp {
 namespace fec {
 namespace {
 
-using test::FecTestMediaPacket;
-using test::MakeFecTestPayload;
+using tavrin::protocol::test::FecTestMediaPacket;
+using tavrin::protocol::test::MakeFecTestPayload;
 
 // A one-byte-form block (RFC 8285) with the ori-seq element (id 7 in the default map) holding `value`.
 std::vector<uint8_t> OriSeqExtension(uint64_t value) {

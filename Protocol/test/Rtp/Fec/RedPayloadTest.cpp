@@ -27,8 +27,8 @@ namespace rtp {
 namespace fec {
 namespace {
 
-using test::FecTestMediaPacket;
-using test::MakeFecTestPayload;
+using tavrin::protocol::test::FecTestMediaPacket;
+using tavrin::protocol::test::MakeFecTestPayload;
 
 std::vector<uint8_t> BytesOf(const pipeline::Payload& payload) {
     const memory::Buffer2& data = payload.GetBuffer2();

@@ -81,7 +81,8 @@ protected:
     std::shared_ptr<memory::BufferFactory> bufferFactory = std::make_shared<memory::BufferFactory>();
     std::shared_ptr<const RtpMessageReader> reader = RtpMessageReaderFactory().CreateRtpReader();
     std::shared_ptr<const RtpMessageWriter> writer = RtpMessageWriterFactory(bufferFactory).CreateRtpWriter();
-    std::shared_ptr<test::FakeDtlsContextRetriever> plain = std::make_shared<test::FakeDtlsContextRetriever>();
+    std::shared_ptr<tavrin::protocol::test::FakeDtlsContextRetriever> plain =
+        std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
 };
 
 TEST_F(RtpMessageReaderWriterTest, ReadsAndWritesBackEveryRowAtEveryCut) {
@@ -306,7 +307,7 @@ TEST_F(RtpMessageReaderWriterTest, FramesSrtpWithTheVerifiedProfilesTagLength) {
         SCOPED_TRACE(tagLength);
         auto profile = std::make_shared<protocol::crypto::SrtpProtectionProfile>();
         profile->AuthenticationTagLength = tagLength;
-        auto srtp = std::make_shared<test::FakeDtlsContextRetriever>();
+        auto srtp = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
         srtp->verified[protocol::crypto::CryptoType::Remote].protectionProfile = profile;
         // P set: the padding stays inside the encrypted payload until it is decrypted.
         std::vector<uint8_t> bytes = FromHex("a1600001 00000002 00000003 00000004 0102030405060702");
@@ -329,7 +330,7 @@ TEST_F(RtpMessageReaderWriterTest, FramesSrtpWithTheVerifiedProfilesTagLength) {
     }
     auto profile = std::make_shared<protocol::crypto::SrtpProtectionProfile>();
     profile->AuthenticationTagLength = 10;
-    auto srtp = std::make_shared<test::FakeDtlsContextRetriever>();
+    auto srtp = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     srtp->verified[protocol::crypto::CryptoType::Remote].protectionProfile = profile;
     std::shared_ptr<RtpMessage> message;
     {

@@ -122,11 +122,11 @@ TEST(RtpFfmpegSrtpTest, FfmpegsSrtpReachesTheOriginDecrypted) {
         bufferFactory, std::make_shared<disposable::DisposableFactory>(), services.eventHandlerFactory,
         std::vector<std::shared_ptr<pipeline::IPayloadFilter2<RtpMessageHandler::Flow>>>{}, logger);
     // The a=crypto key as the remote candidate.
-    const auto keys = std::make_shared<test::FakeDtlsContextRetriever>();
+    const auto keys = std::make_shared<tavrin::protocol::test::FakeDtlsContextRetriever>();
     keys->candidates[protocol::crypto::CryptoType::Remote].push_back(
-        {protocol::crypto::kSrtpAes128CmSha1_80, test::MakeCryptoKey(kKeyAndSalt), {}});
+        {protocol::crypto::kSrtpAes128CmSha1_80, tavrin::protocol::test::MakeCryptoKey(kKeyAndSalt), {}});
     handler->SetDtlsContextRetriever(keys);
-    const auto dtls = std::make_shared<test::FakeDtlsContextManager>(services.futureFactory);
+    const auto dtls = std::make_shared<tavrin::protocol::test::FakeDtlsContextManager>(services.futureFactory);
     const auto manager = RtpMessageHandlerManager::CreateRtpMessageHandlerManager(
         connections, dtls, std::make_shared<HandshakeStatus>(), handler, handler, services.eventHandlerFactory, logger);
     dtls->promise->Resolve({false});
@@ -142,7 +142,7 @@ TEST(RtpFfmpegSrtpTest, FfmpegsSrtpReachesTheOriginDecrypted) {
     const auto registration = handler->AddIStream(media, media, media, origin);
 
     for (auto& datagram : datagrams) {
-        memory::Buffer2 buffer = test::BufferOf(datagram);
+        memory::Buffer2 buffer = tavrin::protocol::test::BufferOf(datagram);
         manager->HandleMessage(memory::Buffer2View<uint8_t*>(buffer, 0, buffer.GetTotalSize()), nullptr, pair);
     }
     ASSERT_EQ(origin->payloads.size(), datagrams.size()) << "every packet authenticated";

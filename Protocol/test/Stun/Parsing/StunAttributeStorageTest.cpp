@@ -24,9 +24,9 @@ namespace stun {
 namespace parsing {
 namespace {
 
-const StunTransactionId kTransactionId = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+const StunTransactionId kStunAttributeStorageTransactionId = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
-std::string Printed(const IStunAttribute& attribute) {
+std::string StunAttributeStoragePrinted(const IStunAttribute& attribute) {
     std::ostringstream stream;
     stream << attribute;
     return stream.str();
@@ -62,14 +62,14 @@ TEST(StunAttributeStorageTest, KeepsEveryAttributeInOrderWhereverItIsStored) {
             if (i % 3 == 2) {
                 shared.push_back(std::make_shared<StunPriorityAttribute>(static_cast<uint32_t>(i)));
                 message->AddAttribute(shared.back());
-                expected.push_back(Printed(*shared.back()));
+                expected.push_back(StunAttributeStoragePrinted(*shared.back()));
             } else if (i % 3 == 1) {
                 const auto& username = message->EmplaceAttribute<StunUsernameAttribute>(TextOf(i * 5));
-                expected.push_back(Printed(username));
+                expected.push_back(StunAttributeStoragePrinted(username));
             } else {
                 const auto& data = message->EmplaceAttribute<TurnDataAttribute>(
                     TurnDataAttributeContent(stun::test::MakeBuffer2(payload)));
-                expected.push_back(Printed(data));
+                expected.push_back(StunAttributeStoragePrinted(data));
             }
         }
         const auto attributes = message->GetAttributes();
@@ -79,7 +79,7 @@ TEST(StunAttributeStorageTest, KeepsEveryAttributeInOrderWhereverItIsStored) {
         size_t index = 0;
         for (const auto& attribute : attributes) {
             ASSERT_NE(attribute, nullptr);
-            EXPECT_EQ(Printed(*attribute), expected[index]) << index;
+            EXPECT_EQ(StunAttributeStoragePrinted(*attribute), expected[index]) << index;
             EXPECT_EQ(attribute.get(), message->GetAttributeList().Get(index));
             if (index % 3 == 2) {
                 EXPECT_EQ(attribute, shared[sharedIndex++]);
@@ -90,7 +90,7 @@ TEST(StunAttributeStorageTest, KeepsEveryAttributeInOrderWhereverItIsStored) {
         // The last of a type wins, wherever it is stored.
         std::shared_ptr<IStunAttribute> found;
         ASSERT_TRUE(message->TryGetAttribute(StunAttributeType::kData, &found));
-        EXPECT_EQ(Printed(*found), expected[(count - 1) / 3 * 3]);
+        EXPECT_EQ(StunAttributeStoragePrinted(*found), expected[(count - 1) / 3 * 3]);
         EXPECT_EQ(message->Contains(StunAttributeType::kUsername), count > 1);
         EXPECT_EQ(message->Contains(StunAttributeType::kPriority), count > 2);
     }
@@ -105,7 +105,7 @@ TEST(StunAttributeStorageTest, AttributesAndHeaderHandedOutOutliveTheMessage) {
     message->EmplaceAttribute<StunUsernameAttribute>(longName);
     message->EmplaceAttribute<StunPriorityAttribute>(77);
     message->SetPassword(TextOf(StunInlineText::kInlineCapacity + 1));
-    const stun::test::Bytes written = codec.Write(message, kTransactionId);
+    const stun::test::Bytes written = codec.Write(message, kStunAttributeStorageTransactionId);
     ASSERT_FALSE(written.empty());
 
     std::shared_ptr<IStunAttribute> username;
@@ -116,7 +116,7 @@ TEST(StunAttributeStorageTest, AttributesAndHeaderHandedOutOutliveTheMessage) {
     message.reset();
     EXPECT_EQ(std::dynamic_pointer_cast<StunUsernameAttribute>(username)->GetUsername(), longName);
     EXPECT_EQ(fingerprint->GetAttributeType(), StunAttributeType::kFingerprint);
-    EXPECT_EQ(header->transactionId, kTransactionId);
+    EXPECT_EQ(header->transactionId, kStunAttributeStorageTransactionId);
     EXPECT_EQ(header->messageLength + StunHeader::kSize, written.size());
 
     auto read = codec.Read(written);
@@ -190,7 +190,7 @@ TEST(StunInlineTextTest, UsernamesAndPasswordsOfEveryLengthRoundTrip) {
         message->SetPassword(password);
         ASSERT_TRUE(message->GetPassword());
         EXPECT_EQ(*message->GetPassword(), password);
-        const auto read = codec.Read(codec.Write(message, kTransactionId));
+        const auto read = codec.Read(codec.Write(message, kStunAttributeStorageTransactionId));
         ASSERT_NE(read, nullptr);
         std::string readName;
         ASSERT_TRUE(read->TryGetUsername(&readName));

@@ -213,7 +213,7 @@ TEST(StunMessageTest, UserNamePairSplitsTwoIceFragments) {
 }
 
 TEST(StunMessageTest, MessagesMadeForSendingNeitherVerifyNorCrash) {
-    test::StunCodec codec;
+    tavrin::protocol::stun::test::StunCodec codec;
     const auto message =
         codec.messageFactory->CreateStunMessage(StunMessageClass::kRequest, StunMessageMethod::kBinding);
     message->SetPassword("password");
@@ -227,7 +227,7 @@ TEST(StunMessageTest, MessagesMadeForSendingNeitherVerifyNorCrash) {
 // Received messages verify with the verifying thread's HMAC calculator: threads that verify at once, under
 // passwords that alternate, never see each other's computation.
 TEST(StunMessageTest, VerificationsOnSeveralThreadsAtOnceAgree) {
-    test::StunCodec codec;
+    tavrin::protocol::stun::test::StunCodec codec;
     std::vector<std::pair<stun::test::Bytes, std::string>> sent;
     for (const std::string password : {"first-password", "second-password", "third"}) {
         const auto message =

@@ -25,7 +25,7 @@ using stun::test::FromHex;
 using stun::test::StunReference;
 using View = memory::Buffer2View<const uint8_t*>;
 
-const StunTransactionId kTransactionId = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+const StunTransactionId kStunMessageReaderTransactionId = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 // A Binding request (or the given type) around the attribute bytes, its length field counting them.
 Bytes Message(const std::string& attributes, const std::string& type = "0001") {
@@ -82,7 +82,7 @@ TEST(StunHeaderReaderTest, ChecksTypeCookieAndLength) {
             EXPECT_TRUE(warnings.Contains(c.warning));
         }
         if (header != nullptr) {
-            EXPECT_EQ(header->transactionId, kTransactionId);
+            EXPECT_EQ(header->transactionId, kStunMessageReaderTransactionId);
         }
     }
     std::shared_ptr<StunHeader> header;
@@ -169,7 +169,8 @@ TEST(StunMessageReaderTest, RefusesBytesTooShortForAHeader) {
     stun::test::StunCodec codec;
     stun::test::ExpectedWarnings warnings;
     const memory::Buffer2 bytes = stun::test::MakeBuffer2(FromHex("0001 0000 2112a442"));
-    const auto header = std::make_shared<StunHeader>(0x0001, 0, StunHeader::kMagicCookie, kTransactionId);
+    const auto header =
+        std::make_shared<StunHeader>(0x0001, 0, StunHeader::kMagicCookie, kStunMessageReaderTransactionId);
     std::shared_ptr<StunMessage> message;
     EXPECT_FALSE(codec.messageReader->TryBuildMessageStructure(View(bytes), header, &message));
     EXPECT_EQ(message, nullptr);
@@ -198,7 +199,7 @@ protected:
             codec_.messageFactory->CreateStunMessage(StunMessageClass::kRequest, StunMessageMethod::kBinding);
         message->AddAttribute(std::make_shared<StunUsernameAttribute>("user:name"));
         message->SetPassword(kPassword);
-        Bytes bytes = codec_.Write(message, kTransactionId, false);
+        Bytes bytes = codec_.Write(message, kStunMessageReaderTransactionId, false);
         const Bytes tail = FromHex(after + (fingerprint ? "8028 0004 00000000" : ""));
         bytes.insert(bytes.end(), tail.begin(), tail.end());
         bytes[2] = static_cast<uint8_t>((bytes.size() - 20) >> 8);

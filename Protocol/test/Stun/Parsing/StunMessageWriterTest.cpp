@@ -31,7 +31,7 @@ using stun::test::FromText;
 using stun::test::StunReference;
 using stun::test::ToHex;
 
-const StunTransactionId kTransactionId = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+const StunTransactionId kStunMessageWriterTransactionId = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 std::shared_ptr<IStunAttribute> Raw(StunAttributeType type, const Bytes& value) {
     return std::make_shared<StunUnknownAttribute>(StunUnknownAttributeContent(stun::test::MakeBuffer2(value)), type);
@@ -48,12 +48,12 @@ protected:
 
 TEST_F(StunMessageWriterTest, WritesAnEmptyBindingRequestAsItsHeader) {
     const auto message = Binding();
-    EXPECT_EQ(ToHex(codec_.Write(message, kTransactionId, false)),
+    EXPECT_EQ(ToHex(codec_.Write(message, kStunMessageWriterTransactionId, false)),
               "000100002112a442"
               "0102030405060708090a0b0c");
     ASSERT_NE(message->GetHeader(), nullptr);
     EXPECT_EQ(message->GetHeader()->messageLength, 0);
-    EXPECT_EQ(message->GetHeader()->transactionId, kTransactionId);
+    EXPECT_EQ(message->GetHeader()->transactionId, kStunMessageWriterTransactionId);
 }
 
 TEST_F(StunMessageWriterTest, PadsWithZerosAndCountsThePaddingInTheLength) {
@@ -62,7 +62,7 @@ TEST_F(StunMessageWriterTest, PadsWithZerosAndCountsThePaddingInTheLength) {
     message->AddAttribute(std::make_shared<StunPriorityAttribute>(1));
     message->AddAttribute(std::make_shared<StunUseCandidateAttribute>());
     message->AddAttribute(std::make_shared<StunNonceAttribute>("xy"));
-    EXPECT_EQ(ToHex(codec_.Write(message, kTransactionId, false)),
+    EXPECT_EQ(ToHex(codec_.Write(message, kStunMessageWriterTransactionId, false)),
               ToHex(FromHex("0001 0020 2112a442 0102030405060708090a0b0c"
                             "0006 0005 6162636465 000000"
                             "0024 0004 00000001"
@@ -76,7 +76,7 @@ TEST_F(StunMessageWriterTest, AppendsIntegrityThenFingerprintAndDescribesWhatItW
     message->AddAttribute(std::make_shared<StunUsernameAttribute>("8 bytes!"));
     message->AddAttribute(std::make_shared<StunPriorityAttribute>(0x7e7f00ff));
     message->SetPassword("secret");
-    const Bytes bytes = codec_.Write(message, kTransactionId);
+    const Bytes bytes = codec_.Write(message, kStunMessageWriterTransactionId);
     ASSERT_EQ(bytes.size(), 72u);
     EXPECT_EQ(ToHex(Bytes(bytes.begin() + 2, bytes.begin() + 4)), "0034");
     EXPECT_EQ(ToHex(Bytes(bytes.begin() + 40, bytes.begin() + 44)), "00080014");
@@ -107,7 +107,7 @@ TEST_F(StunMessageWriterTest, DerivesTheLongTermKeyFromUserRealmAndPassword) {
         message->AddAttribute(std::make_shared<StunRealmAttribute>("realm"));
         message->AddAttribute(std::make_shared<StunNonceAttribute>(nonce));
         message->SetPassword("password");
-        const Bytes bytes = codec_.Write(message, kTransactionId);
+        const Bytes bytes = codec_.Write(message, kStunMessageWriterTransactionId);
         const std::string key = StunReference::LongTermKey("user", "realm", "password");
         EXPECT_EQ(ToHex(Bytes(bytes.end() - 28, bytes.end() - 8)),
                   ToHex(StunReference::MessageIntegrity(bytes, bytes.size() - 32, key)));
@@ -119,7 +119,7 @@ TEST_F(StunMessageWriterTest, DerivesTheLongTermKeyFromUserRealmAndPassword) {
     const auto message = Binding();
     message->AddAttribute(std::make_shared<StunRealmAttribute>("realm"));
     message->SetPassword("password");
-    const Bytes bytes = codec_.Write(message, kTransactionId);
+    const Bytes bytes = codec_.Write(message, kStunMessageWriterTransactionId);
     ASSERT_FALSE(bytes.empty());
     EXPECT_TRUE(warnings.Contains("Unable to get username from stun message"));
     EXPECT_TRUE(codec_.Read(bytes)->VerifyIntegrity(StunReference::LongTermKey("", "realm", "password")));
@@ -129,7 +129,7 @@ TEST_F(StunMessageWriterTest, WritesUnknownAttributesBackUnderTheirType) {
     const auto message = Binding();
     message->AddAttribute(Raw(StunAttributeType::kSoftware, FromText("abc")));
     message->AddAttribute(Raw(StunAttributeType::kUnknown, FromHex("01")));
-    EXPECT_EQ(ToHex(codec_.Write(message, kTransactionId, false)),
+    EXPECT_EQ(ToHex(codec_.Write(message, kStunMessageWriterTransactionId, false)),
               ToHex(FromHex("0001 0010 2112a442 0102030405060708090a0b0c 8022 0003 616263 00 ffff 0001 01 000000")));
 }
 
@@ -159,7 +159,8 @@ TEST_F(StunMessageWriterTest, RefusesMessagesLongerThan65535Bytes) {
             message->SetPassword("password");
         }
         memory::Buffer2 output = stun::test::MakeBuffer2(FromHex("ee"));
-        const uint16_t written = codec_.writer->AddToBuffer(c.fingerprint, message, kTransactionId, &output);
+        const uint16_t written =
+            codec_.writer->AddToBuffer(c.fingerprint, message, kStunMessageWriterTransactionId, &output);
         if (c.written) {
             EXPECT_EQ(written, output.GetTotalSize());
             EXPECT_GE(written, 65532);
@@ -188,7 +189,7 @@ TEST_F(StunMessageWriterTest, RefusesAnAttributeItsWriterCannotWriteAtItsSize) {
     const auto message = Binding();
     message->AddAttribute(std::make_shared<LyingAttribute>());
     memory::Buffer2 output;
-    EXPECT_EQ(codec_.writer->AddToBuffer(true, message, kTransactionId, &output), 0);
+    EXPECT_EQ(codec_.writer->AddToBuffer(true, message, kStunMessageWriterTransactionId, &output), 0);
     EXPECT_EQ(output.GetTotalSize(), 0u);
     EXPECT_TRUE(warnings.Contains("Stun attribute [LyingAttribute[]] was written with [0] of [4] bytes"));
 }
@@ -198,30 +199,31 @@ TEST_F(StunMessageWriterTest, RefusesAnAttributeThatDoesNotFitTheView) {
     memory::Buffer2 buffer = stun::test::MakeBuffer2(Bytes(28, 0xEE));
     const memory::Buffer2View<uint8_t*> view(buffer);
     const auto priority = std::make_shared<StunPriorityAttribute>(1);
-    EXPECT_EQ(codec_.writer->AddAttributeToBuffer(kTransactionId, view, 20, priority), 8);
-    EXPECT_EQ(codec_.writer->AddAttributeToBuffer(kTransactionId, view, 21, priority), 0);
-    EXPECT_EQ(codec_.writer->AddAttributeToBuffer(kTransactionId, view, 28, priority), 0);
+    EXPECT_EQ(codec_.writer->AddAttributeToBuffer(kStunMessageWriterTransactionId, view, 20, priority), 8);
+    EXPECT_EQ(codec_.writer->AddAttributeToBuffer(kStunMessageWriterTransactionId, view, 21, priority), 0);
+    EXPECT_EQ(codec_.writer->AddAttributeToBuffer(kStunMessageWriterTransactionId, view, 28, priority), 0);
     EXPECT_EQ(warnings.Count("does not fit"), 2u);
     EXPECT_EQ(ToHex(stun::test::ToBytes(buffer)).substr(40), "0024000400000001");
 }
 
 TEST_F(StunMessageWriterTest, WritesAMessageObjectOnce) {
     const auto message = Binding();
-    ASSERT_FALSE(codec_.Write(message, kTransactionId).empty());
+    ASSERT_FALSE(codec_.Write(message, kStunMessageWriterTransactionId).empty());
     memory::Buffer2 output = stun::test::MakeBuffer2(FromHex("ee"));
-    EXPECT_THROW(codec_.writer->AddToBuffer(true, message, kTransactionId, &output), system::TavrinException);
+    EXPECT_THROW(codec_.writer->AddToBuffer(true, message, kStunMessageWriterTransactionId, &output),
+                 system::TavrinException);
     EXPECT_EQ(stun::test::ToBytes(output), FromHex("ee"));
 }
 
 TEST_F(StunMessageWriterTest, ReportsIntegrityComputedOnASecondThread) {
     const auto first = Binding();
     first->SetPassword("password");
-    ASSERT_FALSE(codec_.Write(first, kTransactionId).empty());
+    ASSERT_FALSE(codec_.Write(first, kStunMessageWriterTransactionId).empty());
     stun::test::ExpectedWarnings warnings;
     std::thread([&] {
         const auto second = Binding();
         second->SetPassword("password");
-        EXPECT_FALSE(codec_.Write(second, kTransactionId).empty());
+        EXPECT_FALSE(codec_.Write(second, kStunMessageWriterTransactionId).empty());
     }).join();
     EXPECT_TRUE(warnings.Contains("We should be doing everything on the same thread ["));
     EXPECT_TRUE(warnings.Contains("add message integrity"));

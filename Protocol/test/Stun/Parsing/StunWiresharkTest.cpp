@@ -51,7 +51,7 @@ private:
     std::vector<Bytes> payloads_;
 };
 
-StunMappedAddress Address(const std::string& text, uint16_t port) {
+StunMappedAddress StunWiresharkAddress(const std::string& text, uint16_t port) {
     std::shared_ptr<network::IpAddress> address;
     EXPECT_TRUE(StunUtilities::ipAddressFactory_->TryCreateIpAddress(text, &address));
     StunMappedAddress mapped;
@@ -101,14 +101,16 @@ protected:
                             "USE-CANDIDATE", "MESSAGE-INTEGRITY"}});
 
         auto success = Message(StunMessageClass::kSuccessResponse, StunMessageMethod::kBinding);
-        success->AddAttribute(std::make_shared<StunXorMappedAddressAttribute>(Address("203.0.113.5", 54321)));
+        success->AddAttribute(
+            std::make_shared<StunXorMappedAddressAttribute>(StunWiresharkAddress("203.0.113.5", 54321)));
         success->SetPassword("ice-password-of-22chars");
         written.push_back({"ipv4 response",
                            codec_.Write(success, NextTransactionId()),
                            {"Binding Success Response", "203.0.113.5", "54321"}});
 
         auto successV6 = Message(StunMessageClass::kSuccessResponse, StunMessageMethod::kBinding);
-        successV6->AddAttribute(std::make_shared<StunXorMappedAddressAttribute>(Address("2001:db8::5", 443)));
+        successV6->AddAttribute(
+            std::make_shared<StunXorMappedAddressAttribute>(StunWiresharkAddress("2001:db8::5", 443)));
         written.push_back({"ipv6 response", codec_.Write(successV6, NextTransactionId()), {"2001:db8::5", "443"}});
 
         auto error = Message(StunMessageClass::kErrorResponse, StunMessageMethod::kBinding);
@@ -130,15 +132,18 @@ protected:
                            {"Allocate Request", "UDP", "600", "turn-user", "tavrin.example", "0123456789abcdef0"}});
 
         auto allocated = Message(StunMessageClass::kSuccessResponse, StunMessageMethod::kAllocate);
-        allocated->AddAttribute(std::make_shared<TurnXorRelayedAddressAttribute>(Address("198.51.100.7", 49152)));
-        allocated->AddAttribute(std::make_shared<StunXorMappedAddressAttribute>(Address("203.0.113.5", 54321)));
+        allocated->AddAttribute(
+            std::make_shared<TurnXorRelayedAddressAttribute>(StunWiresharkAddress("198.51.100.7", 49152)));
+        allocated->AddAttribute(
+            std::make_shared<StunXorMappedAddressAttribute>(StunWiresharkAddress("203.0.113.5", 54321)));
         allocated->AddAttribute(std::make_shared<TurnLifetimeAttribute>(600));
         written.push_back({"allocated",
                            codec_.Write(allocated, NextTransactionId()),
                            {"Allocate Success Response", "198.51.100.7", "49152"}});
 
         auto permission = Message(StunMessageClass::kRequest, StunMessageMethod::kCreatePermission);
-        permission->AddAttribute(std::make_shared<TurnXorPeerAddressAttribute>(Address("2001:db8::9", 5000)));
+        permission->AddAttribute(
+            std::make_shared<TurnXorPeerAddressAttribute>(StunWiresharkAddress("2001:db8::9", 5000)));
         permission->AddAttribute(std::make_shared<StunUsernameAttribute>("turn-user"));
         permission->AddAttribute(std::make_shared<StunRealmAttribute>("tavrin.example"));
         permission->AddAttribute(std::make_shared<StunNonceAttribute>("nonce"));
@@ -148,7 +153,7 @@ protected:
                            {"CreatePermission Request", "2001:db8::9", "5000"}});
 
         auto send = Message(StunMessageClass::kIndication, StunMessageMethod::kSend);
-        send->AddAttribute(std::make_shared<TurnXorPeerAddressAttribute>(Address("192.0.2.44", 6000)));
+        send->AddAttribute(std::make_shared<TurnXorPeerAddressAttribute>(StunWiresharkAddress("192.0.2.44", 6000)));
         send->AddAttribute(std::make_shared<TurnDontFragmentAttribute>());
         send->AddAttribute(std::make_shared<TurnDataAttribute>(
             TurnDataAttributeContent(stun::test::MakeBuffer2(stun::test::FromHex("0102030405"), {2}))));
@@ -157,7 +162,7 @@ protected:
                            {"Send Indication", "192.0.2.44", "6000", "0102030405"}});
 
         auto data = Message(StunMessageClass::kIndication, StunMessageMethod::kData);
-        data->AddAttribute(std::make_shared<TurnXorPeerAddressAttribute>(Address("192.0.2.44", 6000)));
+        data->AddAttribute(std::make_shared<TurnXorPeerAddressAttribute>(StunWiresharkAddress("192.0.2.44", 6000)));
         data->AddAttribute(std::make_shared<TurnDataAttribute>(TurnDataAttributeContent()));
         written.push_back({"empty data", codec_.Write(data, NextTransactionId(), false), {"Data Indication"}});
 

@@ -127,8 +127,9 @@ TEST_F(TurnClientTest, AllocatesThroughTheChallengeWithLongTermCredentials) {
 // the Allocate success reach the TURN message handler, and the allocation is granted.
 TEST_F(TurnClientTest, AllocateAnswersReachTheTurnClientThroughTheStunDispatch) {
     // Registered last, the agent's read handler replaces the client's own.
-    test::IceTestAgent ice(clientSocket_, std::make_shared<tavrin::test::SettableTimeProvider>(), timers_,
-                           "AAAAaaaaAAAAaaaa", "passwordOfAgentA123456", client_->messageHandler);
+    tavrin::protocol::stun::test::IceTestAgent ice(
+        clientSocket_, std::make_shared<tavrin::test::SettableTimeProvider>(), timers_, "AAAAaaaaAAAAaaaa",
+        "passwordOfAgentA123456", client_->messageHandler);
     tavrin::test::CapturingLogSink sink;
     client_->Allocate();
     server_.AnswerError(*server_.Last(), 401, "nonce-1");

@@ -34,7 +34,7 @@ namespace protocol {
 namespace stun {
 namespace {
 
-using test::CoturnServer;
+using tavrin::protocol::stun::test::CoturnServer;
 
 // A plain UDP peer on a loopback address, port chosen by the kernel.
 class UdpPeer {

@@ -15,7 +15,7 @@ namespace {
 
 using PublisherPointer = std::shared_ptr<tavrin::kovra::Publisher>;
 
-const char* StatusText(tavrin::kovra::DataQualityStatus status) {
+const char* LoggingPublisherStatusText(tavrin::kovra::DataQualityStatus status) {
     switch (status) {
         case tavrin::kovra::DataQualityStatus::NoData:
             return "NoData";
@@ -96,8 +96,8 @@ void LoggingPublisher::SetDataQualityChangedCallback(const DataQualityChangedCal
                                                const tavrin::kovra::DataQualityReason& reason) {
             BOOST_LOG_NAMED_SCOPE("Publisher::SetDataQualityChangedCallback.DataQualityChangedCallback");
             const PublisherPointer decorated = DecorateWithLogger<LoggingPublisher>(publisher, logger);
-            TAVRIN_LOG(logger, Info) << "+ publisher=[" << decorated << "], status=[" << StatusText(status)
-                                     << "], reason=[" << reason << "]";
+            TAVRIN_LOG(logger, Info) << "+ publisher=[" << decorated << "], status=["
+                                     << LoggingPublisherStatusText(status) << "], reason=[" << reason << "]";
             callback(decorated, status, reason);
             TAVRIN_LOG(logger, Info) << "=";
         };

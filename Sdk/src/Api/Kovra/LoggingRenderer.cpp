@@ -28,7 +28,7 @@ std::ostream& operator<<(std::ostream& stream, const ZuluTime& time) {
     return stream;
 }
 
-const char* StatusText(tavrin::kovra::DataQualityStatus status) {
+const char* LoggingRendererStatusText(tavrin::kovra::DataQualityStatus status) {
     switch (status) {
         case tavrin::kovra::DataQualityStatus::NoData:
             return "NoData";
@@ -74,8 +74,8 @@ void LoggingRenderer::SetDataQualityChangedCallback(const DataQualityChangedCall
                                                const tavrin::kovra::DataQualityReason& reason) {
             BOOST_LOG_NAMED_SCOPE("Renderer::SetDataQualityChangedCallback.DataQualityChangedCallback");
             const RendererPointer decorated = DecorateWithLogger<LoggingRenderer>(renderer, logger);
-            TAVRIN_LOG(logger, Info) << "+ renderer=[" << decorated << "], status=[" << StatusText(status)
-                                     << "], reason=[" << reason << "]";
+            TAVRIN_LOG(logger, Info) << "+ renderer=[" << decorated << "], status=["
+                                     << LoggingRendererStatusText(status) << "], reason=[" << reason << "]";
             callback(decorated, status, reason);
             TAVRIN_LOG(logger, Info) << "=";
         };

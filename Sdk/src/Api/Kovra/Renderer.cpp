@@ -70,9 +70,9 @@ const auto kRealTimeMetricKind = static_cast<tavrin::protocol::telemetry::Teleme
 
 constexpr uint32_t kAudioSampleRateInHz = 48000;
 constexpr uint32_t kAudioFramesPerSecond = 25;
-constexpr auto kAllHysteresis = std::chrono::milliseconds(100);
-constexpr auto kAudioOnlyHysteresis = std::chrono::milliseconds(3000);
-constexpr auto kNoDataHysteresis = std::chrono::milliseconds(3000);
+constexpr auto kRendererAllHysteresis = std::chrono::milliseconds(100);
+constexpr auto kRendererAudioOnlyHysteresis = std::chrono::milliseconds(3000);
+constexpr auto kRendererNoDataHysteresis = std::chrono::milliseconds(3000);
 
 const char* StatusName(tavrin::kovra::DataQualityStatus status) {
     switch (status) {
@@ -451,9 +451,9 @@ void Renderer::BuildDataQualityNotifier(const std::vector<TrackPointer>& tracks)
         builder->AddMediaStreamTrack(track);
     }
     builder->WithDispatcher(dispatcher_)
-        .WithHysteresis(tavrin::kovra::DataQualityStatus::All, kAllHysteresis)
-        .WithHysteresis(tavrin::kovra::DataQualityStatus::AudioOnly, kAudioOnlyHysteresis)
-        .WithHysteresis(tavrin::kovra::DataQualityStatus::NoData, kNoDataHysteresis);
+        .WithHysteresis(tavrin::kovra::DataQualityStatus::All, kRendererAllHysteresis)
+        .WithHysteresis(tavrin::kovra::DataQualityStatus::AudioOnly, kRendererAudioOnlyHysteresis)
+        .WithHysteresis(tavrin::kovra::DataQualityStatus::NoData, kRendererNoDataHysteresis);
     disposables_->AddDisposable(builder->BuildDataQualityNotifierForSubscriber(&dataQualityNotifier_));
     const std::weak_ptr<Renderer> weakSelf = shared_from_this();
     disposables_->AddDisposable(

@@ -30,7 +30,7 @@ using ::testing::Invoke;
 using ::testing::NiceMock;
 using ::testing::Return;
 
-class Limit : public tavrin::common::Disposable {};
+class LoggingPublisherLimit : public tavrin::common::Disposable {};
 
 class LoggingPublisherTest : public tavrin::sdk::test::LoggingDecoratorFixture {
 public:
@@ -89,7 +89,7 @@ TEST_F(LoggingPublisherTest, ForwardsEachCallBetweenAnEntryAndAnExitRecordInTheO
          "Publisher::SetDataQualityChangedCallback", "+ callback=[false]", "="},
         {"LimitBandwidth",
          [](LoggingPublisherTest& test) {
-             auto limit = std::make_unique<Limit>();
+             auto limit = std::make_unique<LoggingPublisherLimit>();
              const auto* limitAddress = limit.get();
              EXPECT_CALL(*test.inner_, LimitBandwidth(750000u)).WillOnce(Invoke([&test, &limit](uint64_t) {
                  test.RecordInnerScope();

@@ -19,7 +19,6 @@
 namespace {
 
 using tavrin::common::RequestStatus;
-using tavrin::kovra::MediaStream;
 using tavrin::kovra::UserMediaStream;
 using tavrin::sdk::api::TransparentDecoratorHelper;
 using tavrin::sdk::api::kovra::LoggingMediaStream;
@@ -97,7 +96,7 @@ TEST_F(LoggingUserMediaStreamTest, ForwardsEachCallBetweenAnEntryAndAnExitRecord
 
 TEST_F(LoggingUserMediaStreamTest, HandsOutItsMediaStreamInALoggingDecoratorWithTheSameLogger) {
     EXPECT_CALL(*inner_, GetMediaStream()).WillOnce(Return(stream_));
-    const std::shared_ptr<MediaStream> mediaStream = decorator_->GetMediaStream();
+    const std::shared_ptr<tavrin::kovra::MediaStream> mediaStream = decorator_->GetMediaStream();
     const auto* decorated = dynamic_cast<const LoggingMediaStream*>(mediaStream.get());
     ASSERT_NE(decorated, nullptr);
     EXPECT_EQ(decorated->GetInner(), stream_);

@@ -31,7 +31,7 @@ using tavrin::sdk::api::kovra::NullTimeShift;
 using tavrin::sdk::test::RecordedLog;
 using tavrin::test::FailureOf;
 
-constexpr const char* kChannel = "NullRendererTest";
+constexpr const char* kNullRendererFactoryChannel = "NullRendererTest";
 
 template <typename T>
 std::vector<T> Delivered(tavrin::common::Observable<T>& observable) {
@@ -43,11 +43,12 @@ std::vector<T> Delivered(tavrin::common::Observable<T>& observable) {
 
 class NullRendererFactoryTest : public ::testing::Test {
 public:
-    RecordedLog log_{kChannel};
+    RecordedLog log_{kNullRendererFactoryChannel};
     std::shared_ptr<const tavrin::disposable::DisposableFactory> disposableFactory_ =
         std::make_shared<const tavrin::disposable::DisposableFactory>();
-    NullRendererFactory factory_{nullptr, disposableFactory_,
-                                 std::make_shared<tavrin::logging::Logger>(kChannel, boost::none, false)};
+    NullRendererFactory factory_{
+        nullptr, disposableFactory_,
+        std::make_shared<tavrin::logging::Logger>(kNullRendererFactoryChannel, boost::none, false)};
     // Accepts empty streams.
     std::shared_ptr<Renderer> renderer_ =
         factory_.Create(nullptr, nullptr, nullptr, nullptr, nullptr, boost::none, boost::none);

@@ -50,7 +50,7 @@ using ::testing::Invoke;
 using ::testing::NiceMock;
 
 // A WebRTC stream of one audio track: a publisher needs a track for its data quality.
-std::shared_ptr<FakeWebrtcMediaStream> OneTrackStream() {
+std::shared_ptr<FakeWebrtcMediaStream> PublisherWithPeerConnectionOneTrackStream() {
     return std::make_shared<FakeWebrtcMediaStream>(FakeWebrtcMediaStream::Tracks{
         std::make_shared<FakeWebrtcTrack>(tavrin::protocol::sdp::SdpMediaValueType::kAudio, boost::uuids::uuid{{9}})});
 }
@@ -65,9 +65,9 @@ public:
     }
 
     std::shared_ptr<Publisher> CreatePublisher(const std::shared_ptr<Publisher::Dispatcher>& dispatcher) {
-        const auto stream =
-            MediaStream::CreateMediaStream(OneTrackStream(), "origin-1", disposableFactory_, nullptr, nullptr, nullptr,
-                                           nullptr, nullptr, eventHandlerFactory_, timers_, logger_);
+        const auto stream = MediaStream::CreateMediaStream(PublisherWithPeerConnectionOneTrackStream(), "origin-1",
+                                                           disposableFactory_, nullptr, nullptr, nullptr, nullptr,
+                                                           nullptr, eventHandlerFactory_, timers_, logger_);
         return Publisher::CreatePublisher(
             dataQualityFactory_, dispatcher, "stream-1", stream,
             [](const std::shared_ptr<Publisher>&, const std::string&) {}, disposableFactory_, logger_);

@@ -43,7 +43,7 @@ SystemTimePoint AtMicroseconds(int64_t microseconds) {
 using tavrin::test::FailureOf;
 
 template <typename T>
-std::string Printed(const T& value) {
+std::string RoomConversionPrinted(const T& value) {
     std::ostringstream stream;
     stream << value;
     return stream.str();
@@ -249,12 +249,12 @@ TEST(ChatUtilitiesTest, RoomSendsItsOptionalFieldsOnlyWhenSetAndReadsThemBackByP
 TEST(ChatUtilitiesTest, RoomPrinterWritesNotAvailableForAbsentFieldsAndNeverThePin) {
     const RoomData room(boost::none, boost::none, "Hall", "", room::RoomType::TownHall, {"x", "y"}, boost::none,
                         boost::none);
-    EXPECT_EQ(Printed(room),
+    EXPECT_EQ(RoomConversionPrinted(room),
               "RoomData[RoomId=N/A, Alias=N/A, Name=Hall, Description=, Type=TownHall, Options=x, y, BridgeId=N/A, "
               "PIN=N/A]");
     const RoomData locked(std::string("r"), boost::none, "Hall", "d", room::RoomType::DirectChat, {}, boost::none,
                           std::string("secret-pin-77"));
-    const std::string printed = Printed(locked);
+    const std::string printed = RoomConversionPrinted(locked);
     EXPECT_NE(printed.find(", PIN=***]"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("secret-pin-77"), std::string::npos) << printed;
 }
@@ -338,7 +338,7 @@ TEST(ChatUtilitiesTest, RoomEventKeepsMembersInOrderAndItsRoomOnlyWhenSent) {
     EXPECT_EQ(data.EventType, RoomEventType::MemberUpdated);
     ASSERT_TRUE(data.Room);
     EXPECT_EQ(data.Room->GetName(), "Nine");
-    const std::string printed = Printed(data);
+    const std::string printed = RoomConversionPrinted(data);
     EXPECT_EQ(printed.rfind("RoomEventData[SessionId=s-1, RoomId=r-9, EventType=MemberUpdated, Members#=2, Members="
                             "MemberData[SessionId=first, ",
                             0),
@@ -364,7 +364,8 @@ TEST(ChatUtilitiesTest, ConversationEventKeepsItsMessagesInOrder) {
     ASSERT_EQ(data.ChatMessages.size(), 3u);
     EXPECT_EQ(data.ChatMessages[0].MessageId, "a");
     EXPECT_EQ(data.ChatMessages[2].MessageId, "c");
-    EXPECT_EQ(Printed(data), "RoomConversationEventData[SessionId=, RoomId=r-1, EventType=Message, #ChatMessages=3]");
+    EXPECT_EQ(RoomConversionPrinted(data),
+              "RoomConversationEventData[SessionId=, RoomId=r-1, EventType=Message, #ChatMessages=3]");
 }
 
 TEST(ChatUtilitiesTest, OnlyTheSubscribeOptionConverts) {
@@ -382,26 +383,26 @@ TEST(RoomRecordPrinterTest, MembersAndJoinResultsPrintTheirFieldsInOrder) {
     member.ScreenName = "Member";
     member.Role = room::MemberRole::Audience;
     member.LastUpdate = AtMicroseconds(1500000);
-    EXPECT_EQ(Printed(member),
+    EXPECT_EQ(RoomConversionPrinted(member),
               "MemberData[SessionId=abc, ScreenName=Member, Role=Audience, Streams=, State=Active, "
               "LastUpdate=1970-01-01T00:00:01.500000Z (=1500ms)]");
     member.Role = static_cast<room::MemberRole>(4);
     member.Streams = TwoStreamMember().Streams;
-    const std::string printed = Printed(member);
+    const std::string printed = RoomConversionPrinted(member);
     EXPECT_NE(printed.find("Role=, Streams=StreamData[Type=Presentation, Uri=tavrin://one, AudioState=TrackDisabled, "
                            "VideoState=TrackEnded], StreamData[Type=Audio, Uri=, AudioState=TrackEnabled, "
                            "VideoState=TrackDisabled], State=Active"),
               std::string::npos)
         << printed;
 
-    EXPECT_EQ(Printed(JoinGetInfoRoomReponseData()),
+    EXPECT_EQ(RoomConversionPrinted(JoinGetInfoRoomReponseData()),
               "JoinGetInfoRoomReponseData[room=N/A, members=, self=N/A, options=]");
     MemberData self;
     self.SessionId = "me";
     const JoinGetInfoRoomReponseData joined(
         RoomData(std::string("r"), boost::none, "n", "d", room::RoomType::DirectChat, {}, boost::none, boost::none),
         {member, member}, MemberData(self), {"p", "q"});
-    const std::string joinedText = Printed(joined);
+    const std::string joinedText = RoomConversionPrinted(joined);
     EXPECT_EQ(joinedText.rfind("JoinGetInfoRoomReponseData[room=RoomData[RoomId=r, ", 0), 0u) << joinedText;
     EXPECT_NE(joinedText.find("(=1500ms)], MemberData[SessionId=abc"), std::string::npos) << joinedText;
     EXPECT_NE(joinedText.find(", self=MemberData[SessionId=me, "), std::string::npos) << joinedText;

@@ -8,16 +8,17 @@ namespace pes {
 
 namespace {
 
-constexpr size_t kFixedHeaderSize = 6;
-constexpr size_t kOptionalHeaderSize = 3;
-constexpr size_t kTimestampSize = 5;
+constexpr size_t kPacketWriterFixedHeaderSize = 6;
+constexpr size_t kPacketWriterOptionalHeaderSize = 3;
+constexpr size_t kPacketWriterTimestampSize = 5;
 constexpr uint8_t kOnlyPtsIndicator = 0x80;
 constexpr uint8_t kOnlyPtsPrefix = 0x20;
 
 }  // namespace
 
 size_t PacketWriter::GetSize(const Packet& packet) {
-    return kFixedHeaderSize + (packet.hasOptionalHeader ? kOptionalHeaderSize + packet.headerDataLength : 0);
+    return kPacketWriterFixedHeaderSize +
+           (packet.hasOptionalHeader ? kPacketWriterOptionalHeaderSize + packet.headerDataLength : 0);
 }
 
 size_t PacketWriter::AddToBuffer(const Packet& packet, const std::shared_ptr<memory::Buffer>& buffer, size_t offset) {
@@ -26,19 +27,19 @@ size_t PacketWriter::AddToBuffer(const Packet& packet, const std::shared_ptr<mem
     buffer->SetBytesAsIntegralType<uint8_t>(offset + 3, packet.streamId);
     buffer->SetBytesAsIntegralType<uint16_t>(offset + 4, packet.packetLength);
     if (!packet.hasOptionalHeader) {
-        return kFixedHeaderSize;
+        return kPacketWriterFixedHeaderSize;
     }
-    const bool hasPts = packet.presentationTimestamp && packet.headerDataLength >= kTimestampSize;
+    const bool hasPts = packet.presentationTimestamp && packet.headerDataLength >= kPacketWriterTimestampSize;
     buffer->SetBytesAsIntegralType<uint8_t>(offset + 6, packet.optionalHeaderFlags);
     buffer->SetBytesAsIntegralType<uint8_t>(offset + 7, hasPts ? kOnlyPtsIndicator : 0);
     buffer->SetBytesAsIntegralType<uint8_t>(offset + 8, packet.headerDataLength);
-    size_t at = offset + kFixedHeaderSize + kOptionalHeaderSize;
+    size_t at = offset + kPacketWriterFixedHeaderSize + kPacketWriterOptionalHeaderSize;
     if (hasPts) {
         const uint64_t pts = *packet.presentationTimestamp;
         buffer->SetBytesAsIntegralType<uint8_t>(at, static_cast<uint8_t>(kOnlyPtsPrefix | ((pts >> 29) & 0x0E) | 1));
         buffer->SetBytesAsIntegralType<uint16_t>(at + 1, static_cast<uint16_t>(((pts >> 14) & 0xFFFE) | 1));
         buffer->SetBytesAsIntegralType<uint16_t>(at + 3, static_cast<uint16_t>(((pts << 1) & 0xFFFE) | 1));
-        at += kTimestampSize;
+        at += kPacketWriterTimestampSize;
     }
     const size_t end = offset + GetSize(packet);
     for (; at < end; ++at) {

@@ -31,7 +31,7 @@ protected:
 };
 
 constexpr size_t kPicturesRead = 40;
-constexpr double kMinimumPsnr = 30;
+constexpr double kKovraServerDefaultDevicesMinimumPsnr = 30;
 
 // The default camera published by one session shows on the default display device of another: every
 // picture the display layer is given is a camera frame, by the number the camera burnt into it, in order and
@@ -98,7 +98,8 @@ TEST_F(KovraServerDefaultDevicesTest, TheDefaultCameraOfOneSessionShowsOnTheDefa
         if (index > 0) {
             EXPECT_GT(numbers[index], numbers[index - 1]) << "picture " << index;
         }
-        EXPECT_GE(psnrs[index], kMinimumPsnr) << "picture " << index << ", camera frame " << numbers[index];
+        EXPECT_GE(psnrs[index], kKovraServerDefaultDevicesMinimumPsnr)
+            << "picture " << index << ", camera frame " << numbers[index];
         lowest = std::min(lowest, psnrs[index]);
         sum += psnrs[index];
     }

@@ -322,11 +322,11 @@ TEST_F(KovraServerUserMediaTest, PublishingTheCapturedStreamSetsUpAStreamOnTheBa
 }
 
 constexpr uint32_t kI420PixelFormat = 0x79343230;  // 'y420'
-constexpr size_t kFramesToRender = 60;
+constexpr size_t kKovraServerUserMediaFramesToRender = 60;
 constexpr size_t kCapturedFramesKept = 5;
 // The pictures among which the first frame of each side is looked for: the first 10 s at 15 frames/s.
 constexpr size_t kSearchedFrames = 150;
-constexpr double kMinimumPsnr = 30;
+constexpr double kKovraServerUserMediaMinimumPsnr = 30;
 // Source frames a publisher may leave out between two frames it sends, as its encoder falls behind on a
 // loaded machine: 1 s.
 constexpr size_t kSourceFramesSkipped = 15;
@@ -391,7 +391,7 @@ std::string Pixels(const media::platform::apple::NativeFrameImage& image) {
 
 // Of a received picture against its source picture, both I420 planes without padding; 0 when their
 // sizes differ.
-double Psnr(const std::string& source, const std::string& received) {
+double KovraServerUserMediaPsnr(const std::string& source, const std::string& received) {
     if (source.empty() || source.size() != received.size()) {
         return 0;
     }
@@ -428,7 +428,7 @@ public:
         size_t found = from;
         double best = -1;
         for (size_t n = from; n < from + count; ++n) {
-            const double psnr = Psnr(Frame(n), pixels);
+            const double psnr = KovraServerUserMediaPsnr(Frame(n), pixels);
             if (psnr > best) {
                 best = psnr;
                 found = n;
@@ -687,10 +687,11 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
     std::atomic<int> surfaces{0};
     renderer->SetRenderSurfaceReadyCallback(
         [&surfaces](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) { ++surfaces; });
-    FrameRecorder rendered(kFramesToRender);
+    FrameRecorder rendered(kKovraServerUserMediaFramesToRender);
     renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), rendered.Callback());
     ASSERT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
-    EXPECT_TRUE(PumpMainQueueUntil([&] { return rendered.Count() >= kFramesToRender; }, std::chrono::seconds(20)))
+    EXPECT_TRUE(PumpMainQueueUntil([&] { return rendered.Count() >= kKovraServerUserMediaFramesToRender; },
+                                   std::chrono::seconds(20)))
         << rendered.Count() << " frames rendered";
     renderer->Stop();
     camera->SetFrameReadyCallback(camera->GetMediaStream()->GetVideoTracks().front(), {});
@@ -732,8 +733,8 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
         const std::string pixels = Pixels(frame);
         const size_t n =
             matched.empty() ? firstRendered : strobe.FindFrame(pixels, matched.back() + 1, kSourceFramesSkipped + 1);
-        const double psnr = Psnr(strobe.Frame(n), pixels);
-        EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n << " (rendered frame " << index << ")";
+        const double psnr = KovraServerUserMediaPsnr(strobe.Frame(n), pixels);
+        EXPECT_GE(psnr, kKovraServerUserMediaMinimumPsnr) << "frame " << n << " (rendered frame " << index << ")";
         matched.push_back(n);
         psnrs.push_back(psnr);
         // From capture to the frame decoded at the subscriber, and to the time the subscriber presents it.
@@ -784,8 +785,9 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
         const std::string picture = decoded.substr(offset, pictureSize);
         const size_t n = sent.empty() ? strobe.FindFrame(picture, 0, kSearchedFrames)
                                       : strobe.FindFrame(picture, sent.back() + 1, kSourceFramesSkipped + 1);
-        const double psnr = Psnr(strobe.Frame(n), picture);
-        EXPECT_GE(psnr, kMinimumPsnr) << "decoded picture " << decodedPsnrs.size() << ", source frame " << n;
+        const double psnr = KovraServerUserMediaPsnr(strobe.Frame(n), picture);
+        EXPECT_GE(psnr, kKovraServerUserMediaMinimumPsnr)
+            << "decoded picture " << decodedPsnrs.size() << ", source frame " << n;
         decodedPsnrs.push_back(psnr);
         sent.push_back(n);
     }

@@ -1,10 +1,14 @@
 #include "Platform/Capture/DispatchQueue.h"
 
+#include "Common/Logging/Logger.h"
 #include "Common/System/Checks.h"
+#include "Common/Threading/NativeThreadAttributeSetterFactory.h"
+#include "Common/Threading/Thread.h"
 
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 namespace tavrin {
 namespace media {
@@ -44,17 +48,28 @@ void EndBlock() {
 }
 
 // Registered once, with the first queue: statics made before it, the logging core among them, are
-// destroyed after the wait.
+// destroyed after the wait; those made later are destroyed before it.
 void WaitAtExit() {
     static std::once_flag registered;
     std::call_once(registered, [] { std::atexit([] { DispatchQueue::WaitUntilIdle(DispatchQueue::kExitWait); }); });
+}
+
+// An exception escaping a block ends the process, as on the platform; the worker's thread would
+// otherwise end with it and leave the rest of the queue unrun.
+void RunDispatchQueueBlock(std::function<void()>& work) noexcept {
+    work();
+    // What the block held goes before the block counts as ended.
+    work = nullptr;
 }
 
 }  // namespace
 
 DispatchQueue::DispatchQueue(std::string label) : state_(std::make_shared<State>(std::move(label))) {
     WaitAtExit();
-    worker_ = std::thread([state = state_] { Run(state); });
+    worker_ = std::make_shared<threading::Thread>(
+        state_->label, threading::NativeThreadAttributeSetterFactory().CreateNativeThreadAttributeSetter(), nullptr,
+        std::make_shared<logging::Logger>("DispatchQueue", boost::none, false));
+    worker_->StartAndInitializeThread([state = state_] { Run(state); });
 }
 
 DispatchQueue::~DispatchQueue() {
@@ -63,12 +78,14 @@ DispatchQueue::~DispatchQueue() {
         state_->stopping = true;
     }
     state_->condition.notify_one();
-    if (worker_.get_id() == std::this_thread::get_id()) {
-        // Released by a block of its own: the worker finishes the queue after this block returns.
-        worker_.detach();
-    } else {
-        worker_.join();
+    if (worker_->GetThreadId() == std::this_thread::get_id()) {
+        // Released by a block of its own: the worker finishes the queue after this block returns,
+        // listed until it has let go of all it held.
+        worker_->Detach();
+        return;
     }
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->ended.wait(lock, [this] { return state_->finished; });
 }
 
 void DispatchQueue::Async(std::function<void()>&& work) {
@@ -130,13 +147,14 @@ void DispatchQueue::Run(const std::shared_ptr<State>& state) {
         auto work = std::move(state->work.front());
         state->work.pop_front();
         lock.unlock();
-        work();
-        work = nullptr;
+        RunDispatchQueueBlock(work);
         EndBlock();
         lock.lock();
     }
     currentState = nullptr;
     currentLabel = nullptr;
+    state->finished = true;
+    state->ended.notify_all();
 }
 
 }  // namespace capture

@@ -7,20 +7,26 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace tavrin {
+namespace threading {
+class Thread;
+}  // namespace threading
+
 namespace media {
 namespace platform {
 namespace capture {
 
 // Linux stand-in for a serial dispatch queue: one worker thread runs the work in submission order,
 // one item at a time. The label of the queue running the calling thread is readable from inside it.
+// The worker is a listed thread named after the label: a process that lets listed threads finish
+// before it exits (the tests' main does) also waits for a queue that runs on after its release.
 class DispatchQueue {
 public:
     explicit DispatchQueue(std::string label);
-    // Runs the work still queued, then ends the worker.
+    // Runs the work still queued, then ends the worker. Released by a block of its own, the queue
+    // returns at once and its worker, still listed, finishes the queue after that block.
     ~DispatchQueue();
 
     DispatchQueue(const DispatchQueue&) = delete;
@@ -39,9 +45,10 @@ public:
     static const std::string& CurrentLabel();
 
     // Waits until no block of any queue is queued or running, for at most `timeout`; false when one
-    // still is. The process's exit waits so, for up to kExitWait: a queue released by its own last
-    // block runs on, detached, and its work must not outlive the statics it uses, the logging core
-    // above all.
+    // still is. The process's exit also waits so, for up to kExitWait, as a last resort: it runs
+    // after the destruction of the statics made after the first queue (the logging library makes
+    // some only at the first record), so a program must let its listed threads finish before it
+    // returns from main.
     static bool WaitUntilIdle(std::chrono::milliseconds timeout);
     static constexpr std::chrono::milliseconds kExitWait{2000};
 
@@ -54,12 +61,15 @@ private:
         std::condition_variable condition;
         std::deque<std::function<void()>> work;
         bool stopping = false;
+        // Set by the worker once it has run the last of the work; announced on `ended`.
+        bool finished = false;
+        std::condition_variable ended;
     };
 
     static void Run(const std::shared_ptr<State>& state);
 
     const std::shared_ptr<State> state_;
-    std::thread worker_;
+    std::shared_ptr<threading::Thread> worker_;
 };
 
 }  // namespace capture

@@ -1,13 +1,21 @@
 #include "Platform/Capture/DispatchQueue.h"
 
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 #include "Common/System/TavrinException.h"
+#include "Common/Threading/Thread.h"
+
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -124,6 +132,85 @@ TEST(DispatchQueueTest, WaitingUntilIdleLastsThroughTheWorkOfAQueueReleasedByIts
     release = true;
     EXPECT_TRUE(DispatchQueue::WaitUntilIdle(std::chrono::seconds(10)));
     EXPECT_TRUE(laterRan);
+}
+
+// The worker of a queue released by its own block runs on without an owner: it stays listed among
+// the process's threads, which a process waits for before it exits, until its last block has run.
+TEST(DispatchQueueTest, AQueueReleasedByItsOwnBlockStaysListedUntilItsLastBlockHasRun) {
+    auto queue = std::make_shared<DispatchQueue>("queue.listed");
+    std::atomic<bool> release{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> finish{false};
+    std::thread::id worker;
+    queue->Async([held = queue, &release, &released, &worker]() mutable {
+        while (!release) {
+            std::this_thread::yield();
+        }
+        worker = std::this_thread::get_id();
+        held.reset();
+        released = true;
+    });
+    queue->Async([&finish] {
+        while (!finish) {
+            std::this_thread::yield();
+        }
+    });
+    queue.reset();  // the first block now holds the last reference
+    release = true;
+    while (!released) {
+        std::this_thread::yield();
+    }
+    const std::string nameWhileBusy = threading::Thread::GetThreadNameWithId(worker);
+    finish = true;
+    EXPECT_EQ(nameWhileBusy, "queue.listed");
+    EXPECT_TRUE(test::WaitUntilThreadEnded(worker));
+}
+
+// A process that ends as the tests' main does, by letting its listed threads finish before it
+// exits, while a queue released by its own block still logs. The process's first record comes
+// after the first queue, so the logging library's per-thread state, made with that record, is
+// destroyed before the exit's wait for queued blocks: a worker still logging in the exit would
+// end the process with "Failed to set TLS value".
+class DispatchQueueExitTest : public testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(DispatchQueueExitTest, TheProcessExitsCleanlyWhileAReleasedQueueIsStillLogging) {
+    EXPECT_EXIT(
+        {
+            auto queue = std::make_shared<DispatchQueue>("queue.exit");
+            const test::CapturingLogSink log;  // with a sink the core is on and makes the records
+            const auto logger = std::make_shared<logging::Logger>("DispatchQueueExitTest", boost::none, false);
+            TAVRIN_LOG(logger, Info) << "The first record of the process";
+            static std::atomic<bool> release{false};
+            static std::atomic<bool> busy{false};
+            queue->Async([held = queue]() mutable {
+                while (!release) {
+                    std::this_thread::yield();
+                }
+                held.reset();
+            });
+            queue->Async([logger] {
+                busy = true;
+                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                while (std::chrono::steady_clock::now() < end) {
+                    TAVRIN_LOG(logger, Info) << "Still busy";
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+            queue.reset();  // the first block now holds the last reference
+            release = true;
+            while (!busy) {
+                std::this_thread::yield();
+            }
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (threading::Thread::CountListedThreads() != 0 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

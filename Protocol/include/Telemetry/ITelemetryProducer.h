@@ -16,7 +16,7 @@ class ITelemetryProducer : public system::IPrintable {
 public:
     ~ITelemetryProducer() override = default;
 
-    // Queues the record; discarded while the producer is not started.
+    // Queues the record; discarded while the producer is not started, and then counted as lost.
     virtual void PushMessage(std::shared_ptr<ProtobufType>&& message) const = 0;
     virtual void PushMessages(std::vector<std::shared_ptr<ProtobufType>>&& messages) const = 0;
     // Both do nothing when already in that state.

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Protocol/Telemetry/ITelemetryProducer.h"
+#include "Protocol/Telemetry/TelemetryQueueContainer.h"
 #include "Protocol/Telemetry/TelemetryWorker.h"
 
 #include "Common/Disposable/IDisposable.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/ProducerConsumerThread.h"
-#include "Common/Threading/ProducerConsumerThreadPolicies/OnOverflowDropEarliest.h"
-#include "Common/Threading/ProducerConsumerThreadPolicies/UseLockingStdContainer.h"
 
 #include <exception>
 #include <memory>
@@ -22,13 +21,13 @@ namespace protocol {
 namespace telemetry {
 
 // A bounded queue of telemetry records whose consumer thread feeds the worker, which uploads them. A full
-// queue drops its earliest record, counted as lost. Records pushed while stopped are discarded.
+// queue drops its earliest record; records pushed while stopped, and those still queued when a stop ends
+// the consumer thread, are discarded. Every one of them counts as lost and is announced in the next batch.
 template <typename ProtobufType, typename ProtobufBatchType>
 class TelemetryProducer final : public ITelemetryProducer<ProtobufType> {
 public:
     using Record = std::shared_ptr<ProtobufType>;
-    using Container = threading::ProducerConsumerThreadPolicies::UseLockingStdContainer<
-        Record, threading::ProducerConsumerThreadPolicies::OnOverflowDropEarliest>;
+    using Container = TelemetryQueueContainer<Record>;
     using Queue = threading::ProducerConsumerThread<Record, Container>;
     using Worker = TelemetryWorker<ProtobufType, ProtobufBatchType>;
 
@@ -60,11 +59,15 @@ public:
     TelemetryProducer(const TelemetryProducer&) = delete;
     TelemetryProducer& operator=(const TelemetryProducer&) = delete;
 
-    void PushMessage(Record&& message) const override { thread_->Produce(std::move(message)); }
+    void PushMessage(Record&& message) const override {
+        if (!thread_->Produce(std::move(message))) {
+            worker_->CountLostMessages(1);
+        }
+    }
 
     void PushMessages(std::vector<Record>&& messages) const override {
         for (auto& message : messages) {
-            thread_->Produce(std::move(message));
+            PushMessage(std::move(message));
         }
     }
 
@@ -93,7 +96,7 @@ public:
     }
 
     // Ends the consumer thread (waiting for it at most 4 s) before the worker drops its session; sends
-    // nothing and discards what is still queued.
+    // nothing and discards what is still queued, counted as lost.
     void Stop() override {
         std::lock_guard<std::mutex> lock(startStopMutex_);
         if (thread_->IsStarted()) {

@@ -164,6 +164,10 @@ public:
         eventHandler_->HandleQueueOverflow(message, reason);
     }
 
+    // Records discarded because the producer was stopped: pushed while it was, or still queued when its
+    // consumer thread ended. Any thread; takes no lock, as the pushing thread may be logging.
+    void CountLostMessages(uint64_t count) { lostMessagesCount_.fetch_add(count); }
+
     void Print(std::ostream* stream) const override {
         *stream << "TelemetryWorker[session=";
         const boost::optional<std::shared_ptr<ITelemetryHttpSession>> session = session_.Load();

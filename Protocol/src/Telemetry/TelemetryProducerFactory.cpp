@@ -6,6 +6,9 @@
 
 #include "telemetry.pb.h"
 
+#include <cstdint>
+#include <memory>
+
 namespace tavrin {
 namespace protocol {
 namespace telemetry {
@@ -19,8 +22,14 @@ std::shared_ptr<ITelemetryProducer<ProtobufType>> TelemetryProducerFactory::Crea
     using Producer = TelemetryProducer<ProtobufType, ProtobufBatchType>;
     auto worker = std::make_shared<typename Producer::Worker>(transmissionInterval_, maxMessagesAtOnce, std::move(link),
                                                               std::move(eventHandler), sessionFactory, timeProvider_);
+    const std::weak_ptr<typename Producer::Worker> weakWorker = worker;
+    auto container = std::make_shared<typename Producer::Container>(queueCapacity, [weakWorker](uint64_t count) {
+        if (const auto owner = weakWorker.lock()) {
+            owner->CountLostMessages(count);
+        }
+    });
     auto queue = producerConsumerThreadFactory_->CreateProducerConsumerThread<typename Producer::Record>(
-        name, std::make_shared<typename Producer::Container>(queueCapacity), maxMessagesAtOnce);
+        name, std::move(container), maxMessagesAtOnce);
     return std::make_shared<Producer>(std::move(queue), std::move(worker));
 }
 

@@ -69,6 +69,13 @@ public:
         return condition_.wait_for(lock, 20s, [&] { return requests_.size() >= count; });
     }
 
+    // While held, a request is recorded but not answered.
+    void Hold(bool held) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = held;
+        condition_.notify_all();
+    }
+
 private:
     class Handler final : public Poco::Net::HTTPRequestHandler {
     public:
@@ -97,9 +104,11 @@ private:
         Poco::StreamCopier::copyToString(request.stream(), seen.body);
         size_t index = 0;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::unique_lock<std::mutex> lock(mutex_);
             requests_.push_back(seen);
             index = requests_.size();
+            condition_.notify_all();
+            condition_.wait_for(lock, 20s, [this] { return !held_; });
         }
         const int status = statuses_[std::min(index, statuses_.size()) - 1];
         const std::string body = "answer " + std::to_string(index);
@@ -121,6 +130,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable condition_;
     std::vector<Request> requests_;
+    bool held_ = false;
 };
 
 class RequestBuilders final : public generic::IFactory<http::HttpRequestBuilder, meta::TypeList<>> {
@@ -224,6 +234,22 @@ TEST_F(TelemetryHttpSessionTest, AnAbortEndsTheResendWaitAndEverySendAfterIt) {
     EXPECT_FALSE(succeeded);
     EXPECT_EQ(response, "http request aborted. ");
     EXPECT_EQ(server.Requests().size(), 1u);
+
+    // Aborted while its request waits for the answer: the answer, a 200 that comes after the abort, is
+    // not taken, and the aborted text is written by the sending thread as the send ends.
+    ScriptedServer holding({200});
+    holding.Hold(true);
+    const auto inFlight = Session(holding.Uri());
+    std::string inFlightResponse = "before";
+    bool inFlightSucceeded = true;
+    std::thread inFlightSender([&] { inFlightSucceeded = inFlight->TrySend(body_, &inFlightResponse); });
+    ASSERT_TRUE(holding.WaitForRequests(1));
+    inFlight->Abort();
+    holding.Hold(false);
+    inFlightSender.join();
+    EXPECT_FALSE(inFlightSucceeded);
+    EXPECT_EQ(inFlightResponse, "http request aborted. ");
+    EXPECT_EQ(holding.Requests().size(), 1u);
 
     // Aborted before it sends: nothing reaches the server and the answer is left as it was.
     const auto aborted = Session(server.Uri());

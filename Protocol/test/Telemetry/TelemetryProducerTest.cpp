@@ -1,9 +1,19 @@
 #include "Protocol/Telemetry/TelemetryLogDataProtobufLink.h"
+#include "Protocol/Telemetry/TelemetryLogSink.h"
 #include "Protocol/Telemetry/TelemetryProducer.h"
 #include "Protocol/Telemetry/TelemetryProducerFactory.h"
 #include "TelemetryTestServices.h"
 
+#include "Common/BuildInfo/BuildInfo.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Disposable/IDisposable.h"
+#include "Common/Environment/IDeviceInfo.h"
+#include "Common/Environment/RunTimeInformationProvider.h"
 #include "Common/Environment/TimeProvider.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Logging/Logging.h"
+#include "Common/Logging/LoggingConfiguration.h"
 #include "Common/Threading/Thread.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ThreadingTestServices.h"
@@ -394,6 +404,10 @@ protected:
         return factory.CreateTelemetryLogDataProducer(sessions_, 1024, 512);
     }
 
+    static const Worker& WorkerOf(const std::shared_ptr<ITelemetryProducer<::telemetry::LogData>>& producer) {
+        return *std::dynamic_pointer_cast<Producer>(producer)->GetWorker();
+    }
+
     void TearDown() override {
         const size_t before = threadsBefore_;
         EXPECT_TRUE(tavrin::test::WaitUntil([before] { return threading::Thread::CountListedThreads() <= before; }));
@@ -410,6 +424,7 @@ protected:
 TEST_F(TelemetryProducerTest, RecordsGoOutOnlyWhileStartedTheFirstAtOnceThenOncePerInterval) {
     auto producer = MakeProducer();
     producer->PushMessages(Logs(3, "early"));
+    EXPECT_EQ(WorkerOf(producer).GetLostMessagesCount(), 3u);
     producer->Start();
     EXPECT_EQ(sessions_->Created(), 1u);
     producer->PushMessage(Log("first"));
@@ -418,13 +433,13 @@ TEST_F(TelemetryProducerTest, RecordsGoOutOnlyWhileStartedTheFirstAtOnceThenOnce
     producer->PushMessage(Log("third"));
     ASSERT_TRUE(backend_->WaitForSends(2));
     const auto sent = backend_->Sends();
-    // Records pushed before the start are gone without a trace.
-    EXPECT_EQ(Messages(sent[0].batch), std::vector<std::string>{"first"});
+    // Records pushed before the start are not sent; the first batch announces them.
+    EXPECT_EQ(Messages(sent[0].batch), (std::vector<std::string>{"first", "Deleted [3] records"}));
     EXPECT_EQ(Messages(sent[1].batch), (std::vector<std::string>{"second", "third"}));
     EXPECT_GE(sent[1].at - sent[0].at, 1000ms);
     // Judged once its send returns.
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return handler_->Notices().size() == 2; }));
-    EXPECT_EQ(handler_->Notices(), (std::vector<std::string>{"finished 1 0", "finished 2 0"}));
+    EXPECT_EQ(handler_->Notices(), (std::vector<std::string>{"finished 1 3", "finished 2 0"}));
     // Destroying a started producer stops it: its thread ends (checked on tear-down).
     producer.reset();
 }
@@ -476,7 +491,7 @@ TEST_F(TelemetryProducerTest, AStopKeepsThePendingRecordsForTheNextStartsNewSess
     EXPECT_EQ(sessions_->Created(), 2u);
     ASSERT_TRUE(backend_->WaitForSends(2));
     const auto sent = backend_->Sends();
-    EXPECT_EQ(Messages(sent[1].batch), std::vector<std::string>{"pending"});
+    EXPECT_EQ(Messages(sent[1].batch), (std::vector<std::string>{"pending", "Deleted [1] records"}));
     EXPECT_EQ(sent[1].session, 2u);
 }
 
@@ -490,6 +505,8 @@ TEST_F(TelemetryProducerTest, AStopDuringASendReturnsAfterItsBoundAndTheSendStil
     });
     producer->PushMessage(Log("in flight"));
     ASSERT_TRUE(backend_->WaitForSends(1));
+    // Queued behind the send: the stop discards them.
+    producer->PushMessages(Logs(5, "queued"));
     {
         tavrin::test::ExpectedDebugAssertions slowStop;
         const auto start = std::chrono::steady_clock::now();
@@ -503,6 +520,15 @@ TEST_F(TelemetryProducerTest, AStopDuringASendReturnsAfterItsBoundAndTheSendStil
     backend_->Hold(false);
     ASSERT_TRUE(tavrin::test::WaitUntil([&] { return !handler_->Notices().empty(); }));
     EXPECT_EQ(handler_->Notices(), std::vector<std::string>{"failed 1 0 http request failed. Reason: busy"});
+    // The failed record and the five the ending consumer thread found queued.
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return WorkerOf(producer).GetLostMessagesCount() == 6u; }))
+        << WorkerOf(producer).GetLostMessagesCount();
+
+    backend_->SetAnswer(nullptr);
+    producer->Start();
+    producer->PushMessage(Log("after"));
+    ASSERT_TRUE(backend_->WaitForSends(2));
+    EXPECT_EQ(Messages(backend_->Sends()[1].batch), (std::vector<std::string>{"after", "Deleted [6] records"}));
 }
 
 TEST_F(TelemetryProducerTest, AStartWhileTheLastRunsSendIsStillGoingLeavesItStoppedUntilALaterStart) {
@@ -524,7 +550,86 @@ TEST_F(TelemetryProducerTest, AStartWhileTheLastRunsSendIsStillGoingLeavesItStop
     producer->Start();
     producer->PushMessage(Log("after"));
     ASSERT_TRUE(backend_->WaitForSends(2));
-    EXPECT_EQ(Messages(backend_->Sends()[1].batch), std::vector<std::string>{"after"});
+    EXPECT_EQ(Messages(backend_->Sends()[1].batch), (std::vector<std::string>{"after", "Deleted [1] records"}));
+}
+
+// Sessions that log as they are made and as they send, as the HTTP client may: the lines reach the
+// logging core while the producer starts (under its start lock) and on its consumer thread.
+class LoggingSessions final : public ITelemetryHttpSessionFactory {
+public:
+    explicit LoggingSessions(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}
+    void Print(std::ostream* stream) const override { *stream << "LoggingSessions"; }
+    std::shared_ptr<ITelemetryHttpSession> CreateTelemetryHttpSession() const override {
+        TAVRIN_LOG(logger_, Info) << "making a session";
+        return std::make_shared<Session>(backend_, logger_);
+    }
+
+private:
+    class Session final : public ITelemetryHttpSession {
+    public:
+        Session(std::shared_ptr<Backend> backend, std::shared_ptr<logging::Logger> logger)
+            : backend_(std::move(backend)), logger_(std::move(logger)) {}
+        void Print(std::ostream* stream) const override { *stream << "LoggingSession"; }
+        bool TrySend(const std::string& body, std::string* response) override {
+            TAVRIN_LOG(logger_, Info) << "sending " << body.size() << " bytes";
+            return backend_->Send(1, body, response);
+        }
+        void Abort() override {}
+
+    private:
+        const std::shared_ptr<Backend> backend_;
+        const std::shared_ptr<logging::Logger> logger_;
+    };
+
+    const std::shared_ptr<Backend> backend_;
+    const std::shared_ptr<logging::Logger> logger_ =
+        std::make_shared<logging::Logger>("TelemetryLoop", boost::none, false);
+};
+
+class LoopbackDevice final : public environment::IDeviceInfo {
+public:
+    std::string GetManufacturer() const override { return "maker"; }
+    std::string GetModel() const override { return "model"; }
+    std::string GetOperatingSystem() const override { return "Linux"; }
+    std::string GetOperatingSystemVersion() const override { return ""; }
+    std::string GetId() const override { return "id"; }
+};
+
+// The log sink feeds the producer whose own work logs: a line made while the producer holds its start
+// lock, or on its consumer thread, is pushed at once, never waiting for the producer.
+TEST_F(TelemetryProducerTest, TheProducersOwnLogLinesComeBackIntoItWithoutWaiting) {
+    logging::LoggingConfiguration configuration;
+    configuration.consoleLogLevel = logging::LogLevel::Off;
+    configuration.sysLogLevel = logging::LogLevel::Off;
+    const auto core = logging::Logging::CreateLogging(std::make_shared<const disposable::DisposableFactory>(), nullptr,
+                                                      configuration);
+    const TelemetryProducerFactory factory(1000, threading_.producerConsumerThreadFactory,
+                                           std::make_shared<TelemetryLogDataProtobufLink>(clock_), handler_, nullptr,
+                                           nullptr, clock_);
+    const auto producer =
+        factory.CreateTelemetryLogDataProducer(std::make_shared<LoggingSessions>(backend_), 1024, 512);
+    const auto sink = std::make_shared<TelemetryLogSink>(producer, logging::LogLevel::Info, "env", "app",
+                                                         LoopbackDevice(), buildinfo::BuildInfo("1", "1", "a", "c"),
+                                                         std::make_shared<environment::RunTimeInformationProvider>());
+    auto registration = core->RegisterSynchronousSink(sink, boost::none);
+
+    // The session's line, made while the queue is not yet started: discarded, counted and announced.
+    producer->Start();
+    producer->PushMessage(Log("first"));
+    ASSERT_TRUE(backend_->WaitForSends(1));
+    const auto first = Messages(backend_->Sends()[0].batch);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first.front(), "first");
+    uint64_t announced = 0;
+    ASSERT_EQ(std::sscanf(first.back().c_str(), "Deleted [%lu] records", &announced), 1) << first.back();
+    EXPECT_GE(announced, 1u);
+    // The consumer thread's own line goes into its queue and out with the next batch.
+    ASSERT_TRUE(backend_->WaitForSends(2));
+    const auto second = Messages(backend_->Sends()[1].batch);
+    EXPECT_TRUE(std::any_of(second.begin(), second.end(),
+                            [](const std::string& message) { return message.find("sending ") != std::string::npos; }));
+    producer->Stop();
+    registration->Dispose();
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -317,6 +319,16 @@ TEST_F(KovraServerTelemetryTest, EachStreamHasANotifierUnderItsIdUntilItEnds) {
 // "application/protobuf", each body the serialised batch written as UTF-8 of its Latin-1 reading, and
 // answered so that nothing is announced lost.
 TEST_F(KovraServerTelemetryTest, TheSessionsMetricsAndLogsReachTheBackendAsProtobufBatches) {
+    // The backend is shared: earlier tests' uploads, refused ones among them, are not this test's.
+    const auto& uploads = backend_->GetTelemetryUploads();
+    const size_t logsBefore = uploads.GetUploads(testbackend::TelemetryUploads::kLogsPath).size();
+    const size_t metricsBefore = uploads.GetUploads(testbackend::TelemetryUploads::kMetricsPath).size();
+    const auto ownUploads = [&](const std::string& path) {
+        auto all = uploads.GetUploads(path);
+        const size_t before = path == testbackend::TelemetryUploads::kLogsPath ? logsBefore : metricsBefore;
+        all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())));
+        return all;
+    };
     std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver> observer;
     const auto session = RecordedSession(&observer);
     session->Initialize(Options());
@@ -327,10 +339,9 @@ TEST_F(KovraServerTelemetryTest, TheSessionsMetricsAndLogsReachTheBackendAsProto
     ASSERT_EQ(answer.status, RequestStatus::kOk);
     const std::string sessionId = answer.text;
 
-    const auto& uploads = backend_->GetTelemetryUploads();
     const auto metricsOfSession = [&] {
         std::vector<::telemetry::MetricData> records;
-        for (const auto& upload : uploads.GetUploads(testbackend::TelemetryUploads::kMetricsPath)) {
+        for (const auto& upload : ownUploads(testbackend::TelemetryUploads::kMetricsPath)) {
             ::telemetry::SubmitMetricRecords batch;
             if (upload.records > 0 && batch.ParseFromString(upload.batch)) {
                 for (const auto& record : batch.records()) {
@@ -369,7 +380,7 @@ TEST_F(KovraServerTelemetryTest, TheSessionsMetricsAndLogsReachTheBackendAsProto
     sink->Consume(LogRecord(logging::LogLevel::Debug, "below the minimum"));
     const auto logs = [&] {
         std::vector<::telemetry::LogData> records;
-        for (const auto& upload : uploads.GetUploads(testbackend::TelemetryUploads::kLogsPath)) {
+        for (const auto& upload : ownUploads(testbackend::TelemetryUploads::kLogsPath)) {
             ::telemetry::StoreLogRecords batch;
             EXPECT_TRUE(batch.ParseFromString(upload.batch));
             records.insert(records.end(), batch.records().begin(), batch.records().end());
@@ -385,8 +396,25 @@ TEST_F(KovraServerTelemetryTest, TheSessionsMetricsAndLogsReachTheBackendAsProto
     ASSERT_TRUE(tavrin::test::WaitUntil([&] { return logged("first line for the backend"); }));
     sink->Consume(LogRecord(logging::LogLevel::Error, "second line for the backend"));
     ASSERT_TRUE(tavrin::test::WaitUntil([&] { return logged("second line for the backend"); }));
+    // The context's first batch may announce the lines logged before it started, which its stopped
+    // producer counted as lost; the batch of the second line, a later one, announces nothing.
+    bool secondSeen = false;
+    for (const auto& upload : ownUploads(testbackend::TelemetryUploads::kLogsPath)) {
+        ::telemetry::StoreLogRecords batch;
+        ASSERT_TRUE(batch.ParseFromString(upload.batch));
+        const auto& records = batch.records();
+        if (std::none_of(records.begin(), records.end(), [](const ::telemetry::LogData& record) {
+                return record.message() == "second line for the backend";
+            })) {
+            continue;
+        }
+        secondSeen = true;
+        for (const auto& record : records) {
+            EXPECT_EQ(record.message().find("Deleted ["), std::string::npos) << record.message();
+        }
+    }
+    EXPECT_TRUE(secondSeen);
     for (const auto& record : logs()) {
-        EXPECT_EQ(record.message().find("Deleted ["), std::string::npos) << record.message();
         EXPECT_NE(record.message(), "below the minimum");
         if (record.channel() == "TelemetryTest") {
             EXPECT_EQ(record.sessionid(), sessionId);
@@ -400,7 +428,7 @@ TEST_F(KovraServerTelemetryTest, TheSessionsMetricsAndLogsReachTheBackendAsProto
     // Every upload read by a decoder that knows nothing of the schema: a batch is field 1 repeated,
     // each a nested record; no token or secret is in any body.
     for (const char* path : {testbackend::TelemetryUploads::kMetricsPath, testbackend::TelemetryUploads::kLogsPath}) {
-        const auto all = uploads.GetUploads(path);
+        const auto all = ownUploads(path);
         ASSERT_FALSE(all.empty()) << path;
         for (const auto& upload : all) {
             EXPECT_EQ(upload.contentType, "application/protobuf") << path;
@@ -413,6 +441,92 @@ TEST_F(KovraServerTelemetryTest, TheSessionsMetricsAndLogsReachTheBackendAsProto
         EXPECT_EQ(decoded.output.rfind("1 {\n  1: ", 0), 0u) << decoded.output;
     }
     session->Shutdown();
+}
+
+// A record whose text holds every byte value reaches the backend in a batch whose body is the batch's
+// serialisation read as Latin-1 and written as UTF-8, so that the backend, decoding it, gets the
+// serialised batch back byte for byte.
+TEST_F(KovraServerTelemetryTest, ABatchHoldingEveryByteValueReachesTheBackendByteForByte) {
+    std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver> observer;
+    const auto session = RecordedSession(&observer);
+    session->Initialize(Options());
+    Answers started;
+    session->Start(AuthToken(), started.Authentication(), nullptr, nullptr);
+    ASSERT_EQ(started.Wait().status, RequestStatus::kOk);
+
+    std::string every;
+    for (int byte = 0; byte < 256; ++byte) {
+        every.push_back(static_cast<char>(byte));
+    }
+    const auto sink = logSink_->lock();
+    ASSERT_TRUE(sink);
+    sink->Consume(LogRecord(logging::LogLevel::Warn, every));
+    const auto& uploads = backend_->GetTelemetryUploads();
+    std::optional<testbackend::TelemetryUpload> carrying;
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] {
+        for (const auto& upload : uploads.GetUploads(testbackend::TelemetryUploads::kLogsPath)) {
+            if (upload.batch.find(every) != std::string::npos) {
+                carrying = upload;
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_GT(carrying->records, 0);
+    // The body is what iconv makes of the batch's bytes taken as ISO-8859-1.
+    const auto utf8 =
+        ::tavrin::test::ExternalProcess::Run({"iconv", "-f", "ISO-8859-1", "-t", "UTF-8"}, carrying->batch);
+    ASSERT_EQ(utf8.exitCode, 0) << utf8.errors;
+    EXPECT_EQ(carrying->body, utf8.output);
+    // Two bytes for each of 0x80 and above, one for the others.
+    const auto high = std::count_if(carrying->batch.begin(), carrying->batch.end(),
+                                    [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    EXPECT_GE(high, 128);
+    EXPECT_EQ(carrying->body.size(), carrying->batch.size() + static_cast<size_t>(high));
+    // The decoded bytes are a serialised batch, written again to the same bytes, with the record intact.
+    ::telemetry::StoreLogRecords batch;
+    ASSERT_TRUE(batch.ParseFromString(carrying->batch));
+    EXPECT_EQ(batch.SerializeAsString(), carrying->batch);
+    EXPECT_TRUE(std::any_of(batch.records().begin(), batch.records().end(),
+                            [&](const ::telemetry::LogData& record) { return record.message() == every; }));
+    const auto decoded = ::tavrin::test::ExternalProcess::Run({"protoc", "--decode_raw"}, carrying->batch);
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;
+    EXPECT_EQ(decoded.output.rfind("1 {\n  1: ", 0), 0u) << decoded.output;
+    session->Shutdown();
+}
+
+// Bodies that are not UTF-8 of Latin-1 characters, or that decode to no batch, are refused with 400 and
+// store no record.
+TEST_F(KovraServerTelemetryTest, TheBackendRefusesBodiesThatAreNotABatchInTheUploadForm) {
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"a byte that starts no UTF-8 character", std::string("\x0A\x02\xFF\x01", 4)},
+        {"a character cut short", std::string("\x0A\x01\xC3", 3)},
+        {"a character beyond U+00FF", "\xE2\x82\xAC"},
+        {"a record longer than the body", std::string("\x0A\x05\x08\x01", 4)},
+        {"a record without its required fields", std::string("\x0A\x02\x08\x02", 4)},
+    };
+    const auto& uploads = backend_->GetTelemetryUploads();
+    for (const char* path : {testbackend::TelemetryUploads::kLogsPath, testbackend::TelemetryUploads::kMetricsPath}) {
+        for (const auto& c : cases) {
+            const auto answer = ::tavrin::test::ExternalProcess::Run(
+                {"curl", "--silent", "--show-error", "--cacert", backend_->GetCaBundle(), "--output", "/dev/null",
+                 "--write-out", "%{http_code}", "--header", "Content-Type: application/protobuf", "--data-binary",
+                 "@-", backend_->GetBaseUri() + path},
+                c.body);
+            ASSERT_EQ(answer.exitCode, 0) << c.name << ": " << answer.errors;
+            EXPECT_EQ(answer.output, "400") << c.name << " " << path;
+            const auto all = uploads.GetUploads(path);
+            const auto seen = std::find_if(all.rbegin(), all.rend(), [&](const testbackend::TelemetryUpload& upload) {
+                return upload.body == c.body;
+            });
+            ASSERT_NE(seen, all.rend()) << c.name << " " << path;
+            EXPECT_EQ(seen->records, -1) << c.name << " " << path;
+        }
+    }
 }
 
 }  // namespace

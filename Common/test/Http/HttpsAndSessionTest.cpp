@@ -168,7 +168,7 @@ TEST(HttpsTrustStoreTest, TheSystemTrustStoreDoesNotKnowTheTestAuthority) {
     auto sslContext = std::make_shared<const PocoSslContext>();
     auto futureFactory = test::MakeFutureFactory();
     auto dispatcher = std::make_shared<test::QueueDispatcher>();
-    HttpRequestBuilder builder(std::make_shared<tavrin::test::ManualTimerFactory>(),
+    HttpRequestBuilder builder(std::make_shared<test::ManualTimerFactory>(),
                                std::make_shared<const HttpSessionBuilderFactory>(sslContext, futureFactory), sslContext,
                                std::make_shared<const DecoderFactory>(), std::make_shared<const EncoderFactory>());
     CallbackRecord record;

@@ -18,9 +18,9 @@ namespace tavrin {
 namespace statistics {
 namespace {
 
-using tavrin::memory::test::ThrownMessage;
-using tavrin::protocol::sdp::test::Text;
 using tavrin::test::CapturedWarnings;
+using test::Text;
+using test::ThrownMessage;
 using TimePoint = TimeInterval::TimePoint;
 
 // 2020-09-13T12:26:40Z, the settable clock's wall time.

@@ -17,9 +17,9 @@ namespace tavrin {
 namespace statistics {
 namespace {
 
-using tavrin::memory::test::ThrownMessage;
-using tavrin::protocol::sdp::test::Text;
 using tavrin::test::CapturedWarnings;
+using test::Text;
+using test::ThrownMessage;
 
 class TimeSeriesRegistryTest : public ::testing::Test {
 protected:

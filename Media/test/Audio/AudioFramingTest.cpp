@@ -146,7 +146,7 @@ TEST(AudioSampleSizeFilterTest, FramesCarryTheSamplesInOrder) {
     auto filter = TwentyMilliseconds(parts);
     const auto out = test::Filter(filter, Stream(parts, {{1, 1024}, {2, 1024}, {3, 1024}}));
     ASSERT_EQ(out.size(), 3U);
-    const auto samples = tavrin::memory::test::Concatenate(out);
+    const auto samples = test::Concatenate(out);
     for (size_t i = 0; i < samples.size(); ++i) {
         ASSERT_EQ(samples[i], static_cast<int16_t>(i)) << i;
     }
@@ -237,7 +237,7 @@ TEST(AudioFramingTest, ASineSurvivesReframingOpusAndTheInfoStamping) {
     ASSERT_EQ(frames.size(), source.size() / 960);
     const auto packets = test::Filter(info, test::Filter(*parts.Encoder(), frames));
     ASSERT_EQ(packets.size(), frames.size());
-    const auto decoded = tavrin::memory::test::Concatenate(test::Filter(*parts.Decoder(), packets));
+    const auto decoded = test::Concatenate(test::Filter(*parts.Decoder(), packets));
     ASSERT_GE(decoded.size(), frames.size() * 960);
 
     // Past the codec's start-up, the decoded sine matches the source within the codec's delay.

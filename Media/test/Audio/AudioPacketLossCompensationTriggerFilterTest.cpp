@@ -261,7 +261,7 @@ TEST_F(AudioPacketLossCompensationTriggerFilterTest, TheDecoderConcealsTheLostFr
     for (size_t index = 0; index < decoded.size(); ++index) {
         EXPECT_EQ(decoded[index]->GetTimeStamp().count(), kStart + kFrame * static_cast<int64_t>(index)) << index;
     }
-    const auto samples = tavrin::memory::test::Concatenate(decoded);
+    const auto samples = test::Concatenate(decoded);
     ASSERT_EQ(samples.size(), 20U * 960);
     EXPECT_GT(test::ToneDominance(samples, 7 * 960, 8 * 960, 48000), 10.0);
 }

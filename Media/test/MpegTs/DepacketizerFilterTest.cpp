@@ -40,7 +40,7 @@ using pipeline::MediaType;
 using pipeline::Payload;
 using pipeline::PayloadIdentifier;
 using pipeline::control::ControlPayloadType;
-using tavrin::crypto::test::BytesOf;
+using test::BytesOf;
 using test::PacketBytes;
 
 constexpr uint64_t kCycle = uint64_t{1} << 33;

@@ -41,7 +41,7 @@ using pipeline::MediaType;
 using pipeline::Payload;
 using pipeline::PayloadIdentifier;
 using pipeline::control::ControlPayloadType;
-using tavrin::crypto::test::BytesOf;
+using test::BytesOf;
 using test::PacketBytes;
 
 const PayloadIdentifier kVideo{1111};

@@ -39,7 +39,7 @@ using pipeline::Payload;
 using pipeline::PayloadIdentifier;
 using pipeline::video::VideoMediaMarker;
 using std::chrono::microseconds;
-using tavrin::crypto::test::BytesOf;
+using test::BytesOf;
 using test::ReadWireFields;
 using test::WireFields;
 using Payloads = std::vector<std::shared_ptr<Payload>>;

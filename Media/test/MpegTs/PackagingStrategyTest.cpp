@@ -35,7 +35,7 @@ using pipeline::MediaType;
 using pipeline::Payload;
 using pipeline::video::VideoMediaMarker;
 using std::chrono::microseconds;
-using tavrin::crypto::test::BytesOf;
+using test::BytesOf;
 using test::ReadWireFields;
 using test::WireFields;
 

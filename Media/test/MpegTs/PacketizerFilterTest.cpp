@@ -37,7 +37,7 @@ using pipeline::MediaType;
 using pipeline::Payload;
 using pipeline::video::VideoMediaMarker;
 using std::chrono::microseconds;
-using tavrin::crypto::test::BytesOf;
+using test::BytesOf;
 using test::ReadWireFields;
 
 std::shared_ptr<const memory::IBuffer> PacketizerFilterBufferOf(size_t size, uint8_t seed) {

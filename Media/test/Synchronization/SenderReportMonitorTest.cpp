@@ -18,7 +18,7 @@ namespace media {
 namespace {
 
 using std::chrono::microseconds;
-using tavrin::test::Report;
+using test::Report;
 
 constexpr int64_t kNtpBase = int64_t{3600} * 1000000;
 

@@ -23,7 +23,7 @@ namespace {
 using pipeline::MediaProtocol;
 using protocol::sdp::SdpMediaValueType;
 using std::chrono::microseconds;
-using tavrin::test::Report;
+using test::Report;
 
 constexpr uint64_t kSsrc = 1234;
 constexpr int64_t kSynchronizationContextNtpBase = int64_t{3600} * 1000000;  // 3600 s after the NTP epoch

@@ -44,7 +44,7 @@ std::shared_ptr<Payload> Frame(MediaProtocol protocol, const Dimensions& display
         .WithMediaProtocol(protocol)
         .WithTimeStamp(std::chrono::microseconds(timeStamp))
         .WithSequenceNumber(static_cast<uint64_t>(timeStamp))
-        .WithMediaData(tavrin::protocol::test::BufferOf(bytes))
+        .WithMediaData(test::BufferOf(bytes))
         .WithPayloadInfo(pipeline::PayloadInfo(info))
         .BuildPayload();
 }

@@ -35,7 +35,7 @@ using pipeline::MediaMarker;
 using pipeline::MediaProtocol;
 using pipeline::MediaType;
 using tavrin::crypto::test::BytesOf;
-using tavrin::protocol::test::BufferOf;
+using test::BufferOf;
 using Bytes = std::vector<uint8_t>;
 using Payloads = std::vector<std::shared_ptr<pipeline::Payload>>;
 

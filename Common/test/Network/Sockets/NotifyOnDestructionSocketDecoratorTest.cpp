@@ -19,7 +19,7 @@ namespace network {
 namespace {
 
 using namespace std::chrono_literals;
-using tavrin::memory::test::MakeBuffer;
+using test::MakeBuffer;
 using test::PlainUdpPeer;
 using test::ReadCollector;
 

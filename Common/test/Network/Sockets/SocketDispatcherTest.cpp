@@ -22,8 +22,8 @@ namespace network {
 namespace {
 
 using namespace std::chrono_literals;
-using tavrin::memory::test::MakeBuffer;
 using test::FakeSocket;
+using test::MakeBuffer;
 using test::PlainUdpPeer;
 using test::ReadCollector;
 

@@ -19,8 +19,8 @@ namespace network {
 namespace {
 
 using namespace std::chrono_literals;
-using tavrin::memory::test::MakeBuffer;
 using test::FakeSocket;
+using test::MakeBuffer;
 
 class SocketManagerTest : public ::testing::Test {
 protected:

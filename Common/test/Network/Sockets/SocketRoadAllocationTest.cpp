@@ -47,7 +47,7 @@ TEST_F(SocketRoadAllocationTest, AWriteNobodyWaitsForAllocatesNothing) {
     test::PlainUdpPeer peer;
     std::vector<memory::Buffer2> datagrams;
     for (int i = 0; i < kDatagrams; ++i) {
-        datagrams.push_back(tavrin::memory::test::MakeBuffer(env_.bufferFactory, "datagram " + std::to_string(i)));
+        datagrams.push_back(test::MakeBuffer(env_.bufferFactory, "datagram " + std::to_string(i)));
     }
     const auto address = test::Loopback();
     const Port port(peer.GetPort());

@@ -26,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using boost::asio::ip::udp;
-using tavrin::memory::test::MakeBuffer;
+using test::MakeBuffer;
 using test::PlainUdpPeer;
 using test::ReadCollector;
 

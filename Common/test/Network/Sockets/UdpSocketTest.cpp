@@ -24,7 +24,7 @@ namespace network {
 namespace {
 
 using namespace std::chrono_literals;
-using tavrin::memory::test::MakeBuffer;
+using test::MakeBuffer;
 using test::PlainUdpPeer;
 using test::ReadCollector;
 using test::ToText;

@@ -50,9 +50,9 @@ TEST(UdpSocketWireTest, GatheredBuffersLeaveAsOneDatagramOnTheWire) {
     const auto sendDeadline = std::chrono::steady_clock::now() + 30s;
     while (exitCode == -1 && std::chrono::steady_clock::now() < sendDeadline) {
         std::vector<memory::Buffer2> buffers;
-        buffers.push_back(tavrin::memory::test::MakeBuffer(env.bufferFactory, "first-"));
-        buffers.push_back(tavrin::memory::test::MakeBuffer(env.bufferFactory, "second-"));
-        buffers.push_back(tavrin::memory::test::MakeBuffer(env.bufferFactory, "third"));
+        buffers.push_back(test::MakeBuffer(env.bufferFactory, "first-"));
+        buffers.push_back(test::MakeBuffer(env.bufferFactory, "second-"));
+        buffers.push_back(test::MakeBuffer(env.bufferFactory, "third"));
         socket->WriteMultipleData(test::Loopback(), Port(peer.GetPort()), std::move(buffers), {});
         exitCode = capture.Wait(200ms);
     }

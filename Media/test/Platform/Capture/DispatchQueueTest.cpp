@@ -163,7 +163,7 @@ TEST(DispatchQueueTest, AQueueReleasedByItsOwnBlockStaysListedUntilItsLastBlockH
     const std::string nameWhileBusy = threading::Thread::GetThreadNameWithId(worker);
     finish = true;
     EXPECT_EQ(nameWhileBusy, "queue.listed");
-    EXPECT_TRUE(test::WaitUntilThreadEnded(worker));
+    EXPECT_TRUE(tavrin::test::WaitUntilThreadEnded(worker));
 }
 
 // A process that ends as the tests' main does, by letting its listed threads finish before it
@@ -180,7 +180,7 @@ TEST_F(DispatchQueueExitTest, TheProcessExitsCleanlyWhileAReleasedQueueIsStillLo
     EXPECT_EXIT(
         {
             auto queue = std::make_shared<DispatchQueue>("queue.exit");
-            const test::CapturingLogSink log;  // with a sink the core is on and makes the records
+            const tavrin::test::CapturingLogSink log;  // with a sink the core is on and makes the records
             const auto logger = std::make_shared<logging::Logger>("DispatchQueueExitTest", boost::none, false);
             TAVRIN_LOG(logger, Info) << "The first record of the process";
             static std::atomic<bool> release{false};

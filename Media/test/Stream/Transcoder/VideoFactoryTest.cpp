@@ -215,7 +215,7 @@ TEST_F(VideoFactoryTest, OneSourceBecomesThreeH264LayersFromXMbrParameters) {
     std::string source;
     for (size_t index = 0; index < kFrames; ++index) {
         const auto frame = frames->GetNextFrame();
-        source += tavrin::crypto::test::BytesOf(*frame->GetMediaData());
+        source += test::BytesOf(*frame->GetMediaData());
         input->PublishRtpMessage(frame);
         // Paced as a camera would be: each layer's last packet of the picture is out before the next.
         for (const auto& recorder : recorders) {

@@ -8,6 +8,7 @@
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/SecureServerSocket.h>
+#include <Poco/Net/ServerSocket.h>
 #include <Poco/StreamCopier.h>
 #include <Poco/ThreadPool.h>
 #include <Poco/URI.h>
@@ -54,13 +55,18 @@ public:
     };
 
     // Credentials the platform's routes check; none: an application's backend, which checks nothing.
+    // Without a certificate it serves plain HTTP.
     AdminApiTestServer(const std::string& certificateFile, const std::string& keyFile, std::string applicationId,
                        std::string secret)
         : applicationId_(std::move(applicationId)),
           secret_(std::move(secret)),
-          context_(new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, keyFile, certificateFile, "",
-                                          Poco::Net::Context::VERIFY_NONE)),
-          socket_(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context_),
+          context_(certificateFile.empty()
+                       ? nullptr
+                       : new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, keyFile, certificateFile, "",
+                                                Poco::Net::Context::VERIFY_NONE)),
+          socket_(context_ ? Poco::Net::ServerSocket(Poco::Net::SecureServerSocket(
+                                 Poco::Net::SocketAddress("127.0.0.1", 0), 64, context_))
+                           : Poco::Net::ServerSocket(Poco::Net::SocketAddress("127.0.0.1", 0), 64)),
           pool_(2, 32) {
         auto* params = new Poco::Net::HTTPServerParams;
         params->setMaxThreads(32);
@@ -84,7 +90,9 @@ public:
     }
 
     uint16_t GetPort() const { return socket_.address().port(); }
-    std::string Url(const std::string& path) const { return "https://localhost:" + std::to_string(GetPort()) + path; }
+    std::string Url(const std::string& path) const {
+        return (context_ ? "https://localhost:" : "http://localhost:") + std::to_string(GetPort()) + path;
+    }
 
     void Script(const std::string& path, std::vector<Answer> answers) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -204,7 +212,7 @@ private:
     const std::string applicationId_;
     const std::string secret_;
     Poco::Net::Context::Ptr context_;
-    Poco::Net::SecureServerSocket socket_;
+    Poco::Net::ServerSocket socket_;
     Poco::ThreadPool pool_;
     std::unique_ptr<Poco::Net::HTTPServer> server_;
     mutable std::mutex mutex_;

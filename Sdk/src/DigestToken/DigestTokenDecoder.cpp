@@ -6,6 +6,7 @@
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
+#include "Common/Network/Json/ParseErrorException.h"
 #include "Common/Network/Json/Reader.h"
 #include "Common/Network/Json/Writer.h"
 #include "Common/System/TavrinException.h"
@@ -37,7 +38,21 @@ std::string MaskedText(const rapidjson::Document& layer) {
             }
         }
     }
-    return Writer::WriteObject(copy);
+    std::string text = Writer::WriteObject(copy);
+    text.pop_back();  // the final newline, inside a log line
+    return text;
+}
+
+// A syntax error's place quotes the token's own text around the error: it is masked.
+rapidjson::Document ParseDigestTokenLayer(const std::string& text) {
+    try {
+        return Reader::Parse(text.data(), text.size());
+    } catch (const network::json::ParseErrorException& e) {
+        if (e.GetPlace().empty()) {
+            throw;
+        }
+        throw network::json::ParseErrorException(e.GetMessage(), kMasked);
+    }
 }
 
 }  // namespace
@@ -68,7 +83,7 @@ DigestTokenDecoder::DecodeResult DigestTokenDecoder::Decode(const std::string& t
         return {DigestTokenDecodeResult::kNotADigestToken, boost::none};
     }
     const std::string layer2Text = DecodeBase64(text.substr(prefixLength));
-    const rapidjson::Document layer2 = Reader::Parse(layer2Text.data(), layer2Text.size());
+    const rapidjson::Document layer2 = ParseDigestTokenLayer(layer2Text);
 
     for (const char* name : kExpectedMembers) {
         if (layer2.MemberCount() == 0 || !layer2.HasMember(name)) {
@@ -78,10 +93,10 @@ DigestTokenDecoder::DecodeResult DigestTokenDecoder::Decode(const std::string& t
         }
     }
 
-    const std::string claimsText = Reader::Get<std::string>(Reader::GetNode(layer2, "token"), {__FILE__, __LINE__});
-    rapidjson::Document claims = Reader::Parse(claimsText.data(), claimsText.size());
+    const std::string claimsText = Reader::Get<std::string>(Reader::GetNode(layer2, "token"), "token");
+    rapidjson::Document claims = ParseDigestTokenLayer(claimsText);
     const std::string applicationId =
-        Reader::Get<std::string>(Reader::GetNode(layer2, "applicationId"), {__FILE__, __LINE__});
+        Reader::Get<std::string>(Reader::GetNode(layer2, "applicationId"), "applicationId");
     auto& allocator = claims.GetAllocator();
     claims.AddMember(
         rapidjson::Value("applicationId", allocator),

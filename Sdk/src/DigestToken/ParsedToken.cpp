@@ -118,7 +118,10 @@ void ParsedToken::Print(std::ostream* stream) const {
         PrintList(stream, "applyTags", *applyTags);
     }
     if (stream->iword(logging::LoggingVerbosityHelper::kVerbosityOptionIndex) == 1) {
-        *stream << ",JSON=" << network::json::Writer::WriteObject(claims);
+        // The written text ends in a newline, which has no place inside the printed form.
+        const std::string json = network::json::Writer::WriteObject(claims);
+        *stream << ",JSON=";
+        stream->write(json.data(), static_cast<std::streamsize>(json.size() - 1));
     }
     *stream << "]";
 }

@@ -110,7 +110,7 @@ TEST_F(AdminApiTest, TheClientChoosesItsUriAndCredentialsFromTheBackendTheEnviro
     const std::vector<Row> rows = {
         {"a backend never gets the environment's credentials", kCredentials,
          withBackend("https://backend.example.com/tokens"),
-         "AdminApi[isAvailable=1, credentials=N/A, uri=https://backend.example.com/tokens/, authenticationData={}, "
+         "AdminApi[isAvailable=1, credentials=N/A, uri=https://backend.example.com/tokens/, authenticationData={}\n, "
          "requestTimeout=15s]"},
         {"authentication data is kept, never printed",
          {},
@@ -126,33 +126,48 @@ TEST_F(AdminApiTest, TheClientChoosesItsUriAndCredentialsFromTheBackendTheEnviro
         {"a token without credentials: a client that cannot create tokens",
          {},
          fromSession("wss://kovra.example.com/ws", true),
-         "AdminApi[isAvailable=0, credentials=N/A, uri=https://kovra.example.com/kovra/, authenticationData={}, "
+         "AdminApi[isAvailable=0, credentials=N/A, uri=https://kovra.example.com/kovra/, authenticationData={}\n, "
          "requestTimeout=15s]"},
         {"credentials, the default port of wss", kCredentials, fromSession("wss://kovra.example.com:443/ws"),
          "AdminApi[isAvailable=1, credentials=" + kWithCredentials +
-             ", uri=https://kovra.example.com/kovra/, authenticationData={}, requestTimeout=15s]"},
+             ", uri=https://kovra.example.com/kovra/, authenticationData={}\n, requestTimeout=15s]"},
         {"credentials, another port stays", kCredentials, fromSession("wss://kovra.example.com:8443/ws/path"),
          "AdminApi[isAvailable=1, credentials=" + kWithCredentials +
-             ", uri=https://kovra.example.com:8443/kovra/, authenticationData={}, requestTimeout=15s]"},
-        {"ws becomes http", kCredentials, fromSession("ws://kovra.example.com:8080/ws"),
+             ", uri=https://kovra.example.com:8443/kovra/, authenticationData={}\n, requestTimeout=15s]"},
+        {"ws becomes http, over which credentials never go", kCredentials,
+         fromSession("ws://kovra.example.com:8080/ws", true),
+         "AdminApi[isAvailable=0, credentials=N/A, uri=http://kovra.example.com:8080/kovra/, "
+         "authenticationData={}\n, requestTimeout=15s]"},
+        {"http credentials dropped, and no token: no client", kCredentials,
+         fromSession("ws://kovra.example.com:8080/ws"), ""},
+        {"an http admin URI of the environment drops the credentials too",
+         {kCredentials[0], kCredentials[1], {"TAVRIN_ADMIN_API_URI", "http://admin.example.com/api"}},
+         fromSession("wss://kovra.example.com/ws", true),
+         "AdminApi[isAvailable=0, credentials=N/A, uri=http://admin.example.com/api/, authenticationData={}\n, "
+         "requestTimeout=15s]"},
+        {"a WSS scheme in capitals", kCredentials, fromSession("WSS://kovra.example.com/ws"),
          "AdminApi[isAvailable=1, credentials=" + kWithCredentials +
-             ", uri=http://kovra.example.com:8080/kovra/, authenticationData={}, requestTimeout=15s]"},
+             ", uri=https://kovra.example.com/kovra/, authenticationData={}\n, requestTimeout=15s]"},
+        {"a backend over http gets no credentials anyway", kCredentials,
+         withBackend("http://backend.example.com:8080/tokens"),
+         "AdminApi[isAvailable=1, credentials=N/A, uri=http://backend.example.com:8080/tokens/, "
+         "authenticationData={}\n, requestTimeout=15s]"},
         {"another scheme stays", kCredentials, fromSession("https://kovra.example.com/ws"),
          "AdminApi[isAvailable=1, credentials=" + kWithCredentials +
-             ", uri=https://kovra.example.com/kovra/, authenticationData={}, requestTimeout=15s]"},
+             ", uri=https://kovra.example.com/kovra/, authenticationData={}\n, requestTimeout=15s]"},
         {"the environment's admin URI gets its slash",
          {kCredentials[0], kCredentials[1], {"TAVRIN_ADMIN_API_URI", "https://admin.example.com/api"}},
          fromSession("wss://kovra.example.com/ws"),
          "AdminApi[isAvailable=1, credentials=" + kWithCredentials +
-             ", uri=https://admin.example.com/api/, authenticationData={}, requestTimeout=15s]"},
+             ", uri=https://admin.example.com/api/, authenticationData={}\n, requestTimeout=15s]"},
         {"an empty admin URI is ignored",
          {kCredentials[0], kCredentials[1], {"TAVRIN_ADMIN_API_URI", ""}},
          fromSession("wss://kovra.example.com/ws"),
          "AdminApi[isAvailable=1, credentials=" + kWithCredentials +
-             ", uri=https://kovra.example.com/kovra/, authenticationData={}, requestTimeout=15s]"},
+             ", uri=https://kovra.example.com/kovra/, authenticationData={}\n, requestTimeout=15s]"},
         {"a request time-out of its own", kCredentials, withTimeout,
          "AdminApi[isAvailable=1, credentials=" + kWithCredentials +
-             ", uri=https://kovra.example.com/kovra/, authenticationData={}, requestTimeout=30s]"},
+             ", uri=https://kovra.example.com/kovra/, authenticationData={}\n, requestTimeout=30s]"},
         {"empty authentication data", {}, emptyData, ""},
         {"authentication data that is no object", {}, arrayData, ""},
         {"a backend URI that does not parse", {}, withBackend("https://exa mple.com:port/"), ""},
@@ -295,13 +310,17 @@ TEST_F(AdminApiTest, AClientWithoutCredentialsForThePlatformCreatesNoToken) {
     }
 }
 
-TEST_F(AdminApiTest, ACreatedClientDoesNotRequestTokensYet) {
+// Token operations build their request and send nothing until subscribed; the client from the context
+// goes with its owners, pending nothing.
+TEST_F(AdminApiTest, AnAvailableClientReturnsColdObservables) {
     ASSERT_NE(context_, nullptr);
     Setup setup;
     setup.backendUri = system::Uri("https://backend.example.com/");
-    const auto client = TrySetup(setup);
+    auto client = TrySetup(setup);
     ASSERT_TRUE(client && *client);
-    EXPECT_THROW((*client)->CreateAuthenticationToken(), system::TavrinException);
+    EXPECT_NE((*client)->CreateAuthenticationToken(), nullptr);
+    EXPECT_NE((*client)->CreateStreamTokenForPublishing("session", {"real-time"}), nullptr);
+    EXPECT_NE((*client)->CreateStreamTokenForSubscribing("session", {}, "origin", {"other"}), nullptr);
 }
 
 TEST(AdminApiContextTest, AContextNotOwnedByASharedPointerCannotSetUpAClient) {

@@ -2,14 +2,74 @@
 
 #include "Common/Network/Json/ParseErrorException.h"
 
-#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
 
+#include <algorithm>
+#include <array>
 #include <sstream>
 
 namespace tavrin {
 namespace network {
 namespace json {
 namespace {
+
+// Iterative: the parser keeps its nesting on the heap, so a deep document cannot exhaust the stack. The
+// parse stops after the root value; what follows it is checked below, to the last byte of the input (the
+// library would stop at a NUL character and take it for the end).
+constexpr unsigned kReaderParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag;
+constexpr size_t kReaderContextBytes = 32;
+constexpr const char kReaderByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kReaderByteOrderMarkSize = sizeof(kReaderByteOrderMark) - 1;
+
+// The program's own texts, by the library's parse error codes 1 to 17.
+constexpr std::array<const char*, 17> kReaderErrorTexts{{
+    "The document is empty.",
+    "The document root must not be followed by other values.",
+    "Unrecognized token/Missed or invalid value.",
+    "Missing a name for object member.",
+    "Missing a colon after a name of object member.",
+    "Missing a comma or '}' after an object member.",
+    "Missing a comma or ']' after an array element.",
+    "Incorrect hex digit after \\u escape in string.",
+    "The surrogate pair in string is invalid.",
+    "Invalid escape character in string.",
+    "Missing a closing quotation mark in string.",
+    "Invalid encoding in string.",
+    "Number too big to be stored in double.",
+    "Miss fraction part in number.",
+    "Miss exponent in number.",
+    "Terminate parsing due to Handler error.",
+    "Unspecific syntax error.",
+}};
+
+const char* ReaderErrorText(rapidjson::ParseErrorCode code) {
+    const auto index = static_cast<size_t>(code);
+    if (index < 1 || index > kReaderErrorTexts.size()) {
+        return "Unknown error.";
+    }
+    return kReaderErrorTexts[index - 1];
+}
+
+// Up to 32 bytes either side of the offset around "<error>", with "..." where more was left out.
+std::string ReaderErrorPlace(const char* data, size_t size, size_t offset) {
+    const size_t before = std::min(offset, kReaderContextBytes);
+    const size_t after = offset < size ? std::min(size - offset, kReaderContextBytes) : 0;
+    std::string place;
+    if (offset > kReaderContextBytes) {
+        place += "...";
+    }
+    place.append(data + offset - before, before);
+    place += "<error>";
+    place.append(data + offset, after);
+    if (offset < size && after < size - offset) {
+        place += "...";
+    }
+    return place;
+}
+
+bool IsReaderWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 rapidjson::Value::ConstMemberIterator FindMember(const rapidjson::Value& object, boost::string_view name) {
     // FindMember takes the first member of the name, as lookups of duplicated names must.
@@ -18,35 +78,53 @@ rapidjson::Value::ConstMemberIterator FindMember(const rapidjson::Value& object,
 
 }  // namespace
 
-rapidjson::Document Reader::Parse(const char* text, size_t length) {
-    if (text == nullptr || length == 0) {
+rapidjson::Document Reader::Parse(const char* data, size_t size) {
+    if (data == nullptr || size == 0) {
         std::ostringstream message;
-        message << "Empty input, buffer: [" << (text == nullptr ? "null" : "") << "], size: [" << length << "]";
-        throw ParseErrorException(message.str(), __FILE__, __LINE__);
+        message << "Empty input, buffer: [" << (data == nullptr ? "nullptr" : "not nullptr") << "], size: [" << size
+                << "]";
+        throw ParseErrorException(message.str(), "");
+    }
+    rapidjson::MemoryStream stream(data, size);
+    if (size >= kReaderByteOrderMarkSize &&
+        std::equal(kReaderByteOrderMark, kReaderByteOrderMark + kReaderByteOrderMarkSize, data)) {
+        for (size_t i = 0; i < kReaderByteOrderMarkSize; ++i) {
+            stream.Take();
+        }
     }
     rapidjson::Document document;
-    document.Parse(text, length);
-    if (document.HasParseError()) {
-        // The text itself stays out of the message: it may carry credentials.
-        std::ostringstream message;
-        message << "Parse error [" << rapidjson::GetParseError_En(document.GetParseError()) << "] at offset ["
-                << document.GetErrorOffset() << "] of [" << length << "] characters";
-        throw ParseErrorException(message.str(), __FILE__, __LINE__);
+    document.ParseStream<kReaderParseFlags, rapidjson::UTF8<>>(stream);
+    rapidjson::ParseErrorCode code = document.GetParseError();
+    size_t offset = document.GetErrorOffset();
+    if (code == rapidjson::kParseErrorDocumentEmpty && offset < size) {
+        // The iterative parser calls a first byte that starts no value an empty document; the grammar's
+        // error, as the recursive parser gives it, is an invalid value.
+        code = rapidjson::kParseErrorValueInvalid;
+    } else if (!document.HasParseError()) {
+        offset = stream.Tell();
+        while (offset < size && IsReaderWhitespace(data[offset])) {
+            ++offset;
+        }
+        if (offset < size) {
+            code = rapidjson::kParseErrorDocumentRootNotSingular;
+        }
+    }
+    if (code != rapidjson::kParseErrorNone) {
+        throw ParseErrorException(ReaderErrorText(code), ReaderErrorPlace(data, size, std::min(offset, size)));
     }
     if (!document.IsObject()) {
-        throw ParseErrorException("Not an object", __FILE__, __LINE__);
+        throw ParseErrorException("Not an object", "");
     }
     return document;
 }
 
 const rapidjson::Value& Reader::GetNode(const rapidjson::Value& object, boost::string_view name) {
     if (!object.IsObject()) {
-        throw ParseErrorException("GetNode(): not an object when looking for [" + name.to_string() + "]", __FILE__,
-                                  __LINE__);
+        throw ParseErrorException("GetNode()", name);
     }
     const auto member = FindMember(object, name);
     if (member == object.MemberEnd()) {
-        throw ParseErrorException("GetNode(): no member [" + name.to_string() + "]", __FILE__, __LINE__);
+        throw ParseErrorException("GetNode()", name);
     }
     return member->value;
 }
@@ -54,7 +132,7 @@ const rapidjson::Value& Reader::GetNode(const rapidjson::Value& object, boost::s
 template <>
 std::string Reader::Get<std::string>(const rapidjson::Value& value, const ErrorPlace& place) {
     if (!value.IsString()) {
-        throw ParseErrorException("Get(): wrong type", place.file, place.line);
+        throw ParseErrorException("Get(): wrong type", place);
     }
     return std::string(value.GetString(), value.GetStringLength());
 }

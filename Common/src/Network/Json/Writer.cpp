@@ -11,7 +11,15 @@ std::string Writer::WriteObject(const rapidjson::Value& value) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     value.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
+    std::string text;
+    text.reserve(buffer.GetSize() + 1);
+    text.append(buffer.GetString(), buffer.GetSize());
+    text += '\n';
+    return text;
+}
+
+StringReference Writer::CreateStringReference(const std::string& text, Allocator* /*allocator*/) {
+    return StringReference(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
 }  // namespace json

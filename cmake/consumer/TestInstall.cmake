@@ -17,13 +17,13 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/cmake/consumer -B ${WORK_DIR}/build -G Nin
   -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_FLAGS=${CXX_FLAGS}
   -DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS} -DTAVRIN_HEADER_ROOT=${prefix}/include/tavrin
   -DCMAKE_CXX_COMPILER_LAUNCHER=)
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build --parallel 2)
 run(${WORK_DIR}/build/consumer)
 set(session_runner ${PYTHON} ${SOURCE_DIR}/cmake/consumer/run_consumers.py ${BACKEND})
 run(${session_runner} ${WORK_DIR}/build/publisher ${WORK_DIR}/build/subscriber)
 
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
-execute_process(COMMAND pkg-config --cflags --libs --static tavrin
+execute_process(COMMAND pkg-config --cflags --libs tavrin
   OUTPUT_VARIABLE pc OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "pkg-config does not know tavrin")

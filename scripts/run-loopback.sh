@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The SDK's main job: starts the embedded test backend, runs the loopback example against it (trusting
 # the backend's CA through SSL_CERT_FILE, with the SDK's synthetic media sources), stops the backend and
-# exits with the program's status. Extra arguments go to the program (for example --seconds 5). The
-# backend's lines are printed beside the program's, marked "backend:".
+# exits with the program's status. Extra arguments go to the program (for example --seconds 5 or
+# --record run.y4m). The backend's lines are printed beside the program's, marked "backend:", except its
+# "FIGURES" line of every second: it goes to a file the program reads for its progress lines.
 set -uo pipefail
 build=${1:?build folder}
 shift || true
@@ -14,8 +15,11 @@ done
 
 say() { echo "$(date -u +%T.%3N) backend: $1"; }
 
+figures_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-loopback.XXXXXX") || exit 1
+figures=$figures_dir/figures
+
 # The backend stops when its standard input closes, so it ends with this script however the script ends.
-coproc BACKEND { exec "$backend_program" 2>&1; }
+coproc BACKEND { TAVRIN_TEST_BACKEND_FIGURES=1 exec "$backend_program" 2>&1; }
 backend_pid=$BACKEND_PID
 # Held by this shell alone: the reader below closes its copy of the backend's input.
 exec {backend_out}<&"${BACKEND[0]}" {backend_in}>&"${BACKEND[1]}"
@@ -31,6 +35,7 @@ stop_backend() {
   kill -KILL "$backend_pid" 2>/dev/null
   wait "$backend_pid" 2>/dev/null
   [ -n "${reader_pid:-}" ] && wait "$reader_pid" 2>/dev/null
+  rm -rf "$figures_dir"
 }
 trap stop_backend EXIT
 
@@ -49,11 +54,18 @@ if [ -z "$base_uri" ] || [ -z "$ca_bundle" ] || [ -z "$application" ]; then
 fi
 {
   exec {backend_in}>&-
-  while IFS= read -r line; do say "$line"; done
+  while IFS= read -r line; do
+    case $line in
+      # Replaced whole, so that the program never reads half a line.
+      "FIGURES "*) echo "$line" > "$figures.new" && mv -f "$figures.new" "$figures" ;;
+      *) say "$line" ;;
+    esac
+  done
 } <&"$backend_out" &
 reader_pid=$!
 
-SSL_CERT_FILE=$ca_bundle TAVRIN_SYNTHETIC_MEDIA_SOURCE=1 "$program" --backend "$base_uri" --application "$application" "$@"
+SSL_CERT_FILE=$ca_bundle TAVRIN_SYNTHETIC_MEDIA_SOURCE=1 "$program" --backend "$base_uri" --application "$application" \
+  --backend-figures "$figures" "$@"
 status=$?
 stop_backend
 trap - EXIT

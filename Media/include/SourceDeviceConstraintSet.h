@@ -53,6 +53,12 @@ public:
     // read as a double or an unsigned long either way; a double read as unsigned long is truncated
     // toward zero into [0, 2^64 - 1], with a report when that loses precision. Enumerations and
     // strings are read only as themselves.
+// GCC 12 takes the storage of an empty boost::optional of a trivially copyable type, returned by value, for
+// uninitialized: boost copies it whole, and reads it only when a value is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     template <typename T>
     static boost::optional<T> TryGetValue(const boost::optional<SourceDeviceConstraintValue>& value) {
         if (!value) {
@@ -63,6 +69,9 @@ public:
         }
         return boost::none;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
     // The exact value if there is one, else the ideal value, else defaultValue. A role present with
     // a value T does not accept is reported and gives defaultValue; an exact value of another type
@@ -96,7 +105,9 @@ public:
     // Every role absent in both, or present in both with the same alternative and an equal value
     // (a NaN equals nothing).
     bool operator==(const SourceDeviceConstraintSet& other) const;
-    bool operator!=(const SourceDeviceConstraintSet& other) const { return !(*this == other); }
+    bool operator!=(const SourceDeviceConstraintSet& other) const {
+        return !(*this == other);
+    }
 
     // "SourceDeviceConstraintSet[Min=.., Max=.., Exact=.., Ideal=..]", an absent role as "N/A".
     void Print(std::ostream* stream) const override;
@@ -112,6 +123,10 @@ private:
     boost::optional<SourceDeviceConstraintValue> ideal_;
 };
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // as TryGetValue above
+#endif
 template <>
 inline boost::optional<double> SourceDeviceConstraintSet::TryGetValue<double>(
     const boost::optional<SourceDeviceConstraintValue>& value) {
@@ -153,6 +168,9 @@ inline boost::optional<unsigned long> SourceDeviceConstraintSet::TryGetValue<uns
                                                                                   << "] is losing precision");
     return r;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace media
 }  // namespace tavrin

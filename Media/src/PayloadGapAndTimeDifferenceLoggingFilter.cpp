@@ -112,6 +112,12 @@ boost::optional<logging::LogLevel> PayloadGapAndTimeDifferenceLoggingFilter::Rep
     return level_ > cap ? cap : level_;
 }
 
+// GCC 12 takes the storage of an empty boost::optional (the entry a map lookup may leave empty) for
+// uninitialized when it is copied or destroyed: boost reads the shared pointer inside only when it is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void PayloadGapAndTimeDifferenceLoggingFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                                            const pipeline::SharedPayloadSinkHandler& sink) {
     if (payload->GetMediaType() == pipeline::MediaType::kControl) {
@@ -244,6 +250,9 @@ void PayloadGapAndTimeDifferenceLoggingFilter::ApplyFilter(pipeline::SharedPaylo
     map_.AddOrUpdateMapping(id, Entry(std::shared_ptr<const SsrcMapEntry>(std::move(next))));
     sink(payload);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void PayloadGapAndTimeDifferenceLoggingFilter::CheckAudio(const pipeline::Payload& payload,
                                                           const SsrcMapEntry& previous, int64_t mediaTimeStamp) {

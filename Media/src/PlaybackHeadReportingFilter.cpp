@@ -68,6 +68,12 @@ void PlaybackHeadReportingFilter::ApplyFilter(pipeline::SharedPayloadFlow payloa
     sink(payload);
 }
 
+// GCC 12 takes the storage of an empty boost::optional of a trivially copyable type for uninitialized when it
+// is copied or compared: boost copies the storage whole and reads it only when a value is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void PlaybackHeadReportingFilter::Report(const pipeline::Payload& payload) {
     const uint64_t rtp = payload.GetRtpTimeStamp();
     boost::optional<PlaybackHeadTimeBase> base;
@@ -96,6 +102,9 @@ void PlaybackHeadReportingFilter::Report(const pipeline::Payload& payload) {
                                       static_cast<double>(base->GetRtpClockRate()));
     playbackHead_->OnNext(base->GetUtcTimeBase() + boost::posix_time::microseconds(static_cast<int64_t>(elapsed)));
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void PlaybackHeadReportingFilter::Print(std::ostream* stream) const {
     std::lock_guard<std::mutex> lock(timeBases_->mutex);

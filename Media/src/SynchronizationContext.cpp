@@ -185,6 +185,12 @@ void SynchronizationContext::UpdateTimeBaseAndCalculateRtpAtTimeBase(
     CalculateAndSetRtpAtTimeBase();
 }
 
+// GCC 12 takes the storage of an empty boost::optional of a trivially copyable type for uninitialized when it
+// is copied or compared: boost copies the storage whole and reads it only when a value is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void SynchronizationContext::CalculateAndSetRtpAtTimeBase() {
     if (!mostRecentSenderReport_) {
         TAVRIN_DEBUG_ASSERT(false, "Trying to calculate RTP timestamp for SSRC ["
@@ -254,6 +260,9 @@ void SynchronizationContext::CalculateAndSetRtpAtTimeBase() {
                               << "], difference to master SR generation [" << toMaster
                               << "us], SR: " << *mostRecentSenderReport_;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 SynchronizationContext::TimePoint SynchronizationContext::GetPlaybackTimeStamp(
     const uint64_t& rtpTimeStamp, const pipeline::MediaProtocol& protocol) {

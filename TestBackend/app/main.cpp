@@ -3,7 +3,9 @@
 // line per event (requests, and the media legs' ICE, DTLS and forwarding), until SIGTERM or SIGINT
 // arrives or standard input closes.
 // TAVRIN_TEST_BACKEND_VIDEO_CODEC ("H264", "VP8") narrows the legs' offers to that video codec;
-// TAVRIN_TEST_BACKEND_RTP_CAPTURE names a pcap file that receives the RTP the legs forward.
+// TAVRIN_TEST_BACKEND_RTP_CAPTURE names a pcap file that receives the RTP the legs forward;
+// TAVRIN_TEST_BACKEND_FIGURES (any value) prints a "FIGURES ..." line of the legs' bit-rates and losses every
+// second.
 //
 // With --download-loss, the RTP the download legs send their clients can be dropped; lines on standard
 // input steer it:
@@ -28,6 +30,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,14 +120,19 @@ int main(int argc, char** argv) {
         }
         const char* codec = std::getenv("TAVRIN_TEST_BACKEND_VIDEO_CODEC");
         const char* capturePath = std::getenv("TAVRIN_TEST_BACKEND_RTP_CAPTURE");
+        const char* figures = std::getenv("TAVRIN_TEST_BACKEND_FIGURES");
+        const bool reportFigures = figures != nullptr && *figures != '\0';
         const auto capture = capturePath == nullptr || *capturePath == '\0'
                                  ? nullptr
                                  : std::make_shared<tavrin::testbackend::RtpCapture>(capturePath);
         // Streams are forwarded: an upload's media reaches every download of it.
-        options.makeLegs = [loss, codec, capture](const std::string&) {
+        options.makeLegs = [loss, codec, capture, reportFigures](const std::string&) {
             auto legs = std::make_shared<tavrin::testbackend::SfuLegs>(Say, loss);
             legs->OfferOnlyVideoCodec(codec == nullptr ? "" : codec);
             legs->CaptureForwardedRtp(capture);
+            if (reportFigures) {
+                legs->ReportFiguresEvery(std::chrono::seconds(1));
+            }
             std::lock_guard<std::mutex> lock(legsMutex);
             madeLegs.push_back(legs);
             return legs;

@@ -12,6 +12,7 @@ void BitRateMeter::Count(size_t bytes) {
         first_.store(now, std::memory_order_relaxed);
     }
     bytes_.fetch_add(bytes, std::memory_order_relaxed);
+    lastBytes_.store(bytes, std::memory_order_relaxed);
     last_.store(now, std::memory_order_relaxed);
 }
 
@@ -20,8 +21,9 @@ double BitRateMeter::GetKilobitsPerSecond() const {
     if (packets_.load(std::memory_order_relaxed) < 2 || elapsed <= 0) {
         return 0;
     }
+    const uint64_t spanned = bytes_.load(std::memory_order_relaxed) - lastBytes_.load(std::memory_order_relaxed);
     // Bits per microsecond are megabits per second.
-    return static_cast<double>(bytes_.load(std::memory_order_relaxed)) * 8 * 1000 / static_cast<double>(elapsed);
+    return static_cast<double>(spanned) * 8 * 1000 / static_cast<double>(elapsed);
 }
 
 std::string BitRateMeter::Describe(const BitRateMeter& video, const BitRateMeter& audio) {

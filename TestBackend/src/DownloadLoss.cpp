@@ -92,6 +92,12 @@ DownloadLoss::Counts DownloadLoss::GetCounts() const {
     return counts_;
 }
 
+std::shared_ptr<const BitRateMeter> DownloadLoss::GetSent(uint32_t ssrc) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = sent_.find(ssrc);
+    return found == sent_.end() ? nullptr : found->second;
+}
+
 void DownloadLoss::Print(std::ostream* stream) const {
     std::lock_guard<std::mutex> lock(mutex_);
     *stream << "DownloadLoss[";
@@ -112,6 +118,11 @@ bool DownloadLoss::ShouldDispatchPacket(const std::shared_ptr<network::IDispatch
     }
     const auto now = std::chrono::steady_clock::now();
     if (send) {
+        auto& sent = sent_[static_cast<uint32_t>(key >> 16)];
+        if (sent == nullptr) {
+            sent = std::make_shared<BitRateMeter>();
+        }
+        sent->Count(packet->GetTotalSize());
         const auto lost = lost_.find(key);
         if (lost != lost_.end()) {
             const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(now - lost->second);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BitRateMeter.h"
+
 #include "Common/Network/IDispatchingStrategy.h"
 
 #include <chrono>
@@ -48,6 +50,9 @@ public:
     void Set(const Settings& settings);
     // The packets seen since construction.
     Counts GetCounts() const;
+    // What went of the stream with this SSRC, as datagrams (SRTP, its tag included): dropped packets are
+    // not counted. Null before its first packet went.
+    std::shared_ptr<const BitRateMeter> GetSent(uint32_t ssrc) const;
 
     void Print(std::ostream* stream) const override;
     // The packet of this SSRC and sequence number carries in-band FEC for the one before it: told by the relay,
@@ -73,6 +78,8 @@ private:
     // The latest packets noted as carrying in-band FEC, oldest first.
     std::unordered_set<uint64_t> fecCarriers_;
     std::deque<uint64_t> fecCarrierOrder_;
+    // By SSRC; a handful of streams per run.
+    std::unordered_map<uint32_t, std::shared_ptr<BitRateMeter>> sent_;
 };
 
 }  // namespace testbackend

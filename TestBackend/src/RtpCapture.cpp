@@ -46,8 +46,7 @@ uint16_t Ipv4Checksum(const uint8_t* header) {
 
 }  // namespace
 
-RtpCapture::RtpCapture(const std::string& path)
-    : start_(std::chrono::steady_clock::now()), file_(std::fopen(path.c_str(), "wb")) {
+RtpCapture::RtpCapture(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
     if (file_ == nullptr) {
         throw std::runtime_error("cannot write the RTP capture " + path);
     }
@@ -140,9 +139,9 @@ void RtpCapture::WriteDatagram(const Part* parts, size_t count) {
     PutBigEndian16(udp + 2, port);
     PutBigEndian16(udp + 4, static_cast<uint16_t>(udpSize));  // checksum 0: none
 
-    // From the capture's start: readers take the first packet's time as the stream's start.
     const auto now =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const uint32_t record[4] = {static_cast<uint32_t>(now / 1000000), static_cast<uint32_t>(now % 1000000),
                                 static_cast<uint32_t>(frame.size() + size), static_cast<uint32_t>(frame.size() + size)};
     std::lock_guard<std::mutex> lock(mutex_);

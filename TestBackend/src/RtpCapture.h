@@ -14,8 +14,9 @@ class Payload;
 namespace testbackend {
 
 // Writes RTP packets to a capture file (pcap, Ethernet) that independent tools read: each packet is one
-// UDP datagram from 127.0.0.1 to 127.0.0.1, its destination port 40000 plus the packet's payload type, so
-// that a reader picks one format by port. Safe to use from several threads.
+// UDP datagram from 127.0.0.1 to 127.0.0.1, stamped with the wall-clock time it was written, its destination
+// port 40000 plus the packet's payload type, so that a reader picks one format by port. Safe to use from
+// several threads.
 class RtpCapture {
 public:
     static constexpr uint16_t kBasePort = 40000;
@@ -38,7 +39,6 @@ private:
     // One datagram of the parts' bytes; the first part starts with the RTP header.
     void WriteDatagram(const Part* parts, size_t count);
 
-    const std::chrono::steady_clock::time_point start_;
     std::mutex mutex_;
     FILE* file_ = nullptr;
 };

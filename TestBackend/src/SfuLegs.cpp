@@ -40,13 +40,16 @@
 #include "Webrtc/RtcSocketOptions.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <future>
+#include <iomanip>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +253,9 @@ private:
 // crosses, so that each leg's receiver reports stay its own.
 struct Relay {
     bool video = false;
+    // The publisher's SSRC of the track, from its first packet.
+    std::atomic<bool> hasSsrc{false};
+    std::atomic<uint32_t> ssrc{0};
     // What the publisher sends of the track.
     std::shared_ptr<BitRateMeter> received = std::make_shared<BitRateMeter>();
     std::shared_ptr<webrtc::IStreamOrigin> origin;
@@ -342,12 +348,17 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
     const std::weak_ptr<webrtc::IStreamOrigin> origin = relay->origin;
     const auto notes = std::make_shared<const InBandFecNotes>(video ? nullptr : loss, track->GetSdp());
     relay->registrations.push_back(relay->source->RegisterRtpMessageHandler(
-        [origin, capture, notes, received = relay->received](const std::shared_ptr<pipeline::Payload>& payload) {
+        [origin, capture, notes, received = relay->received,
+         self = std::weak_ptr<Relay>(relay)](const std::shared_ptr<pipeline::Payload>& payload) {
             const auto target = origin.lock();
             if (target == nullptr) {
                 return false;
             }
             received->Count(RtpPacketSize(*payload));
+            if (const auto relayed = self.lock(); relayed != nullptr && !relayed->hasSsrc.load()) {
+                relayed->ssrc.store(static_cast<uint32_t>(payload->GetPayloadIdentifier().GetValue() & 0xffffffff));
+                relayed->hasSsrc.store(true);
+            }
             if (capture != nullptr) {
                 capture->Write(*payload);
             }
@@ -390,6 +401,9 @@ struct SfuLegs::Leg {
     std::vector<std::shared_ptr<webrtc::IStreamSubscription>> counters;
     std::shared_ptr<BitRateMeter> sentVideo = std::make_shared<BitRateMeter>();
     std::shared_ptr<BitRateMeter> sentAudio = std::make_shared<BitRateMeter>();
+    // A download leg's tracks, and the bytes it had received (upload) or sent (download) at the last figures.
+    std::vector<std::shared_ptr<Relay>> sources;
+    uint64_t reportedBytes = 0;
     std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
 };
 
@@ -461,7 +475,16 @@ void SfuLegs::Serve() {
         std::function<void()> task;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            condition_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            const auto ready = [this] { return stopping_ || !tasks_.empty(); };
+            if (figuresInterval_.count() <= 0) {
+                condition_.wait(lock, ready);
+            } else if (!condition_.wait_until(lock, nextFigures_, ready)) {
+                const auto now = std::chrono::steady_clock::now();
+                nextFigures_ = std::max(nextFigures_ + figuresInterval_, now);
+                lock.unlock();
+                ReportFigures(now);
+                continue;
+            }
             if (tasks_.empty()) {
                 return;
             }
@@ -470,6 +493,80 @@ void SfuLegs::Serve() {
         }
         task();
     }
+}
+
+void SfuLegs::ReportFiguresEvery(std::chrono::milliseconds interval) {
+    // A task, so that the serving loop waits anew with the interval.
+    Run([this, interval] {
+        const auto now = std::chrono::steady_clock::now();
+        lastFigures_ = now;
+        std::lock_guard<std::mutex> lock(mutex_);
+        figuresInterval_ = interval;
+        nextFigures_ = now + interval;
+    });
+}
+
+std::array<std::shared_ptr<const BitRateMeter>, 2> SfuLegs::SentMeters(const Leg& leg) const {
+    if (downloadLoss_ == nullptr) {
+        return {leg.sentAudio, leg.sentVideo};
+    }
+    // What went through the loss, by the tracks' SSRCs.
+    static const auto none = std::make_shared<const BitRateMeter>();
+    std::array<std::shared_ptr<const BitRateMeter>, 2> meters = {none, none};
+    for (const auto& source : leg.sources) {
+        if (source->hasSsrc.load()) {
+            if (auto sent = downloadLoss_->GetSent(source->ssrc.load())) {
+                meters[source->video ? 1 : 0] = std::move(sent);
+            }
+        }
+    }
+    return meters;
+}
+
+void SfuLegs::ReportFigures(std::chrono::steady_clock::time_point now) {
+    std::vector<std::shared_ptr<Leg>> legs;
+    {
+        std::lock_guard<std::mutex> lock(legsMutex_);
+        for (const auto& entry : legs_) {
+            legs.push_back(entry.second);
+        }
+    }
+    uint64_t received = 0;
+    uint64_t sent = 0;
+    uint64_t packetsSent = 0;
+    for (const auto& leg : legs) {
+        uint64_t bytes = 0;
+        if (leg->upload) {
+            for (const auto& relay : leg->relays) {
+                bytes += relay->received->GetBytes();
+            }
+        } else {
+            for (const auto& meter : SentMeters(*leg)) {
+                bytes += meter->GetBytes();
+                packetsSent += meter->GetPackets();
+            }
+        }
+        (leg->upload ? received : sent) += bytes - std::min(bytes, leg->reportedBytes);
+        leg->reportedBytes = bytes;
+    }
+    // Packets dropped and offered to the download legs since the last figures.
+    uint64_t dropped = 0;
+    uint64_t offered = packetsSent - std::min(packetsSent, figuresPacketsSent_);
+    figuresPacketsSent_ = packetsSent;
+    if (downloadLoss_ != nullptr) {
+        const auto counts = downloadLoss_->GetCounts();
+        dropped = counts.dropped - figuresLossCounts_.dropped;
+        offered = dropped + counts.sent - figuresLossCounts_.sent;
+        figuresLossCounts_ = counts;
+    }
+    const double seconds = std::max(1e-3, std::chrono::duration<double>(now - lastFigures_).count());
+    lastFigures_ = now;
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(1)
+         << "FIGURES received_kbps=" << static_cast<double>(received) * 8 / 1000 / seconds
+         << " sent_kbps=" << static_cast<double>(sent) * 8 / 1000 / seconds << " dropped=" << dropped
+         << " offered=" << offered;
+    Event(line.str());
 }
 
 void SfuLegs::Event(const std::string& line) const {
@@ -581,6 +678,7 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
             }
         }
         relays = origin->relays;
+        leg->sources = relays;
         for (const auto& relay : relays) {
             origins.push_back(relay->origin);
         }
@@ -752,11 +850,12 @@ void SfuLegs::ReleaseLeg(const std::string& streamId) {
             leg->reporter->Say("FAILED the connection did not clean up in time");
         }
     }
-    // Bit-rates over the time the leg's packets arrived: what the publisher sent, and what a subscriber was sent.
+    // Bit-rates over the time the leg's packets arrived: what the publisher sent, and what a subscriber was sent
+    // (without the packets the download loss dropped).
+    const auto sent = SentMeters(*leg);
     leg->reporter->Say(leg->upload ? "RELEASED, received " + receivedRates
                                    : "RELEASED after " + std::to_string(leg->reporter->GetForwarded()) +
-                                         " packets forwarded, sent " +
-                                         BitRateMeter::Describe(*leg->sentVideo, *leg->sentAudio));
+                                         " packets forwarded, sent " + BitRateMeter::Describe(*sent[1], *sent[0]));
 }
 
 }  // namespace testbackend

@@ -2,6 +2,10 @@
 
 #include "IStreamLegs.h"
 
+#include "DownloadLoss.h"
+
+#include <array>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -15,7 +19,7 @@
 namespace tavrin {
 namespace testbackend {
 
-class DownloadLoss;
+class BitRateMeter;
 class LegFactories;
 class RtpCapture;
 
@@ -54,6 +58,11 @@ public:
     void OfferOnlyVideoCodec(const std::string& codec);
     // The RTP that publishers send, as their download legs forward it from now on, goes to this capture.
     void CaptureForwardedRtp(std::shared_ptr<RtpCapture> capture);
+    // From now on, a line per interval (none when zero) with the figures of that interval over every leg:
+    // "FIGURES received_kbps=<what publishers sent> sent_kbps=<what subscribers were sent> dropped=<n>
+    // offered=<n>", the last two the RTP packets the download loss dropped and all those the download legs
+    // had to send.
+    void ReportFiguresEvery(std::chrono::milliseconds interval);
 
 private:
     struct Leg;
@@ -68,6 +77,10 @@ private:
     std::string MakeLeg(const std::string& streamId, bool upload, const std::string& originStreamId);
     bool Answer(const std::string& streamId, const std::string& answer);
     void ReleaseLeg(const std::string& streamId);
+    // What a download leg sent, audio then video: with a download loss, only what passed it.
+    std::array<std::shared_ptr<const BitRateMeter>, 2> SentMeters(const Leg& leg) const;
+    // On the legs' thread: the figures from the last report to `now`.
+    void ReportFigures(std::chrono::steady_clock::time_point now);
 
     const std::function<void(const std::string&)> onEvent_;
     std::shared_ptr<LegFactories> factories_;
@@ -85,6 +98,12 @@ private:
     std::condition_variable condition_;
     std::deque<std::function<void()>> tasks_;
     bool stopping_ = false;
+    std::chrono::milliseconds figuresInterval_{0};
+    std::chrono::steady_clock::time_point nextFigures_{};
+    // Used on the legs' thread only: what the last figures counted.
+    std::chrono::steady_clock::time_point lastFigures_{};
+    uint64_t figuresPacketsSent_ = 0;
+    DownloadLoss::Counts figuresLossCounts_;
     std::thread thread_;
 };
 

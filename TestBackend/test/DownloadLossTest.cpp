@@ -170,6 +170,31 @@ TEST(DownloadLossTest, CountsTheDroppedPacketsThatAreSentAgain) {
     EXPECT_TRUE(loss.ShouldDispatchPacket(nullptr, &delay)) << "a packet without a header is only counted";
 }
 
+// What went of each stream, by SSRC: the packets dropped are not counted, in packets or bytes (14 each here).
+TEST(DownloadLossTest, CountsWhatWentOfEachStreamAndNothingDropped) {
+    DownloadLoss loss;
+    std::chrono::microseconds delay(0);
+    const auto offer = [&](uint32_t ssrc, uint16_t sequenceNumber) {
+        return loss.ShouldDispatchPacket(std::make_shared<RtpPacket>(ssrc, sequenceNumber), &delay);
+    };
+    EXPECT_EQ(loss.GetSent(7), nullptr) << "nothing went yet";
+    EXPECT_TRUE(offer(7, 1));
+    EXPECT_TRUE(offer(7, 2));
+    loss.Set({1.0f, 1, 1});
+    EXPECT_FALSE(offer(7, 3));
+    EXPECT_FALSE(offer(8, 1));
+    loss.Set({0.0f, 1, 1});
+    EXPECT_TRUE(offer(7, 4));
+    EXPECT_TRUE(offer(9, 1));
+    const auto seven = loss.GetSent(7);
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(seven->GetPackets(), 3U);
+    EXPECT_EQ(seven->GetBytes(), 3U * 14);
+    EXPECT_EQ(loss.GetSent(8), nullptr) << "a stream whose every packet was dropped sent nothing";
+    ASSERT_NE(loss.GetSent(9), nullptr);
+    EXPECT_EQ(loss.GetSent(9)->GetPackets(), 1U);
+}
+
 // A dropped packet whose successor goes with in-band FEC for it counts as recovered by FEC, once, and then
 // not as recovered by a resend; without FEC in the successor, or with the successor lost too, it does not.
 TEST(DownloadLossTest, CountsTheDroppedPacketsThatTheNextPacketsFecCarries) {

@@ -58,6 +58,12 @@ bool EffectiveLocalStreamFactory::HasMbrEncodingAttribute(const std::shared_ptr<
     return value != nullptr && value->GetContent().GetValue() == protocol::sdp::SdpXEncodeAttributeMethodType::kMbr;
 }
 
+// GCC 12 takes the storage of an empty boost::optional of a trivially copyable type for uninitialized when it
+// is copied or compared: boost copies the storage whole and reads it only when a value is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 EffectiveLocalStreamFactory::TracksByMediaType EffectiveLocalStreamFactory::CreateLocalTracksByMediaTypeCollection(
     const std::shared_ptr<IMediaStream>& localStream) const {
     TracksByMediaType tracks;
@@ -73,7 +79,16 @@ EffectiveLocalStreamFactory::TracksByMediaType EffectiveLocalStreamFactory::Crea
     }
     return tracks;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
+// GCC 12 takes the storage of an empty boost::optional of a trivially copyable type for uninitialized when it
+// is copied or compared: boost copies the storage whole and reads it only when a value is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void EffectiveLocalStreamFactory::VerifySdpMedia(const SdpMediaAndMultiBitRateAttributesType& medias) const {
     std::unordered_set<SdpMediaValueType> seen;
     boost::optional<SdpMediaValueType> previousType;
@@ -103,6 +118,9 @@ void EffectiveLocalStreamFactory::VerifySdpMedia(const SdpMediaAndMultiBitRateAt
                                                                << kMaxMultiBitRateSections << "]");
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 bool EffectiveLocalStreamFactory::HandleStreamWithMbrTranscoding(const std::shared_ptr<IMediaStream>& localStream,
                                                                  const std::shared_ptr<protocol::sdp::Sdp>& remoteSdp,

@@ -1,5 +1,7 @@
 #include "FrameCheck.h"
 
+#include "Y4mWriter.h"
+
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
@@ -121,6 +123,13 @@ void FrameCheck::Process() {
         images.swap(queued_);
     }
     for (auto& image : images) {
+        if (hasArrival_) {
+            longestStep_ = std::max(longestStep_, image.microseconds - lastArrival_);
+        } else {
+            firstArrival_ = image.microseconds;
+            hasArrival_ = true;
+        }
+        lastArrival_ = image.microseconds;
         if (duration_ > 0) {
             Match(image);
             continue;
@@ -137,6 +146,20 @@ void FrameCheck::Finish() {
     if (duration_ <= 0 && first_.size() >= 2) {
         Anchor();
     }
+}
+
+bool FrameCheck::Record(std::unique_ptr<Y4mWriter> writer, std::string* error) {
+    const bool closed = recording_ == nullptr || recording_->TryClose(error);
+    recording_ = std::move(writer);
+    recordingError_.clear();
+    return closed;
+}
+
+int64_t FrameCheck::LongestGapMicroseconds(int64_t sinceMicroseconds, int64_t untilMicroseconds) const {
+    if (!hasArrival_) {
+        return std::max<int64_t>(0, untilMicroseconds - sinceMicroseconds);
+    }
+    return std::max({longestStep_, firstArrival_ - sinceMicroseconds, untilMicroseconds - lastArrival_});
 }
 
 void FrameCheck::Anchor() {
@@ -220,6 +243,12 @@ void FrameCheck::Match(const Arrival& arrival) {
     }
     ++compared_;
     psnrSum_ += psnr;
+    lastPsnr_ = psnr;
+    if (recording_ != nullptr && recordingError_.empty() &&
+        !recording_->TryWrite(image, static_cast<int64_t>(std::llround(duration_)), &recordingError_) &&
+        recordingError_.empty()) {
+        recordingError_ = "the recording failed";
+    }
     if (psnr >= kMatchingPsnr) {
         ++matched_;
         lastMatched_ = n;

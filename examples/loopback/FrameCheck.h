@@ -21,6 +21,8 @@ class StrobeVideoPayloadProvider;
 
 namespace examples {
 
+class Y4mWriter;
+
 // Checks the video frames a renderer hands to its frame-ready callback against the synthetic camera's
 // pictures, which it regenerates: the first frame is found by its picture, each later one among the
 // pictures after the last frame matched, and a frame matches when its PSNR against its picture is 30 dB
@@ -46,11 +48,23 @@ public:
     void Process();
     // The same at the end of the run, when fewer frames than usual may give the frame duration.
     void Finish();
+    // Writes every frame compared with its picture, in order, to the writer from now on (none: no more).
+    // The writer before is closed: false, with the reason in *error, when that failed.
+    bool Record(std::unique_ptr<Y4mWriter> writer, std::string* error);
+    // The writer, or null; once it failed, the reason is in RecordingError and nothing more is written.
+    Y4mWriter* GetRecording() const { return recording_.get(); }
+    const std::string& GetRecordingError() const { return recordingError_; }
 
     size_t Received() const { return received_ + first_.size(); }
     size_t Matched() const { return matched_; }
     // Over the frames compared with their pictures (all but those out of order); 0 before the first.
     double MeanPsnr() const { return compared_ == 0 ? 0 : psnrSum_ / static_cast<double>(compared_); }
+    // Of the last frame compared; 0 before the first.
+    double LastPsnr() const { return lastPsnr_; }
+    // The longest time without a frame: between two frames, from `sinceMicroseconds` (the start of the
+    // watch) to the first and from the last to `untilMicroseconds`, on the steady clock; the whole span
+    // without a frame.
+    int64_t LongestGapMicroseconds(int64_t sinceMicroseconds, int64_t untilMicroseconds) const;
     // From a matched frame's capture to its arrival at the callback, in milliseconds, at the percentile;
     // 0 without a captured frame or a matched one.
     double CaptureToRenderMilliseconds(size_t percent) const;
@@ -85,6 +99,13 @@ private:
 
     // Frames kept until the frame duration is known from the steps between their time stamps.
     std::vector<Arrival> first_;
+    // Arrival times of the first and latest frames read, and the longest step between two.
+    bool hasArrival_ = false;
+    int64_t firstArrival_ = 0;
+    int64_t lastArrival_ = 0;
+    int64_t longestStep_ = 0;
+    std::unique_ptr<Y4mWriter> recording_;
+    std::string recordingError_;
     // The capture time of source frame 0, once the first captured frame is placed; and the latencies.
     bool hasCaptureBase_ = false;
     double captureBase_ = 0;
@@ -104,6 +125,7 @@ private:
     size_t compared_ = 0;
     size_t matched_ = 0;
     double psnrSum_ = 0;
+    double lastPsnr_ = 0;
 };
 
 }  // namespace examples

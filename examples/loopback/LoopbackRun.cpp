@@ -1,6 +1,7 @@
 #include "LoopbackRun.h"
 
 #include "FrameCheck.h"
+#include "Y4mWriter.h"
 
 #include "Common/Threading/Apple/MainQueue.h"
 #include "Sdk/Api/TransparentDecoratorHelper.h"
@@ -20,7 +21,9 @@
 #include "Sdk/Kovra/UserMediaStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <iomanip>
 #include <mutex>
 #include <optional>
@@ -39,6 +42,56 @@ constexpr auto kEndWaitAfterFailure = 10s;
 // Waits pump the main queue, as an application's main thread does, and look at the callbacks' reports
 // this often.
 constexpr auto kPollInterval = 10ms;
+constexpr auto kProgressInterval = 1s;
+// What a run must reach: the share of rendered frames that match their source pictures, their mean PSNR,
+// and the longest time without a frame.
+constexpr double kLeastMatchedPercent = 95;
+constexpr double kLeastMeanPsnr = 30;
+constexpr auto kLongestStall = 1s;
+
+int64_t RunSteadyMicroseconds(LoopbackRun::Clock::time_point time) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
+}
+
+// "<in> kbit/s in, <out> kbit/s out, loss <share> %" from the backend's last "FIGURES received_kbps=<x>
+// sent_kbps=<y> dropped=<n> offered=<m>" line: what it sent the subscriber comes in, what it received from
+// the publisher went out. Empty while the file holds no such line.
+std::string DescribeBackendFigures(const std::string& path) {
+    std::ifstream file(path);
+    std::string word;
+    if (!(file >> word) || word != "FIGURES") {
+        return "";
+    }
+    double received = -1;
+    double sent = -1;
+    double dropped = -1;
+    double offered = -1;
+    while (file >> word) {
+        const auto equals = word.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = word.substr(0, equals);
+        double* const value = key == "received_kbps" ? &received
+                              : key == "sent_kbps"   ? &sent
+                              : key == "dropped"     ? &dropped
+                              : key == "offered"     ? &offered
+                                                     : nullptr;
+        char* end = nullptr;
+        const double number = std::strtod(word.c_str() + equals + 1, &end);
+        if (value == nullptr || end == word.c_str() + equals + 1 || *end != '\0') {
+            continue;
+        }
+        *value = number;
+    }
+    if (received < 0 || sent < 0 || dropped < 0 || offered < 0) {
+        return "";
+    }
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << sent << " kbit/s in, " << received << " kbit/s out, loss "
+         << (offered > 0 ? 100 * dropped / offered : 0.0) << " %";
+    return text.str();
+}
 
 std::string ReasonName(kovra::StreamEndedReason reason) {
     switch (reason) {
@@ -530,6 +583,10 @@ bool LoopbackRun::Render() {
     renderer_->SetRenderSurfaceReadyCallback(
         [&log](const std::shared_ptr<kovra::Renderer>&, const void*) { log.Say("render surface ready"); });
     renderer_->SetFrameReadyCallback(stream->GetVideoTracks().front(), FrameCheck::Callback(frameCheck_));
+    if (!settings_.recordFile.empty()) {
+        std::string unused;
+        frameCheck_->Record(std::make_unique<Y4mWriter>(settings_.recordFile), &unused);
+    }
     const auto status = renderer_->Start();
     if (status != kovra::RendererStartStatus::Ok) {
         log_.Fail("rendering", "the renderer did not start (status " + std::to_string(static_cast<int>(status)) + ")");
@@ -541,36 +598,102 @@ bool LoopbackRun::Render() {
 
 bool LoopbackRun::ReportVideo() {
     frameCheck_->Finish();
+    const size_t received = frameCheck_->Received();
+    const size_t matched = frameCheck_->Matched();
+    const double gap = static_cast<double>(frameCheck_->LongestGapMicroseconds(RunSteadyMicroseconds(runStart_),
+                                                                               RunSteadyMicroseconds(runEnd_))) /
+                       1000;
     std::ostringstream line;
-    line << "video: " << frameCheck_->Received() << " frames received, " << frameCheck_->Matched()
-         << " matched their source pictures, mean PSNR " << std::fixed << std::setprecision(1)
-         << frameCheck_->MeanPsnr() << " dB, capture to render p50 " << frameCheck_->CaptureToRenderMilliseconds(50)
-         << " ms, p95 " << frameCheck_->CaptureToRenderMilliseconds(95) << " ms";
+    line << "video: " << received << " frames received, " << matched << " matched their source pictures, mean PSNR "
+         << std::fixed << std::setprecision(1) << frameCheck_->MeanPsnr() << " dB, capture to render p50 "
+         << frameCheck_->CaptureToRenderMilliseconds(50) << " ms, p95 " << frameCheck_->CaptureToRenderMilliseconds(95)
+         << " ms, longest gap " << gap << " ms";
     log_.Say(line.str());
-    if (frameCheck_->Received() == 0) {
-        log_.Fail("rendering", "no video frame was rendered");
-        return false;
+    bool passed = true;
+    const auto fail = [this, &passed](const std::string& figure, const std::string& detail) {
+        log_.Fail(figure, detail);
+        passed = false;
+    };
+    if (received == 0) {
+        fail("rendering", "no video frame was rendered");
+    } else {
+        const double percent = 100 * static_cast<double>(matched) / static_cast<double>(received);
+        if (percent < kLeastMatchedPercent) {
+            std::ostringstream detail;
+            detail << matched << " of " << received << " frames (" << std::fixed << std::setprecision(1) << percent
+                   << " %) matched their source pictures, fewer than " << kLeastMatchedPercent << " %";
+            fail("matched frames", detail.str());
+        }
+        if (frameCheck_->MeanPsnr() < kLeastMeanPsnr) {
+            std::ostringstream detail;
+            detail << std::fixed << std::setprecision(1) << frameCheck_->MeanPsnr() << " dB, under " << kLeastMeanPsnr
+                   << " dB";
+            fail("mean PSNR", detail.str());
+        }
+        if (gap > static_cast<double>(std::chrono::milliseconds(kLongestStall).count())) {
+            std::ostringstream detail;
+            detail << "no frame for " << std::fixed << std::setprecision(1) << gap << " ms, more than "
+                   << std::chrono::milliseconds(kLongestStall).count() << " ms";
+            fail("video stall", detail.str());
+        }
     }
-    return true;
+    if (const auto* recording = frameCheck_->GetRecording()) {
+        const std::string error = frameCheck_->GetRecordingError();
+        const size_t written = recording->GetWritten();
+        const size_t leftOut = recording->GetLeftOut();
+        std::string closing;
+        const bool closed = frameCheck_->Record(nullptr, &closing);
+        if (!error.empty() || !closed) {
+            fail("recording", error.empty() ? closing : error);
+        } else {
+            log_.Say("recorded " + std::to_string(written) + " frames to " + settings_.recordFile +
+                     (leftOut == 0 ? "" : ", " + std::to_string(leftOut) + " of another size left out"));
+        }
+    }
+    return passed;
 }
 
 bool LoopbackRun::RunFor(std::chrono::seconds runTime) {
     log_.Say("running for " + std::to_string(runTime.count()) + " s");
-    const auto until = std::min(guardDeadline_, Clock::now() + runTime);
+    runStart_ = Clock::now();
+    runEnd_ = runStart_;
+    framesAtLastProgress_ = 0;
+    const auto until = std::min(guardDeadline_, runStart_ + runTime);
+    auto nextProgress = runStart_ + kProgressInterval;
     while (Clock::now() < until) {
         {
             std::unique_lock<std::mutex> lock(state_->mutex);
             if (!state_->failure.empty()) {
                 const std::string failure = state_->failure;
                 lock.unlock();
+                runEnd_ = Clock::now();
                 log_.Fail("running", failure);
                 return false;
             }
         }
-        PumpMainQueue(until);
+        PumpMainQueue(std::min(until, nextProgress));
         frameCheck_->Process();
+        if (Clock::now() >= nextProgress) {
+            ReportProgress(runStart_);
+            nextProgress += kProgressInterval;
+        }
     }
+    runEnd_ = Clock::now();
     return true;
+}
+
+void LoopbackRun::ReportProgress(Clock::time_point runStart) {
+    const size_t received = frameCheck_->Received();
+    std::ostringstream line;
+    line << "progress: " << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - runStart).count() << " s, "
+         << received << " frames (+" << received - framesAtLastProgress_ << "), last PSNR " << std::fixed
+         << std::setprecision(1) << frameCheck_->LastPsnr() << " dB";
+    framesAtLastProgress_ = received;
+    if (!settings_.backendFiguresFile.empty()) {
+        const std::string figures = DescribeBackendFigures(settings_.backendFiguresFile);
+        line << ", " << (figures.empty() ? "no backend figures yet" : figures);
+    }
+    log_.Say(line.str());
 }
 
 bool LoopbackRun::TearDown() {

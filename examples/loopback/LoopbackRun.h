@@ -34,6 +34,11 @@ struct LoopbackSettings {
     // The file holding the run's application id and secret.
     std::string applicationFile;
     std::chrono::seconds runTime{10};
+    // When set, the rendered frames go to this Y4M file.
+    std::string recordFile;
+    // When set, the file where the backend keeps the figures of its last second (its "FIGURES" line),
+    // read for the progress lines.
+    std::string backendFiguresFile;
 };
 
 // Publishes the user's media through a backend and subscribes to it in the same session, as an
@@ -64,7 +69,10 @@ private:
     // Renders the subscribed stream's video, checking each frame against the synthetic camera's pictures.
     bool Render();
     bool RunFor(std::chrono::seconds runTime);
-    // Prints the frames received and matched; false when none was received.
+    // "progress: ..." with the frames so far, the last PSNR and the backend's figures of the last second.
+    void ReportProgress(Clock::time_point runStart);
+    // Prints the frames received and matched, then a failed line for each figure out of bounds: no frame,
+    // fewer than 95 % matched, a mean PSNR under 30 dB, or more than 1 s without a frame. False on any.
     bool ReportVideo();
     // Stops the streams, then the session; false when a stream did not end in time.
     bool TearDown();
@@ -93,6 +101,10 @@ private:
     const std::shared_ptr<FrameCheck> frameCheck_;
     bool initialized_ = false;
     bool started_ = false;
+    // When the streams started running, and when they stopped, on the steady clock.
+    Clock::time_point runStart_{};
+    Clock::time_point runEnd_{};
+    size_t framesAtLastProgress_ = 0;
 };
 
 }  // namespace examples

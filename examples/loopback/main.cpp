@@ -1,10 +1,15 @@
 // loopback: publishes synthetic user media through a backend and subscribes to it in the same session,
-// through the SDK's public API, printing a line per event. Trusts the backend through SSL_CERT_FILE.
+// through the SDK's public API, printing a line per event and a progress line per second, and checks
+// every rendered frame against the synthetic camera's pictures. Trusts the backend through SSL_CERT_FILE.
 //
-//   loopback --backend <base URI> --application <file> [--seconds N]
+//   loopback --backend <base URI> --application <file> [--seconds N] [--record FILE.y4m]
+//            [--backend-figures FILE]
 //
-// Exits 0 when every step passed, 1 when one failed (it is printed), 2 on bad arguments and 3 when the
-// run outlived its guard.
+// --record writes the rendered frames to a Y4M file; --backend-figures names the file where the backend
+// keeps its figures of the last second, for the progress lines (the run script gives it).
+// Exits 0 when every step passed and the video held up (95 % of the rendered frames match their pictures,
+// mean PSNR 30 dB or more, never more than 1 s without a frame); 1 when a step or a figure failed (it is
+// printed); 2 on bad arguments; 3 when the run outlived its guard.
 #include "EventLog.h"
 #include "LoopbackRun.h"
 
@@ -28,7 +33,9 @@ constexpr auto kTearDownGrace = 20s;
 constexpr long kMaxSeconds = 3600;
 
 int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s --backend <base URI> --application <file> [--seconds N (1..%ld, default 10)]\n",
+    std::fprintf(stderr,
+                 "usage: %s --backend <base URI> --application <file> [--seconds N (1..%ld, default 10)]"
+                 " [--record FILE.y4m] [--backend-figures FILE]\n",
                  program, kMaxSeconds);
     return 2;
 }
@@ -57,6 +64,10 @@ int main(int argc, char** argv) {
             settings.backendUri = value;
         } else if (argument == "--application") {
             settings.applicationFile = value;
+        } else if (argument == "--record") {
+            settings.recordFile = value;
+        } else if (argument == "--backend-figures") {
+            settings.backendFiguresFile = value;
         } else if (argument == "--seconds") {
             if (!TryParseSeconds(value, &settings.runTime)) {
                 return Usage(argv[0]);

@@ -3,13 +3,20 @@
 
 usage: loopback_test.py run <run script> <build folder>
        loopback_test.py lost <backend program> <loopback program>
+       loopback_test.py loss|stall <backend program> <loopback program>
 
-run:  the main job's script with --seconds 2. Every step's line appears, in order and timestamped; the
-      backend prints discovery and its legs; no secret or token is printed; the program exits 0 and
-      the backend ends with it (its private directory is gone, its port closed).
-lost: the backend is killed while the program runs. The program prints a failed step and exits
-      non-zero within its guard."""
-import os, re, shutil, signal, socket, subprocess, sys, threading, time
+run:   the main job's script with --seconds 3 and --record. Every step's line appears, in order and
+       timestamped, with a progress line per second that carries the backend's figures; the backend prints
+       discovery and its legs; no secret or token is printed; the recording reads in ffprobe as the frames
+       recorded; the program exits 0 and the backend ends with it (its private directory is gone, its port
+       closed).
+lost:  the backend is killed while the program runs. The program prints a failed step and exits
+       non-zero within its guard.
+loss:  the backend drops 90 % of what it sends the subscriber from the start: the program fails on its
+       matched frames (or on no frame at all) and exits 1.
+stall: the backend stops sending the subscriber anything 1.5 s into the run: the program fails on the
+       video's stall, and on no other figure, and exits 1."""
+import os, re, shutil, signal, socket, subprocess, sys, tempfile, threading, time
 
 STAMP = re.compile(r"^\d\d:\d\d:\d\d\.\d{3} ")
 # The program's lines of a whole run, in order (each a prefix after the time stamp).
@@ -28,8 +35,11 @@ PROGRAM_STEPS = [
     "subscribe token issued for stream ",
     "subscriber: status 200, stream of ",
     "renderer: started, video into the display",
-    "running for 2 s",
+    "running for 3 s",
+    "progress: 1 s, ",
+    "progress: 2 s, ",
     "video: ",
+    "recorded ",
     "stopping the subscriber",
     "subscriber ended: ",
     "stopping the publisher",
@@ -94,6 +104,33 @@ def check_in_order(lines, steps):
             position = found + 1
 
 
+def check_capture(capture, wall_started, wall_ended):
+    """The backend's capture as tshark reads it: wall-clock times within the run, and every packet of every
+    SSRC there (a lossless run: no sequence number missing)."""
+    read = subprocess.run(["tshark", "-r", capture, "--enable-heuristic", "rtp_udp", "-Y", "rtp", "-T", "fields",
+                           "-e", "frame.time_epoch", "-e", "rtp.ssrc", "-e", "rtp.seq"],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    check(read.returncode == 0, f"tshark cannot read the capture: {read.stderr}")
+    packets = [l.split("\t") for l in read.stdout.splitlines() if l.count("\t") == 2]
+    check(len(packets) > 100, f"tshark reads {len(packets)} RTP packets in the capture")
+    times = [float(p[0]) for p in packets]
+    check(times and wall_started - 1 <= min(times) and max(times) <= wall_ended + 1,
+          f"the capture's times {min(times, default=0)}..{max(times, default=0)} lie outside the run "
+          f"{wall_started}..{wall_ended}")
+    streams = {}
+    for _, ssrc, seq in packets:
+        numbers = streams.setdefault(ssrc, [])
+        # Unwrapped in arrival order, within half the number space of the last.
+        value = int(seq)
+        if numbers:
+            value += round((numbers[-1] - value) / 65536) * 65536
+        numbers.append(value)
+    for ssrc, numbers in streams.items():
+        missing = max(numbers) - min(numbers) + 1 - len(set(numbers))
+        print(f"capture: SSRC {ssrc}: {len(numbers)} packets, {missing} sequence numbers missing")
+        check(missing == 0, f"the capture misses {missing} packets of SSRC {ssrc}")
+
+
 def run_case(script, build):
     secrets = []
 
@@ -105,8 +142,13 @@ def run_case(script, build):
                 secrets.extend(value for key, _, value in (l.strip().partition("=") for l in file) if key == "secret")
 
     started = time.monotonic()
-    process = subprocess.Popen(["bash", script, build, "--seconds", "2"], stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, text=True, start_new_session=True)
+    scratch = tempfile.mkdtemp(prefix="loopback-test-")
+    recording = os.path.join(scratch, "rendered.y4m")
+    capture = os.path.join(scratch, "forwarded.pcap")
+    wall_started = time.time()
+    process = subprocess.Popen(["bash", script, build, "--seconds", "3", "--record", recording],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True,
+                               env=dict(os.environ, TAVRIN_TEST_BACKEND_RTP_CAPTURE=capture))
     reader = Reader(process.stdout, remember)
     try:
         status = process.wait(timeout=GUARD + 30)
@@ -133,6 +175,29 @@ def run_case(script, build):
     if latency:
         p50, p95 = float(latency.group(1)), float(latency.group(2))
         check(0 < p50 <= p95, f"capture to render p50 {p50} ms, p95 {p95} ms")
+    # Each progress line carries the frames so far and, from the backend's figures, both bit-rates and the loss.
+    progress = re.findall(r" progress: \d+ s, (\d+) frames \(\+\d+\), last PSNR ([\d.]+) dB, ([\d.]+) kbit/s in, "
+                          r"([\d.]+) kbit/s out, loss ([\d.]+) %", text)
+    check(len(progress) >= 2, f"{len(progress)} progress lines with the backend's figures")
+    if progress:
+        frames, psnr, rate_in, rate_out, loss = progress[-1]
+        check(int(frames) > 0 and float(psnr) >= 30, f"the last progress line: {progress[-1]}")
+        check(float(rate_in) > 0 and float(rate_out) > 0 and float(loss) == 0, f"the backend's figures: {progress[-1]}")
+    check(not re.search(r"backend: FIGURES ", text), "the backend's figures were printed beside the progress")
+    # The recording holds every frame recorded, as ffprobe reads the file.
+    recorded = re.search(r" recorded (\d+) frames to ", text)
+    check(recorded and int(recorded.group(1)) > 0, "no frame was recorded")
+    if recorded:
+        probe = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                "stream=codec_name,pix_fmt,nb_read_frames", "-of", "default=nw=1", recording],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        print(probe.stdout.strip())
+        check(probe.returncode == 0, f"ffprobe cannot read the recording: {probe.stdout}")
+        fields = dict(l.split("=", 1) for l in probe.stdout.splitlines() if "=" in l)
+        check(fields.get("codec_name") == "rawvideo" and fields.get("pix_fmt") in ("yuv420p", "yuvj420p") and
+              fields.get("nb_read_frames") == recorded.group(1), f"ffprobe reads the recording as {fields}")
+    check_capture(capture, wall_started, time.time())
+    shutil.rmtree(scratch, ignore_errors=True)
     check(re.search(r"backend: REQUEST GET /kovra/endPoints", text), "the backend served no discovery")
     check(re.search(r"backend: DISCOVERY served \d+ candidates", text), "the backend printed no discovery line")
     check(re.search(r"backend: REQUEST kovra\.Authenticate", text), "the backend saw no authentication")
@@ -209,11 +274,69 @@ def lost_case(backend_program, program):
             shutil.rmtree(os.path.dirname(application), ignore_errors=True)
 
 
+def figure_case(kind, backend_program, program):
+    """The program against a backend that drops what the subscriber is sent, from the start or mid-run."""
+    backend = subprocess.Popen([backend_program, "--download-loss"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True)
+    backend_lines = Reader(backend.stdout)
+
+    def command(line, answer):
+        count = sum(1 for l in backend_lines.lines if l.startswith(answer))
+        backend.stdin.write(line + "\n")
+        backend.stdin.flush()
+        check(backend_lines.wait_for(answer, 10) and
+              sum(1 for l in backend_lines.lines if l.startswith(answer)) > count, f"the backend did not take {line}")
+
+    try:
+        check(backend_lines.wait_for(r"^APPLICATION ", 30), "the backend did not start")
+        values = dict(l.split(" ", 1) for l in backend_lines.lines if " " in l)
+        environment = dict(os.environ, SSL_CERT_FILE=values.get("CA_BUNDLE", ""), TAVRIN_SYNTHETIC_MEDIA_SOURCE="1")
+        if kind == "loss":
+            command("DOWNLOAD_LOSS 0.9 1 7", "DOWNLOAD_LOSS rate=0.9")
+        process = subprocess.Popen([program, "--backend", values.get("BASE_URI", ""), "--application",
+                                    values.get("APPLICATION", ""), "--seconds", "4"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=environment)
+        lines = Reader(process.stdout)
+        if kind == "stall":
+            # Every packet dropped from 1.5 s into the run on: the picture freezes for the rest of it.
+            if lines.wait_for(r" running for ", GUARD):
+                time.sleep(1.5)
+                command("DOWNLOAD_LOSS 1 1 1", "DOWNLOAD_LOSS rate=1")
+        try:
+            status = process.wait(timeout=GUARD + 10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            status = process.wait()
+        lines.join(timeout=10)
+        text = lines.text()
+        check(status == 1, f"the program exited with {status}")
+        failed = re.findall(r"^" + STAMP.pattern[1:] + r"FAILED ([^:]+): ", text, re.M)
+        check(re.search(r" video: \d+ frames received", text), "the program printed no video figures")
+        if kind == "loss":
+            check(failed and failed[0] in ("matched frames", "rendering"), f"the figures failed: {failed}")
+        else:
+            check("video stall" in failed, f"the figures failed: {failed}")
+            check(not {"matched frames", "mean PSNR", "rendering"} & set(failed), f"other figures failed: {failed}")
+            check(re.search(r"FAILED video stall: no frame for \d+\.\d ms, more than 1000 ms", text),
+                  "the stall's line gives no length")
+    finally:
+        if backend.poll() is None:
+            backend.stdin.close()
+            try:
+                backend.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                backend.kill()
+                backend.wait()
+
+
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("run", "lost"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("run", "lost", "loss", "stall"):
         print(__doc__)
         return 2
-    (run_case if sys.argv[1] == "run" else lost_case)(sys.argv[2], sys.argv[3])
+    if sys.argv[1] in ("loss", "stall"):
+        figure_case(sys.argv[1], sys.argv[2], sys.argv[3])
+    else:
+        (run_case if sys.argv[1] == "run" else lost_case)(sys.argv[2], sys.argv[3])
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

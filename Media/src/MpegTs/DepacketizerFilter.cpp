@@ -185,6 +185,12 @@ void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
     }
 }
 
+// GCC 12 takes the storage of an empty boost::optional of a trivially copyable type for uninitialized when it
+// is copied or compared: boost copies the storage whole and reads it only when a value is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragments(
     const pipeline::SharedPayloadSinkHandler& next) {
     if (accumulatedPacketizedElementaryStreamFragments_.empty()) {
@@ -267,6 +273,9 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
              .BuildPayloadWithMoving());
     accumulatedPacketizedElementaryStreamFragments_.clear();
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void DepacketizerFilter::ProcessProgramMappingTablePacket(const parsing::Packet& packet) {
     const auto& section = *packet.programSpecificInformation;

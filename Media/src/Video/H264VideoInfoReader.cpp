@@ -47,6 +47,12 @@ bool H264VideoInfoReader::TryGetVideoInfo(const std::shared_ptr<const memory::Di
     return TryGetVideoInfo(nalUnit->GetPointer(), nalUnit->GetLength(), info);
 }
 
+// GCC 12 takes the storage of an empty boost::optional of a trivially copyable type for uninitialized when it
+// is copied or compared: boost copies the storage whole and reads it only when a value is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 bool H264VideoInfoReader::TryGetVideoInfo(const uint8_t* data, size_t size, pipeline::video::VideoPayloadInfo* info) {
     // Without its header byte a NAL unit says nothing.
     if (data == nullptr || size == 0) {
@@ -93,6 +99,9 @@ bool H264VideoInfoReader::TryGetVideoInfo(const uint8_t* data, size_t size, pipe
     info->interlacingMode = pipeline::video::InterlacingMode::kProgressive;
     return true;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 boost::optional<SequenceParameterSet> H264VideoInfoReader::HandleSlice(const uint8_t* data, size_t size, uint8_t type,
                                                                        int64_t* frameNumber) {

@@ -216,10 +216,13 @@ std::shared_ptr<environment::ITimer> NackingDetectMissingPacketsFilter::ArmTimer
     }
     const int64_t nowMicroseconds = now.time_since_epoch().count();
     const int64_t timeout = SaturatingMultiply(currentInitialRetransmitTimeout_, kMicrosecondsPerMillisecond);
-    boost::optional<int64_t> earliest;
-    const auto consider = [&earliest, nowMicroseconds](int64_t due) {
-        if (due > nowMicroseconds && (!earliest || due < *earliest)) {
+    // A flag beside a plain value: GCC 12 takes a boost::optional filled in a lambda for uninitialized.
+    bool hasEarliest = false;
+    int64_t earliest = 0;
+    const auto consider = [&hasEarliest, &earliest, nowMicroseconds](int64_t due) {
+        if (due > nowMicroseconds && (!hasEarliest || due < earliest)) {
             earliest = due;
+            hasEarliest = true;
         }
     };
     // Gaps whose following packet is not yet old enough, and that have a number not yet requested.
@@ -247,14 +250,14 @@ std::shared_ptr<environment::ITimer> NackingDetectMissingPacketsFilter::ArmTimer
             break;
         }
     }
-    if (!earliest) {
+    if (!hasEarliest) {
         return nullptr;
     }
-    const environment::ITimeProvider::SteadyClockTimePoint due{std::chrono::microseconds(*earliest)};
+    const environment::ITimeProvider::SteadyClockTimePoint due{std::chrono::microseconds(earliest)};
     if (timerDue_ && *timerDue_ <= due) {
         return nullptr;  // an earlier timer re-arms once it has run
     }
-    auto timer = timerFactory_->CreateTimer(std::chrono::microseconds(*earliest - nowMicroseconds), "NACK");
+    auto timer = timerFactory_->CreateTimer(std::chrono::microseconds(earliest - nowMicroseconds), "NACK");
     const std::weak_ptr<NackingDetectMissingPacketsFilter> weak =
         std::static_pointer_cast<NackingDetectMissingPacketsFilter>(shared_from_this());
     const std::weak_ptr<network::ITimerFactory> factory = timerFactory_;

@@ -332,6 +332,12 @@ void StunIceHandshakeHandler::SendErrorResponse(const std::shared_ptr<parsing::S
     Write(endpoint, socket, std::move(buffer));
 }
 
+// GCC 12 takes the storage of an empty boost::optional of a trivially copyable type for uninitialized when it
+// is copied or compared: boost copies the storage whole and reads it only when a value is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 bool StunIceHandshakeHandler::HandleResponse(const std::shared_ptr<parsing::StunMessage>& message,
                                              const std::shared_ptr<IStunHandshakeEndpoint>& endpoint,
                                              const std::shared_ptr<network::ISocketReaderWriter>& socket) {
@@ -394,6 +400,9 @@ bool StunIceHandshakeHandler::HandleResponse(const std::shared_ptr<parsing::Stun
         << GetLocalAndRemoteAddressInformation(endpoint) << "] on socket [" << *socket << "].";
     return true;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void StunIceHandshakeHandler::Write(const std::shared_ptr<IStunHandshakeEndpoint>& endpoint,
                                     const std::shared_ptr<network::ISocketReaderWriter>& socket,

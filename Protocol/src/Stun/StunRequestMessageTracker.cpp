@@ -139,6 +139,12 @@ StunMessageDuration StunRequestMessageTracker::CalculateLostStunPongDurationThre
     return kThresholdCap;
 }
 
+// GCC 12 follows a node of the multi-index container past its erasure inside boost's own rebalancing (a known
+// false positive of -Wuse-after-free in ord_index_node.hpp): nothing here touches an erased node.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 void StunRequestMessageTracker::MarkLostPackets(const StunMessageTime& now) {
     const StunMessageDuration lostThreshold = CalculateLostStunPongDurationThreshold();
     auto& byTime = requests_.get<ByTime>();
@@ -155,6 +161,9 @@ void StunRequestMessageTracker::MarkLostPackets(const StunMessageTime& now) {
         byTime.modify(entry, [](StunMessageInfo& info) { info.lost = true; });
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void StunRequestMessageTracker::RemoveOldRequests(const StunMessageTime& now) {
     auto& byTime = requests_.get<ByTime>();

@@ -15,7 +15,9 @@ class FrameNotification {
 public:
     virtual ~FrameNotification() = default;
 
-    // Calls the callback with the frame in the pipeline's own format, or not at all when it cannot be read.
+    // Calls the callback with the frame in the pipeline's own format, or not at all when it cannot be read. The
+    // frame is the platform's pixel buffer; on Linux, media::platform::apple::NativeFrameImage::TryRead
+    // ("Media/Platform/Apple/NativeFrameImage.h") copies its planes out.
     virtual void Read(const std::function<void(media::NativeFrame*)>& callback) const = 0;
     // The same in the given format.
     virtual void Read(MediaFormat format, const std::function<void(media::NativeFrame*)>& callback) const = 0;

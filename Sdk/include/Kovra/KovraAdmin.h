@@ -13,8 +13,10 @@ namespace tavrin {
 namespace kovra {
 
 // A session with the backend's administrative requests. Its decorators are transparent decorators of
-// KovraAdmin. The requests answer once, on the thread that reports their outcome; the secret and the
-// tokens are never logged.
+// KovraAdmin: an application reaches these requests through the innermost session,
+//   std::dynamic_pointer_cast<KovraAdmin>(sdk::api::TransparentDecoratorHelper::Unwrap(session)).
+// The requests answer once, on the thread that reports their outcome; the secret and the tokens are never
+// logged.
 class KovraAdmin : public Kovra {
 public:
     using IssueAuthenticationTokenCallback = std::function<void(
@@ -34,6 +36,8 @@ public:
     virtual void IssueAuthenticationToken(const std::string& applicationId, const std::string& secret,
                                           const IssueAuthenticationTokenCallback& callback,
                                           const std::vector<std::string>& capabilities) = 0;
+    // A stream token for Kovra::Publish (empty `originStreamId`) or Kovra::Subscribe (the id of the stream
+    // subscribed to), for the session of `sessionId` (the one Start answered).
     virtual void IssueStreamToken(const std::string& applicationId, const std::string& secret,
                                   const std::string& sessionId, const IssueStreamTokenCallback& callback,
                                   const std::string& originStreamId, const std::vector<std::string>& capabilities) = 0;

@@ -27,6 +27,7 @@ public:
 
     virtual void Stop(const std::string& reason) = 0;
     virtual void SetStreamEndedCallback(const StreamEndedCallback& callback) = 0;
+    // A renderer that is not started yet: set its callbacks, then Start it (see Renderer).
     virtual std::shared_ptr<Renderer> CreateRenderer() const = 0;
     virtual std::shared_ptr<Renderer> CreateRenderer(const RendererOptions& options) const = 0;
     virtual std::vector<std::shared_ptr<MediaStreamTrack>> GetAudioTracks() const = 0;

@@ -20,7 +20,10 @@ namespace kovra {
 class MediaStreamTrack;
 class TimeShift;
 
-// Renders a media stream. Every callback receives the renderer first.
+// Renders a media stream (MediaStream::CreateRenderer). Every callback receives the renderer first. Set the
+// callbacks before Start: Start without a render surface draws into one the video device makes, and
+// answers BadRequest unless SetRenderSurfaceReadyCallback was set (RendererOptions::useNullVideoDevice
+// needs neither). The frames reach the frame-ready callback as they are decoded, before display.
 class Renderer {
 public:
     using RenderSurfaceReadyCallback =
@@ -42,6 +45,8 @@ public:
     virtual void SetVideoDisplayDimensionsChangedCallback(const VideoDisplayDimensionsChangedCallback& callback) = 0;
     virtual void SetFrameReadyCallback(const std::shared_ptr<MediaStreamTrack>& trackToReceiveFramesFrom,
                                        const FrameReadyForProcessingCallback& callback) = 0;
+    // Ok once rendering; BadRequest without a surface and without a render-surface callback; Conflict when
+    // already started; Failed when the stream has no track to render.
     virtual RendererStartStatus Start() = 0;
     virtual RendererStartStatus Start(const void* renderSurface) = 0;
     virtual RendererStartStatus StartSuspended() = 0;

@@ -497,7 +497,7 @@ private:
         }
         const bool sync = info.eFrameType == videoFrameTypeIDR;
         std::vector<SampleBuffer::Attachments> attachments{sync ? SampleBuffer::Attachments{}
-                                                                : SampleBuffer::Attachments{true}};
+                                                                : SampleBuffer::Attachments{true, boost::none}};
         const auto sample = std::make_shared<SampleBuffer>(
             std::make_shared<BlockBuffer>(std::vector<std::vector<uint8_t>>{std::move(data)}), formatDescription_,
             nullptr, std::vector<SampleTimingInfo>{{job.duration, job.presentationTime, kTimeInvalid}},

@@ -35,7 +35,7 @@ public:
                  std::shared_ptr<const VideoFormatDescription> formatDescription, bool notSync = false)
         : dataBuffer_(std::move(dataBuffer)),
           formatDescription_(std::move(formatDescription)),
-          attachments_(std::vector<Attachments>{notSync ? Attachments{true} : Attachments{}}) {}
+          attachments_(std::vector<Attachments>{notSync ? Attachments{true, boost::none} : Attachments{}}) {}
 
     SampleBuffer(std::shared_ptr<const BlockBuffer> dataBuffer,
                  std::shared_ptr<const VideoFormatDescription> formatDescription,

@@ -120,6 +120,12 @@ webrtc::StreamListener<std::shared_ptr<pipeline::Payload>> SwitchingStreamOrigin
     };
 }
 
+// GCC 12 takes the storage of an empty boost::optional of a trivially copyable type for uninitialized when it
+// is copied or compared: boost copies the storage whole and reads it only when a value is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::shared_ptr<webrtc::IStreamOrigin> SwitchingStreamOriginFactory::ConvertStream(
     const SwitchingStreamData& data) const {
     if (data.streams.empty()) {
@@ -256,6 +262,9 @@ std::shared_ptr<webrtc::IStreamOrigin> SwitchingStreamOriginFactory::ConvertStre
     strategy->Initialize(false);
     return streamFactory_->CreateSwitchingStreamOrigin(strategy, groupLogger, boost::none);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace switching
 }  // namespace stream

@@ -63,6 +63,12 @@ constexpr uint32_t kAudioSampleRate = 48000;
 constexpr uint32_t kVideoClockRate = 90000;
 constexpr const char* kMpegTsSocketVideoDeviceId = "mpegTsSocketVideo";
 
+// GCC 12 takes the storage of an empty boost::optional of a trivially copyable type, returned by value, for
+// uninitialized: boost copies it whole, and reads it only when a value is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // An index: an optional sign, then decimal digits only; a minus sign negates in two's complement.
 boost::optional<uint64_t> TryParseIndex(const std::string& text) {
     size_t position = 0;
@@ -88,6 +94,9 @@ boost::optional<uint64_t> TryParseIndex(const std::string& text) {
     }
     return negative ? uint64_t{0} - value : value;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::string ToUpper(const std::string& text) {
     const std::locale locale;

@@ -620,6 +620,28 @@ bool RoomHandlers::TakeNotReady(const std::string& originStreamId) {
     return false;
 }
 
+void RoomHandlers::WithdrawEndedStream(const std::string& streamId, std::vector<Push>* pushes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!knobs_.withdrawEndedStreams) {
+        return;
+    }
+    const auto ended = [&](const roomapi::Stream& stream) {
+        return RoomMessages::StreamIdOfUri(stream.uri()) == streamId;
+    };
+    for (auto* record : directory_.All()) {
+        for (auto& member : record->members) {
+            auto* streams = member.mutable_streams();
+            if (!KnobsApply(record->room.roomid(), member.sessionid()) ||
+                std::none_of(streams->begin(), streams->end(), ended)) {
+                continue;
+            }
+            streams->erase(std::remove_if(streams->begin(), streams->end(), ended), streams->end());
+            member.set_lastupdate(std::max(member.lastupdate() + 1, Now()));
+            PushRoomEvent(*record, chat::MemberUpdated, {member}, false, record->Recipients(), pushes);
+        }
+    }
+}
+
 std::optional<chat::GetRoomInfoResponse> RoomHandlers::Inspect(const std::string& roomId) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto* record = directory_.FindById(roomId);

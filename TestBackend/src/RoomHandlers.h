@@ -60,6 +60,8 @@ public:
     // True when the setup of a subscription to `originStreamId`, a stream of a room member, is to be
     // answered "not-ready"; uses up one of the knobs' count.
     bool TakeNotReady(const std::string& originStreamId);
+    // Under the knob that asks for it, takes the ended stream off every member that has it.
+    void WithdrawEndedStream(const std::string& streamId, std::vector<Push>* pushes);
 
     // The room's description and members as they are now; nothing for an unknown room.
     std::optional<chat::GetRoomInfoResponse> Inspect(const std::string& roomId);

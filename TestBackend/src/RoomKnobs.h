@@ -24,6 +24,8 @@ struct RoomKnobs {
     std::string failedFetchStatus = "failed";
     // The setup of a subscription to a member's stream answers "not-ready" this many times.
     int notReadySetups = 0;
+    // A member's stream that its publisher ends is also taken off the member, and the change pushed.
+    bool withdrawEndedStreams = false;
 
     // Requests of these types are handled but not answered.
     std::set<std::string> silentTypes;

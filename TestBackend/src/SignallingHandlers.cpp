@@ -201,9 +201,18 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
     stream.sessionId = connection.sessionId;
     stream.publication = direction != "download";
     stream.hasLeg = !remote;
+    const auto tagged = [&](const std::vector<std::string>& tags) {
+        return claims->requiredTag.empty() ||
+               std::find(tags.begin(), tags.end(), claims->requiredTag) != tags.end();
+    };
     if (stream.publication) {
         // A token bound to an origin only subscribes.
         if (!claims->originStreamId.empty()) {
+            return refuse(kUnauthorized);
+        }
+        const auto& tags = remote ? create.remotetags() : create.tags();
+        stream.tags.assign(tags.begin(), tags.end());
+        if (!tagged(stream.tags)) {
             return refuse(kUnauthorized);
         }
     } else {
@@ -214,6 +223,9 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
         const auto origin = streams_.find(stream.originStreamId);
         if (origin == streams_.end() || !origin->second.publication) {
             return refuse(kNotFound);
+        }
+        if (!tagged(origin->second.tags)) {
+            return refuse(kUnauthorized);
         }
         if (rooms_->TakeNotReady(stream.originStreamId)) {
             return refuse("not-ready");
@@ -325,6 +337,7 @@ SignallingHandlers::Reply SignallingHandlers::DestroyStream(const Connection& co
     for (const auto& subscriber : subscribers) {
         EndStream(subscriber, knobs.endReason, &reply.pushes);
     }
+    rooms_->WithdrawEndedStream(message.streamid(), &reply.pushes);
     return reply;
 }
 

@@ -76,6 +76,8 @@ private:
         bool publication = false;
         bool hasLeg = false;
         uint64_t order = 0;
+        // A publication's tags, which tokens with a required tag are checked against.
+        std::vector<std::string> tags;
     };
 
     Reply Authenticate(Connection& connection, const mq::Request& request);

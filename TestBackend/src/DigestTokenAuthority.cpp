@@ -75,6 +75,9 @@ std::string DigestTokenAuthority::Mint(const TokenClaims& claims) const {
         capabilities.add(capability);
     }
     inner.set("capabilities", capabilities);
+    if (!claims.requiredTag.empty()) {
+        inner.set("requiredTag", claims.requiredTag);
+    }
     const std::string token = Stringify(inner);
     Poco::JSON::Object outer;
     outer.set("applicationId", applicationId_);
@@ -108,6 +111,7 @@ std::optional<TokenClaims> DigestTokenAuthority::Verify(const std::string& token
         for (size_t index = 0; capabilities && index < capabilities->size(); ++index) {
             claims.capabilities.push_back(capabilities->getElement<std::string>(static_cast<unsigned int>(index)));
         }
+        claims.requiredTag = inner->optValue<std::string>("requiredTag", "");
         if (claims.expires <= now) {
             return std::nullopt;
         }

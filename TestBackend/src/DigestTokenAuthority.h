@@ -17,6 +17,9 @@ struct TokenClaims {
     // Milliseconds since 1970.
     int64_t expires = 0;
     std::vector<std::string> capabilities;
+    // A stream token with a required tag ("channelId:<id>", "channelAlias:<alias>", ...) only sets up
+    // streams that carry that tag, or subscribes to them.
+    std::string requiredTag;
 };
 
 // Mints and checks "DIGEST:" tokens: "DIGEST:" and the Base64 of {"applicationId", "digest", "token"},

@@ -1,5 +1,7 @@
 #include "RequestDescriber.h"
 
+#include "RoomRequestDescriber.h"
+
 #include "cluster.pb.h"
 #include "kovra.pb.h"
 
@@ -39,6 +41,10 @@ bool Parse(const mq::Request& request, Message* message) {
 
 std::string DescribeFields(const std::string& type, const mq::Request& request) {
     Fields fields;
+    std::string roomFields;
+    if (RoomRequestDescriber::TryDescribe(request, &roomFields)) {
+        return roomFields;
+    }
     if (type == "kovra.Authenticate") {
         kovra::Authenticate message;
         if (!Parse(request, &message)) {
@@ -128,6 +134,15 @@ std::string DescribeFields(const std::string& type, const mq::Request& request) 
 
 RecordedRequest RequestDescriber::Describe(const mq::Request& request) {
     return RecordedRequest{request.type(), request.requestid(), DescribeFields(request.type(), request)};
+}
+
+RecordedRequest RequestDescriber::DescribePush(const std::string& sessionId, const std::string& frame) {
+    mq::Response response;
+    if (!response.ParseFromString(frame)) {
+        return RecordedRequest{"(no envelope)", "", "to=" + sessionId};
+    }
+    return RecordedRequest{response.type(), response.requestid(),
+                           "to=" + sessionId + " " + RoomRequestDescriber::DescribePush(response)};
 }
 
 }  // namespace testbackend

@@ -4,6 +4,8 @@
 
 #include "mq.pb.h"
 
+#include <string>
+
 namespace tavrin {
 namespace testbackend {
 
@@ -13,6 +15,9 @@ public:
     static constexpr const char* kMasked = "***";
 
     static RecordedRequest Describe(const mq::Request& request);
+    // The record of a frame pushed to a session: the payload's type, and "to=<session id>" with what
+    // it carries as the fields.
+    static RecordedRequest DescribePush(const std::string& sessionId, const std::string& frame);
 };
 
 }  // namespace testbackend

@@ -1,5 +1,7 @@
 #include "SignallingHandlers.h"
 
+#include "RoomHandlers.h"
+
 #include "cluster.pb.h"
 #include "kovra.pb.h"
 
@@ -73,7 +75,11 @@ std::string StatusOnly(const mq::Request& request, const std::string& word) {
 
 SignallingHandlers::SignallingHandlers(Settings settings, std::shared_ptr<IStreamLegs> legs,
                                        std::shared_ptr<const DigestTokenAuthority> tokens)
-    : settings_(std::move(settings)), legs_(std::move(legs)), tokens_(std::move(tokens)) {}
+    : settings_(std::move(settings)),
+      legs_(std::move(legs)),
+      tokens_(std::move(tokens)),
+      rooms_(std::make_shared<RoomHandlers>(
+          RoomHandlers::Settings{settings_.capacity, settings_.capacity, RoomHandlers::Settings().messagesPerRoom})) {}
 
 std::string SignallingHandlers::Envelope(const std::string& requestId, const google::protobuf::MessageLite& message) {
     mq::Response response;
@@ -91,6 +97,9 @@ int64_t SignallingHandlers::Now() {
 SignallingHandlers::Reply SignallingHandlers::Handle(Connection& connection, const mq::Request& request,
                                                      const FaultKnobs& knobs) {
     const auto& type = request.type();
+    if (RoomHandlers::Serves(type)) {
+        return rooms_->Handle(connection, request, knobs);
+    }
     try {
         if (knobs.statusWord) {
             const auto frame = StatusOnly(request, *knobs.statusWord);
@@ -192,9 +201,18 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
     stream.sessionId = connection.sessionId;
     stream.publication = direction != "download";
     stream.hasLeg = !remote;
+    const auto tagged = [&](const std::vector<std::string>& tags) {
+        return claims->requiredTag.empty() ||
+               std::find(tags.begin(), tags.end(), claims->requiredTag) != tags.end();
+    };
     if (stream.publication) {
         // A token bound to an origin only subscribes.
         if (!claims->originStreamId.empty()) {
+            return refuse(kUnauthorized);
+        }
+        const auto& tags = remote ? create.remotetags() : create.tags();
+        stream.tags.assign(tags.begin(), tags.end());
+        if (!tagged(stream.tags)) {
             return refuse(kUnauthorized);
         }
     } else {
@@ -205,6 +223,12 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
         const auto origin = streams_.find(stream.originStreamId);
         if (origin == streams_.end() || !origin->second.publication) {
             return refuse(kNotFound);
+        }
+        if (!tagged(origin->second.tags)) {
+            return refuse(kUnauthorized);
+        }
+        if (rooms_->TakeNotReady(stream.originStreamId)) {
+            return refuse("not-ready");
         }
     }
     if (streams_.size() >= settings_.capacity) {
@@ -247,7 +271,13 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
         offer->mutable_sessiondescription()->set_sdp(knobs.brokenOffer ? "this is no session description" : sdp);
     }
     streams_.emplace(streamId, std::move(stream));
-    return Reply{Envelope(request.requestid(), response), {}};
+    Reply reply{Envelope(request.requestid(), response), {}};
+    if (remote) {
+        // A remote publication whose connect options name a room joins the publisher to it.
+        rooms_->AddPublishedStream(connection.sessionId, {create.options().begin(), create.options().end()}, streamId,
+                                   &reply.pushes);
+    }
+    return reply;
 }
 
 SignallingHandlers::Reply SignallingHandlers::SetRemoteDescription(const Connection& connection,
@@ -307,6 +337,7 @@ SignallingHandlers::Reply SignallingHandlers::DestroyStream(const Connection& co
     for (const auto& subscriber : subscribers) {
         EndStream(subscriber, knobs.endReason, &reply.pushes);
     }
+    rooms_->WithdrawEndedStream(message.streamid(), &reply.pushes);
     return reply;
 }
 

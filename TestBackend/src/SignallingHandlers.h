@@ -18,6 +18,8 @@
 namespace tavrin {
 namespace testbackend {
 
+class RoomHandlers;
+
 // One ICE server handed to every connection that a stream set-up answers.
 struct IceServerEntry {
     std::vector<std::string> urls;
@@ -43,10 +45,11 @@ public:
         std::string sessionId;
     };
 
-    // A frame to send on the connection of another session.
+    // A frame to send on the connection of a session (another one, or this one after a delay).
     struct Push {
         std::string sessionId;
         std::string frame;
+        std::chrono::milliseconds delay{0};
     };
 
     struct Reply {
@@ -59,6 +62,8 @@ public:
                        std::shared_ptr<const DigestTokenAuthority> tokens);
 
     Reply Handle(Connection& connection, const mq::Request& request, const FaultKnobs& knobs);
+    // The rooms, their members and chats, which answer the requests of package "chat".
+    RoomHandlers& Rooms() { return *rooms_; }
 
     // A serialised mq.Response carrying `message`.
     static std::string Envelope(const std::string& requestId, const google::protobuf::MessageLite& message);
@@ -71,6 +76,8 @@ private:
         bool publication = false;
         bool hasLeg = false;
         uint64_t order = 0;
+        // A publication's tags, which tokens with a required tag are checked against.
+        std::vector<std::string> tags;
     };
 
     Reply Authenticate(Connection& connection, const mq::Request& request);
@@ -89,6 +96,7 @@ private:
     const Settings settings_;
     const std::shared_ptr<IStreamLegs> legs_;
     const std::shared_ptr<const DigestTokenAuthority> tokens_;
+    const std::shared_ptr<RoomHandlers> rooms_;
     std::mutex mutex_;
     std::set<std::string> sessions_;
     std::map<std::string, Stream> streams_;

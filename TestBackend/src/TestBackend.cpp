@@ -2,6 +2,7 @@
 
 #include "OfferOnlyLegs.h"
 #include "RequestDescriber.h"
+#include "RoomHandlers.h"
 
 #include <Poco/Buffer.h>
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -65,10 +66,17 @@ void Send(Poco::Net::WebSocket& socket, const std::string& frame) {
 
 }  // namespace
 
-// The frames pushed to one connection by the requests of others, sent by the connection's own thread.
+// The frames pushed to one connection by the requests of others (or by its own, for later), sent by the
+// connection's own thread once they are due.
 struct TestBackend::Outbox {
+    struct Frame {
+        std::string bytes;
+        std::chrono::steady_clock::time_point due;
+    };
     std::mutex mutex;
-    std::deque<std::string> frames;
+    std::deque<Frame> frames;
+    // Set by a test: the connection drops without a closing handshake.
+    bool drop = false;
 };
 
 class TestBackend::Handler : public Poco::Net::HTTPRequestHandler {
@@ -321,13 +329,10 @@ void TestBackend::ServeWebSocket(Poco::Net::HTTPServerRequest& request, Poco::Ne
     std::string ending = "closed";
     try {
         while (true) {
-            std::deque<std::string> pushed;
-            {
-                std::lock_guard<std::mutex> lock(outbox->mutex);
-                pushed.swap(outbox->frames);
-            }
-            for (const auto& frame : pushed) {
-                Send(*socket, frame);
+            if (Flush(*socket, *outbox)) {
+                ::shutdown(socket->impl()->sockfd(), SHUT_RDWR);
+                ending = "dropped by the test";
+                break;
             }
             if (Stopping()) {
                 socket->shutdown(Poco::Net::WebSocket::WS_ENDPOINT_GOING_AWAY, "stopping");
@@ -369,12 +374,18 @@ void TestBackend::ServeWebSocket(Poco::Net::HTTPServerRequest& request, Poco::Ne
     } catch (const std::exception& error) {
         ending = std::string("broken: ") + error.what();
     }
+    bool current = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto found = outboxes_.find(connection.sessionId);
         if (found != outboxes_.end() && found->second == outbox) {
             outboxes_.erase(found);
+            current = true;
         }
+    }
+    // A session whose last connection closed leaves its rooms; one that reconnected already stays.
+    if (current) {
+        Deliver(handlers_->Rooms().Leave(connection.sessionId));
     }
     Event("CLOSE " + std::to_string(number) + " " + ending);
 }
@@ -422,15 +433,88 @@ bool TestBackend::HandleFrame(Poco::Net::WebSocket& socket, SignallingHandlers::
     return true;
 }
 
+bool TestBackend::Flush(Poco::Net::WebSocket& socket, Outbox& outbox) {
+    std::deque<Outbox::Frame> pushed;
+    {
+        std::lock_guard<std::mutex> lock(outbox.mutex);
+        if (outbox.drop) {
+            return true;
+        }
+        pushed.swap(outbox.frames);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    std::deque<Outbox::Frame> later;
+    for (auto& frame : pushed) {
+        if (frame.due <= now) {
+            Send(socket, frame.bytes);
+        } else {
+            later.push_back(std::move(frame));
+        }
+    }
+    if (!later.empty()) {
+        std::lock_guard<std::mutex> lock(outbox.mutex);
+        // The frames kept are older than any pushed meanwhile.
+        outbox.frames.insert(outbox.frames.begin(), std::make_move_iterator(later.begin()),
+                             std::make_move_iterator(later.end()));
+    }
+    return false;
+}
+
 void TestBackend::Deliver(const std::vector<SignallingHandlers::Push>& pushes) {
+    if (pushes.empty()) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& push : pushes) {
+        pushes_.push_back(RequestDescriber::DescribePush(push.sessionId, push.frame));
+        while (pushes_.size() > capacity_) {
+            pushes_.pop_front();
+        }
         const auto found = outboxes_.find(push.sessionId);
         if (found != outboxes_.end()) {
             std::lock_guard<std::mutex> outboxLock(found->second->mutex);
-            found->second->frames.push_back(push.frame);
+            found->second->frames.push_back(Outbox::Frame{push.frame, now + push.delay});
         }
     }
+}
+
+void TestBackend::SetRoomKnobs(RoomKnobs knobs) {
+    handlers_->Rooms().SetKnobs(std::move(knobs));
+}
+
+std::vector<RecordedRequest> TestBackend::GetPushes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::vector<RecordedRequest>(pushes_.begin(), pushes_.end());
+}
+
+std::optional<chat::GetRoomInfoResponse> TestBackend::InspectRoom(const std::string& roomId) const {
+    return handlers_->Rooms().Inspect(roomId);
+}
+
+bool TestBackend::SetScriptedMember(const std::string& roomId, const roomapi::Member& member) {
+    std::vector<SignallingHandlers::Push> pushes;
+    const bool done = handlers_->Rooms().TrySetScriptedMember(roomId, member, &pushes);
+    Deliver(pushes);
+    return done;
+}
+
+bool TestBackend::RemoveScriptedMember(const std::string& roomId, const std::string& sessionId) {
+    std::vector<SignallingHandlers::Push> pushes;
+    const bool done = handlers_->Rooms().TryRemoveScriptedMember(roomId, sessionId, &pushes);
+    Deliver(pushes);
+    return done;
+}
+
+bool TestBackend::DropConnection(const std::string& sessionId) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = outboxes_.find(sessionId);
+    if (found == outboxes_.end()) {
+        return false;
+    }
+    std::lock_guard<std::mutex> outboxLock(found->second->mutex);
+    found->second->drop = true;
+    return true;
 }
 
 }  // namespace testbackend

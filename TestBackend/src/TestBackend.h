@@ -5,6 +5,7 @@
 #include "IStreamLegs.h"
 #include "PrivateDirectory.h"
 #include "RecordedRequest.h"
+#include "RoomKnobs.h"
 #include "RunCertificates.h"
 #include "SignallingHandlers.h"
 #include "TelemetryUploads.h"
@@ -12,6 +13,9 @@
 #include <Poco/Net/Context.h>
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/ThreadPool.h>
+
+#include "chat.pb.h"
+#include "roomapi.pb.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +87,19 @@ public:
     // The telemetry uploads, "/telemetry/logs" and "/telemetry/metrics" (the SDK's upload URI for a
     // "https://localhost:<port>" backend).
     const TelemetryUploads& GetTelemetryUploads() const { return telemetryUploads_; }
+    // The room faults played from now on (counts started anew).
+    void SetRoomKnobs(RoomKnobs knobs);
+    // The frames pushed to sessions, oldest first (up to the capacity): the payload's type as `type`,
+    // "to=<session id>" and what the push carries as `fields`.
+    std::vector<RecordedRequest> GetPushes() const;
+    // The room's description and members as they are now; nothing for an unknown room.
+    std::optional<chat::GetRoomInfoResponse> InspectRoom(const std::string& roomId) const;
+    // Adds or changes a member that has no session, as if it had joined or updated itself; false when
+    // there is no such room or it is full.
+    bool SetScriptedMember(const std::string& roomId, const roomapi::Member& member);
+    bool RemoveScriptedMember(const std::string& roomId, const std::string& sessionId);
+    // Drops the connection of the session, without a closing handshake; false when it has none.
+    bool DropConnection(const std::string& sessionId);
     // A token as the backend mints it, e.g. one that has expired.
     std::string MintToken(const TokenClaims& claims) const { return tokens_->Mint(claims); }
 
@@ -104,6 +122,8 @@ private:
     bool HandleFrame(Poco::Net::WebSocket& socket, SignallingHandlers::Connection& connection,
                      const std::shared_ptr<Outbox>& outbox, const std::string& frame);
     void Deliver(const std::vector<SignallingHandlers::Push>& pushes);
+    // Sends the pushed frames that are due and keeps the others; true when the test drops the connection.
+    bool Flush(Poco::Net::WebSocket& socket, Outbox& outbox);
     void Record(RecordedRequest request);
     void Event(const std::string& line) const;
     FaultKnobs Faults() const;
@@ -124,6 +144,7 @@ private:
     std::condition_variable condition_;
     FaultKnobs faults_;
     std::deque<RecordedRequest> requests_;
+    std::deque<RecordedRequest> pushes_;
     TelemetryUploads telemetryUploads_;
     std::map<std::string, std::shared_ptr<Outbox>> outboxes_;
     size_t active_ = 0;

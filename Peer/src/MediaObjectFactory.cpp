@@ -298,16 +298,19 @@ void MediaObjectFactory::CreateRenderDeviceAndSynchronizationServices() {
         std::make_shared<media::NullNativeFrameProcessorFilterFactory>(common.disposableFactory_);
     audioNativeFrameProcessorFilterFactory_ =
         std::make_shared<media::NullNativeFrameProcessorFilterFactory>(common.disposableFactory_);
-    if (!rtcpObjectFactory_->senderReportPipelineFactory_) {
-        rtcpObjectFactory_->senderReportPipelineFactory_ = protocol::rtcp::SenderReportPipelineFactory::Create(
+    // An RTCP object factory initialised without the pipeline services has no sender-report pipelines.
+    std::shared_ptr<protocol::rtcp::SenderReportPipelineFactory> rtcpSenderReports =
+        rtcpObjectFactory_->GetSenderReportPipelineFactory();
+    if (!rtcpSenderReports) {
+        rtcpSenderReports = protocol::rtcp::SenderReportPipelineFactory::Create(
             std::const_pointer_cast<memory::BufferFactory>(common.bufferFactory_), pipeline.payloadPipelineFactory_,
             pipeline.controlPacketFactory_, rtpObjectFactory_->rtpSubscriptionStatisticsManager_,
-            common.disposableFactory_, common.timeProvider_, common.logger_);
+            common.disposableFactory_, common.timeProvider_, rtcpObjectFactory_->GetLogger());
     }
     senderReportPipelineFactory_ = std::make_shared<media::converter::SenderReportPipelineFactory>(
         webrtcObjectFactory_->streamAdapterFactory_, webrtcObjectFactory_->threadDispatchedStreamManager_,
         payloadPipelineRenderDeviceFactory_, common.disposableFactory_, common.eventHandlerFactory_,
-        rtcpObjectFactory_->senderReportPipelineFactory_);
+        rtcpSenderReports);
     renderDeviceUtilities_ = std::make_shared<media::RenderDeviceUtilities>(
         common.eventHandlerFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_);
     // The sender report monitor builder factory and the "MediaSynch" logger belong to this factory and
@@ -599,8 +602,8 @@ std::shared_ptr<media::ProcessedStreamFactory> MediaObjectFactory::CreateProcess
     return std::make_shared<media::ProcessedStreamFactory>(
         webrtcObjectFactory_->streamFactory_, webrtcObjectFactory_->streamAdapterFactory_, common.dispatcherFactory_,
         webrtcObjectFactory_->threadDispatchedStreamManager_, common.disposableFactory_,
-        sdpObjectFactory_->sdpStringReaderWriter_, rtcpObjectFactory_->bitRateControllerFactory_,
-        rtcpObjectFactory_->bitRateLimitationMonitorFactory_, common.timeProvider_, pipeline.payloadFactory_,
+        sdpObjectFactory_->sdpStringReaderWriter_, rtcpObjectFactory_->GetBitRateControllerFactory(),
+        rtcpObjectFactory_->GetBitRateLimitationMonitorFactory(), common.timeProvider_, pipeline.payloadFactory_,
         pipeline.controlPacketFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
         codecFiltersFactory_, common.bufferFactory_, common.eventHandlerFactory_, payloadPipelineParametersFactory_,
         payloadPipelineObserverFactory_, pipeline.producerConsumerThreadFilterBuilderFactory_, common.threadFactory_,
@@ -765,8 +768,8 @@ void MediaObjectFactory::CreateConversionTranscodingArchivingAndComposition() {
         auto strategyLookup = std::make_shared<media::converter::DefaultStreamConversionStrategyManager>(
             webrtc.streamManager_, webrtc.streamAdapterFactory_, webrtc.threadDispatchedStreamManager_,
             common.disposableFactory_, sdp.sdpStringReaderWriter_, common.timeProvider_, pipeline.payloadFactory_,
-            senderReportPipelineFactory_, rtcpObjectFactory_->bitRateControllerFactory_,
-            rtcpObjectFactory_->bitRateLimitationMonitorFactory_, common.bufferFactory_, common.eventHandlerFactory_,
+            senderReportPipelineFactory_, rtcpObjectFactory_->GetBitRateControllerFactory(),
+            rtcpObjectFactory_->GetBitRateLimitationMonitorFactory(), common.bufferFactory_, common.eventHandlerFactory_,
             videoPipelineBuilderFactory_, audioPipelineBuilderFactory_, audioConverter,
             pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_, payloadPipelineParametersFactory_,
             payloadPipelineObserverFactory_, logger_);

@@ -255,7 +255,7 @@ void WebrtcObjectFactory::PreRtcPeerConnectionFactoryInitialize() {
         common.eventHandlerFactory_, common.disposableFactory_);
 
     rtcpDestinationPipelineHeadFactory_ = std::make_shared<webrtc::RtcpDestinationPipelineHeadFactory>(
-        std::make_shared<webrtc::RtcpDestinationPipelineHeadCreator>(rtcpObjectFactory_->rtcpPipelineHeadFactory_),
+        std::make_shared<webrtc::RtcpDestinationPipelineHeadCreator>(rtcpObjectFactory_->GetRtcpPipelineHeadFactory()),
         threadDispatchedStreamManager_, streamAdapterFactory_, RandomUnsignedInteger(), logger,
         DefaultBitRateControls());
     destinationPipelineHeadFactory_ =
@@ -294,7 +294,7 @@ void WebrtcObjectFactory::RtcPeerConnectionFactoryInitialize() {
         rtp.rtpOriginStatisticsManager_, rtp.rtpSubscriptionStatisticsManager_,
         std::make_shared<const protocol::rtp::RtpStatisticsToTimeSeriesConverter>(
             common.timeProvider_, common.timeSeriesBuilderFactory_, common.pointFactory_),
-        rtcp.rtcpOriginStatisticsManager_, rtcp.rtcpSubscriptionStatisticsManager_,
+        rtcp.GetRtcpOriginStatisticsManager(), rtcp.GetRtcpSubscriptionStatisticsManager(),
         std::make_shared<const protocol::rtcp::RtcpReceiverReportExtendedStatisticsToTimeSeriesConverter>(
             common.timeProvider_, receiverReports, common.timeSeriesBuilderFactory_, common.pointFactory_),
         receiverReports);
@@ -335,7 +335,7 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
 
     // The sockets, their message handlers and the ICE agents over them.
     const auto messageHandlerManagers =
-        std::make_shared<webrtc::MessageHandlerManagersFactory>(rtcp.connectionMessageHandlersFactory_);
+        std::make_shared<webrtc::MessageHandlerManagersFactory>(rtcp.GetConnectionMessageHandlersFactory());
     const auto socketRegistries = std::make_shared<const webrtc::SocketRegistryFactory>(
         std::make_shared<const webrtc::WebrtcUdpSocketMessageHandlerFactory>(
             stun.candidateFactory_, stun.connectionFactory_, stun.bufferedMessageReaderFactory_,
@@ -371,7 +371,7 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
     const auto streamStartingHandlers = std::make_shared<webrtc::master::StreamStartingMessageHandlerFactoriesAdapter>(
         protocol::rtp::StreamStartingMessageHandlersFactory::Create(
             {bufferFactory, clock, common.disposableFactory_, common.pointFactory_, rtp.dtlsContextRetrieverFactory_,
-             rtp.rtpOriginStatisticsManager_, rtcp.rtcpOriginStatisticsManager_, logger}),
+             rtp.rtpOriginStatisticsManager_, rtcp.GetRtcpOriginStatisticsManager(), logger}),
         common.timeSeriesBuilderFactory_);
     webrtc::MediaStreamBuilderFactory::MasterSlaveCollaborators masterSlave;
     masterSlave.packetRouterFactory = std::make_shared<webrtc::master::MasterToSlavePeerConnectionPacketRouterFactory>(
@@ -381,7 +381,7 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
             protocol::rtcp::IRtcpMessageGeneratorFactory::Create({bufferFactory, clock, logger})),
         std::make_shared<webrtc::master::SenderReportResponderFactoryAdapter>(
             protocol::rtcp::ISenderReportResponderFactory::Create(
-                {bufferFactory, clock, rtp.rtpOriginStatisticsManager_, rtcp.rtcpOriginStatisticsManager_, logger})),
+                {bufferFactory, clock, rtp.rtpOriginStatisticsManager_, rtcp.GetRtcpOriginStatisticsManager(), logger})),
         std::make_shared<webrtc::master::ApplicationTrackPayloadDecoderFactory>(
             webrtc::master::ApplicationTrackPayloadDecoderFactory{common.eventHandlerFactory_,
                                                                   common.disposableFactory_}),
@@ -417,12 +417,12 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
         std::make_shared<const webrtc::RtpStreamDestinationPipelineFactory>(
             std::make_shared<webrtc::RtpStreamDestinationFactoryAdapter>(rtp.rtpSendPipelineFactory_), logger),
         std::make_shared<webrtc::RtcpHeadInitializationFactoryAdapter>(
-            rtcp.rtcpDestinationPipelineHeadInitializationFactory_),
+            rtcp.GetRtcpDestinationPipelineHeadInitializationFactory()),
         streamAdapterFactory_,
         std::make_shared<const webrtc::WebrtcMediaStreamBuilderFirstValidPacketHandlerFactory>(
             webrtc::WebrtcMediaStreamBuilderFirstValidPacketHandlerFactory{sdp.sdpBuilderFactory_, sdp.sdpAdjuster_,
                                                                            common.disposableFactory_}),
-        rtcp.rtcpSubscriptionStatisticsManager_, threadDispatchedStreamManager_, sdpRegistry, sdpRegistry,
+        rtcp.GetRtcpSubscriptionStatisticsManager(), threadDispatchedStreamManager_, sdpRegistry, sdpRegistry,
         candidateRegistry, candidateRegistry, masterSlave);
 
     // The two ends of building a connection.

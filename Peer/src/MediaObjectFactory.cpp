@@ -553,8 +553,8 @@ void MediaObjectFactory::CreateSyntheticSourceStreamFactory() {
     const auto videoSourceBuilderFactory = CreateSyntheticVideoSourceBuilderFactory();
     syntheticSourceStreamFactory_ = std::make_shared<media::stream::source::synthetic::SyntheticSourceStreamFactory>(
         audioSourceBuilderFactory, videoSourceBuilderFactory, webrtcObjectFactory_->streamManager_,
-        commonObjectFactory_->uuidGenerator_, sdpObjectFactory_->alphaNumericRandomStringGenerator_,
-        sdpObjectFactory_->ssrcGenerator_, sdpObjectFactory_->sdpStringReaderWriter_,
+        commonObjectFactory_->uuidGenerator_, sdpObjectFactory_->GetCnameGenerator(),
+        sdpObjectFactory_->GetSsrcGenerator(), sdpObjectFactory_->GetSdpStringReaderWriter(),
         webrtcObjectFactory_->sdpToolName_, commonObjectFactory_->eventHandlerFactory_);
 }
 
@@ -602,7 +602,7 @@ std::shared_ptr<media::ProcessedStreamFactory> MediaObjectFactory::CreateProcess
     return std::make_shared<media::ProcessedStreamFactory>(
         webrtcObjectFactory_->streamFactory_, webrtcObjectFactory_->streamAdapterFactory_, common.dispatcherFactory_,
         webrtcObjectFactory_->threadDispatchedStreamManager_, common.disposableFactory_,
-        sdpObjectFactory_->sdpStringReaderWriter_, rtcpObjectFactory_->GetBitRateControllerFactory(),
+        sdpObjectFactory_->GetSdpStringReaderWriter(), rtcpObjectFactory_->GetBitRateControllerFactory(),
         rtcpObjectFactory_->GetBitRateLimitationMonitorFactory(), common.timeProvider_, pipeline.payloadFactory_,
         pipeline.controlPacketFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
         codecFiltersFactory_, common.bufferFactory_, common.eventHandlerFactory_, payloadPipelineParametersFactory_,
@@ -767,7 +767,7 @@ void MediaObjectFactory::CreateConversionTranscodingArchivingAndComposition() {
             logger_);
         auto strategyLookup = std::make_shared<media::converter::DefaultStreamConversionStrategyManager>(
             webrtc.streamManager_, webrtc.streamAdapterFactory_, webrtc.threadDispatchedStreamManager_,
-            common.disposableFactory_, sdp.sdpStringReaderWriter_, common.timeProvider_, pipeline.payloadFactory_,
+            common.disposableFactory_, sdp.GetSdpStringReaderWriter(), common.timeProvider_, pipeline.payloadFactory_,
             senderReportPipelineFactory_, rtcpObjectFactory_->GetBitRateControllerFactory(),
             rtcpObjectFactory_->GetBitRateLimitationMonitorFactory(), common.bufferFactory_, common.eventHandlerFactory_,
             videoPipelineBuilderFactory_, audioPipelineBuilderFactory_, audioConverter,
@@ -781,19 +781,19 @@ void MediaObjectFactory::CreateConversionTranscodingArchivingAndComposition() {
 
     processedStreamSdpMediaBuilderFactory_ =
         TrivialFactoryOf<media::stream::ProcessedStreamSdpMediaBuilder, media::stream::ProcessedStreamSdpMediaBuilder>(
-            sdp.alphaNumericRandomStringGenerator_, sdp.sdpAttributeValueFactory_, sdp.sdpDefaultBuilderUtilities_,
-            sdp.sdpMediaBuilderFactory_);
+            sdp.GetCnameGenerator(), sdp.GetSdpAttributeValueFactory(), sdp.GetSdpDefaultBuilderUtilities(),
+            sdp.GetSdpMediaBuilderFactory());
     processedStreamFactory_ = CreateProcessedStreamFactory();
 
     {
         auto videoFactory = std::make_shared<media::stream::transcoder::VideoFactory>(
             processedStreamFactory_, webrtc.streamFactory_, common.disposableFactory_, pipeline.payloadPipelineFactory_,
-            payloadPipelineParametersFactory_, sdp.sdpBuilderFactory_, sdp.sdpAttributeValueFactory_,
-            sdp.sdpLineFactory_, sdp.ssrcGenerator_, common.logger_);
+            payloadPipelineParametersFactory_, sdp.GetSdpBuilderFactory(), sdp.GetSdpAttributeValueFactory(),
+            sdp.GetSdpLineFactory(), sdp.GetSsrcGenerator(), common.logger_);
         auto audioFactory = std::make_shared<media::stream::transcoder::AudioFactory>(
             processedStreamFactory_, webrtc.streamFactory_, common.disposableFactory_, pipeline.payloadPipelineFactory_,
-            payloadPipelineParametersFactory_, sdp.sdpBuilderFactory_, sdp.sdpAttributeValueFactory_,
-            sdp.sdpLineFactory_, sdp.ssrcGenerator_, common.logger_);
+            payloadPipelineParametersFactory_, sdp.GetSdpBuilderFactory(), sdp.GetSdpAttributeValueFactory(),
+            sdp.GetSdpLineFactory(), sdp.GetSsrcGenerator(), common.logger_);
         transcoderFactory_ = std::make_shared<media::stream::transcoder::Factory>(videoFactory, audioFactory);
     }
     webrtcTranscoderFactory_ = std::make_shared<media::stream::transcoder::WebrtcFactory>(transcoderFactory_, logger_);
@@ -851,7 +851,7 @@ void MediaObjectFactory::CreateSwitchingAndUriStreams() {
             processedStreamFactory_, webrtc.streamFactory_, webrtc.threadDispatchedStreamManager_,
             common.eventHandlerFactory_, common.singleRegistrationEventHandlerFactory_, common.disposableFactory_,
             common.bufferFactory_, pipeline.payloadFactory_, common.timeProvider_, sdpObjectFactory_,
-            pipeline.payloadPipelineFactory_, payloadPipelineParametersFactory_, sdp.ssrcGenerator_,
+            pipeline.payloadPipelineFactory_, payloadPipelineParametersFactory_, sdp.GetSsrcGenerator(),
             common.timeProvider_, rtp.fecMessageReader_, rtp.fecMessageFactory_, rtp.fecPayloadGenerator_,
             rtp.rtpHeaderReaderFactory_, rtp.extendedPayloadBuilderFactory_, rtp.rtpHeaderExtensionBuilderFactory_,
             timeStampCalculationStrategyFactory, switchingGroupInputStreamRegistry_, switchSynchronizerFactory,
@@ -862,7 +862,7 @@ void MediaObjectFactory::CreateSwitchingAndUriStreams() {
 
     uriStreamFactory_ = std::make_shared<media::stream::UriStreamFactory>(
         webrtc.streamManager_, common.disposableFactory_, uriMediaSourceReaderFactory_, mediaFrameReaderWorkerFactory_,
-        sdp.ssrcGenerator_, sdp.alphaNumericRandomStringGenerator_, sdp.sdpStringReaderWriter_);
+        sdp.GetSsrcGenerator(), sdp.GetCnameGenerator(), sdp.GetSdpStringReaderWriter());
     uriStreamRegistry_ =
         std::make_shared<container::ResourceRegistry<media::stream::UriStream, media::stream::UriStreamIdentifier>>();
 }
@@ -875,9 +875,9 @@ void MediaObjectFactory::CreateStreamProcessingStageRegistriesAndDvrFactories() 
     const WebrtcObjectFactory& webrtc = *webrtcObjectFactory_;
 
     packagerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::PackagerFactory>(
-        sdp.alphaNumericRandomStringGenerator_, common.bufferFactory_, common.disposableFactory_, common.timeProvider_,
-        processedStreamFactory_, codecFiltersFactory_, payloadPipelineParametersFactory_, sdp.sdpStringReaderWriter_,
-        sdp.ssrcGenerator_, sdp.sdpBuilderFactory_, webrtc.streamManager_, pipeline.payloadFactory_,
+        sdp.GetCnameGenerator(), common.bufferFactory_, common.disposableFactory_, common.timeProvider_,
+        processedStreamFactory_, codecFiltersFactory_, payloadPipelineParametersFactory_, sdp.GetSdpStringReaderWriter(),
+        sdp.GetSsrcGenerator(), sdp.GetSdpBuilderFactory(), webrtc.streamManager_, pipeline.payloadFactory_,
         pipeline.payloadPipelineFactory_, pipeline.controlPacketFactory_, mediaTimerFactory_,
         common.eventHandlerFactory_));
     exporterFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::ExporterFactory>(
@@ -885,46 +885,46 @@ void MediaObjectFactory::CreateStreamProcessingStageRegistriesAndDvrFactories() 
         webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_, common.timeProvider_));
     muxerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::MuxerFactory>(
         processedStreamFactory_, codecFiltersFactory_, pipeline.payloadPipelineFactory_,
-        payloadPipelineParametersFactory_, sdp.sdpStringReaderWriter_, webrtc.streamManager_, sdp.ssrcGenerator_,
-        sdp.alphaNumericRandomStringGenerator_, sdp.sdpBuilderFactory_, common.bufferFactory_,
+        payloadPipelineParametersFactory_, sdp.GetSdpStringReaderWriter(), webrtc.streamManager_, sdp.GetSsrcGenerator(),
+        sdp.GetCnameGenerator(), sdp.GetSdpBuilderFactory(), common.bufferFactory_,
         common.disposableFactory_, common.timeProvider_, pipeline.payloadFactory_,
         pipeline.producerConsumerThreadFilterBuilderFactory_, synchronizationServiceBuilderFactory_));
     demuxerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::DemuxerFactory>(
-        processedStreamFactory_, pipeline.payloadPipelineFactory_, sdp.sdpStringReaderWriter_, webrtc.streamManager_,
-        sdp.ssrcGenerator_, sdp.alphaNumericRandomStringGenerator_, common.bufferFactory_, common.disposableFactory_,
+        processedStreamFactory_, pipeline.payloadPipelineFactory_, sdp.GetSdpStringReaderWriter(), webrtc.streamManager_,
+        sdp.GetSsrcGenerator(), sdp.GetCnameGenerator(), common.bufferFactory_, common.disposableFactory_,
         pipeline.payloadFactory_, pipeline.controlPacketFactory_, mpegTsPacketReader_));
     {
         const auto parserFactory =
             CreateH264BitStreamParserFactory(std::make_shared<logging::Logger>("Depackager", boost::none, false));
         depackagerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::DepackagerFactory>(
             common.bufferFactory_, common.disposableFactory_, processedStreamFactory_, codecFiltersFactory_,
-            payloadPipelineParametersFactory_, sdp.ssrcGenerator_, webrtc.streamManager_, pipeline.payloadFactory_,
+            payloadPipelineParametersFactory_, sdp.GetSsrcGenerator(), webrtc.streamManager_, pipeline.payloadFactory_,
             pipeline.controlPacketFactory_, pipeline.payloadPipelineFactory_, h264AnnexBParsingIteratorFactory_,
-            parserFactory, sdp.sdpBuilderFactory_, processedStreamSdpMediaBuilderFactory_, common.timeProvider_));
+            parserFactory, sdp.GetSdpBuilderFactory(), processedStreamSdpMediaBuilderFactory_, common.timeProvider_));
     }
     prePostRollFlaggerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::PrePostRollFlaggerFactory>(
-        sdp.ssrcGenerator_, webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
-        processedStreamFactory_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.sdpBuilderFactory_,
-        sdp.sdpAdjuster_, common.observableFactory_));
+        sdp.GetSsrcGenerator(), webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
+        processedStreamFactory_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.GetSdpBuilderFactory(),
+        sdp.GetSdpAdjuster(), common.observableFactory_));
     preRollDecoderFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::PreRollDecoderFactory>(
-        sdp.ssrcGenerator_, webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
-        processedStreamFactory_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.sdpBuilderFactory_,
-        sdp.sdpAdjuster_, codecFiltersFactory_, processedStreamSdpMediaBuilderFactory_));
+        sdp.GetSsrcGenerator(), webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
+        processedStreamFactory_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.GetSdpBuilderFactory(),
+        sdp.GetSdpAdjuster(), codecFiltersFactory_, processedStreamSdpMediaBuilderFactory_));
     timeStampSplicerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::TimeStampSplicerFactory>(
-        sdp.ssrcGenerator_, webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
+        sdp.GetSsrcGenerator(), webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
         processedStreamFactory_, pipeline.payloadFactory_, pipeline.controlPacketFactory_,
-        pipeline.payloadPipelineFactory_, sdp.sdpBuilderFactory_, sdp.sdpAdjuster_, common.timeProvider_,
+        pipeline.payloadPipelineFactory_, sdp.GetSdpBuilderFactory(), sdp.GetSdpAdjuster(), common.timeProvider_,
         common.observableFactory_));
     importerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::ImporterFactory>(
-        sdp.alphaNumericRandomStringGenerator_, common.disposableFactory_, common.timeProvider_,
-        processedStreamFactory_, sdp.sdpStringReaderWriter_, sdp.ssrcGenerator_, webrtc.streamManager_,
+        sdp.GetCnameGenerator(), common.disposableFactory_, common.timeProvider_,
+        processedStreamFactory_, sdp.GetSdpStringReaderWriter(), sdp.GetSsrcGenerator(), webrtc.streamManager_,
         pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
         std::make_shared<memory::FileBufferReaderWriterFactory>(common.bufferFactory_), pipeline.controlPacketFactory_,
         common.threadFactory_, common.eventHandlerFactory_, common.observableFactory_));
     rateRegulatorFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::RateRegulatorFactory>(
-        common.disposableFactory_, processedStreamFactory_, payloadPipelineParametersFactory_, sdp.ssrcGenerator_,
-        webrtc.streamManager_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.sdpBuilderFactory_,
-        pipeline.producerConsumerThreadFilterBuilderFactory_, sdp.sdpAdjuster_, common.timeProvider_,
+        common.disposableFactory_, processedStreamFactory_, payloadPipelineParametersFactory_, sdp.GetSsrcGenerator(),
+        webrtc.streamManager_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.GetSdpBuilderFactory(),
+        pipeline.producerConsumerThreadFilterBuilderFactory_, sdp.GetSdpAdjuster(), common.timeProvider_,
         common.observableFactory_));
 
     auto chunkFlingerBuilderFactory =

@@ -239,19 +239,19 @@ void WebrtcObjectFactory::PreRtcPeerConnectionFactoryInitialize() {
 
     // One generator for user names, passwords, crypto keys and cnames: it draws from the TLS library.
     const std::shared_ptr<const random::AlphaNumericRandomStringGenerator> strings =
-        sdp.alphaNumericRandomStringGenerator_;
+        sdp.GetCnameGenerator();
     // Without a configured address the descriptions name the device's own, as the ICE agent's host candidates do.
     const std::vector<std::shared_ptr<network::IpAddress>> localAddresses =
         ipAddress_ != nullptr
             ? std::vector<std::shared_ptr<network::IpAddress>>{ipAddress_}
             : webrtc::HostCandidateAddresses::Select(localAdapterAddressRetriever_->RetrieveAddresses());
     sdpBuilderFactory_ = std::make_shared<WebrtcSdpBuilderFactory>(
-        sdpToolName_, sdp.sdpDefaults_, sdp.sdpDefaultBuilderFactory_, sdp.sdpMediaDefaultBuilderFactory_,
-        sdp.sdpBuilderFactory_, sdp.sdpMediaBuilderFactory_,
-        std::make_shared<const protocol::stun::StunUsernameGenerator>(strings), strings, strings, sdp.ssrcGenerator_,
+        sdpToolName_, sdp.GetSdpDefaults(), sdp.GetSdpDefaultBuilderFactory(), sdp.GetSdpMediaDefaultBuilderFactory(),
+        sdp.GetSdpBuilderFactory(), sdp.GetSdpMediaBuilderFactory(),
+        std::make_shared<const protocol::stun::StunUsernameGenerator>(strings), strings, strings, sdp.GetSsrcGenerator(),
         strings, common.disposableFactory_, localAddresses, forceTurn_, logger);
     mediaStreamFactory_ = std::make_shared<webrtc::MediaStreamFactory>(
-        streamManager_, sdpBuilderFactory_->Create(), sdp.sdpBuilderFactory_, common.uuidGenerator_,
+        streamManager_, sdpBuilderFactory_->Create(), sdp.GetSdpBuilderFactory(), common.uuidGenerator_,
         common.eventHandlerFactory_, common.disposableFactory_);
 
     rtcpDestinationPipelineHeadFactory_ = std::make_shared<webrtc::RtcpDestinationPipelineHeadFactory>(
@@ -331,7 +331,7 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
         webrtc::CreateSdpRegistryDtlsAdapters());
     const auto candidateRegistry = std::make_shared<webrtc::CandidateRegistry>(
         stun.candidateFactory_, stun.connectionCandidateFactory_, stun.connectionFactory_,
-        sdp.connectionCandidateParser_, common.dispatcherFactory_, threadSafeDisposables, logger);
+        sdp.GetConnectionCandidateParser(), common.dispatcherFactory_, threadSafeDisposables, logger);
 
     // The sockets, their message handlers and the ICE agents over them.
     const auto messageHandlerManagers =
@@ -350,8 +350,8 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
     const auto iceServerRegistries = std::make_shared<const webrtc::IceServerRegistryFactory>(
         stun.serverFactory_, turnServerRegistry, endpointFactory_, common.disposableFactory_, logger);
     const auto iceAgents = std::make_shared<const webrtc::IceAgentFactory>(
-        localAdapterAddressRetriever_, iceServerRegistries, sdp.sdpCodecFactory_->GetLineValueCodecFactory(),
-        sdp.sdpDefaultBuilderUtilities_, socketRegistries, common.eventHandlerFactory_);
+        localAdapterAddressRetriever_, iceServerRegistries, sdp.GetSdpCodecFactory()->GetLineValueCodecFactory(),
+        sdp.GetSdpDefaultBuilderUtilities(), socketRegistries, common.eventHandlerFactory_);
     const auto sharedSocketProxies = std::make_shared<webrtc::SharedSocketProxyFactory>(
         std::make_shared<const webrtc::StunUsernameToSharedSocketDecoratorFactory>(
             stun.bufferedMessageReaderFactory_, common.disposableFactory_, clock, logger),
@@ -397,22 +397,22 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
         std::make_shared<webrtc::master::WebrtcApplicationTrackMessageHandlerFactory>(
             streamStartingHandlers, streamStartingHandlers, streamAdapterFactory_, common.dispatcherFactory_,
             common.threadSafeDispatchingDisposableFactory_, common.disposableFactory_),
-        sdp.sdpBuilderFactory_, sdp.sdpMediaBuilderFactory_, common.disposableFactory_, clock);
+        sdp.GetSdpBuilderFactory(), sdp.GetSdpMediaBuilderFactory(), common.disposableFactory_, clock);
     masterSlave.sdpGenerator = std::make_shared<webrtc::master::MasterSlaveSdpGenerator>(
-        sdp.sdpBuilderFactory_, sdp.sdpMediaBuilderFactory_, sdp.sdpLineFactory_, sdp.sdpAttributeValueFactory_,
-        sdp.ssrcGenerator_, common.uuidGenerator_, std::make_shared<random::AlphaNumericRandomStringGenerator>(),
+        sdp.GetSdpBuilderFactory(), sdp.GetSdpMediaBuilderFactory(), sdp.GetSdpLineFactory(), sdp.GetSdpAttributeValueFactory(),
+        sdp.GetSsrcGenerator(), common.uuidGenerator_, std::make_shared<random::AlphaNumericRandomStringGenerator>(),
         logger);
     masterSlave.sdpVerifier = std::make_shared<webrtc::master::SdpMasterSlaveVerifier>(logger);
     masterSlave.masterPeerConnectionFactory =
         std::make_shared<webrtc::master::MasterPeerConnectionFactory>(common.futureFactory_, common.disposableFactory_);
     masterSlave.masterPeerConnectionManager = masters;
-    masterSlave.ssrcGenerator = sdp.ssrcGenerator_;
+    masterSlave.ssrcGenerator = sdp.GetSsrcGenerator();
 
     // The media of each connection's descriptions.
     const auto mediaStreamBuilders = std::make_shared<const webrtc::MediaStreamBuilderFactory>(
         common.disposableFactory_, common.dispatcherFactory_, common.threadSafeDispatchingDisposableFactory_,
         common.futureFactory_, destinationPipelineHeadFactory_, rtcpDestinationPipelineHeadFactory_, streamManager_,
-        mediaStreamFactory_, sdp.connectionCandidateParser_, stun.activeStunConnectionSelectionStrategyFactory_,
+        mediaStreamFactory_, sdp.GetConnectionCandidateParser(), stun.activeStunConnectionSelectionStrategyFactory_,
         sdpBuilderFactory_,
         std::make_shared<const webrtc::RtpStreamDestinationPipelineFactory>(
             std::make_shared<webrtc::RtpStreamDestinationFactoryAdapter>(rtp.rtpSendPipelineFactory_), logger),
@@ -420,7 +420,7 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
             rtcp.GetRtcpDestinationPipelineHeadInitializationFactory()),
         streamAdapterFactory_,
         std::make_shared<const webrtc::WebrtcMediaStreamBuilderFirstValidPacketHandlerFactory>(
-            webrtc::WebrtcMediaStreamBuilderFirstValidPacketHandlerFactory{sdp.sdpBuilderFactory_, sdp.sdpAdjuster_,
+            webrtc::WebrtcMediaStreamBuilderFirstValidPacketHandlerFactory{sdp.GetSdpBuilderFactory(), sdp.GetSdpAdjuster(),
                                                                            common.disposableFactory_}),
         rtcp.GetRtcpSubscriptionStatisticsManager(), threadDispatchedStreamManager_, sdpRegistry, sdpRegistry,
         candidateRegistry, candidateRegistry, masterSlave);
@@ -439,7 +439,7 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
         std::make_shared<const webrtc::EffectiveLocalStreamFactory>(
             streamTranscoderFactory_, mediaStreamFactory_, streamSubscriptionFactory_, common.eventHandlerFactory_,
             common.disposableFactory_),
-        sdp.sdpBuilderFactory_, masters, mediaStreamFactory_, common.dispatcherFactory_, common.observableFactory_,
+        sdp.GetSdpBuilderFactory(), masters, mediaStreamFactory_, common.dispatcherFactory_, common.observableFactory_,
         common.futureFactory_, clock, common.eventHandlerFactory_, common.disposableFactory_);
     return std::make_shared<webrtc::RtcPeerConnectionBuilderFactory>(
         connectionFactory, std::make_shared<webrtc::RtcPeerConnectionIdGenerator>(), serverProvider_,

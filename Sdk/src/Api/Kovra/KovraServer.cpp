@@ -1551,7 +1551,7 @@ void KovraServer::SubscribeTask(const std::shared_ptr<Initialization>& initializ
                 flow->connection = connection;
                 flow->protocol = initialization->protocol;
                 flow->table = start->subscribers;
-                flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->sdpStringReaderWriter_;
+                flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->GetSdpStringReaderWriter();
                 flow->logger = session->logger_;
                 flow->telemetryRegistry = initialization->services.telemetryEventNotifierRegistry;
                 flow->metricObserver = initialization->services.telemetryMetricObserver;
@@ -1875,7 +1875,7 @@ void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initializat
                 flow->protocol = initialization->protocol;
                 flow->table = start->publishers;
                 flow->mediaStream = mediaStream;
-                flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->sdpStringReaderWriter_;
+                flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->GetSdpStringReaderWriter();
                 flow->logger = session->logger_;
                 flow->telemetryRegistry = initialization->services.telemetryEventNotifierRegistry;
                 flow->backendSessionId = initialization->protocol ? initialization->protocol->GetSessionId() : "";

@@ -52,8 +52,7 @@ public:
     const std::shared_ptr<protocol::rtcp::IBitRateControllerFactory>& GetBitRateControllerFactory() const {
         return bitRateControllerFactory_;
     }
-    const std::shared_ptr<protocol::rtcp::BitRateLimitationMonitorFactory>& GetBitRateLimitationMonitorFactory()
-        const {
+    const std::shared_ptr<protocol::rtcp::BitRateLimitationMonitorFactory>& GetBitRateLimitationMonitorFactory() const {
         return bitRateLimitationMonitorFactory_;
     }
     const std::shared_ptr<protocol::rtcp::SenderReportPipelineFactory>& GetSenderReportPipelineFactory() const {

@@ -57,12 +57,8 @@ public:
         return alphaNumericRandomStringGenerator_;
     }
     const std::shared_ptr<protocol::sdp::SsrcGenerator>& GetSsrcGenerator() const { return ssrcGenerator_; }
-    const std::shared_ptr<const protocol::sdp::CryptoGenerator>& GetCryptoGenerator() const {
-        return cryptoGenerator_;
-    }
-    const std::shared_ptr<protocol::sdp::SdpBuilderFactory>& GetSdpBuilderFactory() const {
-        return sdpBuilderFactory_;
-    }
+    const std::shared_ptr<const protocol::sdp::CryptoGenerator>& GetCryptoGenerator() const { return cryptoGenerator_; }
+    const std::shared_ptr<protocol::sdp::SdpBuilderFactory>& GetSdpBuilderFactory() const { return sdpBuilderFactory_; }
     const std::shared_ptr<protocol::sdp::SdpMediaBuilderFactory>& GetSdpMediaBuilderFactory() const {
         return sdpMediaBuilderFactory_;
     }

@@ -309,8 +309,7 @@ void MediaObjectFactory::CreateRenderDeviceAndSynchronizationServices() {
     }
     senderReportPipelineFactory_ = std::make_shared<media::converter::SenderReportPipelineFactory>(
         webrtcObjectFactory_->streamAdapterFactory_, webrtcObjectFactory_->threadDispatchedStreamManager_,
-        payloadPipelineRenderDeviceFactory_, common.disposableFactory_, common.eventHandlerFactory_,
-        rtcpSenderReports);
+        payloadPipelineRenderDeviceFactory_, common.disposableFactory_, common.eventHandlerFactory_, rtcpSenderReports);
     renderDeviceUtilities_ = std::make_shared<media::RenderDeviceUtilities>(
         common.eventHandlerFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_);
     // The sender report monitor builder factory and the "MediaSynch" logger belong to this factory and
@@ -769,8 +768,8 @@ void MediaObjectFactory::CreateConversionTranscodingArchivingAndComposition() {
             webrtc.streamManager_, webrtc.streamAdapterFactory_, webrtc.threadDispatchedStreamManager_,
             common.disposableFactory_, sdp.GetSdpStringReaderWriter(), common.timeProvider_, pipeline.payloadFactory_,
             senderReportPipelineFactory_, rtcpObjectFactory_->GetBitRateControllerFactory(),
-            rtcpObjectFactory_->GetBitRateLimitationMonitorFactory(), common.bufferFactory_, common.eventHandlerFactory_,
-            videoPipelineBuilderFactory_, audioPipelineBuilderFactory_, audioConverter,
+            rtcpObjectFactory_->GetBitRateLimitationMonitorFactory(), common.bufferFactory_,
+            common.eventHandlerFactory_, videoPipelineBuilderFactory_, audioPipelineBuilderFactory_, audioConverter,
             pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_, payloadPipelineParametersFactory_,
             payloadPipelineObserverFactory_, logger_);
         auto protocolResolver = std::make_shared<media::TranscodingMediaProtocolResolver>();
@@ -876,23 +875,23 @@ void MediaObjectFactory::CreateStreamProcessingStageRegistriesAndDvrFactories() 
 
     packagerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::PackagerFactory>(
         sdp.GetCnameGenerator(), common.bufferFactory_, common.disposableFactory_, common.timeProvider_,
-        processedStreamFactory_, codecFiltersFactory_, payloadPipelineParametersFactory_, sdp.GetSdpStringReaderWriter(),
-        sdp.GetSsrcGenerator(), sdp.GetSdpBuilderFactory(), webrtc.streamManager_, pipeline.payloadFactory_,
-        pipeline.payloadPipelineFactory_, pipeline.controlPacketFactory_, mediaTimerFactory_,
+        processedStreamFactory_, codecFiltersFactory_, payloadPipelineParametersFactory_,
+        sdp.GetSdpStringReaderWriter(), sdp.GetSsrcGenerator(), sdp.GetSdpBuilderFactory(), webrtc.streamManager_,
+        pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, pipeline.controlPacketFactory_, mediaTimerFactory_,
         common.eventHandlerFactory_));
     exporterFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::ExporterFactory>(
         processedStreamFactory_, pipeline.payloadPipelineFactory_, payloadPipelineParametersFactory_,
         webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_, common.timeProvider_));
     muxerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::MuxerFactory>(
         processedStreamFactory_, codecFiltersFactory_, pipeline.payloadPipelineFactory_,
-        payloadPipelineParametersFactory_, sdp.GetSdpStringReaderWriter(), webrtc.streamManager_, sdp.GetSsrcGenerator(),
-        sdp.GetCnameGenerator(), sdp.GetSdpBuilderFactory(), common.bufferFactory_,
+        payloadPipelineParametersFactory_, sdp.GetSdpStringReaderWriter(), webrtc.streamManager_,
+        sdp.GetSsrcGenerator(), sdp.GetCnameGenerator(), sdp.GetSdpBuilderFactory(), common.bufferFactory_,
         common.disposableFactory_, common.timeProvider_, pipeline.payloadFactory_,
         pipeline.producerConsumerThreadFilterBuilderFactory_, synchronizationServiceBuilderFactory_));
     demuxerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::DemuxerFactory>(
-        processedStreamFactory_, pipeline.payloadPipelineFactory_, sdp.GetSdpStringReaderWriter(), webrtc.streamManager_,
-        sdp.GetSsrcGenerator(), sdp.GetCnameGenerator(), common.bufferFactory_, common.disposableFactory_,
-        pipeline.payloadFactory_, pipeline.controlPacketFactory_, mpegTsPacketReader_));
+        processedStreamFactory_, pipeline.payloadPipelineFactory_, sdp.GetSdpStringReaderWriter(),
+        webrtc.streamManager_, sdp.GetSsrcGenerator(), sdp.GetCnameGenerator(), common.bufferFactory_,
+        common.disposableFactory_, pipeline.payloadFactory_, pipeline.controlPacketFactory_, mpegTsPacketReader_));
     {
         const auto parserFactory =
             CreateH264BitStreamParserFactory(std::make_shared<logging::Logger>("Depackager", boost::none, false));
@@ -916,9 +915,9 @@ void MediaObjectFactory::CreateStreamProcessingStageRegistriesAndDvrFactories() 
         pipeline.payloadPipelineFactory_, sdp.GetSdpBuilderFactory(), sdp.GetSdpAdjuster(), common.timeProvider_,
         common.observableFactory_));
     importerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::ImporterFactory>(
-        sdp.GetCnameGenerator(), common.disposableFactory_, common.timeProvider_,
-        processedStreamFactory_, sdp.GetSdpStringReaderWriter(), sdp.GetSsrcGenerator(), webrtc.streamManager_,
-        pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
+        sdp.GetCnameGenerator(), common.disposableFactory_, common.timeProvider_, processedStreamFactory_,
+        sdp.GetSdpStringReaderWriter(), sdp.GetSsrcGenerator(), webrtc.streamManager_, pipeline.payloadFactory_,
+        pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
         std::make_shared<memory::FileBufferReaderWriterFactory>(common.bufferFactory_), pipeline.controlPacketFactory_,
         common.threadFactory_, common.eventHandlerFactory_, common.observableFactory_));
     rateRegulatorFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::RateRegulatorFactory>(

@@ -238,8 +238,7 @@ void WebrtcObjectFactory::PreRtcPeerConnectionFactoryInitialize() {
     streamManager_ = std::make_shared<webrtc::StreamManager>(streamFactory_, common.disposableFactory_);
 
     // One generator for user names, passwords, crypto keys and cnames: it draws from the TLS library.
-    const std::shared_ptr<const random::AlphaNumericRandomStringGenerator> strings =
-        sdp.GetCnameGenerator();
+    const std::shared_ptr<const random::AlphaNumericRandomStringGenerator> strings = sdp.GetCnameGenerator();
     // Without a configured address the descriptions name the device's own, as the ICE agent's host candidates do.
     const std::vector<std::shared_ptr<network::IpAddress>> localAddresses =
         ipAddress_ != nullptr
@@ -248,8 +247,8 @@ void WebrtcObjectFactory::PreRtcPeerConnectionFactoryInitialize() {
     sdpBuilderFactory_ = std::make_shared<WebrtcSdpBuilderFactory>(
         sdpToolName_, sdp.GetSdpDefaults(), sdp.GetSdpDefaultBuilderFactory(), sdp.GetSdpMediaDefaultBuilderFactory(),
         sdp.GetSdpBuilderFactory(), sdp.GetSdpMediaBuilderFactory(),
-        std::make_shared<const protocol::stun::StunUsernameGenerator>(strings), strings, strings, sdp.GetSsrcGenerator(),
-        strings, common.disposableFactory_, localAddresses, forceTurn_, logger);
+        std::make_shared<const protocol::stun::StunUsernameGenerator>(strings), strings, strings,
+        sdp.GetSsrcGenerator(), strings, common.disposableFactory_, localAddresses, forceTurn_, logger);
     mediaStreamFactory_ = std::make_shared<webrtc::MediaStreamFactory>(
         streamManager_, sdpBuilderFactory_->Create(), sdp.GetSdpBuilderFactory(), common.uuidGenerator_,
         common.eventHandlerFactory_, common.disposableFactory_);
@@ -380,8 +379,9 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
         std::make_shared<webrtc::master::RtcpMessageGeneratorFactoryAdapter>(
             protocol::rtcp::IRtcpMessageGeneratorFactory::Create({bufferFactory, clock, logger})),
         std::make_shared<webrtc::master::SenderReportResponderFactoryAdapter>(
-            protocol::rtcp::ISenderReportResponderFactory::Create(
-                {bufferFactory, clock, rtp.rtpOriginStatisticsManager_, rtcp.GetRtcpOriginStatisticsManager(), logger})),
+            protocol::rtcp::ISenderReportResponderFactory::Create({bufferFactory, clock,
+                                                                   rtp.rtpOriginStatisticsManager_,
+                                                                   rtcp.GetRtcpOriginStatisticsManager(), logger})),
         std::make_shared<webrtc::master::ApplicationTrackPayloadDecoderFactory>(
             webrtc::master::ApplicationTrackPayloadDecoderFactory{common.eventHandlerFactory_,
                                                                   common.disposableFactory_}),
@@ -399,9 +399,9 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
             common.threadSafeDispatchingDisposableFactory_, common.disposableFactory_),
         sdp.GetSdpBuilderFactory(), sdp.GetSdpMediaBuilderFactory(), common.disposableFactory_, clock);
     masterSlave.sdpGenerator = std::make_shared<webrtc::master::MasterSlaveSdpGenerator>(
-        sdp.GetSdpBuilderFactory(), sdp.GetSdpMediaBuilderFactory(), sdp.GetSdpLineFactory(), sdp.GetSdpAttributeValueFactory(),
-        sdp.GetSsrcGenerator(), common.uuidGenerator_, std::make_shared<random::AlphaNumericRandomStringGenerator>(),
-        logger);
+        sdp.GetSdpBuilderFactory(), sdp.GetSdpMediaBuilderFactory(), sdp.GetSdpLineFactory(),
+        sdp.GetSdpAttributeValueFactory(), sdp.GetSsrcGenerator(), common.uuidGenerator_,
+        std::make_shared<random::AlphaNumericRandomStringGenerator>(), logger);
     masterSlave.sdpVerifier = std::make_shared<webrtc::master::SdpMasterSlaveVerifier>(logger);
     masterSlave.masterPeerConnectionFactory =
         std::make_shared<webrtc::master::MasterPeerConnectionFactory>(common.futureFactory_, common.disposableFactory_);
@@ -420,8 +420,8 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
             rtcp.GetRtcpDestinationPipelineHeadInitializationFactory()),
         streamAdapterFactory_,
         std::make_shared<const webrtc::WebrtcMediaStreamBuilderFirstValidPacketHandlerFactory>(
-            webrtc::WebrtcMediaStreamBuilderFirstValidPacketHandlerFactory{sdp.GetSdpBuilderFactory(), sdp.GetSdpAdjuster(),
-                                                                           common.disposableFactory_}),
+            webrtc::WebrtcMediaStreamBuilderFirstValidPacketHandlerFactory{
+                sdp.GetSdpBuilderFactory(), sdp.GetSdpAdjuster(), common.disposableFactory_}),
         rtcp.GetRtcpSubscriptionStatisticsManager(), threadDispatchedStreamManager_, sdpRegistry, sdpRegistry,
         candidateRegistry, candidateRegistry, masterSlave);
 

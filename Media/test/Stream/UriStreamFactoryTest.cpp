@@ -4,12 +4,14 @@
 #include "ProtocolTest/SdpCodecTestSupport.h"
 #include "WebrtcTest/StreamTestServices.h"
 
+#include "Common/Disposable/IDisposable.h"
 #include "Common/Environment/ProcessUtilities.h"
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
 #include "Common/Random/AlphaNumericRandomStringGenerator.h"
+#include "Common/System/TavrinException.h"
 #include "Common/Threading/ThreadFactory.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Media/IPayloadProvider.h"
@@ -28,8 +30,6 @@
 #include "Webrtc/IStreamManager.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/IStreamSubscription.h"
-#include "Common/Disposable/IDisposable.h"
-#include "Common/System/TavrinException.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,9 +39,9 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -150,11 +150,11 @@ class UriStreamFactoryTest : public testing::Test {
 protected:
     // A factory like the fixture's over another stream manager.
     UriStreamFactory FactoryOver(const std::shared_ptr<webrtc::IStreamManager>& manager) const {
-        return UriStreamFactory(manager, services_.disposableFactory, readers_, workers_,
-                                std::make_shared<protocol::sdp::SsrcGenerator>(),
-                                std::make_shared<random::AlphaNumericRandomStringGenerator>(),
-                                std::make_shared<protocol::sdp::SdpStringReaderWriter>(
-                                    services_.sdpSupport.factory.GetReader(), services_.sdpSupport.factory.GetWriter()));
+        return UriStreamFactory(
+            manager, services_.disposableFactory, readers_, workers_, std::make_shared<protocol::sdp::SsrcGenerator>(),
+            std::make_shared<random::AlphaNumericRandomStringGenerator>(),
+            std::make_shared<protocol::sdp::SdpStringReaderWriter>(services_.sdpSupport.factory.GetReader(),
+                                                                   services_.sdpSupport.factory.GetWriter()));
     }
 
     // The description of an origin as text, its CNAME replaced by "<cname>".

@@ -24,8 +24,7 @@ std::shared_ptr<CaLayerWithSublayer> CaLayerWithSublayer::Create(
     TAVRIN_CHECK(reference != nullptr && reference->GetRetainedLayer() != nullptr,
                  "Native render layer reference cannot be null");
     TAVRIN_CHECK(static_cast<bool>(onBoundsChanged), "OnBoundChanged callback cannot be null");
-    std::shared_ptr<CaLayerWithSublayer> host(
-        new CaLayerWithSublayer(reference->GetRetainedLayer(), onBoundsChanged));
+    std::shared_ptr<CaLayerWithSublayer> host(new CaLayerWithSublayer(reference->GetRetainedLayer(), onBoundsChanged));
     // The observation does not keep the host alive.
     const std::weak_ptr<CaLayerWithSublayer> weakHost = host;
     host->observation_ = host->caLayer_->AddBoundsObserver([weakHost] {

@@ -87,7 +87,9 @@ TEST_F(CaLayerWithSublayerTest, AReferenceToNoOwnedLiveLayerHoldsNoneAndTheHostR
     const struct {
         const char* name;
         const void* pointer;
-    } cases[] = {{"null", nullptr}, {"a layer no shared pointer owns", &unowned}, {"no layer", &notALayer},
+    } cases[] = {{"null", nullptr},
+                 {"a layer no shared pointer owns", &unowned},
+                 {"no layer", &notALayer},
                  {"a destroyed layer", destroyed}};
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);

@@ -1443,9 +1443,8 @@ public:
         const auto media = MediaStream::CreateMediaStream(
             remote, options.OriginStreamId, common.disposableFactory_, initialization->rendererFactory,
             initialization->nullRendererFactory, streamTelemetry->DecorateWithResource("download"),
-            StreamMetricObserver(metricObserver, streamId),
-            latencyMonitor,
-            common.eventHandlerFactory_, initialization->timerFactory, logger);
+            StreamMetricObserver(metricObserver, streamId), latencyMonitor, common.eventHandlerFactory_,
+            initialization->timerFactory, logger);
         const auto subscriber =
             std::make_shared<MediaStreamWithPeerConnection>(connection, common.eventHandlerFactory_);
         subscriber->Adopt(media);

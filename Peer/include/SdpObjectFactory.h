@@ -9,6 +9,7 @@ namespace tavrin {
 namespace protocol {
 namespace sdp {
 class ConnectionCandidateParser;
+class CryptoGenerator;
 class SdpAdjuster;
 class SdpAttributeValueFactory;
 class SdpBuilderFactory;
@@ -19,10 +20,15 @@ class SdpLineFactory;
 class SdpMediaBuilderFactory;
 class SdpMediaDefaultBuilder;
 class SdpObjectFactory;
+class SdpReader;
 class SdpStringReaderWriter;
+class SdpWriter;
 class SsrcGenerator;
 }  // namespace sdp
 }  // namespace protocol
+namespace logging {
+class Logger;
+}  // namespace logging
 namespace random {
 class AlphaNumericRandomStringGenerator;
 }  // namespace random
@@ -30,22 +36,68 @@ namespace peer {
 
 class CommonObjectFactory;
 
-// The shared SDP services, one set per SDK context, made by Initialize (or filled by hand in tests);
-// the media object factory reads them and hands the factory itself to the objects that build SDP.
+// The shared SDP services, one set per SDK context, made by Initialize, each from those before it
+// (tests fill single products by hand on a default-made factory). Every product is made once and
+// read through its getter; the media object factory hands the factory itself to the objects that
+// build SDP.
 class SdpObjectFactory : public protocol::sdp::ISdpObjectFactory {
 public:
     using SdpDefaultBuilderFactory = generic::IFactory<protocol::sdp::SdpDefaultBuilder, meta::TypeList<>>;
     using SdpMediaDefaultBuilderFactory = generic::IFactory<protocol::sdp::SdpMediaDefaultBuilder, meta::TypeList<>>;
 
-    SdpObjectFactory() = default;
+    // Both make only the "SDP" logger.
+    SdpObjectFactory();
     explicit SdpObjectFactory(const std::shared_ptr<CommonObjectFactory>& commonObjectFactory);
 
     // Creates the products once, each from those before it; needs the common object factory.
     void Initialize();
 
+    const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
+    const std::shared_ptr<random::AlphaNumericRandomStringGenerator>& GetCnameGenerator() const {
+        return alphaNumericRandomStringGenerator_;
+    }
+    const std::shared_ptr<protocol::sdp::SsrcGenerator>& GetSsrcGenerator() const { return ssrcGenerator_; }
+    const std::shared_ptr<const protocol::sdp::CryptoGenerator>& GetCryptoGenerator() const { return cryptoGenerator_; }
+    const std::shared_ptr<protocol::sdp::SdpBuilderFactory>& GetSdpBuilderFactory() const { return sdpBuilderFactory_; }
+    const std::shared_ptr<protocol::sdp::SdpMediaBuilderFactory>& GetSdpMediaBuilderFactory() const {
+        return sdpMediaBuilderFactory_;
+    }
+    const std::shared_ptr<protocol::sdp::SdpAttributeValueFactory>& GetSdpAttributeValueFactory() const {
+        return sdpAttributeValueFactory_;
+    }
+    const std::shared_ptr<protocol::sdp::SdpLineFactory>& GetSdpLineFactory() const { return sdpLineFactory_; }
+    const std::shared_ptr<protocol::sdp::SdpDefaultBuilderUtilities>& GetSdpDefaultBuilderUtilities() const {
+        return sdpDefaultBuilderUtilities_;
+    }
+    const std::shared_ptr<protocol::sdp::SdpStringReaderWriter>& GetSdpStringReaderWriter() const {
+        return sdpStringReaderWriter_;
+    }
+    const std::shared_ptr<protocol::sdp::SdpAdjuster>& GetSdpAdjuster() const { return sdpAdjuster_; }
+    const std::shared_ptr<const protocol::sdp::SdpDefaults>& GetSdpDefaults() const { return sdpDefaults_; }
+    const std::shared_ptr<const SdpDefaultBuilderFactory>& GetSdpDefaultBuilderFactory() const {
+        return sdpDefaultBuilderFactory_;
+    }
+    const std::shared_ptr<const SdpMediaDefaultBuilderFactory>& GetSdpMediaDefaultBuilderFactory() const {
+        return sdpMediaDefaultBuilderFactory_;
+    }
+    const std::shared_ptr<const protocol::sdp::ConnectionCandidateParser>& GetConnectionCandidateParser() const {
+        return connectionCandidateParser_;
+    }
+    // The reader, writer and codecs of descriptions; the reader and writer are those of the string
+    // reader-writer.
+    const std::shared_ptr<const protocol::sdp::SdpObjectFactory>& GetSdpCodecFactory() const {
+        return sdpCodecFactory_;
+    }
+    std::shared_ptr<const protocol::sdp::SdpReader> GetSdpReader() const;
+    std::shared_ptr<const protocol::sdp::SdpWriter> GetSdpWriter() const;
+
+    // Public so that tests can stand in for single products; read them through the getters.
     std::shared_ptr<CommonObjectFactory> commonObjectFactory_;
     std::shared_ptr<random::AlphaNumericRandomStringGenerator> alphaNumericRandomStringGenerator_;
     std::shared_ptr<protocol::sdp::SsrcGenerator> ssrcGenerator_;
+    // Not shared with the CNAME generator.
+    std::shared_ptr<random::AlphaNumericRandomStringGenerator> cryptoStringGenerator_;
+    std::shared_ptr<const protocol::sdp::CryptoGenerator> cryptoGenerator_;
     std::shared_ptr<protocol::sdp::SdpBuilderFactory> sdpBuilderFactory_;
     std::shared_ptr<protocol::sdp::SdpMediaBuilderFactory> sdpMediaBuilderFactory_;
     std::shared_ptr<protocol::sdp::SdpAttributeValueFactory> sdpAttributeValueFactory_;
@@ -59,6 +111,9 @@ public:
     std::shared_ptr<const protocol::sdp::ConnectionCandidateParser> connectionCandidateParser_;
     // The readers, writers and line value codecs of descriptions.
     std::shared_ptr<const protocol::sdp::SdpObjectFactory> sdpCodecFactory_;
+
+private:
+    const std::shared_ptr<logging::Logger> logger_;
 };
 
 }  // namespace peer

@@ -298,16 +298,18 @@ void MediaObjectFactory::CreateRenderDeviceAndSynchronizationServices() {
         std::make_shared<media::NullNativeFrameProcessorFilterFactory>(common.disposableFactory_);
     audioNativeFrameProcessorFilterFactory_ =
         std::make_shared<media::NullNativeFrameProcessorFilterFactory>(common.disposableFactory_);
-    if (!rtcpObjectFactory_->senderReportPipelineFactory_) {
-        rtcpObjectFactory_->senderReportPipelineFactory_ = protocol::rtcp::SenderReportPipelineFactory::Create(
+    // An RTCP object factory initialised without the pipeline services has no sender-report pipelines.
+    std::shared_ptr<protocol::rtcp::SenderReportPipelineFactory> rtcpSenderReports =
+        rtcpObjectFactory_->GetSenderReportPipelineFactory();
+    if (!rtcpSenderReports) {
+        rtcpSenderReports = protocol::rtcp::SenderReportPipelineFactory::Create(
             std::const_pointer_cast<memory::BufferFactory>(common.bufferFactory_), pipeline.payloadPipelineFactory_,
             pipeline.controlPacketFactory_, rtpObjectFactory_->rtpSubscriptionStatisticsManager_,
-            common.disposableFactory_, common.timeProvider_, common.logger_);
+            common.disposableFactory_, common.timeProvider_, rtcpObjectFactory_->GetLogger());
     }
     senderReportPipelineFactory_ = std::make_shared<media::converter::SenderReportPipelineFactory>(
         webrtcObjectFactory_->streamAdapterFactory_, webrtcObjectFactory_->threadDispatchedStreamManager_,
-        payloadPipelineRenderDeviceFactory_, common.disposableFactory_, common.eventHandlerFactory_,
-        rtcpObjectFactory_->senderReportPipelineFactory_);
+        payloadPipelineRenderDeviceFactory_, common.disposableFactory_, common.eventHandlerFactory_, rtcpSenderReports);
     renderDeviceUtilities_ = std::make_shared<media::RenderDeviceUtilities>(
         common.eventHandlerFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_);
     // The sender report monitor builder factory and the "MediaSynch" logger belong to this factory and
@@ -550,8 +552,8 @@ void MediaObjectFactory::CreateSyntheticSourceStreamFactory() {
     const auto videoSourceBuilderFactory = CreateSyntheticVideoSourceBuilderFactory();
     syntheticSourceStreamFactory_ = std::make_shared<media::stream::source::synthetic::SyntheticSourceStreamFactory>(
         audioSourceBuilderFactory, videoSourceBuilderFactory, webrtcObjectFactory_->streamManager_,
-        commonObjectFactory_->uuidGenerator_, sdpObjectFactory_->alphaNumericRandomStringGenerator_,
-        sdpObjectFactory_->ssrcGenerator_, sdpObjectFactory_->sdpStringReaderWriter_,
+        commonObjectFactory_->uuidGenerator_, sdpObjectFactory_->GetCnameGenerator(),
+        sdpObjectFactory_->GetSsrcGenerator(), sdpObjectFactory_->GetSdpStringReaderWriter(),
         webrtcObjectFactory_->sdpToolName_, commonObjectFactory_->eventHandlerFactory_);
 }
 
@@ -599,8 +601,8 @@ std::shared_ptr<media::ProcessedStreamFactory> MediaObjectFactory::CreateProcess
     return std::make_shared<media::ProcessedStreamFactory>(
         webrtcObjectFactory_->streamFactory_, webrtcObjectFactory_->streamAdapterFactory_, common.dispatcherFactory_,
         webrtcObjectFactory_->threadDispatchedStreamManager_, common.disposableFactory_,
-        sdpObjectFactory_->sdpStringReaderWriter_, rtcpObjectFactory_->bitRateControllerFactory_,
-        rtcpObjectFactory_->bitRateLimitationMonitorFactory_, common.timeProvider_, pipeline.payloadFactory_,
+        sdpObjectFactory_->GetSdpStringReaderWriter(), rtcpObjectFactory_->GetBitRateControllerFactory(),
+        rtcpObjectFactory_->GetBitRateLimitationMonitorFactory(), common.timeProvider_, pipeline.payloadFactory_,
         pipeline.controlPacketFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
         codecFiltersFactory_, common.bufferFactory_, common.eventHandlerFactory_, payloadPipelineParametersFactory_,
         payloadPipelineObserverFactory_, pipeline.producerConsumerThreadFilterBuilderFactory_, common.threadFactory_,
@@ -764,10 +766,10 @@ void MediaObjectFactory::CreateConversionTranscodingArchivingAndComposition() {
             logger_);
         auto strategyLookup = std::make_shared<media::converter::DefaultStreamConversionStrategyManager>(
             webrtc.streamManager_, webrtc.streamAdapterFactory_, webrtc.threadDispatchedStreamManager_,
-            common.disposableFactory_, sdp.sdpStringReaderWriter_, common.timeProvider_, pipeline.payloadFactory_,
-            senderReportPipelineFactory_, rtcpObjectFactory_->bitRateControllerFactory_,
-            rtcpObjectFactory_->bitRateLimitationMonitorFactory_, common.bufferFactory_, common.eventHandlerFactory_,
-            videoPipelineBuilderFactory_, audioPipelineBuilderFactory_, audioConverter,
+            common.disposableFactory_, sdp.GetSdpStringReaderWriter(), common.timeProvider_, pipeline.payloadFactory_,
+            senderReportPipelineFactory_, rtcpObjectFactory_->GetBitRateControllerFactory(),
+            rtcpObjectFactory_->GetBitRateLimitationMonitorFactory(), common.bufferFactory_,
+            common.eventHandlerFactory_, videoPipelineBuilderFactory_, audioPipelineBuilderFactory_, audioConverter,
             pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_, payloadPipelineParametersFactory_,
             payloadPipelineObserverFactory_, logger_);
         auto protocolResolver = std::make_shared<media::TranscodingMediaProtocolResolver>();
@@ -778,19 +780,19 @@ void MediaObjectFactory::CreateConversionTranscodingArchivingAndComposition() {
 
     processedStreamSdpMediaBuilderFactory_ =
         TrivialFactoryOf<media::stream::ProcessedStreamSdpMediaBuilder, media::stream::ProcessedStreamSdpMediaBuilder>(
-            sdp.alphaNumericRandomStringGenerator_, sdp.sdpAttributeValueFactory_, sdp.sdpDefaultBuilderUtilities_,
-            sdp.sdpMediaBuilderFactory_);
+            sdp.GetCnameGenerator(), sdp.GetSdpAttributeValueFactory(), sdp.GetSdpDefaultBuilderUtilities(),
+            sdp.GetSdpMediaBuilderFactory());
     processedStreamFactory_ = CreateProcessedStreamFactory();
 
     {
         auto videoFactory = std::make_shared<media::stream::transcoder::VideoFactory>(
             processedStreamFactory_, webrtc.streamFactory_, common.disposableFactory_, pipeline.payloadPipelineFactory_,
-            payloadPipelineParametersFactory_, sdp.sdpBuilderFactory_, sdp.sdpAttributeValueFactory_,
-            sdp.sdpLineFactory_, sdp.ssrcGenerator_, common.logger_);
+            payloadPipelineParametersFactory_, sdp.GetSdpBuilderFactory(), sdp.GetSdpAttributeValueFactory(),
+            sdp.GetSdpLineFactory(), sdp.GetSsrcGenerator(), common.logger_);
         auto audioFactory = std::make_shared<media::stream::transcoder::AudioFactory>(
             processedStreamFactory_, webrtc.streamFactory_, common.disposableFactory_, pipeline.payloadPipelineFactory_,
-            payloadPipelineParametersFactory_, sdp.sdpBuilderFactory_, sdp.sdpAttributeValueFactory_,
-            sdp.sdpLineFactory_, sdp.ssrcGenerator_, common.logger_);
+            payloadPipelineParametersFactory_, sdp.GetSdpBuilderFactory(), sdp.GetSdpAttributeValueFactory(),
+            sdp.GetSdpLineFactory(), sdp.GetSsrcGenerator(), common.logger_);
         transcoderFactory_ = std::make_shared<media::stream::transcoder::Factory>(videoFactory, audioFactory);
     }
     webrtcTranscoderFactory_ = std::make_shared<media::stream::transcoder::WebrtcFactory>(transcoderFactory_, logger_);
@@ -848,7 +850,7 @@ void MediaObjectFactory::CreateSwitchingAndUriStreams() {
             processedStreamFactory_, webrtc.streamFactory_, webrtc.threadDispatchedStreamManager_,
             common.eventHandlerFactory_, common.singleRegistrationEventHandlerFactory_, common.disposableFactory_,
             common.bufferFactory_, pipeline.payloadFactory_, common.timeProvider_, sdpObjectFactory_,
-            pipeline.payloadPipelineFactory_, payloadPipelineParametersFactory_, sdp.ssrcGenerator_,
+            pipeline.payloadPipelineFactory_, payloadPipelineParametersFactory_, sdp.GetSsrcGenerator(),
             common.timeProvider_, rtp.fecMessageReader_, rtp.fecMessageFactory_, rtp.fecPayloadGenerator_,
             rtp.rtpHeaderReaderFactory_, rtp.extendedPayloadBuilderFactory_, rtp.rtpHeaderExtensionBuilderFactory_,
             timeStampCalculationStrategyFactory, switchingGroupInputStreamRegistry_, switchSynchronizerFactory,
@@ -859,7 +861,7 @@ void MediaObjectFactory::CreateSwitchingAndUriStreams() {
 
     uriStreamFactory_ = std::make_shared<media::stream::UriStreamFactory>(
         webrtc.streamManager_, common.disposableFactory_, uriMediaSourceReaderFactory_, mediaFrameReaderWorkerFactory_,
-        sdp.ssrcGenerator_, sdp.alphaNumericRandomStringGenerator_, sdp.sdpStringReaderWriter_);
+        sdp.GetSsrcGenerator(), sdp.GetCnameGenerator(), sdp.GetSdpStringReaderWriter());
     uriStreamRegistry_ =
         std::make_shared<container::ResourceRegistry<media::stream::UriStream, media::stream::UriStreamIdentifier>>();
 }
@@ -872,56 +874,56 @@ void MediaObjectFactory::CreateStreamProcessingStageRegistriesAndDvrFactories() 
     const WebrtcObjectFactory& webrtc = *webrtcObjectFactory_;
 
     packagerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::PackagerFactory>(
-        sdp.alphaNumericRandomStringGenerator_, common.bufferFactory_, common.disposableFactory_, common.timeProvider_,
-        processedStreamFactory_, codecFiltersFactory_, payloadPipelineParametersFactory_, sdp.sdpStringReaderWriter_,
-        sdp.ssrcGenerator_, sdp.sdpBuilderFactory_, webrtc.streamManager_, pipeline.payloadFactory_,
-        pipeline.payloadPipelineFactory_, pipeline.controlPacketFactory_, mediaTimerFactory_,
+        sdp.GetCnameGenerator(), common.bufferFactory_, common.disposableFactory_, common.timeProvider_,
+        processedStreamFactory_, codecFiltersFactory_, payloadPipelineParametersFactory_,
+        sdp.GetSdpStringReaderWriter(), sdp.GetSsrcGenerator(), sdp.GetSdpBuilderFactory(), webrtc.streamManager_,
+        pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, pipeline.controlPacketFactory_, mediaTimerFactory_,
         common.eventHandlerFactory_));
     exporterFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::ExporterFactory>(
         processedStreamFactory_, pipeline.payloadPipelineFactory_, payloadPipelineParametersFactory_,
         webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_, common.timeProvider_));
     muxerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::MuxerFactory>(
         processedStreamFactory_, codecFiltersFactory_, pipeline.payloadPipelineFactory_,
-        payloadPipelineParametersFactory_, sdp.sdpStringReaderWriter_, webrtc.streamManager_, sdp.ssrcGenerator_,
-        sdp.alphaNumericRandomStringGenerator_, sdp.sdpBuilderFactory_, common.bufferFactory_,
+        payloadPipelineParametersFactory_, sdp.GetSdpStringReaderWriter(), webrtc.streamManager_,
+        sdp.GetSsrcGenerator(), sdp.GetCnameGenerator(), sdp.GetSdpBuilderFactory(), common.bufferFactory_,
         common.disposableFactory_, common.timeProvider_, pipeline.payloadFactory_,
         pipeline.producerConsumerThreadFilterBuilderFactory_, synchronizationServiceBuilderFactory_));
     demuxerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::DemuxerFactory>(
-        processedStreamFactory_, pipeline.payloadPipelineFactory_, sdp.sdpStringReaderWriter_, webrtc.streamManager_,
-        sdp.ssrcGenerator_, sdp.alphaNumericRandomStringGenerator_, common.bufferFactory_, common.disposableFactory_,
-        pipeline.payloadFactory_, pipeline.controlPacketFactory_, mpegTsPacketReader_));
+        processedStreamFactory_, pipeline.payloadPipelineFactory_, sdp.GetSdpStringReaderWriter(),
+        webrtc.streamManager_, sdp.GetSsrcGenerator(), sdp.GetCnameGenerator(), common.bufferFactory_,
+        common.disposableFactory_, pipeline.payloadFactory_, pipeline.controlPacketFactory_, mpegTsPacketReader_));
     {
         const auto parserFactory =
             CreateH264BitStreamParserFactory(std::make_shared<logging::Logger>("Depackager", boost::none, false));
         depackagerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::DepackagerFactory>(
             common.bufferFactory_, common.disposableFactory_, processedStreamFactory_, codecFiltersFactory_,
-            payloadPipelineParametersFactory_, sdp.ssrcGenerator_, webrtc.streamManager_, pipeline.payloadFactory_,
+            payloadPipelineParametersFactory_, sdp.GetSsrcGenerator(), webrtc.streamManager_, pipeline.payloadFactory_,
             pipeline.controlPacketFactory_, pipeline.payloadPipelineFactory_, h264AnnexBParsingIteratorFactory_,
-            parserFactory, sdp.sdpBuilderFactory_, processedStreamSdpMediaBuilderFactory_, common.timeProvider_));
+            parserFactory, sdp.GetSdpBuilderFactory(), processedStreamSdpMediaBuilderFactory_, common.timeProvider_));
     }
     prePostRollFlaggerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::PrePostRollFlaggerFactory>(
-        sdp.ssrcGenerator_, webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
-        processedStreamFactory_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.sdpBuilderFactory_,
-        sdp.sdpAdjuster_, common.observableFactory_));
+        sdp.GetSsrcGenerator(), webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
+        processedStreamFactory_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.GetSdpBuilderFactory(),
+        sdp.GetSdpAdjuster(), common.observableFactory_));
     preRollDecoderFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::PreRollDecoderFactory>(
-        sdp.ssrcGenerator_, webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
-        processedStreamFactory_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.sdpBuilderFactory_,
-        sdp.sdpAdjuster_, codecFiltersFactory_, processedStreamSdpMediaBuilderFactory_));
+        sdp.GetSsrcGenerator(), webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
+        processedStreamFactory_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.GetSdpBuilderFactory(),
+        sdp.GetSdpAdjuster(), codecFiltersFactory_, processedStreamSdpMediaBuilderFactory_));
     timeStampSplicerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::TimeStampSplicerFactory>(
-        sdp.ssrcGenerator_, webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
+        sdp.GetSsrcGenerator(), webrtc.streamManager_, common.bufferFactory_, common.disposableFactory_,
         processedStreamFactory_, pipeline.payloadFactory_, pipeline.controlPacketFactory_,
-        pipeline.payloadPipelineFactory_, sdp.sdpBuilderFactory_, sdp.sdpAdjuster_, common.timeProvider_,
+        pipeline.payloadPipelineFactory_, sdp.GetSdpBuilderFactory(), sdp.GetSdpAdjuster(), common.timeProvider_,
         common.observableFactory_));
     importerFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::ImporterFactory>(
-        sdp.alphaNumericRandomStringGenerator_, common.disposableFactory_, common.timeProvider_,
-        processedStreamFactory_, sdp.sdpStringReaderWriter_, sdp.ssrcGenerator_, webrtc.streamManager_,
-        pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
+        sdp.GetCnameGenerator(), common.disposableFactory_, common.timeProvider_, processedStreamFactory_,
+        sdp.GetSdpStringReaderWriter(), sdp.GetSsrcGenerator(), webrtc.streamManager_, pipeline.payloadFactory_,
+        pipeline.payloadPipelineFactory_, payloadPipelineRenderDeviceFactory_,
         std::make_shared<memory::FileBufferReaderWriterFactory>(common.bufferFactory_), pipeline.controlPacketFactory_,
         common.threadFactory_, common.eventHandlerFactory_, common.observableFactory_));
     rateRegulatorFactoryRegistry_ = MakeRegistry(std::make_shared<exporting::RateRegulatorFactory>(
-        common.disposableFactory_, processedStreamFactory_, payloadPipelineParametersFactory_, sdp.ssrcGenerator_,
-        webrtc.streamManager_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.sdpBuilderFactory_,
-        pipeline.producerConsumerThreadFilterBuilderFactory_, sdp.sdpAdjuster_, common.timeProvider_,
+        common.disposableFactory_, processedStreamFactory_, payloadPipelineParametersFactory_, sdp.GetSsrcGenerator(),
+        webrtc.streamManager_, pipeline.payloadFactory_, pipeline.payloadPipelineFactory_, sdp.GetSdpBuilderFactory(),
+        pipeline.producerConsumerThreadFilterBuilderFactory_, sdp.GetSdpAdjuster(), common.timeProvider_,
         common.observableFactory_));
 
     auto chunkFlingerBuilderFactory =

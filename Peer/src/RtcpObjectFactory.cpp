@@ -10,14 +10,32 @@
 #include "Common/Statistics/TimeSeriesBuilderFactory.h"
 #include "Common/Threading/FutureFactory.h"
 #include "Peer/CommonObjectFactory.h"
+#include "Peer/PipelineObjectFactory.h"
 #include "Peer/RtpObjectFactory.h"
 #include "Protocol/Rtcp/BitRateControllerFactory.h"
 #include "Protocol/Rtcp/BitRateLimitationMonitorFactory.h"
 #include "Protocol/Rtcp/RtcpDestinationPipelineHeadInitializationFactory.h"
+#include "Protocol/Rtcp/SenderReportPipelineFactory.h"
 #include "Protocol/Rtp/IDtlsContextRetrieverFactory.h"
 
 namespace tavrin {
 namespace peer {
+
+RtcpObjectFactory::RtcpObjectFactory() : logger_(std::make_shared<logging::Logger>("RTCP", boost::none, false)) {}
+
+void RtcpObjectFactory::Initialize(const CommonObjectFactory& commonObjectFactory,
+                                   const PipelineObjectFactory& pipelineObjectFactory,
+                                   const RtpObjectFactory& rtpObjectFactory) {
+    Initialize(commonObjectFactory, rtpObjectFactory);
+    // The sender reports of the streams this process converts, over the sent streams' statistics.
+    if (!senderReportPipelineFactory_) {
+        senderReportPipelineFactory_ = protocol::rtcp::SenderReportPipelineFactory::Create(
+            std::const_pointer_cast<memory::BufferFactory>(commonObjectFactory.bufferFactory_),
+            pipelineObjectFactory.payloadPipelineFactory_, pipelineObjectFactory.controlPacketFactory_,
+            rtpObjectFactory.rtpSubscriptionStatisticsManager_, commonObjectFactory.disposableFactory_,
+            commonObjectFactory.timeProvider_, logger_);
+    }
+}
 
 void RtcpObjectFactory::Initialize(const CommonObjectFactory& commonObjectFactory,
                                    const RtpObjectFactory& rtpObjectFactory) {
@@ -49,13 +67,13 @@ void RtcpObjectFactory::Initialize(const CommonObjectFactory& commonObjectFactor
     heads.rtpSubscriptionStatistics = rtpObjectFactory.rtpSubscriptionStatisticsManager_;
     heads.rtcpOriginStatistics = rtcpOriginStatisticsManager_;
     heads.rtcpSubscriptionStatistics = rtcpSubscriptionStatisticsManager_;
-    heads.logger = common.logger_;
+    heads.logger = logger_;
     rtcpPipelineHeadFactory_ = protocol::rtcp::RtcpPipelineHeadFactory::Create(heads);
 
     rtcpDestinationPipelineHeadInitializationFactory_ =
         protocol::rtcp::RtcpDestinationPipelineHeadInitializationFactory::Create(
             protocol::rtcp::RtcpDestinationPipelineHeadInitializationFactory::Services{
-                bufferFactory, common.timeProvider_, rtpObjectFactory.dtlsContextRetrieverFactory_, common.logger_});
+                bufferFactory, common.timeProvider_, rtpObjectFactory.dtlsContextRetrieverFactory_, logger_});
 
     protocol::rtp::ConnectionMessageHandlersFactory::Services handlers;
     handlers.bufferFactory = bufferFactory;

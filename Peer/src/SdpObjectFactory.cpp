@@ -10,6 +10,7 @@
 #include "Common/Random/UuidGenerator.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Protocol/Sdp/ConnectionCandidateParser.h"
+#include "Protocol/Sdp/CryptoGenerator.h"
 #include "Protocol/Sdp/SdpAdjuster.h"
 #include "Protocol/Sdp/SdpAttributeValueFactory.h"
 #include "Protocol/Sdp/SdpBuilderFactory.h"
@@ -20,14 +21,27 @@
 #include "Protocol/Sdp/SdpMediaBuilderFactory.h"
 #include "Protocol/Sdp/SdpMediaDefaultBuilder.h"
 #include "Protocol/Sdp/SdpObjectFactory.h"
+#include "Protocol/Sdp/SdpReader.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
+#include "Protocol/Sdp/SdpWriter.h"
 #include "Protocol/Sdp/SsrcGenerator.h"
 
 namespace tavrin {
 namespace peer {
 
+SdpObjectFactory::SdpObjectFactory() : logger_(std::make_shared<logging::Logger>("SDP", boost::none, false)) {}
+
 SdpObjectFactory::SdpObjectFactory(const std::shared_ptr<CommonObjectFactory>& commonObjectFactory)
-    : commonObjectFactory_(commonObjectFactory) {}
+    : commonObjectFactory_(commonObjectFactory),
+      logger_(std::make_shared<logging::Logger>("SDP", boost::none, false)) {}
+
+std::shared_ptr<const protocol::sdp::SdpReader> SdpObjectFactory::GetSdpReader() const {
+    return sdpCodecFactory_ ? sdpCodecFactory_->GetReader() : nullptr;
+}
+
+std::shared_ptr<const protocol::sdp::SdpWriter> SdpObjectFactory::GetSdpWriter() const {
+    return sdpCodecFactory_ ? sdpCodecFactory_->GetWriter() : nullptr;
+}
 
 void SdpObjectFactory::Initialize() {
     const CommonObjectFactory& common = *commonObjectFactory_;
@@ -35,6 +49,9 @@ void SdpObjectFactory::Initialize() {
 
     alphaNumericRandomStringGenerator_ = std::make_shared<random::AlphaNumericRandomStringGenerator>();
     ssrcGenerator_ = std::make_shared<protocol::sdp::SsrcGenerator>();
+    // A generator of its own, drawing from the secure source, for the keys of crypto attributes.
+    cryptoStringGenerator_ = std::make_shared<random::AlphaNumericRandomStringGenerator>();
+    cryptoGenerator_ = std::make_shared<const protocol::sdp::CryptoGenerator>(cryptoStringGenerator_);
     sdpLineFactory_ = std::make_shared<protocol::sdp::SdpLineFactory>();
     sdpAttributeValueFactory_ = std::make_shared<protocol::sdp::SdpAttributeValueFactory>();
     sdpBuilderFactory_ = std::make_shared<protocol::sdp::SdpBuilderFactory>(disposableFactory);
@@ -57,7 +74,7 @@ void SdpObjectFactory::Initialize() {
     connectionCandidateParser_ =
         std::make_shared<protocol::sdp::ConnectionCandidateParser>(common.ipAddressFactory_, common.endpointFactory_);
     sdpCodecFactory_ = std::make_shared<protocol::sdp::SdpObjectFactory>(sdpBuilderFactory_, sdpMediaBuilderFactory_,
-                                                                         sdpLineFactory_, common.logger_);
+                                                                         sdpLineFactory_, logger_);
     sdpStringReaderWriter_ = std::make_shared<protocol::sdp::SdpStringReaderWriter>(sdpCodecFactory_->GetReader(),
                                                                                     sdpCodecFactory_->GetWriter());
 }

@@ -238,24 +238,23 @@ void WebrtcObjectFactory::PreRtcPeerConnectionFactoryInitialize() {
     streamManager_ = std::make_shared<webrtc::StreamManager>(streamFactory_, common.disposableFactory_);
 
     // One generator for user names, passwords, crypto keys and cnames: it draws from the TLS library.
-    const std::shared_ptr<const random::AlphaNumericRandomStringGenerator> strings =
-        sdp.alphaNumericRandomStringGenerator_;
+    const std::shared_ptr<const random::AlphaNumericRandomStringGenerator> strings = sdp.GetCnameGenerator();
     // Without a configured address the descriptions name the device's own, as the ICE agent's host candidates do.
     const std::vector<std::shared_ptr<network::IpAddress>> localAddresses =
         ipAddress_ != nullptr
             ? std::vector<std::shared_ptr<network::IpAddress>>{ipAddress_}
             : webrtc::HostCandidateAddresses::Select(localAdapterAddressRetriever_->RetrieveAddresses());
     sdpBuilderFactory_ = std::make_shared<WebrtcSdpBuilderFactory>(
-        sdpToolName_, sdp.sdpDefaults_, sdp.sdpDefaultBuilderFactory_, sdp.sdpMediaDefaultBuilderFactory_,
-        sdp.sdpBuilderFactory_, sdp.sdpMediaBuilderFactory_,
-        std::make_shared<const protocol::stun::StunUsernameGenerator>(strings), strings, strings, sdp.ssrcGenerator_,
-        strings, common.disposableFactory_, localAddresses, forceTurn_, logger);
+        sdpToolName_, sdp.GetSdpDefaults(), sdp.GetSdpDefaultBuilderFactory(), sdp.GetSdpMediaDefaultBuilderFactory(),
+        sdp.GetSdpBuilderFactory(), sdp.GetSdpMediaBuilderFactory(),
+        std::make_shared<const protocol::stun::StunUsernameGenerator>(strings), strings, strings,
+        sdp.GetSsrcGenerator(), strings, common.disposableFactory_, localAddresses, forceTurn_, logger);
     mediaStreamFactory_ = std::make_shared<webrtc::MediaStreamFactory>(
-        streamManager_, sdpBuilderFactory_->Create(), sdp.sdpBuilderFactory_, common.uuidGenerator_,
+        streamManager_, sdpBuilderFactory_->Create(), sdp.GetSdpBuilderFactory(), common.uuidGenerator_,
         common.eventHandlerFactory_, common.disposableFactory_);
 
     rtcpDestinationPipelineHeadFactory_ = std::make_shared<webrtc::RtcpDestinationPipelineHeadFactory>(
-        std::make_shared<webrtc::RtcpDestinationPipelineHeadCreator>(rtcpObjectFactory_->rtcpPipelineHeadFactory_),
+        std::make_shared<webrtc::RtcpDestinationPipelineHeadCreator>(rtcpObjectFactory_->GetRtcpPipelineHeadFactory()),
         threadDispatchedStreamManager_, streamAdapterFactory_, RandomUnsignedInteger(), logger,
         DefaultBitRateControls());
     destinationPipelineHeadFactory_ =
@@ -294,7 +293,7 @@ void WebrtcObjectFactory::RtcPeerConnectionFactoryInitialize() {
         rtp.rtpOriginStatisticsManager_, rtp.rtpSubscriptionStatisticsManager_,
         std::make_shared<const protocol::rtp::RtpStatisticsToTimeSeriesConverter>(
             common.timeProvider_, common.timeSeriesBuilderFactory_, common.pointFactory_),
-        rtcp.rtcpOriginStatisticsManager_, rtcp.rtcpSubscriptionStatisticsManager_,
+        rtcp.GetRtcpOriginStatisticsManager(), rtcp.GetRtcpSubscriptionStatisticsManager(),
         std::make_shared<const protocol::rtcp::RtcpReceiverReportExtendedStatisticsToTimeSeriesConverter>(
             common.timeProvider_, receiverReports, common.timeSeriesBuilderFactory_, common.pointFactory_),
         receiverReports);
@@ -331,11 +330,11 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
         webrtc::CreateSdpRegistryDtlsAdapters());
     const auto candidateRegistry = std::make_shared<webrtc::CandidateRegistry>(
         stun.candidateFactory_, stun.connectionCandidateFactory_, stun.connectionFactory_,
-        sdp.connectionCandidateParser_, common.dispatcherFactory_, threadSafeDisposables, logger);
+        sdp.GetConnectionCandidateParser(), common.dispatcherFactory_, threadSafeDisposables, logger);
 
     // The sockets, their message handlers and the ICE agents over them.
     const auto messageHandlerManagers =
-        std::make_shared<webrtc::MessageHandlerManagersFactory>(rtcp.connectionMessageHandlersFactory_);
+        std::make_shared<webrtc::MessageHandlerManagersFactory>(rtcp.GetConnectionMessageHandlersFactory());
     const auto socketRegistries = std::make_shared<const webrtc::SocketRegistryFactory>(
         std::make_shared<const webrtc::WebrtcUdpSocketMessageHandlerFactory>(
             stun.candidateFactory_, stun.connectionFactory_, stun.bufferedMessageReaderFactory_,
@@ -350,8 +349,8 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
     const auto iceServerRegistries = std::make_shared<const webrtc::IceServerRegistryFactory>(
         stun.serverFactory_, turnServerRegistry, endpointFactory_, common.disposableFactory_, logger);
     const auto iceAgents = std::make_shared<const webrtc::IceAgentFactory>(
-        localAdapterAddressRetriever_, iceServerRegistries, sdp.sdpCodecFactory_->GetLineValueCodecFactory(),
-        sdp.sdpDefaultBuilderUtilities_, socketRegistries, common.eventHandlerFactory_);
+        localAdapterAddressRetriever_, iceServerRegistries, sdp.GetSdpCodecFactory()->GetLineValueCodecFactory(),
+        sdp.GetSdpDefaultBuilderUtilities(), socketRegistries, common.eventHandlerFactory_);
     const auto sharedSocketProxies = std::make_shared<webrtc::SharedSocketProxyFactory>(
         std::make_shared<const webrtc::StunUsernameToSharedSocketDecoratorFactory>(
             stun.bufferedMessageReaderFactory_, common.disposableFactory_, clock, logger),
@@ -371,7 +370,7 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
     const auto streamStartingHandlers = std::make_shared<webrtc::master::StreamStartingMessageHandlerFactoriesAdapter>(
         protocol::rtp::StreamStartingMessageHandlersFactory::Create(
             {bufferFactory, clock, common.disposableFactory_, common.pointFactory_, rtp.dtlsContextRetrieverFactory_,
-             rtp.rtpOriginStatisticsManager_, rtcp.rtcpOriginStatisticsManager_, logger}),
+             rtp.rtpOriginStatisticsManager_, rtcp.GetRtcpOriginStatisticsManager(), logger}),
         common.timeSeriesBuilderFactory_);
     webrtc::MediaStreamBuilderFactory::MasterSlaveCollaborators masterSlave;
     masterSlave.packetRouterFactory = std::make_shared<webrtc::master::MasterToSlavePeerConnectionPacketRouterFactory>(
@@ -380,8 +379,9 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
         std::make_shared<webrtc::master::RtcpMessageGeneratorFactoryAdapter>(
             protocol::rtcp::IRtcpMessageGeneratorFactory::Create({bufferFactory, clock, logger})),
         std::make_shared<webrtc::master::SenderReportResponderFactoryAdapter>(
-            protocol::rtcp::ISenderReportResponderFactory::Create(
-                {bufferFactory, clock, rtp.rtpOriginStatisticsManager_, rtcp.rtcpOriginStatisticsManager_, logger})),
+            protocol::rtcp::ISenderReportResponderFactory::Create({bufferFactory, clock,
+                                                                   rtp.rtpOriginStatisticsManager_,
+                                                                   rtcp.GetRtcpOriginStatisticsManager(), logger})),
         std::make_shared<webrtc::master::ApplicationTrackPayloadDecoderFactory>(
             webrtc::master::ApplicationTrackPayloadDecoderFactory{common.eventHandlerFactory_,
                                                                   common.disposableFactory_}),
@@ -397,32 +397,32 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
         std::make_shared<webrtc::master::WebrtcApplicationTrackMessageHandlerFactory>(
             streamStartingHandlers, streamStartingHandlers, streamAdapterFactory_, common.dispatcherFactory_,
             common.threadSafeDispatchingDisposableFactory_, common.disposableFactory_),
-        sdp.sdpBuilderFactory_, sdp.sdpMediaBuilderFactory_, common.disposableFactory_, clock);
+        sdp.GetSdpBuilderFactory(), sdp.GetSdpMediaBuilderFactory(), common.disposableFactory_, clock);
     masterSlave.sdpGenerator = std::make_shared<webrtc::master::MasterSlaveSdpGenerator>(
-        sdp.sdpBuilderFactory_, sdp.sdpMediaBuilderFactory_, sdp.sdpLineFactory_, sdp.sdpAttributeValueFactory_,
-        sdp.ssrcGenerator_, common.uuidGenerator_, std::make_shared<random::AlphaNumericRandomStringGenerator>(),
-        logger);
+        sdp.GetSdpBuilderFactory(), sdp.GetSdpMediaBuilderFactory(), sdp.GetSdpLineFactory(),
+        sdp.GetSdpAttributeValueFactory(), sdp.GetSsrcGenerator(), common.uuidGenerator_,
+        std::make_shared<random::AlphaNumericRandomStringGenerator>(), logger);
     masterSlave.sdpVerifier = std::make_shared<webrtc::master::SdpMasterSlaveVerifier>(logger);
     masterSlave.masterPeerConnectionFactory =
         std::make_shared<webrtc::master::MasterPeerConnectionFactory>(common.futureFactory_, common.disposableFactory_);
     masterSlave.masterPeerConnectionManager = masters;
-    masterSlave.ssrcGenerator = sdp.ssrcGenerator_;
+    masterSlave.ssrcGenerator = sdp.GetSsrcGenerator();
 
     // The media of each connection's descriptions.
     const auto mediaStreamBuilders = std::make_shared<const webrtc::MediaStreamBuilderFactory>(
         common.disposableFactory_, common.dispatcherFactory_, common.threadSafeDispatchingDisposableFactory_,
         common.futureFactory_, destinationPipelineHeadFactory_, rtcpDestinationPipelineHeadFactory_, streamManager_,
-        mediaStreamFactory_, sdp.connectionCandidateParser_, stun.activeStunConnectionSelectionStrategyFactory_,
+        mediaStreamFactory_, sdp.GetConnectionCandidateParser(), stun.activeStunConnectionSelectionStrategyFactory_,
         sdpBuilderFactory_,
         std::make_shared<const webrtc::RtpStreamDestinationPipelineFactory>(
             std::make_shared<webrtc::RtpStreamDestinationFactoryAdapter>(rtp.rtpSendPipelineFactory_), logger),
         std::make_shared<webrtc::RtcpHeadInitializationFactoryAdapter>(
-            rtcp.rtcpDestinationPipelineHeadInitializationFactory_),
+            rtcp.GetRtcpDestinationPipelineHeadInitializationFactory()),
         streamAdapterFactory_,
         std::make_shared<const webrtc::WebrtcMediaStreamBuilderFirstValidPacketHandlerFactory>(
-            webrtc::WebrtcMediaStreamBuilderFirstValidPacketHandlerFactory{sdp.sdpBuilderFactory_, sdp.sdpAdjuster_,
-                                                                           common.disposableFactory_}),
-        rtcp.rtcpSubscriptionStatisticsManager_, threadDispatchedStreamManager_, sdpRegistry, sdpRegistry,
+            webrtc::WebrtcMediaStreamBuilderFirstValidPacketHandlerFactory{
+                sdp.GetSdpBuilderFactory(), sdp.GetSdpAdjuster(), common.disposableFactory_}),
+        rtcp.GetRtcpSubscriptionStatisticsManager(), threadDispatchedStreamManager_, sdpRegistry, sdpRegistry,
         candidateRegistry, candidateRegistry, masterSlave);
 
     // The two ends of building a connection.
@@ -439,7 +439,7 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
         std::make_shared<const webrtc::EffectiveLocalStreamFactory>(
             streamTranscoderFactory_, mediaStreamFactory_, streamSubscriptionFactory_, common.eventHandlerFactory_,
             common.disposableFactory_),
-        sdp.sdpBuilderFactory_, masters, mediaStreamFactory_, common.dispatcherFactory_, common.observableFactory_,
+        sdp.GetSdpBuilderFactory(), masters, mediaStreamFactory_, common.dispatcherFactory_, common.observableFactory_,
         common.futureFactory_, clock, common.eventHandlerFactory_, common.disposableFactory_);
     return std::make_shared<webrtc::RtcPeerConnectionBuilderFactory>(
         connectionFactory, std::make_shared<webrtc::RtcPeerConnectionIdGenerator>(), serverProvider_,

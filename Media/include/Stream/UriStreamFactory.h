@@ -32,7 +32,8 @@ class UriMediaSourceReaderFactory;
 
 namespace stream {
 // Makes the streams whose media is read from a URI: one audio and one video origin, registered with
-// the stream manager, each with a provider over the one reader of that URI. One thread at a time.
+// the stream manager, each with a provider over the one reader of that URI. A stream is handed over
+// started; a failed call leaves no origin of its own registered. One thread at a time.
 class UriStreamFactory final : public IUriStreamFactory {
 public:
     static constexpr uint8_t kDefaultAudioChannels = 1;

@@ -57,22 +57,32 @@ std::shared_ptr<UriStream> UriStreamFactory::CreateUriStream(const std::string& 
     const auto audioOrigin =
         CreateStreamOrigin(audioSsrc, pipeline::MediaType::kAudio, audioProtocol, audioEntry->second);
 
-    const protocol::sdp::SdpMediaSsrc videoSsrc = ssrcGenerator_->Generate();
-    const auto videoReader = uriMediaSourceReaderFactory_->GetVideoSourceReader(
-        options, pipeline::PayloadIdentifier(static_cast<uint64_t>(videoSsrc)), kVideoDimensions,
-        pipeline::FramesPerSecond::from_value(kDefaultVideoFrameRate));
-    const auto videoProvider = std::make_shared<video::UriVideoPayloadProvider>(videoReader);
-    const auto videoProtocol = videoReader->GetVideoMediaProtocol();
-    const auto videoEntry = protocol::sdp::SdpDefaults::kVideoPayloadTypes.find(videoProtocol);
-    TAVRIN_CHECK(
-        videoEntry != protocol::sdp::SdpDefaults::kVideoPayloadTypes.end(),
-        "Unsupported video protocol in UriVideoPayloadProvider: [" << pipeline::ToCString(videoProtocol) << "]");
-    const auto videoOrigin =
-        CreateStreamOrigin(videoSsrc, pipeline::MediaType::kVideo, videoProtocol, videoEntry->second);
+    // A failure of the video track leaves no audio origin registered behind it.
+    StreamAndPayloadProvider videoTrack;
+    try {
+        const protocol::sdp::SdpMediaSsrc videoSsrc = ssrcGenerator_->Generate();
+        const auto videoReader = uriMediaSourceReaderFactory_->GetVideoSourceReader(
+            options, pipeline::PayloadIdentifier(static_cast<uint64_t>(videoSsrc)), kVideoDimensions,
+            pipeline::FramesPerSecond::from_value(kDefaultVideoFrameRate));
+        const auto videoProvider = std::make_shared<video::UriVideoPayloadProvider>(videoReader);
+        const auto videoProtocol = videoReader->GetVideoMediaProtocol();
+        const auto videoEntry = protocol::sdp::SdpDefaults::kVideoPayloadTypes.find(videoProtocol);
+        TAVRIN_CHECK(
+            videoEntry != protocol::sdp::SdpDefaults::kVideoPayloadTypes.end(),
+            "Unsupported video protocol in UriVideoPayloadProvider: [" << pipeline::ToCString(videoProtocol) << "]");
+        const auto videoOrigin =
+            CreateStreamOrigin(videoSsrc, pipeline::MediaType::kVideo, videoProtocol, videoEntry->second);
+        videoTrack = StreamAndPayloadProvider{videoOrigin, videoProvider};
+    } catch (...) {
+        audioOrigin->Close();
+        throw;
+    }
 
-    return std::make_shared<UriStream>(mediaFrameReaderWorkerFactory_,
-                                       StreamAndPayloadProvider{audioOrigin, audioProvider},
-                                       StreamAndPayloadProvider{videoOrigin, videoProvider});
+    // Handed over playing: both tracks are read into their origins from here on.
+    auto stream = std::make_shared<UriStream>(mediaFrameReaderWorkerFactory_,
+                                              StreamAndPayloadProvider{audioOrigin, audioProvider}, videoTrack);
+    stream->Start();
+    return stream;
 }
 
 std::shared_ptr<webrtc::IStreamOrigin> UriStreamFactory::CreateStreamOrigin(

@@ -9,10 +9,12 @@
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
 #include "Media/LatencyMonitor.h"
+#include "Media/LatencyMonitorFactory.h"
 #include "Pipeline/PayloadBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,42 @@ TEST(LatencyMonitorTest, PublishesTheSumWhenASourceChanges) {
     std::ostringstream text;
     monitor->Print(&text);
     EXPECT_EQ(text.str(), "LatencyMonitor[CurrentLatency=45ms]");
+}
+
+// A subscription's latency: its one source is half the round-trip time, halves away from zero.
+TEST(LatencyMonitorTest, TheRoundTripTimeMonitorPublishesHalfTheRoundTripTime) {
+    const auto disposables = std::make_shared<const disposable::DisposableFactory>();
+    const auto observables = std::make_shared<observable::ObservableFactory>(
+        std::make_shared<observable::ObservableUtilities>(disposables), disposables);
+    const LatencyMonitorFactory factory(observables, disposables);
+    const auto roundTripTime = observables->CreateSubject<milliseconds, std::exception>();
+    const auto monitor = factory.CreateRoundTripTimeLatencyMonitor(roundTripTime);
+    std::vector<int64_t> published;
+    const auto subscription = monitor->GetLatency()->Subscribe(ILatencyMonitor::LatencyObservable::SubscriberType(
+        [&](const milliseconds& latency) { published.push_back(latency.count()); }));
+    for (const int64_t value : {151, 150, 1, 3, 0}) {
+        roundTripTime->OnNext(milliseconds(value));
+    }
+    EXPECT_EQ(published, (std::vector<int64_t>{76, 75, 1, 2, 0}));
+
+    const struct {
+        int64_t roundTripTime;
+        int64_t half;
+    } cases[] = {
+        {0, 0},
+        {1, 1},
+        {2, 1},
+        {151, 76},
+        {-1, -1},
+        {-3, -2},
+        {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max() / 2 + 1},
+        {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min() / 2},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(LatencyMonitorFactory::HalfOfRoundTripTime(milliseconds(testCase.roundTripTime)).count(),
+                  testCase.half)
+            << testCase.roundTripTime;
+    }
 }
 
 class LatencyMonitoringFilterTest : public testing::Test {

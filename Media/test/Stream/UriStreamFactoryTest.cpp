@@ -4,12 +4,14 @@
 #include "ProtocolTest/SdpCodecTestSupport.h"
 #include "WebrtcTest/StreamTestServices.h"
 
+#include "Common/Disposable/IDisposable.h"
 #include "Common/Environment/ProcessUtilities.h"
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
 #include "Common/Random/AlphaNumericRandomStringGenerator.h"
+#include "Common/System/TavrinException.h"
 #include "Common/Threading/ThreadFactory.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Media/IPayloadProvider.h"
@@ -25,14 +27,21 @@
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
 #include "Protocol/Sdp/SsrcGenerator.h"
+#include "Webrtc/IStreamManager.h"
 #include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/IStreamSubscription.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -56,8 +65,98 @@ Bytes BytesOf(const Payload& payload) {
     return bytes;
 }
 
+// Collects the media payloads that reach a subscription of an origin, from any thread; what it
+// collects outlives it, for a delivery still under way when it goes.
+class TrackCollector {
+public:
+    void Subscribe(const webrtc::test::StreamTestServices& services,
+                   const std::shared_ptr<webrtc::IStreamOrigin>& origin) {
+        subscription_ = services.streamManager->SubscribeToStream(origin);
+        registration_ = subscription_->RegisterRtpMessageHandler(
+            [state = state_](const std::shared_ptr<Payload>& payload) {
+                if (payload->GetMediaType() != MediaType::kControl) {
+                    std::lock_guard<std::mutex> lock(state->mutex);
+                    state->payloads.push_back(payload);
+                    state->condition.notify_all();
+                }
+                return true;
+            },
+            "UriStreamFactoryTest");
+    }
+
+    bool WaitFor(size_t count, std::chrono::seconds timeout) {
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        return state_->condition.wait_for(lock, timeout, [&] { return state_->payloads.size() >= count; });
+    }
+
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->payloads.size();
+    }
+
+    std::vector<std::shared_ptr<Payload>> First(size_t count) {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        const auto& payloads = state_->payloads;
+        return {payloads.begin(), payloads.begin() + static_cast<std::ptrdiff_t>(std::min(count, payloads.size()))};
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable condition;
+        std::vector<std::shared_ptr<Payload>> payloads;
+    };
+
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::shared_ptr<webrtc::IStreamSubscription> subscription_;
+    std::unique_ptr<disposable::IDisposable> registration_;
+};
+
+// The stream manager, telling the test of every origin it creates before the origin goes back.
+class StreamManagerRecorder final : public webrtc::IStreamManager {
+public:
+    explicit StreamManagerRecorder(std::shared_ptr<webrtc::IStreamManager> inner) : inner_(std::move(inner)) {}
+
+    std::shared_ptr<webrtc::IStreamOrigin> CreateStream(const std::shared_ptr<protocol::sdp::Sdp>& sdp) override {
+        auto origin = inner_->CreateStream(sdp);
+        created.push_back(origin);
+        if (onCreated) {
+            onCreated(origin);
+        }
+        return origin;
+    }
+    void InsertStream(const std::shared_ptr<webrtc::IStreamOrigin>& origin) override { inner_->InsertStream(origin); }
+    std::shared_ptr<webrtc::IStreamSubscription> SubscribeToStream(
+        const std::shared_ptr<webrtc::IStream>& stream) const override {
+        return inner_->SubscribeToStream(stream);
+    }
+    bool TryGetStream(const protocol::rtp::StreamIdentifier& identifier,
+                      std::shared_ptr<webrtc::IStreamOrigin>* origin) const override {
+        return inner_->TryGetStream(identifier, origin);
+    }
+
+    std::shared_ptr<webrtc::IStreamManager> AsManager() {
+        return std::shared_ptr<webrtc::IStreamManager>(this, [](webrtc::IStreamManager*) {});
+    }
+
+    std::vector<std::shared_ptr<webrtc::IStreamOrigin>> created;
+    std::function<void(const std::shared_ptr<webrtc::IStreamOrigin>&)> onCreated;
+
+private:
+    const std::shared_ptr<webrtc::IStreamManager> inner_;
+};
+
 class UriStreamFactoryTest : public testing::Test {
 protected:
+    // A factory like the fixture's over another stream manager.
+    UriStreamFactory FactoryOver(const std::shared_ptr<webrtc::IStreamManager>& manager) const {
+        return UriStreamFactory(
+            manager, services_.disposableFactory, readers_, workers_, std::make_shared<protocol::sdp::SsrcGenerator>(),
+            std::make_shared<random::AlphaNumericRandomStringGenerator>(),
+            std::make_shared<protocol::sdp::SdpStringReaderWriter>(services_.sdpSupport.factory.GetReader(),
+                                                                   services_.sdpSupport.factory.GetWriter()));
+    }
+
     // The description of an origin as text, its CNAME replaced by "<cname>".
     std::string DescriptionOf(const webrtc::IStreamOrigin& origin) const {
         const auto text = services_.sdpSupport.Write(*origin.GetSdp());
@@ -74,23 +173,6 @@ protected:
 
     static std::string CnameOf(const webrtc::IStreamOrigin& origin) {
         return protocol::sdp::SdpAccessHelper::GetCname(origin.GetSdp()->GetSdpMedias().front());
-    }
-
-    // Pulls from a provider until it has given the number of media payloads asked for.
-    static std::vector<std::shared_ptr<Payload>> Pull(IPayloadProvider* provider, size_t count) {
-        std::vector<std::shared_ptr<Payload>> payloads;
-        while (payloads.size() < count) {
-            auto payload = provider->GetNextFrame();
-            if (payload->GetMediaType() == MediaType::kControl) {
-                if (payload->GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
-                    pipeline::control::ControlPayloadType::kEndOfStream) {
-                    break;
-                }
-                continue;
-            }
-            payloads.push_back(payload);
-        }
-        return payloads;
     }
 
     tavrin::test::ScratchDirectory folder_;
@@ -124,7 +206,8 @@ TEST_F(UriStreamFactoryTest, EachTrackGetsARegisteredOriginDescribingTheReadersF
     const auto& video = stream->GetVideo();
     ASSERT_TRUE(audio.streamOrigin && audio.payloadProvider && video.streamOrigin && video.payloadProvider);
     EXPECT_EQ(stream->GetMediaFrameReaderWorkerFactory(), workers_);
-    EXPECT_FALSE(stream->IsStarted());
+    // Handed over playing.
+    EXPECT_TRUE(stream->IsStarted());
 
     // Seven lines, no session lines, no channel count.
     const auto audioSsrc = std::to_string(SsrcOf(*audio.streamOrigin));
@@ -195,32 +278,54 @@ TEST_F(UriStreamFactoryTest, BothTracksReadOneDecodeOfTheUriAsFfmpegDecodesIt) {
     const Bytes expectedAudio =
         decode({"-f", "s16le", "-ac", "1", "-ar", "8000", "-af", "aresample=async=1:first_pts=0"});
 
-    const auto stream = factory_.CreateUriStream("file://" + path);
-    // The decoder writes both pipes: the two tracks are read at once, as two workers would.
-    std::vector<std::shared_ptr<Payload>> audio;
-    std::thread audioThread([&] { audio = Pull(stream->GetAudio().payloadProvider.get(), 10); });
-    const auto video = Pull(stream->GetVideo().payloadProvider.get(), 10);
-    audioThread.join();
+    // Subscribed before the stream plays, so that no payload goes past unseen.
+    TrackCollector audio;
+    TrackCollector video;
+    StreamManagerRecorder recorder(services_.streamManager);
+    recorder.onCreated = [&](const std::shared_ptr<webrtc::IStreamOrigin>& origin) {
+        (recorder.created.size() == 1 ? audio : video).Subscribe(services_, origin);
+    };
+    const auto stream = FactoryOver(recorder.AsManager()).CreateUriStream("file://" + path);
+    // The stream's own workers read both tracks at once into their origins, paced by their time stamps.
+    ASSERT_TRUE(audio.WaitFor(10, std::chrono::seconds(20))) << "audio payloads: " << audio.Count();
+    ASSERT_TRUE(video.WaitFor(10, std::chrono::seconds(20))) << "video payloads: " << video.Count();
+    const auto audioPayloads = audio.First(10);
+    const auto videoPayloads = video.First(10);
 
-    ASSERT_EQ(video.size(), 10u);
     const size_t frameSize = 320 * 240 * 3 / 2;
-    for (size_t i = 0; i < video.size(); ++i) {
-        const Bytes bytes = BytesOf(*video[i]);
+    for (size_t i = 0; i < videoPayloads.size(); ++i) {
+        const Bytes bytes = BytesOf(*videoPayloads[i]);
         ASSERT_EQ(bytes.size(), frameSize);
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expectedVideo.begin() + i * frameSize)) << "frame " << i;
-        EXPECT_EQ(video[i]->GetPayloadIdentifier().GetValue(), SsrcOf(*stream->GetVideo().streamOrigin));
+        EXPECT_EQ(videoPayloads[i]->GetPayloadIdentifier().GetValue(), SsrcOf(*stream->GetVideo().streamOrigin));
     }
     // Mono 8 kHz in 40-ms frames: 320 samples each.
-    ASSERT_EQ(audio.size(), 10u);
     Bytes audioBytes;
-    for (const auto& payload : audio) {
+    for (const auto& payload : audioPayloads) {
         const Bytes bytes = BytesOf(*payload);
         ASSERT_EQ(bytes.size(), 640u);
         audioBytes.insert(audioBytes.end(), bytes.begin(), bytes.end());
         EXPECT_EQ(payload->GetPayloadIdentifier().GetValue(), SsrcOf(*stream->GetAudio().streamOrigin));
     }
     EXPECT_TRUE(std::equal(audioBytes.begin(), audioBytes.end(), expectedAudio.begin()));
-    stream->GetAudio().payloadProvider->Interrupt();
+}
+
+// The video origin fails after the audio one was made: the call fails with the failure's text, and
+// the audio origin is no longer registered.
+TEST_F(UriStreamFactoryTest, AFailedVideoOriginReleasesTheAudioOrigin) {
+    StreamManagerRecorder recorder(services_.streamManager);
+    recorder.onCreated = [&](const std::shared_ptr<webrtc::IStreamOrigin>&) {
+        if (recorder.created.size() == 2) {
+            throw system::TavrinException("video origin refused", __FILE__, __LINE__);
+        }
+    };
+    EXPECT_THAT(tavrin::test::FailureOf(
+                    [&] { FactoryOver(recorder.AsManager()).CreateUriStream("file://" + folder_.File("v.mp4")); }),
+                testing::EndsWith("video origin refused"));
+    ASSERT_EQ(recorder.created.size(), 2u);
+    const auto audio = recorder.created.front();
+    std::shared_ptr<webrtc::IStreamOrigin> found;
+    EXPECT_FALSE(services_.streamManager->TryGetStream(audio->GetStreamId(), &found));
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
     rtpObjectFactory_ = std::make_shared<peer::RtpObjectFactory>();
     rtpObjectFactory_->Initialize(common, *pipelineObjectFactory_);
     rtcpObjectFactory_ = std::make_shared<peer::RtcpObjectFactory>();
-    rtcpObjectFactory_->Initialize(common, *rtpObjectFactory_);
+    rtcpObjectFactory_->Initialize(common, *pipelineObjectFactory_, *rtpObjectFactory_);
     webrtcObjectFactory_ = std::make_shared<peer::WebrtcObjectFactory>(
         commonObjectFactory_, pipelineObjectFactory_, sdpObjectFactory_, stunObjectFactory_, dtlsObjectFactory_,
         rtpObjectFactory_, rtcpObjectFactory_, serverProvider_, common.endpointFactory_, common.ipAddressFactory_,

@@ -1,11 +1,54 @@
 #include "Platform/Display/Layer.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tavrin {
 namespace media {
 namespace platform {
 namespace display {
+
+namespace {
+
+// Every live layer by its address, so that an untyped pointer is only followed when it names one.
+struct LayerLiveRegistry {
+    std::mutex mutex;
+    std::unordered_map<const void*, Layer*> layers;
+};
+
+// Never destroyed: layers may be released by the process's exit handlers.
+LayerLiveRegistry& LayerLiveLayers() {
+    static auto* const registry = new LayerLiveRegistry();
+    return *registry;
+}
+
+}  // namespace
+
+Layer::Layer() {
+    auto& registry = LayerLiveLayers();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.layers[static_cast<const void*>(this)] = this;
+}
+
+Layer::~Layer() {
+    auto& registry = LayerLiveLayers();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.layers.erase(static_cast<const void*>(this));
+}
+
+std::shared_ptr<Layer> Layer::Retain(const void* layer) {
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    auto& registry = LayerLiveLayers();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto found = registry.layers.find(layer);
+    if (found == registry.layers.end()) {
+        return nullptr;
+    }
+    // Empty for a layer no shared pointer owns, or one whose last owner is destroying it.
+    return found->second->weak_from_this().lock();
+}
 
 Rect Layer::GetBounds() const {
     std::lock_guard<std::mutex> lock(mutex_);

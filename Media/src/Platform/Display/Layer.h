@@ -30,8 +30,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
 public:
     using BoundsObserver = std::function<void()>;
 
-    Layer() = default;
-    virtual ~Layer() = default;
+    Layer();
+    virtual ~Layer();
     Layer(const Layer&) = delete;
     Layer& operator=(const Layer&) = delete;
 
@@ -55,6 +55,11 @@ public:
     size_t AddBoundsObserver(BoundsObserver observer);
     void RemoveBoundsObserver(size_t token);
     size_t GetBoundsObserverCount() const;
+
+    // The platform's retain of a layer handed over as an untyped pointer: a strong reference to the
+    // live layer it names, or null when it names none that a shared pointer owns (never dereferenced
+    // unless it names a live layer).
+    static std::shared_ptr<Layer> Retain(const void* layer);
 
 private:
     void NotifyBoundsObservers();

@@ -20,12 +20,11 @@ std::shared_ptr<CaLayerWithSublayer> CaLayerWithSublayer::Create(
 
 std::shared_ptr<CaLayerWithSublayer> CaLayerWithSublayer::Create(
     const std::shared_ptr<NativeRenderLayerReference>& reference, const std::function<void()>& onBoundsChanged) {
-    TAVRIN_CHECK(reference != nullptr && reference->GetLayer() != nullptr,
+    // A reference whose pointer names no live layer holds none.
+    TAVRIN_CHECK(reference != nullptr && reference->GetRetainedLayer() != nullptr,
                  "Native render layer reference cannot be null");
     TAVRIN_CHECK(static_cast<bool>(onBoundsChanged), "OnBoundChanged callback cannot be null");
-    // The application's layer is a stand-in layer it owns through a shared pointer.
-    auto* layer = const_cast<Layer*>(static_cast<const Layer*>(reference->GetLayer()));
-    std::shared_ptr<CaLayerWithSublayer> host(new CaLayerWithSublayer(layer->shared_from_this(), onBoundsChanged));
+    std::shared_ptr<CaLayerWithSublayer> host(new CaLayerWithSublayer(reference->GetRetainedLayer(), onBoundsChanged));
     // The observation does not keep the host alive.
     const std::weak_ptr<CaLayerWithSublayer> weakHost = host;
     host->observation_ = host->caLayer_->AddBoundsObserver([weakHost] {

@@ -21,7 +21,8 @@ namespace apple {
 // Puts a device's own layer into the application's layer as its sublayer, on the main queue, and
 // keeps the sublayer's frame equal to the application layer's bounds; after each bounds change with a
 // sublayer attached the callback runs, on the thread that changed the bounds. The application's layer
-// (the reference's layer) stays held while the host lives.
+// is the one the reference retains; the host holds it too, so it stays alive while the host lives,
+// whichever of the two goes first.
 class CaLayerWithSublayer : public std::enable_shared_from_this<CaLayerWithSublayer> {
 public:
     // Throws TavrinException for an empty reference or callback.

@@ -96,18 +96,23 @@ TEST(DispatchQueueTest, SyncOntoItsOwnQueueThrowsInsteadOfHangingAndWorkFailures
 
 TEST(DispatchQueueTest, AQueueReleasedByItsOwnBlockFinishesTheRestOfItsWork) {
     auto queue = std::make_shared<DispatchQueue>("queue.test");
-    std::atomic<bool> laterRan{false};
-    std::atomic<bool> released{false};
-    queue->Async([held = queue, &released]() mutable {
+    // Shared with the blocks, which may still run when a failed wait ends the test.
+    const auto laterRan = std::make_shared<std::atomic<bool>>(false);
+    const auto released = std::make_shared<std::atomic<bool>>(false);
+    queue->Async([held = queue, released]() mutable {
         held.reset();
-        released = true;
+        *released = true;
     });
-    queue->Async([&laterRan] { laterRan = true; });
+    queue->Async([laterRan] { *laterRan = true; });
     queue.reset();  // the first block now holds the last reference
-    while (!laterRan || !released) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((!*laterRan || !*released) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
-    SUCCEED();
+    EXPECT_TRUE(*released);
+    EXPECT_TRUE(*laterRan);
+    // The process's exit waits for the rest in any case; here the test does, bounded.
+    EXPECT_TRUE(DispatchQueue::WaitUntilIdle(std::chrono::seconds(10)));
 }
 
 // The wait the process's exit makes: it lasts while a block of a queue released by its own block is
@@ -115,23 +120,25 @@ TEST(DispatchQueueTest, AQueueReleasedByItsOwnBlockFinishesTheRestOfItsWork) {
 TEST(DispatchQueueTest, WaitingUntilIdleLastsThroughTheWorkOfAQueueReleasedByItsOwnBlock) {
     EXPECT_TRUE(DispatchQueue::WaitUntilIdle(std::chrono::milliseconds(0)));
     auto queue = std::make_shared<DispatchQueue>("queue.test");
-    std::atomic<bool> release{false};
-    std::atomic<bool> laterRan{false};
-    queue->Async([held = queue, &release]() mutable {
-        while (!release) {
+    // Shared with the blocks, which may still run when a failed wait ends the test.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    const auto laterRan = std::make_shared<std::atomic<bool>>(false);
+    queue->Async([held = queue, release]() mutable {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!*release && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
         }
         held.reset();
     });
-    queue->Async([&laterRan] {
+    queue->Async([laterRan] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        laterRan = true;
+        *laterRan = true;
     });
     queue.reset();  // the first block now holds the last reference
     EXPECT_FALSE(DispatchQueue::WaitUntilIdle(std::chrono::milliseconds(20)));
-    release = true;
+    *release = true;
     EXPECT_TRUE(DispatchQueue::WaitUntilIdle(std::chrono::seconds(10)));
-    EXPECT_TRUE(laterRan);
+    EXPECT_TRUE(*laterRan);
 }
 
 // The worker of a queue released by its own block runs on without an owner: it stays listed among

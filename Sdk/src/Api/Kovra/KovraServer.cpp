@@ -1288,6 +1288,24 @@ boost::optional<std::chrono::microseconds> RoundTripTime(const KovraEndpointReso
     return boost::none;
 }
 
+// The endpoint's HTTP round-trip time in whole milliseconds, delivered once during the subscription,
+// or an observable that only completes when none was measured.
+std::shared_ptr<media::ILatencyMonitor::LatencyObservable> KovraServerRoundTripTimeObservable(
+    const peer::CommonObjectFactory& common, const boost::optional<std::chrono::microseconds>& roundTripTime) {
+    using Milliseconds = std::chrono::milliseconds;
+    const boost::optional<Milliseconds> value =
+        roundTripTime ? boost::make_optional(std::chrono::duration_cast<Milliseconds>(*roundTripTime)) : boost::none;
+    const auto disposables = common.disposableFactory_;
+    return common.observableFactory_->CreateObservable<Milliseconds, std::exception>(
+        [value, disposables](const std::shared_ptr<observable::ISubscriber<Milliseconds, std::exception>>& target) {
+            if (value) {
+                target->OnNext(*value);
+            }
+            target->OnCompleted();
+            return disposables->CreateAnyDisposable([] {});
+        });
+}
+
 }  // namespace
 
 std::unique_ptr<disposable::IDisposable> KovraServer::CreatePeerConnection(
@@ -1365,6 +1383,8 @@ public:
     // Written once, by the stream-created handler, before any step that reads them starts.
     std::string streamId;
     std::shared_ptr<TelemetryNotifier> streamTelemetry;
+    // Half the endpoint's round-trip time, the one source of the media stream's latency.
+    std::shared_ptr<media::ILatencyMonitor> latencyMonitor;
     std::once_flag completion;
     std::mutex registrationMutex;
     std::unique_ptr<disposable::IDisposable> addStreamRegistration;
@@ -1423,9 +1443,8 @@ public:
         const auto media = MediaStream::CreateMediaStream(
             remote, options.OriginStreamId, common.disposableFactory_, initialization->rendererFactory,
             initialization->nullRendererFactory, streamTelemetry->DecorateWithResource("download"),
-            StreamMetricObserver(metricObserver, streamId),
-            initialization->sdkContext->GetMediaObjectFactory()->latencyMonitorFactory_->CreateNullLatencyMonitor(),
-            common.eventHandlerFactory_, initialization->timerFactory, logger);
+            StreamMetricObserver(metricObserver, streamId), latencyMonitor, common.eventHandlerFactory_,
+            initialization->timerFactory, logger);
         const auto subscriber =
             std::make_shared<MediaStreamWithPeerConnection>(connection, common.eventHandlerFactory_);
         subscriber->Adopt(media);
@@ -1551,11 +1570,15 @@ void KovraServer::SubscribeTask(const std::shared_ptr<Initialization>& initializ
                 flow->connection = connection;
                 flow->protocol = initialization->protocol;
                 flow->table = start->subscribers;
-                flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->sdpStringReaderWriter_;
+                flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->GetSdpStringReaderWriter();
                 flow->logger = session->logger_;
                 flow->telemetryRegistry = initialization->services.telemetryEventNotifierRegistry;
                 flow->metricObserver = initialization->services.telemetryMetricObserver;
                 flow->backendSessionId = initialization->protocol ? initialization->protocol->GetSessionId() : "";
+                flow->latencyMonitor =
+                    initialization->sdkContext->GetMediaObjectFactory()
+                        ->latencyMonitorFactory_->CreateRoundTripTimeLatencyMonitor(
+                            KovraServerRoundTripTimeObservable(initialization->Common(), roundTripTime));
                 const std::weak_ptr<SubscribeFlow> weakFlow = flow;
                 {
                     std::lock_guard<std::mutex> lock(flow->registrationMutex);
@@ -1875,7 +1898,7 @@ void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initializat
                 flow->protocol = initialization->protocol;
                 flow->table = start->publishers;
                 flow->mediaStream = mediaStream;
-                flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->sdpStringReaderWriter_;
+                flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->GetSdpStringReaderWriter();
                 flow->logger = session->logger_;
                 flow->telemetryRegistry = initialization->services.telemetryEventNotifierRegistry;
                 flow->backendSessionId = initialization->protocol ? initialization->protocol->GetSessionId() : "";

@@ -379,11 +379,11 @@ boost::optional<tavrin::common::RequestStatus> UserMedia::TrySelectSourceDevice(
 std::shared_ptr<tavrin::protocol::sdp::Sdp> UserMedia::GenerateSdp(const tavrin::kovra::UserMediaOptions& options,
                                                                    const KovraInfo& /*info*/) const {
     const auto& logger = commonObjectFactory_->logger_;
-    const std::string cname = sdpObjectFactory_->alphaNumericRandomStringGenerator_->Generate(kCnameLength);
+    const std::string cname = sdpObjectFactory_->GetCnameGenerator()->Generate(kCnameLength);
     const std::string origin =
         webrtcObjectFactory_->sdpToolName_->GetName() + " " + buildinfo::BuildInfo::GetBuildInfo()->GetVersion();
     const auto writeSourceLines = [&](std::ostream& text) {
-        const auto ssrc = sdpObjectFactory_->ssrcGenerator_->Generate();
+        const auto ssrc = sdpObjectFactory_->GetSsrcGenerator()->Generate();
         text << "a=ssrc:" << ssrc << " cname:" << cname << "\n"
              << "a=ssrc:" << ssrc << " label:" << commonObjectFactory_->uuidGenerator_->GenerateRandomNumberAsString()
              << "\n"
@@ -446,7 +446,7 @@ std::shared_ptr<tavrin::protocol::sdp::Sdp> UserMedia::GenerateSdp(const tavrin:
 
     const std::string description = text.str();
     std::shared_ptr<tavrin::protocol::sdp::Sdp> sdp;
-    TAVRIN_CHECK(sdpObjectFactory_->sdpStringReaderWriter_->TryFromString(description, &sdp) && sdp,
+    TAVRIN_CHECK(sdpObjectFactory_->GetSdpStringReaderWriter()->TryFromString(description, &sdp) && sdp,
                  "Invalid SDP detected: " << description);
     return sdp;
 }

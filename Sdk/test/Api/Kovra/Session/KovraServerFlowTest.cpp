@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -126,9 +127,25 @@ TEST_F(KovraServerFlowTest, PublishesARemoteUriSubscribesToItAndStopsBoth) {
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("kovra.DestroyStream") == destroysBefore + 2; }));
 }
 
+// The HTTP round-trip time that the last endpoint discovery logged, in microseconds; -1 when none.
+int64_t LoggedRoundTripTime(const tavrin::test::CapturingLogSink& log) {
+    static const std::regex kLatency("Found nearest endpoint .* and latency \\[([0-9]+)us\\]");
+    int64_t latency = -1;
+    for (const auto& line : log.Lines()) {
+        std::smatch match;
+        if (std::regex_search(line.message, match, kLatency)) {
+            latency = std::stoll(match[1].str());
+        }
+    }
+    return latency;
+}
+
 TEST_F(KovraServerFlowTest, ASubscribedStreamRendersThroughTheSessionsRenderer) {
+    tavrin::test::CapturingLogSink discoveryLog;
     std::string sessionId;
     const auto session = StartedSession(&sessionId);
+    const int64_t roundTripTime = LoggedRoundTripTime(discoveryLog);
+    ASSERT_GE(roundTripTime, 0);
     std::shared_ptr<tavrin::kovra::Publisher> publisher;
     const std::string origin = PublishRemote(session, sessionId, &publisher);
     Answers subscribed;
@@ -149,6 +166,11 @@ TEST_F(KovraServerFlowTest, ASubscribedStreamRendersThroughTheSessionsRenderer) 
     auto renderer = stream->CreateRenderer(devices);
     ASSERT_TRUE(renderer);
     EXPECT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
+    // The stream's latency monitor is a real one: its first source is half the endpoint's round-trip
+    // time in whole milliseconds, halves up, and the render pipelines add theirs to it.
+    const int64_t halfRoundTripTime = (roundTripTime / 1000 + 1) / 2;
+    EXPECT_GT(renderer->GetStats().lag.count(), 0);
+    EXPECT_GE(renderer->GetStats().lag.count(), halfRoundTripTime) << "round-trip time " << roundTripTime << "us";
     // The audio is muted through the renderer's own subscription to the track.
     renderer->MuteAudio();
     EXPECT_TRUE(renderer->IsAudioMuted());

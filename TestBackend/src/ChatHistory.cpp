@@ -40,9 +40,8 @@ bool ChatHistory::TryFetch(const chat::FetchRoomConversation& request, std::vect
         return false;
     }
     const auto wanted = [&](const chat::ChatMessage& message) {
-        return request.mimetypes().empty() ||
-               std::find(request.mimetypes().begin(), request.mimetypes().end(), message.mimetype()) !=
-                   request.mimetypes().end();
+        return request.mimetypes().empty() || std::find(request.mimetypes().begin(), request.mimetypes().end(),
+                                                        message.mimetype()) != request.mimetypes().end();
     };
     std::vector<size_t> matching;
     for (size_t index = begin; index < end; ++index) {

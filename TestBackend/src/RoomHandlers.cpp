@@ -608,9 +608,10 @@ bool RoomHandlers::TakeNotReady(const std::string& originStreamId) {
     }
     for (auto* record : directory_.All()) {
         for (const auto& member : record->members) {
-            const bool published = std::any_of(
-                member.streams().begin(), member.streams().end(),
-                [&](const roomapi::Stream& stream) { return RoomMessages::StreamIdOfUri(stream.uri()) == originStreamId; });
+            const bool published =
+                std::any_of(member.streams().begin(), member.streams().end(), [&](const roomapi::Stream& stream) {
+                    return RoomMessages::StreamIdOfUri(stream.uri()) == originStreamId;
+                });
             if (published && KnobsApply(record->room.roomid(), member.sessionid())) {
                 --counts_.notReadySetups;
                 return true;

@@ -107,7 +107,8 @@ std::string RoomMessages::RoomIdOf(const mq::Request& request) {
     return std::string();
 }
 
-std::optional<std::string> RoomMessages::ConnectOption(const std::vector<std::string>& options, const std::string& key) {
+std::optional<std::string> RoomMessages::ConnectOption(const std::vector<std::string>& options,
+                                                       const std::string& key) {
     for (const auto& option : options) {
         if (option.size() > key.size() && option.compare(0, key.size(), key) == 0 && option[key.size()] == '=') {
             return option.substr(key.size() + 1);

@@ -202,8 +202,7 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
     stream.publication = direction != "download";
     stream.hasLeg = !remote;
     const auto tagged = [&](const std::vector<std::string>& tags) {
-        return claims->requiredTag.empty() ||
-               std::find(tags.begin(), tags.end(), claims->requiredTag) != tags.end();
+        return claims->requiredTag.empty() || std::find(tags.begin(), tags.end(), claims->requiredTag) != tags.end();
     };
     if (stream.publication) {
         // A token bound to an origin only subscribes.

@@ -108,8 +108,8 @@ protected:
         return message;
     }
 
-    chat::JoinRoomResponse Join(const Connection& connection, const std::string& roomId,
-                                const std::string& screenName, std::vector<Push>* pushes = nullptr) {
+    chat::JoinRoomResponse Join(const Connection& connection, const std::string& roomId, const std::string& screenName,
+                                std::vector<Push>* pushes = nullptr) {
         return Call<chat::JoinRoomResponse>(connection, JoinMessage(connection, roomId, Member("", screenName)),
                                             pushes);
     }
@@ -485,14 +485,16 @@ TEST_F(RoomHandlersTest, AMalformedRequestAnswersUnsupportedAndLeavesEveryTableA
         {"destroy without room id", RoomRequest(destroyWithoutId)},
         {"message without screen name", RoomRequest(withoutSender)},
         {"fetch without batch size", RoomRequest(withoutBatch)},
-        {"bytes that are no message", [] {
+        {"bytes that are no message",
+         [] {
              mq::Request request;
              request.set_requestid("7");
              request.set_type("chat.LeaveRoom");
              request.set_payload(std::string("\xff\xff\xff", 3));
              return request;
          }()},
-        {"unknown chat type", [] {
+        {"unknown chat type",
+         [] {
              mq::Request request;
              request.set_requestid("7");
              request.set_type("chat.KickEveryone");
@@ -605,8 +607,8 @@ TEST_F(RoomHandlersTest, EventKnobsDelayRepeatAndPrecedeEventsWithOnesForAnUnkno
     EXPECT_EQ(toAnn[2].SerializeAsString(), toAnn[1].SerializeAsString());
     EXPECT_EQ(Pushed<chat::RoomEvent>(pushes, bob_.sessionId).size(), 1u);
     for (const auto& push : pushes) {
-        EXPECT_EQ(push.delay, push.sessionId == ann_.sessionId ? std::chrono::milliseconds(300)
-                                                               : std::chrono::milliseconds(0));
+        EXPECT_EQ(push.delay,
+                  push.sessionId == ann_.sessionId ? std::chrono::milliseconds(300) : std::chrono::milliseconds(0));
     }
 }
 
@@ -688,9 +690,9 @@ TEST_F(RoomHandlersTest, AMessageIsStoredWithTheBackendsIdAndTimeAndPushedToEver
     Join(ann_, roomId, "Ann");
     Join(bob_, roomId, "Bob");
     std::vector<Push> pushes;
-    const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto before =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     EXPECT_EQ(Call<chat::SendMessageToRoomResponse>(ann_, Say(roomId, "hello"), &pushes).status(), "ok");
     for (const auto* session : {&ann_, &bob_}) {
         const auto events = Pushed<chat::RoomConversationEvent>(pushes, session->sessionId);

@@ -23,8 +23,9 @@ bool RoomPeerContains(const std::string& text, const std::string& part) {
 // The Python room client beside the tests, over python3-websockets and python3-protobuf.
 std::vector<std::string> RoomClientArguments(const TestBackend& backend, const std::string& mode,
                                              const std::string& scratch) {
-    return {"/usr/bin/python3", "room_client.py", mode, backend.GetWebSocketUri(), backend.GetCaBundle(),
-            TAVRIN_BACKEND_PROTO_DIR, scratch, backend.GetApplicationId(), backend.GetSecret()};
+    return {"/usr/bin/python3",    "room_client.py",         mode,    backend.GetWebSocketUri(),
+            backend.GetCaBundle(), TAVRIN_BACKEND_PROTO_DIR, scratch, backend.GetApplicationId(),
+            backend.GetSecret()};
 }
 
 TEST(RoomPeerTest, TwoPythonSessionsShareARoomSeeEachOthersChangesAndHitAConflict) {
@@ -128,9 +129,9 @@ TEST(RoomPeerTest, ScriptedMembersAndDelayedEventsReachAPythonSession) {
         }
     }
     EXPECT_EQ(heard, (std::vector<std::string>{"to=session-2 event=0 room=room-1 members=scripted-1",
-                                                 "to=session-1 event=0 room=room-1 members=scripted-1",
-                                                 "to=session-2 event=1 room=room-1 members=scripted-1",
-                                                 "to=session-1 event=1 room=room-1 members=scripted-1"}));
+                                               "to=session-1 event=0 room=room-1 members=scripted-1",
+                                               "to=session-2 event=1 room=room-1 members=scripted-1",
+                                               "to=session-1 event=1 room=room-1 members=scripted-1"}));
 }
 
 }  // namespace

@@ -138,8 +138,8 @@ TEST_F(RoomStreamsTest, ARemotePublicationIntoARoomAddsItsMemberAndItsSubscripti
     auto* create = remote.mutable_createstream();
     create->set_sessionid(publisher.sessionId);
     create->set_sourceuri("rtmp://example.com/live/camera");
-    for (const auto& option : {"room-id=" + roomId, std::string("member-role=Presenter"),
-                               std::string("screen-name=Camera")}) {
+    for (const auto& option :
+         {"room-id=" + roomId, std::string("member-role=Presenter"), std::string("screen-name=Camera")}) {
         create->add_options(option);
     }
     std::vector<SignallingHandlers::Push> pushes;
@@ -171,9 +171,8 @@ TEST_F(RoomStreamsTest, AChannelTokenPublishesAndSubscribesOnItsOwnChannelOnly) 
     const std::vector<std::string> ownTags = {"x-custom", required, "channelAlias:news"};
     const std::vector<std::string> otherTags = {"channelId:room-99", "channelAlias:news"};
 
-    EXPECT_EQ(Call<kovra::SetupStreamResponse>(
-                  presenter, Setup(Token(presenter.sessionId, "", required), presenter.sessionId, "upload", "",
-                                   otherTags))
+    EXPECT_EQ(Call<kovra::SetupStreamResponse>(presenter, Setup(Token(presenter.sessionId, "", required),
+                                                                presenter.sessionId, "upload", "", otherTags))
                   .status(),
               "unauthorized");
     const auto own = Call<kovra::SetupStreamResponse>(

@@ -34,20 +34,22 @@ using namespace tavrin::protocol;
 using tavrin::memory::Buffer2;
 
 // Plain RTP: no SRTP framing.
-class PlainRetriever : public crypto::IDtlsContextRetriever {
+class PlainRetriever : public tavrin::protocol::crypto::IDtlsContextRetriever {
 public:
     void Print(std::ostream* stream) const override { *stream << "PlainRetriever"; }
     bool IsEnabled() const override { return false; }
-    bool TryGetProtectionProfilesAndCryptoKeys(crypto::CryptoType,
-                                               std::vector<crypto::ProtectionProfileAndCryptoKey>*) const override {
+    bool TryGetProtectionProfilesAndCryptoKeys(
+        tavrin::protocol::crypto::CryptoType,
+        std::vector<tavrin::protocol::crypto::ProtectionProfileAndCryptoKey>*) const override {
         return false;
     }
-    bool TryGetVerifiedProtectionProfileAndCryptoKey(crypto::CryptoType,
-                                                     crypto::ProtectionProfileAndCryptoKey*) const override {
+    bool TryGetVerifiedProtectionProfileAndCryptoKey(
+        tavrin::protocol::crypto::CryptoType, tavrin::protocol::crypto::ProtectionProfileAndCryptoKey*) const override {
         return false;
     }
-    void SetVerifiedProtectionProfileAndCryptoKey(crypto::CryptoType,
-                                                  const crypto::ProtectionProfileAndCryptoKey&) override {}
+    void SetVerifiedProtectionProfileAndCryptoKey(
+        tavrin::protocol::crypto::CryptoType, const tavrin::protocol::crypto::ProtectionProfileAndCryptoKey&) override {
+    }
 };
 
 // A packet of the corpus in both readers' buffers.

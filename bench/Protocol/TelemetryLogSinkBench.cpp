@@ -69,8 +69,9 @@ private:
     const std::string channel_ = "RtpStreamSource";
     const std::string scope_;
     const std::string message_ = "Stream [a1b2c3d4] switched to layer [2] after [3] key frame requests";
-    const boost::posix_time::ptime time_ = boost::posix_time::ptime(
-        boost::gregorian::date(2021, 3, 4), boost::posix_time::time_duration(5, 6, 7) + boost::posix_time::microseconds(89));
+    const boost::posix_time::ptime time_ =
+        boost::posix_time::ptime(boost::gregorian::date(2021, 3, 4),
+                                 boost::posix_time::time_duration(5, 6, 7) + boost::posix_time::microseconds(89));
 };
 
 class TelemetryBenchDevice final : public tavrin::environment::IDeviceInfo {

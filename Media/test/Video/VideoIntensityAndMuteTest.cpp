@@ -69,7 +69,7 @@ TEST(VideoIntensityDetectionStrategyTest, TheMeanOfTheLumaPlaneGivesTheLevel) {
     // 642 wide: the last two luma bytes of each row are not sampled.
     auto wide = Flat(MediaProtocol::kI420, {642, 2}, 16);
     {
-        auto bytes = tavrin::crypto::test::BytesOf(wide->GetMediaData());
+        auto bytes = test::BytesOf(wide->GetMediaData());
         bytes[640] = bytes[641] = bytes[642 + 640] = bytes[642 + 641] = 255;
         wide = Frame(MediaProtocol::kI420, {642, 2}, {642, 2}, bytes);
     }

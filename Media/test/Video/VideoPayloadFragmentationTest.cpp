@@ -34,8 +34,8 @@ namespace {
 using pipeline::MediaMarker;
 using pipeline::MediaProtocol;
 using pipeline::MediaType;
-using tavrin::crypto::test::BytesOf;
 using test::BufferOf;
+using test::BytesOf;
 using Bytes = std::vector<uint8_t>;
 using Payloads = std::vector<std::shared_ptr<pipeline::Payload>>;
 

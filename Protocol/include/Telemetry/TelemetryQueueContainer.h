@@ -17,9 +17,8 @@ namespace telemetry {
 // The telemetry producer's queue: a locking container that drops its earliest record when full and that
 // reports how many records it still held when its consumer thread ended, so that they count as lost.
 template <typename T>
-class TelemetryQueueContainer final
-    : public threading::ProducerConsumerThreadPolicies::UseLockingStdContainer<
-          T, threading::ProducerConsumerThreadPolicies::OnOverflowDropEarliest> {
+class TelemetryQueueContainer final : public threading::ProducerConsumerThreadPolicies::UseLockingStdContainer<
+                                          T, threading::ProducerConsumerThreadPolicies::OnOverflowDropEarliest> {
 public:
     using Base = threading::ProducerConsumerThreadPolicies::UseLockingStdContainer<
         T, threading::ProducerConsumerThreadPolicies::OnOverflowDropEarliest>;

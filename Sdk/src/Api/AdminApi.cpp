@@ -1,8 +1,8 @@
 #include "Api/AdminApi.h"
 
 #include "Api/AdminApiOptions.h"
-#include "Sdk/Api/Common/RequestStatusHelper.h"
 #include "Api/SdkContext.h"
+#include "Sdk/Api/Common/RequestStatusHelper.h"
 
 #include "Common/Disposable/NullDisposable.h"
 #include "Common/Http/HttpRequestBuilder.h"
@@ -293,8 +293,8 @@ std::shared_ptr<AdminApi::TokenObservable> AdminApi::CreateStreamTokenForPublish
     auto* allocator = &body->GetAllocator();
     body->AddMember(rapidjson::StringRef("sessionId"), rapidjson::StringRef(sessionId.data(), sessionId.size()),
                     *allocator);
-    network::json::Writer::AddAsVectorGeneric(body.get(), rapidjson::StringRef("capabilities"), capabilities,
-                                              allocator, &network::json::Writer::CreateStringReference);
+    network::json::Writer::AddAsVectorGeneric(body.get(), rapidjson::StringRef("capabilities"), capabilities, allocator,
+                                              &network::json::Writer::CreateStringReference);
     AppendCredentials(body.get());
     return CreateTokenRequest(ResolveRequestUri(streamRoute_), *body, "streamToken");
 }
@@ -309,8 +309,8 @@ std::shared_ptr<AdminApi::TokenObservable> AdminApi::CreateStreamTokenForSubscri
                     *allocator);
     body->AddMember(rapidjson::StringRef("originStreamId"),
                     rapidjson::StringRef(originStreamId.data(), originStreamId.size()), *allocator);
-    network::json::Writer::AddAsVectorGeneric(body.get(), rapidjson::StringRef("capabilities"), capabilities,
-                                              allocator, &network::json::Writer::CreateStringReference);
+    network::json::Writer::AddAsVectorGeneric(body.get(), rapidjson::StringRef("capabilities"), capabilities, allocator,
+                                              &network::json::Writer::CreateStringReference);
     if (!alternateOriginStreamIds.empty()) {
         network::json::Writer::AddAsVectorGeneric(body.get(), rapidjson::StringRef("alternateOriginStreamIds"),
                                                   alternateOriginStreamIds, allocator,
@@ -368,19 +368,19 @@ std::shared_ptr<AdminApi::TokenObservable> AdminApi::CreateTokenRequest(const st
             }
             TAVRIN_LOG(self->logger_, Info)
                 << "Performing request [" << requestUri << "], method [" << kAdminApiMethod << "], headers ["
-                << MaskedHeaders(self->authenticationHeaders_) << "], timeout [" << self->requestTimeout_.count()
-                << "s" << "], request body: " << *maskedBody;
+                << MaskedHeaders(self->authenticationHeaders_) << "], timeout [" << self->requestTimeout_.count() << "s"
+                << "], request body: " << *maskedBody;
             // One outcome reaches the subscriber, whichever of a reply, a failure and an abort comes first.
             const auto delivered = std::make_shared<std::atomic<bool>>(false);
             const std::shared_ptr<logging::Logger> logger = self->logger_;
             const ReplyHandler replyHandler = [subscriber, member, logger, delivered](RequestStatus status,
-                                                                                     std::istream* reply) {
+                                                                                      std::istream* reply) {
                 if (status == RequestStatus::kOk && reply != nullptr) {
                     const std::string text(std::istreambuf_iterator<char>(*reply), {});
                     const rapidjson::Document document = ParseAdminApiReply(text);
                     // Throws on a missing member or one that is no string: the attempt then fails (500).
-                    std::string token =
-                        network::json::Reader::Get<std::string>(network::json::Reader::GetNode(document, member), member);
+                    std::string token = network::json::Reader::Get<std::string>(
+                        network::json::Reader::GetNode(document, member), member);
                     if (delivered->exchange(true)) {
                         return;
                     }
@@ -394,7 +394,7 @@ std::shared_ptr<AdminApi::TokenObservable> AdminApi::CreateTokenRequest(const st
                     return;
                 }
                 TAVRIN_LOG(logger, Info) << "[" << member << "] token request failed with status ["
-                                         << common::RequestStatusHelper::ToString(status) << "]";
+                                         << tavrin::sdk::api::common::RequestStatusHelper::ToString(status) << "]";
                 subscriber->OnError(status);
             };
             self->PerformRequest(requestUri, bodyText, replyHandler);
@@ -432,8 +432,9 @@ void AdminApi::PerformRequest(const std::string& requestUri, const std::shared_p
                 const uint64_t attempt = (*attempts)++;
                 TAVRIN_LOG(logger, Info) << "Request [" << requestUri << "], method [" << kAdminApiMethod
                                          << "], failed with status [" << status << "] (["
-                                         << common::RequestStatusHelper::ToString(mapped) << "]) and reason ["
-                                         << reason << "]. This is retry attempt [" << attempt << "].";
+                                         << tavrin::sdk::api::common::RequestStatusHelper::ToString(mapped)
+                                         << "]) and reason [" << reason << "]. This is retry attempt [" << attempt
+                                         << "].";
                 if (attempt < kAdminApiMaximumRetries) {
                     if (mapped == RequestStatus::kCapacity || mapped == RequestStatus::kRateLimited) {
                         *retryDelay = backoff->CalculateDelay(attempt, kAdminApiBackoffBase);

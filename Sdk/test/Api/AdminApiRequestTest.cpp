@@ -105,10 +105,10 @@ private:
 
 class AdminApiRequestTest : public ::testing::Test {
 protected:
-    using RequestBuilderFactory = kovra::test::DiscoveryTestServices::RequestBuilderFactory;
+    using RequestBuilderFactory = tavrin::sdk::api::kovra::test::DiscoveryTestServices::RequestBuilderFactory;
 
     void SetUp() override {
-        const auto& authority = kovra::test::TestAuthority::Get();
+        const auto& authority = tavrin::sdk::api::kovra::test::TestAuthority::Get();
         if (authority.folder.empty()) {
             TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("openssl could not make the test certificates");
         }
@@ -118,8 +118,10 @@ protected:
         utilities_->Initialize(timers_);
         services_.httpRequestBuilderFactory = std::make_shared<const RequestBuilderFactory>(
             timers_, std::make_shared<const http::HttpSessionBuilderFactory>(sslContext_, threading_.futureFactory),
-            sslContext_, std::make_shared<const http::DecoderFactory>(), std::make_shared<const http::EncoderFactory>());
-        services_.observableFactory = std::make_shared<observable::ObservableFactory>(utilities_, threading_.disposableFactory);
+            sslContext_, std::make_shared<const http::DecoderFactory>(),
+            std::make_shared<const http::EncoderFactory>());
+        services_.observableFactory =
+            std::make_shared<observable::ObservableFactory>(utilities_, threading_.disposableFactory);
         services_.backoffDelayCalculator =
             std::make_shared<network::BackoffDelayCalculator>(std::make_shared<FixedFactor>(), 60000ms);
         services_.dispatcherFactory = threading_.concurrentDispatcherFactory;
@@ -205,13 +207,16 @@ TEST_F(AdminApiRequestTest, BodiesCarryTheAuthenticationDataThenTheClientsMember
     const std::pair<const char*, std::string> expected[] = {
         {"/kovra/auth", "{" + secret + "}\n"},
         {"/kovra/stream", R"({"sessionId":"session-1","capabilities":[],)" + secret + "}\n"},
-        {"/kovra/stream", R"({"sessionId":"session-2","originStreamId":"origin-1","capabilities":["real-time","broadcast"],)"
-                          R"("alternateOriginStreamIds":["alternate-1","alternate-2"],)" +
-                              secret + "}\n"},
-        {"/kovra/stream", R"({"sessionId":"session-3","originStreamId":"origin-1","capabilities":[],)" + secret + "}\n"},
+        {"/kovra/stream",
+         R"({"sessionId":"session-2","originStreamId":"origin-1","capabilities":["real-time","broadcast"],)"
+         R"("alternateOriginStreamIds":["alternate-1","alternate-2"],)" +
+             secret + "}\n"},
+        {"/kovra/stream",
+         R"({"sessionId":"session-3","originStreamId":"origin-1","capabilities":[],)" + secret + "}\n"},
         {"/custom/auth", "{\"applicationId\":\"own\",\"user\":{\"n\":1}}\n"},
-        {"/tokens/stream", R"({"applicationId":"own","user":{"n":1},"sessionId":"session-4","capabilities":["streaming"]})"
-                           "\n"},
+        {"/tokens/stream",
+         R"({"applicationId":"own","user":{"n":1},"sessionId":"session-4","capabilities":["streaming"]})"
+         "\n"},
     };
     for (size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i].method, "POST") << i;
@@ -321,15 +326,17 @@ TEST_F(AdminApiRequestTest, LogsShowTheRequestsButNoSecretTokenOrHeaderValue) {
         }
     }
     EXPECT_TRUE(log.Contains(performing)) << requestLines;
-    EXPECT_TRUE(log.Contains("Request [" + server_->Url("/kovra/auth") +
-                             "], method [POST], failed with status [503] ([capacity]) and reason [Service Unavailable]. "
-                             "This is retry attempt [0]."))
+    EXPECT_TRUE(
+        log.Contains("Request [" + server_->Url("/kovra/auth") +
+                     "], method [POST], failed with status [503] ([capacity]) and reason [Service Unavailable]. "
+                     "This is retry attempt [0]."))
         << requestLines;
     EXPECT_TRUE(log.Contains("[authenticationToken] token request failed with status [failed]"));
     EXPECT_TRUE(log.Contains("[authenticationToken] token request completed successfully. Read token [***]"));
     // The reply that did not parse is named by its error, the token in it masked.
-    EXPECT_TRUE(log.Contains("reason [JSON parse error: [Missing a closing quotation mark in string.], error place: "
-                             "[***]]"))
+    EXPECT_TRUE(
+        log.Contains("reason [JSON parse error: [Missing a closing quotation mark in string.], error place: "
+                     "[***]]"))
         << requestLines;
     for (const auto& line : log.Lines()) {
         for (const char* secret : {"s3cr", "own-secret", "header-value", "authentication-token-1", "tok-en"}) {
@@ -389,8 +396,8 @@ TEST_F(AdminApiRequestTest, TheClientMayBeReleasedOnItsOwnThread) {
     const auto observable = platform->CreateAuthenticationToken();
     platform.reset();
     std::atomic<bool> done{false};
-    auto subscription = observable->Subscribe(observable::Subscriber<std::string, RequestStatus>(
-        [&](const std::string&) {
+    auto subscription =
+        observable->Subscribe(observable::Subscriber<std::string, RequestStatus>([&](const std::string&) {
             std::shared_ptr<AdminApi> released;
             {
                 std::lock_guard<std::mutex> lock(mutex);

@@ -64,8 +64,8 @@ public:
                        ? nullptr
                        : new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, keyFile, certificateFile, "",
                                                 Poco::Net::Context::VERIFY_NONE)),
-          socket_(context_ ? Poco::Net::ServerSocket(Poco::Net::SecureServerSocket(
-                                 Poco::Net::SocketAddress("127.0.0.1", 0), 64, context_))
+          socket_(context_ ? Poco::Net::ServerSocket(
+                                 Poco::Net::SecureServerSocket(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context_))
                            : Poco::Net::ServerSocket(Poco::Net::SocketAddress("127.0.0.1", 0), 64)),
           pool_(2, 32) {
         auto* params = new Poco::Net::HTTPServerParams;

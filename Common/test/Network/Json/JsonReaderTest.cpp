@@ -51,7 +51,8 @@ TEST(JsonReaderTest, FailuresNameWhatFailedAndWhere) {
         {"a string root (RFC 8259, section 13)", "\"Hello world!\"", "JSON parse error: [Not an object]"},
         {"a number root", "42", "JSON parse error: [Not an object]"},
         {"a literal root", "true", "JSON parse error: [Not an object]"},
-        {"a bare word", "nul", "JSON parse error: [Unrecognized token/Missed or invalid value.], error place: [nul<error>]"},
+        {"a bare word", "nul",
+         "JSON parse error: [Unrecognized token/Missed or invalid value.], error place: [nul<error>]"},
         {"a trailing comma", "{\"a\":1,}",
          "JSON parse error: [Missing a name for object member.], error place: [{\"a\":1,<error>}]"},
         {"a comment", "{/**/}", "JSON parse error: [Missing a name for object member.], error place: [{<error>/**/}]"},
@@ -62,7 +63,8 @@ TEST(JsonReaderTest, FailuresNameWhatFailedAndWhere) {
         {"no comma in an array", "{\"a\":[1 2]}",
          "JSON parse error: [Missing a comma or ']' after an array element.], error place: [{\"a\":[1 <error>2]}]"},
         {"a bad hex digit", "{\"a\":\"\\u12g4\"}",
-         "JSON parse error: [Incorrect hex digit after \\u escape in string.], error place: [{\"a\":\"<error>\\u12g4\"}]"},
+         "JSON parse error: [Incorrect hex digit after \\u escape in string.], error place: "
+         "[{\"a\":\"<error>\\u12g4\"}]"},
         {"a lone high surrogate", "{\"a\":\"\\ud800x\"}",
          "JSON parse error: [The surrogate pair in string is invalid.], error place: [{\"a\":\"<error>\\ud800x\"}]"},
         {"a bad escape", "{\"a\":\"\\q\"}",
@@ -73,7 +75,8 @@ TEST(JsonReaderTest, FailuresNameWhatFailedAndWhere) {
          "JSON parse error: [Invalid escape character in string.], error place: [{\"a\":\"<error>\x01\"}]"},
         {"a number past double", "{\"a\":1e400}",
          "JSON parse error: [Number too big to be stored in double.], error place: [{\"a\":<error>1e400}]"},
-        {"no fraction", "{\"a\":1.}", "JSON parse error: [Miss fraction part in number.], error place: [{\"a\":1.<error>}]"},
+        {"no fraction", "{\"a\":1.}",
+         "JSON parse error: [Miss fraction part in number.], error place: [{\"a\":1.<error>}]"},
         {"no exponent", "{\"a\":1e}", "JSON parse error: [Miss exponent in number.], error place: [{\"a\":1e<error>}]"},
         {"NaN", "{\"a\":NaN}",
          "JSON parse error: [Unrecognized token/Missed or invalid value.], error place: [{\"a\":<error>NaN}]"},
@@ -162,8 +165,9 @@ TEST(JsonReaderTest, LookupsAndReadsFailWithThePlaceTheyWereGiven) {
     EXPECT_EQ(failure([&] { Reader::GetNode(Reader::GetNode(document, "list"), "streamToken"); }),
               "JSON parse error: [GetNode()], error place: [streamToken]")
         << "a value that is no object";
-    EXPECT_EQ(failure([&] { Reader::Get<std::string>(Reader::GetNode(document, "streamToken"), "authenticationToken"); }),
-              "JSON parse error: [Get(): wrong type], error place: [authenticationToken]");
+    EXPECT_EQ(
+        failure([&] { Reader::Get<std::string>(Reader::GetNode(document, "streamToken"), "authenticationToken"); }),
+        "JSON parse error: [Get(): wrong type], error place: [authenticationToken]");
     EXPECT_EQ(failure([&] { Reader::Get<std::string>(document, ""); }), "JSON parse error: [Get(): wrong type]");
     EXPECT_EQ(ParseErrorException::Format("", ""), "");
     EXPECT_EQ(ParseErrorException::Format("", "x"), "JSON parse error: [], error place: [x]");
@@ -185,21 +189,51 @@ TEST(JsonReaderTest, DeepNestingNeitherRecursesNorChangesTheGrammar) {
 
 // The library's recursive parser is the reference: the same verdict, code and offset for every input.
 TEST(JsonReaderTest, TheIterativeParserAgreesWithTheRecursiveOne) {
-    static constexpr std::array<const char*, 17> kTexts{{
-        "The document is empty.", "The document root must not be followed by other values.",
-        "Unrecognized token/Missed or invalid value.", "Missing a name for object member.",
-        "Missing a colon after a name of object member.", "Missing a comma or '}' after an object member.",
-        "Missing a comma or ']' after an array element.", "Incorrect hex digit after \\u escape in string.",
-        "The surrogate pair in string is invalid.", "Invalid escape character in string.",
-        "Missing a closing quotation mark in string.", "Invalid encoding in string.",
-        "Number too big to be stored in double.", "Miss fraction part in number.", "Miss exponent in number.",
-        "Terminate parsing due to Handler error.", "Unspecific syntax error."}};
+    static constexpr std::array<const char*, 17> kTexts{
+        {"The document is empty.", "The document root must not be followed by other values.",
+         "Unrecognized token/Missed or invalid value.", "Missing a name for object member.",
+         "Missing a colon after a name of object member.", "Missing a comma or '}' after an object member.",
+         "Missing a comma or ']' after an array element.", "Incorrect hex digit after \\u escape in string.",
+         "The surrogate pair in string is invalid.", "Invalid escape character in string.",
+         "Missing a closing quotation mark in string.", "Invalid encoding in string.",
+         "Number too big to be stored in double.", "Miss fraction part in number.", "Miss exponent in number.",
+         "Terminate parsing due to Handler error.", "Unspecific syntax error."}};
     const std::vector<std::string> inputs = {
-        "{}", " { } ", "{\"a\":{\"b\":[1,2,{\"c\":null}]}}", "{", "}", "[", "{[", "{\"a\"", "{\"a\":", "{\"a\":}",
-        "{\"a\":1,", "{\"a\":[", "{\"a\":[1,", "{\"a\":[1,]}", "{\"a\":[,1]}", "{\"a\":[1}", "{\"a\":{]}", "{\"a\":1]",
-        "{\"a\":1}}", "{\"a\":tru}", "{\"a\":falsy}", "{\"a\":-}", "{\"a\":01}", "{\"a\":.5}", "{\"a\":\"\\uD800\\u0041\"}",
-        "{\"a\":\"\\uDC00\"}", "{1:2}", "{\"a\":1 , \"b\" : [ true , false , null ] }", "\t\r\n{}\t\r\n", "[] {}",
-        "{\"\\u00e9\":\"\xC3\xA9\"}", "{\"a\":\"\xFF\"}", "{\"a\":1e-400}", "{\"a\":-0.0e+1}", "{\"a\":[[[[[[]]]]]]}",
+        "{}",
+        " { } ",
+        "{\"a\":{\"b\":[1,2,{\"c\":null}]}}",
+        "{",
+        "}",
+        "[",
+        "{[",
+        "{\"a\"",
+        "{\"a\":",
+        "{\"a\":}",
+        "{\"a\":1,",
+        "{\"a\":[",
+        "{\"a\":[1,",
+        "{\"a\":[1,]}",
+        "{\"a\":[,1]}",
+        "{\"a\":[1}",
+        "{\"a\":{]}",
+        "{\"a\":1]",
+        "{\"a\":1}}",
+        "{\"a\":tru}",
+        "{\"a\":falsy}",
+        "{\"a\":-}",
+        "{\"a\":01}",
+        "{\"a\":.5}",
+        "{\"a\":\"\\uD800\\u0041\"}",
+        "{\"a\":\"\\uDC00\"}",
+        "{1:2}",
+        "{\"a\":1 , \"b\" : [ true , false , null ] }",
+        "\t\r\n{}\t\r\n",
+        "[] {}",
+        "{\"\\u00e9\":\"\xC3\xA9\"}",
+        "{\"a\":\"\xFF\"}",
+        "{\"a\":1e-400}",
+        "{\"a\":-0.0e+1}",
+        "{\"a\":[[[[[[]]]]]]}",
     };
     for (const auto& input : inputs) {
         rapidjson::MemoryStream stream(input.data(), input.size());

@@ -2,8 +2,8 @@
 
 #include "Api/AdminApi.h"
 #include "Api/Authentication/AuthenticationServiceOptions.h"
-#include "Sdk/Api/Common/RequestStatusHelper.h"
 #include "Api/SdkContext.h"
+#include "Sdk/Api/Common/RequestStatusHelper.h"
 #include "Sdk/Common/Observable.h"
 #include "Sdk/Common/ObservableChange.h"
 #include "Sdk/Kovra/Kovra.h"
@@ -189,22 +189,22 @@ void AuthenticationService::Authenticate(bool reInitialize, bool createNewToken)
     const std::weak_ptr<AuthenticationService> weakSelf = shared_from_this();
     const auto utilities = observableFactory_->GetUtilities();
     const auto factory = observableFactory_;
-    const auto tokens =
-        networkConnectionTypeObservable_
-            ->Filter([](const network::NetworkConnectionType& type) {
-                return type != network::NetworkConnectionType::NotConnected;
-            })
-            ->Take(1)
-            ->FlatMapLatest<std::string>([weakSelf, utilities, reInitialize, createNewToken](
-                                             const network::NetworkConnectionType&) -> std::shared_ptr<TokenObservable> {
-                if (const auto self = weakSelf.lock()) {
-                    return self->ChooseToken(reInitialize, createNewToken);
-                }
-                return std::make_shared<observable::EmptyObservable<std::string, RequestStatus>>(
-                    utilities->GetDisposableFactory(), utilities);
-            });
-    const auto statuses =
-        tokens->FlatMapLatest<RequestStatus>([weakSelf, factory](const std::string& token) -> std::shared_ptr<StatusObservable> {
+    const auto tokens = networkConnectionTypeObservable_
+                            ->Filter([](const network::NetworkConnectionType& type) {
+                                return type != network::NetworkConnectionType::NotConnected;
+                            })
+                            ->Take(1)
+                            ->FlatMapLatest<std::string>(
+                                [weakSelf, utilities, reInitialize, createNewToken](
+                                    const network::NetworkConnectionType&) -> std::shared_ptr<TokenObservable> {
+                                    if (const auto self = weakSelf.lock()) {
+                                        return self->ChooseToken(reInitialize, createNewToken);
+                                    }
+                                    return std::make_shared<observable::EmptyObservable<std::string, RequestStatus>>(
+                                        utilities->GetDisposableFactory(), utilities);
+                                });
+    const auto statuses = tokens->FlatMapLatest<RequestStatus>(
+        [weakSelf, factory](const std::string& token) -> std::shared_ptr<StatusObservable> {
             const auto self = weakSelf.lock();
             if (!self) {
                 return JustAuthenticationValue(factory, RequestStatus::kFailed);
@@ -312,13 +312,13 @@ AuthenticationService::GetObservableAuthenticationResult() const {
     return authenticationResultSubject_;
 }
 
-std::shared_ptr<AuthenticationService::UpgradeRequiredObservable> AuthenticationService::GetObservableIsUpgradeRequired()
-    const {
+std::shared_ptr<AuthenticationService::UpgradeRequiredObservable>
+AuthenticationService::GetObservableIsUpgradeRequired() const {
     return upgradeRequiredSubject_;
 }
 
 std::shared_ptr<AuthenticationService::TokenObservable> AuthenticationService::ChooseToken(bool reInitialize,
-                                                                                          bool createNewToken) {
+                                                                                           bool createNewToken) {
     if (reInitialize) {
         ReInitializeKovra();
     }
@@ -336,9 +336,8 @@ std::shared_ptr<AuthenticationService::TokenObservable> AuthenticationService::C
             initialAuthenticationToken_ = boost::none;
         }
     }
-    TAVRIN_LOG(logger_, Info) << "Getting authentication token. Initial authentication token ["
-                              << MaskedOrNone(initial) << "], current authentication token [" << MaskedOrNone(current)
-                              << "]";
+    TAVRIN_LOG(logger_, Info) << "Getting authentication token. Initial authentication token [" << MaskedOrNone(initial)
+                              << "], current authentication token [" << MaskedOrNone(current) << "]";
     if (!createNewToken && current) {
         return JustAuthenticationValue(observableFactory_, *current);
     }
@@ -369,9 +368,8 @@ std::shared_ptr<AuthenticationService::StatusObservable> AuthenticationService::
             const std::shared_ptr<logging::Logger> logger = self->logger_;
             // The outcome holds the subscriber and the dispatcher, not the service: it is delivered for as
             // long as the chain is subscribed.
-            const auto onAuthenticated = [subscriber, dispatcher, logger](
-                                             const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus status,
-                                             const std::string&) {
+            const auto onAuthenticated = [subscriber, dispatcher, logger](const std::shared_ptr<tavrin::kovra::Kovra>&,
+                                                                          RequestStatus status, const std::string&) {
                 try {
                     dispatcher->Dispatch(
                         [subscriber, status] {
@@ -380,9 +378,10 @@ std::shared_ptr<AuthenticationService::StatusObservable> AuthenticationService::
                         },
                         kAuthenticationOutcomeDescription);
                 } catch (const system::TavrinException& e) {
-                    TAVRIN_LOG(logger, Warn) << "The authentication outcome [" << common::RequestStatusHelper::ToString(status)
-                                             << "] was refused by the full queue [" << e.what()
-                                             << "]; handling it as a failed start";
+                    TAVRIN_LOG(logger, Warn)
+                        << "The authentication outcome ["
+                        << tavrin::sdk::api::common::RequestStatusHelper::ToString(status)
+                        << "] was refused by the full queue [" << e.what() << "]; handling it as a failed start";
                     subscriber->OnNext(RequestStatus::kFailed);
                     subscriber->OnCompleted();
                 }
@@ -433,12 +432,11 @@ void AuthenticationService::OnOnline() {
 
 void AuthenticationService::OnOffline() {
     authenticationResultSubject_->OnNext(AuthenticationResult{boost::none, OnlineStatus::Offline});
-    ReplaceTimer(&offlineTimerMutex_, &offlineTimer_,
-                 StartTimer(kOfflineTimeout, [](AuthenticationService& service) {
-                     TAVRIN_LOG(service.logger_, Info) << "We have been offline for longer than ["
-                                                       << kOfflineTimeout.count() << "s" << "].";
-                     service.ReAuthenticate(true, true, true);
-                 }));
+    ReplaceTimer(&offlineTimerMutex_, &offlineTimer_, StartTimer(kOfflineTimeout, [](AuthenticationService& service) {
+        TAVRIN_LOG(service.logger_, Info) << "We have been offline for longer than [" << kOfflineTimeout.count() << "s"
+                                          << "].";
+        service.ReAuthenticate(true, true, true);
+    }));
 }
 
 void AuthenticationService::OnAuthenticationStatus(RequestStatus status) {
@@ -493,7 +491,7 @@ void AuthenticationService::OnAuthenticationStatus(RequestStatus status) {
 
 void AuthenticationService::OnAuthenticationError(RequestStatus status) {
     TAVRIN_LOG(logger_, Info) << "Authentication has failed with status ["
-                              << common::RequestStatusHelper::ToString(status) << "]";
+                              << tavrin::sdk::api::common::RequestStatusHelper::ToString(status) << "]";
     if (adminApi_->IsAvailable()) {
         ReAuthenticate(false, true, true);
         return;
@@ -527,7 +525,7 @@ void AuthenticationService::HandleUnrecoverableError(RequestStatus status, const
     }
     // Nobody to tell: thrown here it would end the thread that delivered the outcome.
     std::string text = "Authentication service has failed with status [" +
-                       common::RequestStatusHelper::ToString(status) + "], detail: " + detail.str();
+                       tavrin::sdk::api::common::RequestStatusHelper::ToString(status) + "], detail: " + detail.str();
     if (text.size() > kAuthenticationServiceMaximumTextLength) {
         text.resize(kAuthenticationServiceMaximumTextLength);
     }
@@ -544,7 +542,8 @@ void AuthenticationService::ReInitializeKovra() {
     }
     previous.reset();
     kovra_->Shutdown();
-    tavrin::kovra::KovraInitializeOptions options = initializeOptions_.value_or(tavrin::kovra::KovraInitializeOptions());
+    tavrin::kovra::KovraInitializeOptions options =
+        initializeOptions_.value_or(tavrin::kovra::KovraInitializeOptions());
     if (connectionTimeout_) {
         options.ConnectionTimeout = *connectionTimeout_;
     }

@@ -134,7 +134,8 @@ public:
 private:
     using TokenObservable = observable::IObservable<std::string, tavrin::common::RequestStatus>;
     using StatusObservable = observable::IObservable<tavrin::common::RequestStatus, tavrin::common::RequestStatus>;
-    using NetworkTypeObservable = observable::IObservable<network::NetworkConnectionType, tavrin::common::RequestStatus>;
+    using NetworkTypeObservable =
+        observable::IObservable<network::NetworkConnectionType, tavrin::common::RequestStatus>;
 
     enum class GuardState { Stopped, Starting, Started, Stopping };
 

@@ -12,8 +12,7 @@ std::ostream& operator<<(std::ostream& stream, const OnlineStatus& status) {
         case OnlineStatus::Online:
             return stream << "Online";
     }
-    return stream << "[Unknown tavrin::sdk::api::authentication::OnlineStatus=" << static_cast<int32_t>(status)
-                  << "]";
+    return stream << "[Unknown tavrin::sdk::api::authentication::OnlineStatus=" << static_cast<int32_t>(status) << "]";
 }
 
 }  // namespace authentication

@@ -156,21 +156,23 @@ protected:
         services_.applicationStatusChangeNotifier = network_;
         using ::testing::Invoke;
         ON_CALL(*kovra_, Start(_, _, _, _))
-            .WillByDefault(Invoke([session = session_](const std::string& token,
-                                         const tavrin::kovra::Kovra::AuthenticationCallback& authenticated,
-                                         const tavrin::kovra::Kovra::OnlineCallback& online,
-                                         const tavrin::kovra::Kovra::OfflineCallback& offline) {
+            .WillByDefault(
+                Invoke([session = session_](const std::string& token,
+                                            const tavrin::kovra::Kovra::AuthenticationCallback& authenticated,
+                                            const tavrin::kovra::Kovra::OnlineCallback& online,
+                                            const tavrin::kovra::Kovra::OfflineCallback& offline) {
+                    std::lock_guard<std::mutex> lock(session->mutex);
+                    session->started.push_back(token);
+                    session->authenticated = authenticated;
+                    session->online = online;
+                    session->offline = offline;
+                }));
+        ON_CALL(*kovra_, Initialize(_))
+            .WillByDefault(Invoke([session = session_](const tavrin::kovra::KovraInitializeOptions& options) {
                 std::lock_guard<std::mutex> lock(session->mutex);
-                session->started.push_back(token);
-                session->authenticated = authenticated;
-                session->online = online;
-                session->offline = offline;
+                ++session->initialized;
+                session->connectionTimeout = options.ConnectionTimeout;
             }));
-        ON_CALL(*kovra_, Initialize(_)).WillByDefault(Invoke([session = session_](const tavrin::kovra::KovraInitializeOptions& options) {
-            std::lock_guard<std::mutex> lock(session->mutex);
-            ++session->initialized;
-            session->connectionTimeout = options.ConnectionTimeout;
-        }));
         ON_CALL(*kovra_, Shutdown()).WillByDefault(Invoke([session = session_] {
             std::lock_guard<std::mutex> lock(session->mutex);
             ++session->shutdowns;
@@ -199,9 +201,9 @@ protected:
     std::shared_ptr<const AdminApi> CreateAvailableAdmin() {
         server_ = std::make_unique<test::AdminApiTestServer>("", "", "", "");
         std::shared_ptr<AdminApi> admin;
-        EXPECT_TRUE(AdminApi::TryCreate(system::Uri("wss://kovra.example.com/ws"),
-                                        system::Uri(server_->Url("/tokens")), boost::none, {}, boost::none,
-                                        boost::none, boost::none, false, AdminApi::Services::FromContext(*context_),
+        EXPECT_TRUE(AdminApi::TryCreate(system::Uri("wss://kovra.example.com/ws"), system::Uri(server_->Url("/tokens")),
+                                        boost::none, {}, boost::none, boost::none, boost::none, false,
+                                        AdminApi::Services::FromContext(*context_),
                                         std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
         return admin;
     }
@@ -419,9 +421,9 @@ TEST_F(AuthenticationServiceTest, AnUpgradeIsReportedOnce) {
     CreateService(CreateUnavailableAdmin());
     bool upgrade = false;
     bool completed = false;
-    auto upgradeSubscription = service_->GetObservableIsUpgradeRequired()->Subscribe(
-        observable::Subscriber<bool, RequestStatus>([&](const bool& value) { upgrade = value; },
-                                                    [&] { completed = true; }, [](const RequestStatus&) {}));
+    auto upgradeSubscription =
+        service_->GetObservableIsUpgradeRequired()->Subscribe(observable::Subscriber<bool, RequestStatus>(
+            [&](const bool& value) { upgrade = value; }, [&] { completed = true; }, [](const RequestStatus&) {}));
     network_->subject->OnNext(NetworkConnectionType::WiFi);
     service_->Authenticate(false, false);
     session_->Authenticated(RequestStatus::kUpgradeRequired);
@@ -445,8 +447,9 @@ TEST_F(AuthenticationServiceTest, WithoutACallbackAnUnrecoverableErrorIsLogged) 
     service_->Authenticate(false, false);
     session_->Authenticated(RequestStatus::kGone);
     ASSERT_TRUE(WaitUntil([&] {
-        return log.Contains("Authentication service has failed with status [gone], detail: Failed to start Kovra with "
-                            "[AuthenticationService[");
+        return log.Contains(
+            "Authentication service has failed with status [gone], detail: Failed to start Kovra with "
+            "[AuthenticationService[");
     }));
     EXPECT_FALSE(log.Contains(kInitialToken));
 }
@@ -505,9 +508,16 @@ TEST_F(AuthenticationServiceTest, AnIdleSessionIsReAuthenticatedAfterOneToTwoIdl
         bool warns;
     };
     const Row rows[] = {
-        {nullptr, 3600, false}, {"120", 120, false}, {"+120", 120, false}, {" 120", 3600, true},
-        {"120s", 3600, true},   {"", 3600, false},   {"0", 3600, true},    {"-5", 3600, true},
-        {"99999999999999999999", 3600, true},        {"9223372036854775807", 3600, true},
+        {nullptr, 3600, false},
+        {"120", 120, false},
+        {"+120", 120, false},
+        {" 120", 3600, true},
+        {"120s", 3600, true},
+        {"", 3600, false},
+        {"0", 3600, true},
+        {"-5", 3600, true},
+        {"99999999999999999999", 3600, true},
+        {"9223372036854775807", 3600, true},
     };
     for (const auto& row : rows) {
         if (row.value) {
@@ -612,7 +622,8 @@ TEST_F(AuthenticationServiceTest, AnOutcomeTheFullQueueRefusesIsAFailedStart) {
     EXPECT_LE(TimersSince(timersBefore)[0], std::chrono::microseconds(1000ms));
     closed.unlock();
     // The queued ones run, and use what this test holds.
-    EXPECT_TRUE(WaitUntil([&] { return entered.load() == 1 + static_cast<int>(AuthenticationService::kDispatcherCapacity); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return entered.load() == 1 + static_cast<int>(AuthenticationService::kDispatcherCapacity); }));
     std::weak_ptr<AuthenticationService> weak = service_;
     service_.reset();
     EXPECT_TRUE(WaitUntil([&] { return weak.expired(); }));
@@ -621,8 +632,14 @@ TEST_F(AuthenticationServiceTest, AnOutcomeTheFullQueueRefusesIsAFailedStart) {
 TEST(AuthenticationServiceOptionsTest, TheIdlePeriodIsAPositiveWholeNumberOfSeconds) {
     const tavrin::test::ExpectedDebugAssertions warnings;
     const std::pair<const char*, boost::optional<int64_t>> rows[] = {
-        {"3600", 3600}, {"+1", 1}, {"4611686018427", 4611686018427}, {"4611686018428", boost::none},
-        {"1.5", boost::none}, {"0x10", boost::none}, {"-0", boost::none}, {"+", boost::none},
+        {"3600", 3600},
+        {"+1", 1},
+        {"4611686018427", 4611686018427},
+        {"4611686018428", boost::none},
+        {"1.5", boost::none},
+        {"0x10", boost::none},
+        {"-0", boost::none},
+        {"+", boost::none},
     };
     for (const auto& row : rows) {
         setenv("TAVRIN_REAUTH_ON_IDLE_TIMEOUT", row.first, 1);

@@ -514,8 +514,8 @@ TEST_F(KovraServerTelemetryTest, TheBackendRefusesBodiesThatAreNotABatchInTheUpl
         for (const auto& c : cases) {
             const auto answer = ::tavrin::test::ExternalProcess::Run(
                 {"curl", "--silent", "--show-error", "--cacert", backend_->GetCaBundle(), "--output", "/dev/null",
-                 "--write-out", "%{http_code}", "--header", "Content-Type: application/protobuf", "--data-binary",
-                 "@-", backend_->GetBaseUri() + path},
+                 "--write-out", "%{http_code}", "--header", "Content-Type: application/protobuf", "--data-binary", "@-",
+                 backend_->GetBaseUri() + path},
                 c.body);
             ASSERT_EQ(answer.exitCode, 0) << c.name << ": " << answer.errors;
             EXPECT_EQ(answer.output, "400") << c.name << " " << path;

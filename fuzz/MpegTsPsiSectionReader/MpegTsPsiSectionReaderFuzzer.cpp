@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     boost::optional<psi::ProgramSpecificInformation> section;
     size_t read = 0;
     try {
-        section = psi::ProgramSpecificInformationReader::TryParse(std::shared_ptr<const tavrin::memory::IBuffer>(buffer),
-                                                                  &read);
+        section = psi::ProgramSpecificInformationReader::TryParse(
+            std::shared_ptr<const tavrin::memory::IBuffer>(buffer), &read);
     } catch (...) {
         std::fprintf(stderr, "reading threw\n");
         std::abort();

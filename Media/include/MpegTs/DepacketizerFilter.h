@@ -50,12 +50,12 @@ public:
     // Four times the largest H.264 level 5.2 access unit at 1080p rates, far above any audio frame.
     static constexpr size_t kMaximalPacketizedElementaryStreamPacketSize = 8 * 1024 * 1024;
 
-    DepacketizerFilter(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
-                       const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
-                       const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
-                       const std::shared_ptr<logging::Logger>& logger,
-                       const pipeline::PayloadIdentifier& payloadIdentifier,
-                       size_t maximalPacketizedElementaryStreamPacketSize = kMaximalPacketizedElementaryStreamPacketSize);
+    DepacketizerFilter(
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+        const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+        const std::shared_ptr<logging::Logger>& logger, const pipeline::PayloadIdentifier& payloadIdentifier,
+        size_t maximalPacketizedElementaryStreamPacketSize = kMaximalPacketizedElementaryStreamPacketSize);
 
     void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& next) override;
     void Print(std::ostream* stream) const override;

@@ -15,7 +15,8 @@ constexpr size_t kAdaptationFieldBuilderPcrSize = 6;
 
 uint8_t AdaptationFieldBuilder::CalculateAdaptationFieldLength() const {
     // Compared before adding, so that no stuffing count can wrap the sum.
-    const size_t fixed = kAdaptationFieldBuilderFlagsSize + (programClockReference_ ? kAdaptationFieldBuilderPcrSize : 0);
+    const size_t fixed =
+        kAdaptationFieldBuilderFlagsSize + (programClockReference_ ? kAdaptationFieldBuilderPcrSize : 0);
     const bool fits = stuffingBytesCount_ <= kMaximalAdaptationFieldLength - fixed;
     TAVRIN_CHECK(fits, "Adaptation field length [" << (fits ? 0 : fixed + stuffingBytesCount_)
                                                    << "] should be in a range [0, 183]");

@@ -131,11 +131,12 @@ void BasicPackagingStrategy::Packetize(const std::shared_ptr<const pipeline::Pay
 
     PacketBuilder first;
     first.WithHeader(CreateHeader(true, true))
-        .WithAdaptationField(AdaptationFieldBuilder()
-                                 .WithProgramClockReference(PresentationTimestampHelper::CreateProgramClockReference(pts))
-                                 .WithRandomAccessIndicator(true)
-                                 .WithElementaryStreamPriorityIndicator(true)
-                                 .Build())
+        .WithAdaptationField(
+            AdaptationFieldBuilder()
+                .WithProgramClockReference(PresentationTimestampHelper::CreateProgramClockReference(pts))
+                .WithRandomAccessIndicator(true)
+                .WithElementaryStreamPriorityIndicator(true)
+                .Build())
         .WithPacketizedElementaryStreamPacket(pes)
         .WithPacketType(PacketType::kElementaryStream);
     const size_t firstChunk = first.GetPacketFreeCapacity();

@@ -281,8 +281,7 @@ void DepacketizerFilter::AppendFragment(parsing::Packet&& packet) {
         ++droppedOversizedUnits_;
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
             << "[" << *this << "]: PES packet of more than [" << maximalPacketizedElementaryStreamPacketSize_
-            << "] bytes dropped, waiting for the next unit start; [" << droppedOversizedUnits_
-            << "] dropped in all";
+            << "] bytes dropped, waiting for the next unit start; [" << droppedOversizedUnits_ << "] dropped in all";
         ClearAccumulatedFragments();
         skippingOversizedUnit_ = true;
         return;

@@ -285,10 +285,11 @@ void H264PackagingStrategy::SendPendingAccessUnit(const PacketSink& sink,
                         .Build());
                 adaptationFieldPresent = true;
             } else if (need < kPacketRoom - 1) {
-                builder.WithAdaptationField(AdaptationFieldBuilder()
-                                                .WithStuffingBytesCount(AdaptationFieldHelper::CalculateStuffingBytesCount(need))
-                                                .WithElementaryStreamPriorityIndicator(keyFrame)
-                                                .Build());
+                builder.WithAdaptationField(
+                    AdaptationFieldBuilder()
+                        .WithStuffingBytesCount(AdaptationFieldHelper::CalculateStuffingBytesCount(need))
+                        .WithElementaryStreamPriorityIndicator(keyFrame)
+                        .Build());
                 adaptationFieldPresent = true;
             }
         }

@@ -96,13 +96,13 @@ std::shared_ptr<IMediaSource> MpegTsSocketMediaSourceBuilder::BuildHeadMediaSour
     pipelineBuilder->AddFilter(processedStreamFactory_->CreatePayloadsPerSecondMonitoringFilter(
         pipeline::MediaType::kVideo, {"mpegts::Ingest"}));
     // A bounded queue that drops its earliest payloads: a sender faster than the chain cannot exhaust memory.
-    pipelineBuilder->AddFilter(processedStreamFactory_->GetProducerConsumerThreadFilterBuilderFactory()
-                                   ->CreateBuilder()
-                                   .SetBufferWorker(std::make_shared<pipeline::threading::DispatchOnDedicatedThreadWorker>())
-                                   .SetQueueSizeManager(
-                                       std::make_shared<MpegTsSocketQueueSizeManager>(kMpegTsSocketQueueMaximalBytes))
-                                   .AddTag("mpegts-socket")
-                                   .BuildFilter());
+    pipelineBuilder->AddFilter(
+        processedStreamFactory_->GetProducerConsumerThreadFilterBuilderFactory()
+            ->CreateBuilder()
+            .SetBufferWorker(std::make_shared<pipeline::threading::DispatchOnDedicatedThreadWorker>())
+            .SetQueueSizeManager(std::make_shared<MpegTsSocketQueueSizeManager>(kMpegTsSocketQueueMaximalBytes))
+            .AddTag("mpegts-socket")
+            .BuildFilter());
     pipelineBuilder->AddFilter(CreateEndOfStreamFilter());
     pipelineBuilder->AddFilter(std::make_shared<pipeline::PayloadLoggingFilter<pipeline::SharedPayloadFlow>>(
         "media source - MPEG-TS socket", logger_));

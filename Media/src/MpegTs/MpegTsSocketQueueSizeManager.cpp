@@ -29,8 +29,8 @@ bool MpegTsSocketQueueSizeManager::CanBufferMessage(
     }
     // The queue drops its earliest payload for each refusal, or this one when it is empty.
     const uint64_t dropped = droppedPayloads_.fetch_add(1, std::memory_order_relaxed) + 1;
-    *reason << "MPEG-TS socket queue of [" << queued << "] bytes has no room for [" << size
-            << "] more within [" << maximalQueuedBytes_ << "]; [" << dropped << "] payloads dropped in all";
+    *reason << "MPEG-TS socket queue of [" << queued << "] bytes has no room for [" << size << "] more within ["
+            << maximalQueuedBytes_ << "]; [" << dropped << "] payloads dropped in all";
     return false;
 }
 
@@ -45,8 +45,9 @@ void MpegTsSocketQueueSizeManager::OnMessagesRemovedFromBuffer(
 }
 
 void MpegTsSocketQueueSizeManager::Print(std::ostream* stream) const {
-    *stream << "MpegTsSocketQueueSizeManager[queuedBytes=" << queuedBytes_.load(std::memory_order_relaxed) << ", maximalQueuedBytes="
-            << maximalQueuedBytes_ << ", droppedPayloads=" << GetDroppedPayloadsCount() << "]";
+    *stream << "MpegTsSocketQueueSizeManager[queuedBytes=" << queuedBytes_.load(std::memory_order_relaxed)
+            << ", maximalQueuedBytes=" << maximalQueuedBytes_ << ", droppedPayloads=" << GetDroppedPayloadsCount()
+            << "]";
 }
 
 }  // namespace mpegts

@@ -18,18 +18,20 @@ constexpr size_t kPacketBuilderPesOptionalHeaderSize = 3;
 constexpr size_t kPacketBuilderPresentationTimestampSize = 5;
 constexpr uint16_t kPacketBuilderNullPacketId = 0x1FFF;
 
-bool IsPacketBuilderPsiPacketId(uint16_t packetId) { return packetId <= 0x0003 || packetId == 0x0011; }
+bool IsPacketBuilderPsiPacketId(uint16_t packetId) {
+    return packetId <= 0x0003 || packetId == 0x0011;
+}
 
 }  // namespace
 
 size_t PacketBuilder::GetPacketFreeCapacity() const {
     size_t total = kPacketBuilderHeaderSize;
     if (adaptationField_) {
-        total += adaptationField_->header.adaptationFieldLength == 0
-                     ? 1
-                     : 2 + (AdaptationFieldHelper::HasProgramClockReference(*adaptationField_) ? kPacketBuilderPcrSize
-                                                                                               : 0) +
-                           adaptationField_->stuffingBytesCount;
+        total +=
+            adaptationField_->header.adaptationFieldLength == 0
+                ? 1
+                : 2 + (AdaptationFieldHelper::HasProgramClockReference(*adaptationField_) ? kPacketBuilderPcrSize : 0) +
+                      adaptationField_->stuffingBytesCount;
     }
     if (packetizedElementaryStreamPacket_) {
         total += kPacketBuilderPesHeaderSize;

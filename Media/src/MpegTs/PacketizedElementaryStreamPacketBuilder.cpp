@@ -9,8 +9,12 @@ namespace mpegts {
 namespace {
 
 // ISO/IEC 13818-1 table 2-22: audio streams 110x xxxx, video streams 1110 xxxx.
-constexpr bool IsPesBuilderAudioStreamId(uint8_t id) { return (id & 0xE0) == 0xC0; }
-constexpr bool IsPesBuilderVideoStreamId(uint8_t id) { return (id & 0xF0) == 0xE0; }
+constexpr bool IsPesBuilderAudioStreamId(uint8_t id) {
+    return (id & 0xE0) == 0xC0;
+}
+constexpr bool IsPesBuilderVideoStreamId(uint8_t id) {
+    return (id & 0xF0) == 0xE0;
+}
 
 // The optional header's flags bytes and the PTS counted by PES_packet_length with the payload.
 constexpr size_t kPesBuilderLengthOverhead = 3 + 5;

@@ -35,7 +35,8 @@ void ProgramSpecificInformationBuilder::CheckFields() const {
         case TableId::kProgramMapTable:
             TAVRIN_CHECK(pcrSynchronizationPacketId_, "pcrSynchronizationPacketId_ needs to be set");
             TAVRIN_CHECK(pmtElementaryStreamDescriptors_, "pmtElementaryStreamDescriptors_ needs to be set");
-            TAVRIN_CHECK(!pmtElementaryStreamDescriptors_->empty(), "pmtElementaryStreamDescriptors_ shouldn't be empty");
+            TAVRIN_CHECK(!pmtElementaryStreamDescriptors_->empty(),
+                         "pmtElementaryStreamDescriptors_ shouldn't be empty");
             return;
         default:
             TAVRIN_FAIL("Unsupported table id [" << *tableId_ << "]");
@@ -65,8 +66,9 @@ parsing::psi::ProgramSpecificInformation ProgramSpecificInformationBuilder::Buil
     }
     section.tableHeader =
         ProgramSpecificInformationTableHeaderBuilder().WithTableId(*tableId_).WithSectionLength(sectionLength).Build();
-    section.tableSyntaxSection =
-        ProgramSpecificInformationTableSyntaxSectionBuilder().WithTableIdExtension(kSectionBuilderTableIdExtension).Build();
+    section.tableSyntaxSection = ProgramSpecificInformationTableSyntaxSectionBuilder()
+                                     .WithTableIdExtension(kSectionBuilderTableIdExtension)
+                                     .Build();
     return section;
 }
 

@@ -30,8 +30,8 @@ parsing::psi::TableHeader ProgramSpecificInformationTableHeaderBuilder::Build() 
     CheckFields();
     parsing::psi::TableHeader header;
     header.tableId = *tableId_;
-    const uint16_t indicators =
-        IsTableHeaderBuilderPrivateTable(*tableId_) ? kTableHeaderBuilderPrivateBit : kTableHeaderBuilderSyntaxIndicator;
+    const uint16_t indicators = IsTableHeaderBuilderPrivateTable(*tableId_) ? kTableHeaderBuilderPrivateBit
+                                                                            : kTableHeaderBuilderSyntaxIndicator;
     header.secondAndThirdBits.word =
         static_cast<uint16_t>(indicators | kTableHeaderBuilderReservedBits |
                               (sectionLength_.value_or(0) & kTableHeaderBuilderSectionLengthMask));

@@ -258,8 +258,9 @@ TEST_F(DepacketizerFilterTest, DropsAUnitThatOutgrowsTheBoundAndReadsTheNextStar
         filter->ApplyFilter(continuation, sink);
     }
     EXPECT_TRUE(out.empty());
-    EXPECT_TRUE(log.Contains("PES packet of more than [65536] bytes dropped, waiting for the next unit start; [1] "
-                             "dropped in all"));
+    EXPECT_TRUE(
+        log.Contains("PES packet of more than [65536] bytes dropped, waiting for the next unit start; [1] "
+                     "dropped in all"));
     EXPECT_FALSE(log.Contains("First payload in the buffer is not the start of a payload"));
     // A unit within the bound, ended by the next start, then a last one ended by the end of the stream.
     filter->ApplyFilter(Mp2tPayload(VideoPacket(180000, 'b')), sink);

@@ -7,13 +7,13 @@
 #include "Media/MpegTs/Parsing/PacketReader.h"
 #include "Media/MpegTs/Parsing/PacketWriter.h"
 #include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformationWriter.h"
+#include "Media/MpegTs/PresentationTimestampHelper.h"
 #include "Media/MpegTs/ProgramAssociationTableElementBuilder.h"
 #include "Media/MpegTs/ProgramMapTableElementaryStreamDescriptorBuilder.h"
 #include "Media/MpegTs/ProgramMapTableHeaderBuilder.h"
 #include "Media/MpegTs/ProgramSpecificInformationBuilder.h"
 #include "Media/MpegTs/ProgramSpecificInformationTableHeaderBuilder.h"
 #include "Media/MpegTs/ProgramSpecificInformationTableSyntaxSectionBuilder.h"
-#include "Media/MpegTs/PresentationTimestampHelper.h"
 
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer.h"
@@ -59,8 +59,7 @@ TEST(HeaderBuilderTest, BuildsHeadersOfFixedAndLearntPids) {
         {"PMT on PID 35", 35, PacketType::kProgramSpecificInformation, boost::none, false, 5, "47402315"},
         {"video start with an adaptation field", 32, PacketType::kElementaryStream, true, true, 15, "4740203f"},
         {"video continuation", 32, PacketType::kElementaryStream, false, false, 7, "47002017"},
-        {"continuity counter 16 keeps its low 4 bits", 32, PacketType::kElementaryStream, false, false, 16,
-         "47002010"},
+        {"continuity counter 16 keeps its low 4 bits", 32, PacketType::kElementaryStream, false, false, 16, "47002010"},
         {"PID 0x2000 keeps its low 13 bits", 0x2020, PacketType::kElementaryStream, false, false, 0, "47002010"},
     };
     for (const auto& c : cases) {
@@ -125,22 +124,25 @@ TEST(AdaptationFieldBuilderTest, BuildsFieldsThatReadBackByteForByte) {
         {"length 1 with priority", AdaptationFieldBuilder().WithElementaryStreamPriorityIndicator(true).Build(), 1,
          "0120", 182},
         {"length 183: all stuffing", AdaptationFieldBuilder().WithStuffingBytesCount(182).Build(), 183, "b700ffff", 0},
-        {"PCR, random access", AdaptationFieldBuilder().WithProgramClockReference(pcr).WithRandomAccessIndicator(true).Build(),
-         7, "075000000000fe00", 176},
-        {"PCR and 176 stuffing bytes: 183", AdaptationFieldBuilder().WithProgramClockReference(pcr).WithStuffingBytesCount(176).Build(),
-         183, "b71000000000fe00ffff", 0},
+        {"PCR, random access",
+         AdaptationFieldBuilder().WithProgramClockReference(pcr).WithRandomAccessIndicator(true).Build(), 7,
+         "075000000000fe00", 176},
+        {"PCR and 176 stuffing bytes: 183",
+         AdaptationFieldBuilder().WithProgramClockReference(pcr).WithStuffingBytesCount(176).Build(), 183,
+         "b71000000000fe00ffff", 0},
     };
     const parsing::PacketReader reader(std::make_shared<logging::Logger>("AdaptationFieldBuilder", boost::none, true));
     for (const auto& c : cases) {
         EXPECT_EQ(c.field.header.adaptationFieldLength, c.length) << c.name;
         PacketBuilder builder;
-        builder.WithHeader(HeaderBuilder()
-                               .WithPacketId(0x100)
-                               .WithContinuityCounter(0)
-                               .WithPacketType(PacketType::kElementaryStream)
-                               .WithPayloadUnitStartIndicator(false)
-                               .WithAdaptationFieldPresent(true)
-                               .Build())
+        builder
+            .WithHeader(HeaderBuilder()
+                            .WithPacketId(0x100)
+                            .WithContinuityCounter(0)
+                            .WithPacketType(PacketType::kElementaryStream)
+                            .WithPayloadUnitStartIndicator(false)
+                            .WithAdaptationFieldPresent(true)
+                            .Build())
             .WithPacketType(PacketType::kElementaryStream)
             .WithAdaptationField(c.field);
         ASSERT_EQ(builder.GetPacketFreeCapacity(), c.payloadSize) << c.name;
@@ -167,8 +169,9 @@ TEST(AdaptationFieldBuilderTest, RefusesLengthsPastThePacket) {
                   AdaptationFieldBuilder().WithProgramClockReference(pcr).WithStuffingBytesCount(177).Build();
               }),
               "Adaptation field length [184] should be in a range [0, 183]");
-    EXPECT_EQ(ThrownMessage([] { AdaptationFieldBuilder().WithStuffingBytesCount(183).CalculateAdaptationFieldLength(); }),
-              "Adaptation field length [184] should be in a range [0, 183]");
+    EXPECT_EQ(
+        ThrownMessage([] { AdaptationFieldBuilder().WithStuffingBytesCount(183).CalculateAdaptationFieldLength(); }),
+        "Adaptation field length [184] should be in a range [0, 183]");
     // A count that would wrap the sum is refused too.
     EXPECT_NE(ThrownMessage([] { AdaptationFieldBuilder().WithStuffingBytesCount(~size_t{0}).Build(); }),
               "no exception");
@@ -182,35 +185,43 @@ std::string SectionHex(parsing::psi::ProgramSpecificInformation section) {
 
 // The sections of the stream plan, pointer field first, with the CRC-32/MPEG-2 the writer adds.
 TEST(ProgramSpecificInformationBuilderTest, BuildsThePatAndPmtOfOneProgram) {
-    const auto pat = ProgramSpecificInformationBuilder()
-                         .WithTableId(TableId::kProgramAssociationTable)
-                         .WithPatTableElements(
-                             {ProgramAssociationTableElementBuilder().WithProgramNumber(1).WithProgramMapPacketId(35).Build()})
-                         .Build();
+    const auto pat =
+        ProgramSpecificInformationBuilder()
+            .WithTableId(TableId::kProgramAssociationTable)
+            .WithPatTableElements(
+                {ProgramAssociationTableElementBuilder().WithProgramNumber(1).WithProgramMapPacketId(35).Build()})
+            .Build();
     EXPECT_EQ(pat.tableHeader.secondAndThirdBits.GetSectionLength(), 13);
     EXPECT_EQ(pat.tableSyntaxSection.tableIdExtension, 1);
     EXPECT_EQ(pat.tableSyntaxSection.GetVersionNumber(), 0);
     EXPECT_TRUE(pat.tableSyntaxSection.GetCurrentNextIndicator());
     EXPECT_EQ(pat.tableSyntaxSection.sectionNumber, 0);
     EXPECT_EQ(pat.tableSyntaxSection.lastSectionNumber, 0);
-    EXPECT_EQ(SectionHex(pat), "00" "00b00d0001c100000001e023" "af800f98");
+    EXPECT_EQ(SectionHex(pat),
+              "00"
+              "00b00d0001c100000001e023"
+              "af800f98");
 
     // PAT elements in a PMT builder are ignored.
-    const auto pmt = ProgramSpecificInformationBuilder()
-                         .WithTableId(TableId::kProgramMapTable)
-                         .WithPatTableElements(
-                             {ProgramAssociationTableElementBuilder().WithProgramNumber(1).WithProgramMapPacketId(35).Build()})
-                         .WithPcrSynchronizationPacketId(32)
-                         .WithPmtElementaryStreamDescriptors({ProgramMapTableElementaryStreamDescriptorBuilder()
-                                                                  .WithPacketId(32)
-                                                                  .WithElementaryStream(ElementaryStream::kH264)
-                                                                  .Build()})
-                         .Build();
+    const auto pmt =
+        ProgramSpecificInformationBuilder()
+            .WithTableId(TableId::kProgramMapTable)
+            .WithPatTableElements(
+                {ProgramAssociationTableElementBuilder().WithProgramNumber(1).WithProgramMapPacketId(35).Build()})
+            .WithPcrSynchronizationPacketId(32)
+            .WithPmtElementaryStreamDescriptors({ProgramMapTableElementaryStreamDescriptorBuilder()
+                                                     .WithPacketId(32)
+                                                     .WithElementaryStream(ElementaryStream::kH264)
+                                                     .Build()})
+            .Build();
     EXPECT_EQ(pmt.tableHeader.secondAndThirdBits.GetSectionLength(), 18);
     EXPECT_FALSE(pmt.patTableElements);
     EXPECT_EQ(pmt.pmtTableHeader->GetProgramInfoLength(), 0);
     EXPECT_EQ(pmt.pmtElementaryStreamDescriptors->front().GetElementaryStreamInfoLength(), 0);
-    EXPECT_EQ(SectionHex(pmt), "00" "02b0120001c10000e020f0001be020f000" "5fb5bf46");
+    EXPECT_EQ(SectionHex(pmt),
+              "00"
+              "02b0120001c10000e020f0001be020f000"
+              "5fb5bf46");
 }
 
 TEST(ProgramSpecificInformationBuilderTest, PartBuildersWriteReservedOnesAndCutWideValues) {
@@ -239,7 +250,8 @@ TEST(ProgramSpecificInformationBuilderTest, PartBuildersWriteReservedOnesAndCutW
                                                 {TableId::kNetworkInformationTransportTable, 0x700D},
                                                 {TableId::kNetworkInformationforeignTransportTable, 0x700D},
                                                 {TableId::kNetworkInformationLocalTransportTable, 0x700D}}) {
-        const auto built = ProgramSpecificInformationTableHeaderBuilder().WithTableId(c.tableId).WithSectionLength(13).Build();
+        const auto built =
+            ProgramSpecificInformationTableHeaderBuilder().WithTableId(c.tableId).WithSectionLength(13).Build();
         EXPECT_EQ(built.tableId, c.tableId);
         EXPECT_EQ(built.secondAndThirdBits.word, c.word) << c.tableId;
     }
@@ -255,52 +267,78 @@ TEST(ProgramSpecificInformationBuilderTest, PartBuildersWriteReservedOnesAndCutW
     EXPECT_EQ(syntax.tableIdExtension, 7);
     EXPECT_EQ(syntax.versionByte, 0xC1);
     EXPECT_EQ(syntax.lastSectionNumber, 0);
-    EXPECT_EQ(ProgramSpecificInformationTableSyntaxSectionBuilder().WithTableIdExtension(7).WithSectionCount(3).Build().lastSectionNumber,
+    EXPECT_EQ(ProgramSpecificInformationTableSyntaxSectionBuilder()
+                  .WithTableIdExtension(7)
+                  .WithSectionCount(3)
+                  .Build()
+                  .lastSectionNumber,
               2);
 }
 
 TEST(ProgramSpecificInformationBuilderTest, RefusesMissingFieldsWithTheirTexts) {
-    const auto element = ProgramAssociationTableElementBuilder().WithProgramNumber(1).WithProgramMapPacketId(35).Build();
-    const auto stream =
-        ProgramMapTableElementaryStreamDescriptorBuilder().WithPacketId(32).WithElementaryStream(ElementaryStream::kH264).Build();
+    const auto element =
+        ProgramAssociationTableElementBuilder().WithProgramNumber(1).WithProgramMapPacketId(35).Build();
+    const auto stream = ProgramMapTableElementaryStreamDescriptorBuilder()
+                            .WithPacketId(32)
+                            .WithElementaryStream(ElementaryStream::kH264)
+                            .Build();
     struct Case {
         const char* name;
         std::function<void()> build;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"PAT element without program", [] { ProgramAssociationTableElementBuilder().WithProgramMapPacketId(35).Build(); },
+        {"PAT element without program",
+         [] { ProgramAssociationTableElementBuilder().WithProgramMapPacketId(35).Build(); },
          "programNumber_ needs to be set"},
         {"PAT element without PMT PID", [] { ProgramAssociationTableElementBuilder().WithProgramNumber(1).Build(); },
          "programMapPacketId_ needs to be set"},
         {"stream without PID",
-         [] { ProgramMapTableElementaryStreamDescriptorBuilder().WithElementaryStream(ElementaryStream::kH264).Build(); },
+         [] {
+             ProgramMapTableElementaryStreamDescriptorBuilder().WithElementaryStream(ElementaryStream::kH264).Build();
+         },
          "packetId_ needs to be set"},
         {"stream without type", [] { ProgramMapTableElementaryStreamDescriptorBuilder().WithPacketId(32).Build(); },
          "elementaryStream_ needs to be set"},
         {"PMT header without PCR PID", [] { ProgramMapTableHeaderBuilder().Build(); },
          "pcrSynchronizationPacketId_ needs to be set"},
-        {"table header without id", [] { ProgramSpecificInformationTableHeaderBuilder().WithSectionLength(13).Build(); },
+        {"table header without id",
+         [] { ProgramSpecificInformationTableHeaderBuilder().WithSectionLength(13).Build(); },
          "tableId_ needs to be set"},
         {"syntax section without extension", [] { ProgramSpecificInformationTableSyntaxSectionBuilder().Build(); },
          "tableIdExtension_ needs to be set"},
         {"section count 0",
-         [] { ProgramSpecificInformationTableSyntaxSectionBuilder().WithTableIdExtension(1).WithSectionCount(0).Build(); },
+         [] {
+             ProgramSpecificInformationTableSyntaxSectionBuilder().WithTableIdExtension(1).WithSectionCount(0).Build();
+         },
          "sectionCount_ [0] must not be zero"},
         {"section without table id", [] { ProgramSpecificInformationBuilder().Build(); }, "tableId_ needs to be set"},
         {"PAT without elements",
          [] { ProgramSpecificInformationBuilder().WithTableId(TableId::kProgramAssociationTable).Build(); },
          "patTableElements_ needs to be set"},
         {"PAT with no element",
-         [] { ProgramSpecificInformationBuilder().WithTableId(TableId::kProgramAssociationTable).WithPatTableElements({}).Build(); },
+         [] {
+             ProgramSpecificInformationBuilder()
+                 .WithTableId(TableId::kProgramAssociationTable)
+                 .WithPatTableElements({})
+                 .Build();
+         },
          "patTableElements_ shouldn't be empty"},
         {"PMT without PCR PID",
          [&stream] {
-             ProgramSpecificInformationBuilder().WithTableId(TableId::kProgramMapTable).WithPmtElementaryStreamDescriptors({stream}).Build();
+             ProgramSpecificInformationBuilder()
+                 .WithTableId(TableId::kProgramMapTable)
+                 .WithPmtElementaryStreamDescriptors({stream})
+                 .Build();
          },
          "pcrSynchronizationPacketId_ needs to be set"},
         {"PMT without streams",
-         [] { ProgramSpecificInformationBuilder().WithTableId(TableId::kProgramMapTable).WithPcrSynchronizationPacketId(32).Build(); },
+         [] {
+             ProgramSpecificInformationBuilder()
+                 .WithTableId(TableId::kProgramMapTable)
+                 .WithPcrSynchronizationPacketId(32)
+                 .Build();
+         },
          "pmtElementaryStreamDescriptors_ needs to be set"},
         {"PMT with no stream",
          [] {
@@ -313,11 +351,16 @@ TEST(ProgramSpecificInformationBuilderTest, RefusesMissingFieldsWithTheirTexts) 
          "pmtElementaryStreamDescriptors_ shouldn't be empty"},
         {"conditional access table",
          [&element] {
-             ProgramSpecificInformationBuilder().WithTableId(TableId::kConditionalAccessTable).WithPatTableElements({element}).Build();
+             ProgramSpecificInformationBuilder()
+                 .WithTableId(TableId::kConditionalAccessTable)
+                 .WithPatTableElements({element})
+                 .Build();
          },
          "Unsupported table id [kConditionalAccessTable]"},
         {"network information table",
-         [] { ProgramSpecificInformationBuilder().WithTableId(TableId::kNetworkInformationLocalTransportTable).Build(); },
+         [] {
+             ProgramSpecificInformationBuilder().WithTableId(TableId::kNetworkInformationLocalTransportTable).Build();
+         },
          "Unsupported table id [kNetworkInformationLocalTransportTable]"},
     };
     for (const auto& c : cases) {

@@ -6,10 +6,10 @@
 
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
-#include "Pipeline/PayloadFlows.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadFlows.h"
 #include "Pipeline/PayloadWithSinkFactory.h"
 #include "Pipeline/Threading/DispatchOnDedicatedThreadWorker.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
@@ -47,14 +47,14 @@ TEST(MpegTsSocketQueueTest, AFastSenderLosesOnlyTheEarliestPayloadsAndTheWarning
     tavrin::test::ThreadingTestServices threads;
     tavrin::test::CapturingLogSink log;
     const auto sizeManager = std::make_shared<MpegTsSocketQueueSizeManager>(kHeld * kPayloadSize);
-    const auto filter = pipeline::threading::ProducerConsumerThreadFilterBuilderFactory(
-                            std::make_shared<const pipeline::PayloadWithSinkFactory>(),
-                            threads.producerConsumerThreadFactory)
-                            .CreateBuilder()
-                            .SetBufferWorker(std::make_shared<pipeline::threading::DispatchOnDedicatedThreadWorker>())
-                            .SetQueueSizeManager(sizeManager)
-                            .AddTag("mpegts-socket")
-                            .BuildFilter();
+    const auto filter =
+        pipeline::threading::ProducerConsumerThreadFilterBuilderFactory(
+            std::make_shared<const pipeline::PayloadWithSinkFactory>(), threads.producerConsumerThreadFactory)
+            .CreateBuilder()
+            .SetBufferWorker(std::make_shared<pipeline::threading::DispatchOnDedicatedThreadWorker>())
+            .SetQueueSizeManager(sizeManager)
+            .AddTag("mpegts-socket")
+            .BuildFilter();
     std::mutex mutex;
     std::condition_variable changed;
     bool released = false;
@@ -83,8 +83,8 @@ TEST(MpegTsSocketQueueTest, AFastSenderLosesOnlyTheEarliestPayloadsAndTheWarning
         std::unique_lock<std::mutex> lock(mutex);
         released = true;
         changed.notify_all();
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10),
-                                     [&received] { return received.size() == 1 + kHeld; }));
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::seconds(10), [&received] { return received.size() == 1 + kHeld; }));
     }
     filter->Stop();
     std::vector<uint64_t> expected{0};
@@ -108,8 +108,9 @@ TEST(MpegTsSocketQueueTest, CountsQueuedBytesAgainstItsBound) {
     EXPECT_TRUE(manager.CanBufferMessage(message(1500), &reason));
     EXPECT_TRUE(manager.CanBufferMessage(message(1500), &reason));
     EXPECT_FALSE(manager.CanBufferMessage(message(1), &reason));
-    EXPECT_EQ(reason.str(), "MPEG-TS socket queue of [3000] bytes has no room for [1] more within [3000]; [1] "
-                            "payloads dropped in all");
+    EXPECT_EQ(reason.str(),
+              "MPEG-TS socket queue of [3000] bytes has no room for [1] more within [3000]; [1] "
+              "payloads dropped in all");
     manager.OnMessagesRemovedFromBuffer({message(1500)});
     EXPECT_TRUE(manager.CanBufferMessage(message(1500), &reason));
     // A payload larger than the whole bound never queues.

@@ -33,10 +33,14 @@ parsing::PacketHeader HeaderOfPid(uint16_t pid) {
     return header;
 }
 
-std::shared_ptr<const memory::IBuffer> PayloadOfSize(size_t size) { return BufferOfHex(std::string(2 * size, '5')); }
+std::shared_ptr<const memory::IBuffer> PayloadOfSize(size_t size) {
+    return BufferOfHex(std::string(2 * size, '5'));
+}
 
 parsing::AdaptationField FieldWithPcr() {
-    return AdaptationFieldBuilder().WithProgramClockReference(PresentationTimestampHelper::CreateProgramClockReference(0)).Build();
+    return AdaptationFieldBuilder()
+        .WithProgramClockReference(PresentationTimestampHelper::CreateProgramClockReference(0))
+        .Build();
 }
 
 parsing::pes::Packet PesHeader() {
@@ -44,7 +48,7 @@ parsing::pes::Packet PesHeader() {
 }
 
 TEST(PacketBuilderTest, CountsTheFreeCapacityOfWhatWasSet) {
-    parsing::pes::Packet bare;  // the fixed part alone
+    parsing::pes::Packet bare;          // the fixed part alone
     parsing::AdaptationField flagOnly;  // PCR flag without a PCR: its bytes are not counted
     flagOnly.header.adaptationFieldLength = 7;
     flagOnly.header.programClockReferenceFlag = true;
@@ -155,15 +159,18 @@ TEST(PacketBuilderTest, ElementaryStreamPacketsKeepTheirPartsInOrder) {
     EXPECT_EQ((*packet.payloads)[1], second);
     EXPECT_EQ(test::PacketBytes(packet).size(), 188u);
 
-    EXPECT_EQ(ThrownMessage([] { PacketBuilder().WithHeader(HeaderOfPid(32)).WithPacketType(PacketType::kElementaryStream).Build(); }),
+    EXPECT_EQ(ThrownMessage([] {
+                  PacketBuilder().WithHeader(HeaderOfPid(32)).WithPacketType(PacketType::kElementaryStream).Build();
+              }),
               "payloads_ must not be empty.");
     EXPECT_EQ(ThrownMessage([] { PacketBuilder().Build(); }), "header_ needs to be set.");
     // A PSI packet built with an adaptation field carries none.
-    const auto psi = PacketBuilder()
-                         .WithHeader(HeaderOfPid(0))
-                         .WithAdaptationField(FieldWithPcr())
-                         .WithProgramSpecificInformation(*PacketFactory::CreatePatPacket(0, 35).programSpecificInformation)
-                         .Build();
+    const auto psi =
+        PacketBuilder()
+            .WithHeader(HeaderOfPid(0))
+            .WithAdaptationField(FieldWithPcr())
+            .WithProgramSpecificInformation(*PacketFactory::CreatePatPacket(0, 35).programSpecificInformation)
+            .Build();
     EXPECT_FALSE(psi.adaptationField);
 }
 

@@ -59,11 +59,38 @@ bool IsBuilderPesHeader(const parsing::pes::Packet& pes) {
 class PacketRebuildingInteropTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto result = ExternalProcess::Run(
-            {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
-             "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000", "-frames:v", "50", "-t", "2", "-c:v",
-             "libx264", "-bf", "2", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "1", "-f", "mpegts",
-             directory_.File("b.ts")});
+        const auto result = ExternalProcess::Run({"ffmpeg",
+                                                  "-hide_banner",
+                                                  "-loglevel",
+                                                  "error",
+                                                  "-y",
+                                                  "-f",
+                                                  "lavfi",
+                                                  "-i",
+                                                  "testsrc=size=320x240:rate=25",
+                                                  "-f",
+                                                  "lavfi",
+                                                  "-i",
+                                                  "sine=frequency=1000:sample_rate=48000",
+                                                  "-frames:v",
+                                                  "50",
+                                                  "-t",
+                                                  "2",
+                                                  "-c:v",
+                                                  "libx264",
+                                                  "-bf",
+                                                  "2",
+                                                  "-g",
+                                                  "25",
+                                                  "-pix_fmt",
+                                                  "yuv420p",
+                                                  "-c:a",
+                                                  "aac",
+                                                  "-ac",
+                                                  "1",
+                                                  "-f",
+                                                  "mpegts",
+                                                  directory_.File("b.ts")});
         ASSERT_EQ(result.exitCode, 0) << result.errors;
         stream_ = directory_.ReadFile("b.ts");
         ASSERT_EQ(stream_.size() % kRebuildPacketSize, 0u);
@@ -78,10 +105,10 @@ protected:
                 header.packetId == 0
                     ? PacketFactory::CreatePatPacket(header.continuityCounter,
                                                      section.patTableElements->front().GetProgramMapPacketId())
-                    : PacketFactory::CreatePmtPacket(header.continuityCounter, header.packetId,
-                                                     {{ElementaryStream::kH264, kRebuildVideoPid},
-                                                      {ElementaryStream::kAdtsAac, kRebuildAudioPid}},
-                                                     kRebuildVideoPid);
+                    : PacketFactory::CreatePmtPacket(
+                          header.continuityCounter, header.packetId,
+                          {{ElementaryStream::kH264, kRebuildVideoPid}, {ElementaryStream::kAdtsAac, kRebuildAudioPid}},
+                          kRebuildVideoPid);
             return test::PacketBytes(packet);
         }
         if (header.adaptationFieldControl != 1 && header.adaptationFieldControl != 3) {

@@ -103,8 +103,9 @@ TEST(PresentationTimestampTest, RefusesShortBuffersAndClearedMarkerBits) {
 }
 
 TEST(PresentationTimestampTest, BuilderRefusesMissingFields) {
-    EXPECT_EQ(ThrownMessage([] { PresentationTimestampBuilder().WithPtsDtsIndicator(PtsDtsIndicator::kOnlyPts).Build(); }),
-              "timeStampIn90kHzUnits_ needs to be set");
+    EXPECT_EQ(
+        ThrownMessage([] { PresentationTimestampBuilder().WithPtsDtsIndicator(PtsDtsIndicator::kOnlyPts).Build(); }),
+        "timeStampIn90kHzUnits_ needs to be set");
     EXPECT_EQ(ThrownMessage([] { PresentationTimestampBuilder().WithTimeStampIn90kHzUnits(0).Build(); }),
               "ptsDtsIndicator_ needs to be set");
     EXPECT_EQ(ThrownMessage([] { PresentationTimestampBuilder().Build(); }), "timeStampIn90kHzUnits_ needs to be set");
@@ -176,9 +177,15 @@ TEST(PacketizedElementaryStreamPacketBuilderTest, BuiltHeadersWriteAndReadBackBy
         std::string bytes;
     };
     const std::vector<Case> cases = {
-        {"video, PTS 90000", 0xE0, 5000, 90000, "000001e0000080800521" "0005bf21"},
-        {"audio, PTS 0", 0xC0, 100, 0, "000001c0006c80800521" "00010001"},
-        {"audio, PTS 2^33 - 1", 0xC0, 0, kLargestPts, "000001c000088080052f" "ffffffff"},
+        {"video, PTS 90000", 0xE0, 5000, 90000,
+         "000001e0000080800521"
+         "0005bf21"},
+        {"audio, PTS 0", 0xC0, 100, 0,
+         "000001c0006c80800521"
+         "00010001"},
+        {"audio, PTS 2^33 - 1", 0xC0, 0, kLargestPts,
+         "000001c000088080052f"
+         "ffffffff"},
     };
     for (const auto& c : cases) {
         const parsing::pes::Packet packet = PacketizedElementaryStreamPacketBuilder()

@@ -15,7 +15,8 @@ boost::optional<PresentationTimestamp> PresentationTimestampReader::TryParseAt(c
                                                                                size_t offset, size_t* position) {
     const size_t size = buffer.GetSize() > offset ? buffer.GetSize() - offset : 0;
     if (size < PresentationTimestamp::kSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] isn't big enough for a presentation timestamp ["
+        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size
+                                                            << "] isn't big enough for a presentation timestamp ["
                                                             << PresentationTimestamp::kSize << "]");
         return boost::none;
     }

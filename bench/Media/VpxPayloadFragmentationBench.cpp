@@ -24,7 +24,7 @@ namespace {
 using namespace tavrin;
 using namespace tavrin::media::video;
 
-constexpr size_t kFrameSize = 30000;  // 29 payloads
+constexpr size_t kVpxPayloadFragmentationBenchFrameSize = 30000;  // 29 payloads
 
 class StillClock final : public environment::ITimeProvider {
 public:
@@ -37,8 +37,9 @@ public:
 
 std::shared_ptr<pipeline::Payload> VpxPayloadFragmentationBenchFrame(
     const std::shared_ptr<memory::BufferFactory>& factory) {
-    auto data = factory->CreateBuffer(kFrameSize, factory->CalculateBufferCapacity(kFrameSize));
-    for (size_t index = 0; index < kFrameSize; ++index) {
+    auto data = factory->CreateBuffer(kVpxPayloadFragmentationBenchFrameSize,
+                                      factory->CalculateBufferCapacity(kVpxPayloadFragmentationBenchFrameSize));
+    for (size_t index = 0; index < kVpxPayloadFragmentationBenchFrameSize; ++index) {
         data->SetBytesAsIntegralType<uint8_t>(index, static_cast<uint8_t>(index));
     }
     pipeline::PayloadBuilder builder;

@@ -41,13 +41,21 @@ class PacketReader;
 // one payload per PES packet, with that stream's type and protocol and the PES time stamp extended into
 // one continuous 90 kHz count. Control payloads pass; an end of stream first ends the PES being collected,
 // a time-stamp sequence start is held back and sent, on the stream's time line, before the next PES.
+//
+// A PES packet is collected up to maximalPacketizedElementaryStreamPacketSize bytes of elementary stream
+// data: a sender that never ends a unit cannot grow memory without end. Past the bound the unit is dropped
+// with a throttled warning, its further packets are skipped, and the next unit start is read normally.
 class DepacketizerFilter final : public pipeline::ISharedPayloadFilter {
 public:
-    DepacketizerFilter(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
-                       const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
-                       const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
-                       const std::shared_ptr<logging::Logger>& logger,
-                       const pipeline::PayloadIdentifier& payloadIdentifier);
+    // Four times the largest H.264 level 5.2 access unit at 1080p rates, far above any audio frame.
+    static constexpr size_t kMaximalPacketizedElementaryStreamPacketSize = 8 * 1024 * 1024;
+
+    DepacketizerFilter(
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+        const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
+        const std::shared_ptr<logging::Logger>& logger, const pipeline::PayloadIdentifier& payloadIdentifier,
+        size_t maximalPacketizedElementaryStreamPacketSize = kMaximalPacketizedElementaryStreamPacketSize);
 
     void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& next) override;
     void Print(std::ostream* stream) const override;
@@ -58,6 +66,8 @@ public:
 private:
     void SendAndClearAccumulatedPacketizedElementaryStreamFragments(const pipeline::SharedPayloadSinkHandler& next);
     void ProcessProgramMappingTablePacket(const parsing::Packet& packet);
+    void AppendFragment(parsing::Packet&& packet);
+    void ClearAccumulatedFragments();
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;
@@ -69,7 +79,13 @@ private:
     boost::optional<uint16_t> elementaryStreamPacketId_;
     boost::optional<pipeline::MediaType> mediaType_;
     boost::optional<pipeline::MediaProtocol> mediaProtocol_;
+    const size_t maximalPacketizedElementaryStreamPacketSize_;
     std::vector<parsing::Packet> accumulatedPacketizedElementaryStreamFragments_;
+    // Elementary stream bytes of the fragments collected.
+    size_t accumulatedPacketizedElementaryStreamBytes_ = 0;
+    // The unit being received went past the bound: its packets are skipped up to the next unit start.
+    bool skippingOversizedUnit_ = false;
+    uint64_t droppedOversizedUnits_ = 0;
     uint64_t sequenceNumber_ = 0;
     bool lastPacketInSegmentReceived_ = false;
     boost::optional<std::chrono::microseconds> previousTimeStamp_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Media/MpegTs/Parsing/Pes/PresentationTimestamp.h"
 #include "Media/MpegTs/Parsing/ProgramClockReference.h"
 
 #include <chrono>
@@ -22,6 +23,11 @@ public:
     static uint64_t ConvertTo90kHzRtpTimeStamp(
         uint64_t presentationTimestamp,
         const boost::optional<parsing::PresentationTimestampRolloverCounter*>& rolloverCounter);
+    static uint64_t ConvertTo90kHzRtpTimeStamp(
+        const parsing::pes::PresentationTimestamp& presentationTimestamp,
+        const boost::optional<parsing::PresentationTimestampRolloverCounter*>& rolloverCounter) {
+        return ConvertTo90kHzRtpTimeStamp(presentationTimestamp.GetValue(), rolloverCounter);
+    }
 
     // A duration in microseconds in 90 kHz ticks, rounded half away from zero; a negative duration gives
     // 2^64 minus the ticks of its magnitude, so that 33-bit fields hold 2^33 minus those ticks.

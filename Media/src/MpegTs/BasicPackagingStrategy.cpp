@@ -1,6 +1,11 @@
 #include "Media/MpegTs/BasicPackagingStrategy.h"
 
+#include "Media/MpegTs/AdaptationFieldBuilder.h"
+#include "Media/MpegTs/AdaptationFieldHelper.h"
+#include "Media/MpegTs/HeaderBuilder.h"
+#include "Media/MpegTs/PacketBuilder.h"
 #include "Media/MpegTs/PacketHelper.h"
+#include "Media/MpegTs/PacketizedElementaryStreamPacketBuilder.h"
 #include "Media/MpegTs/Parsing/PacketReader.h"
 #include "Media/MpegTs/PresentationTimestampHelper.h"
 
@@ -28,14 +33,10 @@ using pipeline::MediaProtocol;
 using pipeline::MediaType;
 
 // Room after the 4-byte header.
-constexpr size_t kPacketRoom = parsing::PacketReader::kPacketSize - parsing::PacketReader::kHeaderSize;
-constexpr size_t kPesHeaderSize = 14;
-// Length byte, flags byte and PCR.
-constexpr size_t kAdaptationFieldWithPcrSize = 8;
+constexpr size_t kBasicPackagingPacketRoom = parsing::PacketReader::kPacketSize - parsing::PacketReader::kHeaderSize;
+constexpr size_t kBasicPackagingPesHeaderSize = 14;
 // The most bytes after the adaptation field of a packet that still needs one.
-constexpr size_t kMostBytesOfLastPacket = kPacketRoom - 1;
-// A PES_packet_length counts the 8 bytes of the header after it; above 65535 it is 0.
-constexpr size_t kPesLengthOverhead = 8;
+constexpr size_t kBasicPackagingMostBytesOfLastPacket = kBasicPackagingPacketRoom - 1;
 
 }  // namespace
 
@@ -72,28 +73,27 @@ bool BasicPackagingStrategy::IsSupportedFormat(const std::shared_ptr<const pipel
 }
 
 parsing::PacketHeader BasicPackagingStrategy::CreateHeader(bool payloadUnitStart, bool adaptationFieldPresent) const {
-    parsing::PacketHeader header;
-    header.syncByte = parsing::PacketReader::kSyncByte;
-    header.payloadUnitStartIndicator = payloadUnitStart;
-    header.packetId = static_cast<uint16_t>(packetId_ & 0x1FFF);
-    header.adaptationFieldControl = adaptationFieldPresent ? 3 : 1;
-    header.continuityCounter = continuityCounter_;
-    return header;
+    return HeaderBuilder()
+        .WithContinuityCounter(continuityCounter_)
+        .WithPacketId(packetId_)
+        .WithPayloadUnitStartIndicator(payloadUnitStart)
+        .WithPacketType(PacketType::kElementaryStream)
+        .WithAdaptationFieldPresent(adaptationFieldPresent)
+        .Build();
 }
 
 parsing::AdaptationField BasicPackagingStrategy::CreateAdaptationFieldForLastPacketInGroupToPacket(size_t n) const {
-    TAVRIN_CHECK(n < kPacketRoom, "[" << *this << "]: payload size [" << n
-                                      << "] of the last packet in a group should be less than ["
-                                      << kMostBytesOfLastPacket << "]");
-    parsing::AdaptationField field;
-    if (n == kMostBytesOfLastPacket) {
-        return field;
+    TAVRIN_CHECK(n < kBasicPackagingPacketRoom, "[" << *this << "]: payload size [" << n
+                                                    << "] of the last packet in a group should be less than ["
+                                                    << kBasicPackagingMostBytesOfLastPacket << "]");
+    if (n == kBasicPackagingMostBytesOfLastPacket) {
+        // The one-byte field of length 0.
+        return parsing::AdaptationField();
     }
-    // Length byte and flags byte, then stuffing up to the packet's end.
-    field.stuffingBytesCount = kPacketRoom - 2 - n;
-    field.header.adaptationFieldLength = static_cast<uint8_t>(1 + field.stuffingBytesCount);
-    field.header.elementaryStreamPriorityIndicator = true;
-    return field;
+    return AdaptationFieldBuilder()
+        .WithStuffingBytesCount(AdaptationFieldHelper::CalculateStuffingBytesCount(n))
+        .WithElementaryStreamPriorityIndicator(true)
+        .Build();
 }
 
 void BasicPackagingStrategy::Packetize(const std::shared_ptr<const pipeline::Payload>& payload,
@@ -112,52 +112,51 @@ void BasicPackagingStrategy::Packetize(const std::shared_ptr<const pipeline::Pay
 
     const std::shared_ptr<const memory::IBuffer>& data = payload->GetMediaData();
     const size_t size = data->GetSize();
-    parsing::pes::Packet pes;
-    pes.streamId = streamId_;
-    pes.packetLength = size + kPesLengthOverhead < 65536 ? static_cast<uint16_t>(size + kPesLengthOverhead) : 0;
-    pes.hasOptionalHeader = true;
-    pes.optionalHeaderFlags = 0x80;
-    pes.ptsDtsIndicatorAndFlags = 0x80;
-    pes.headerDataLength = 5;
-    pes.presentationTimestamp = pts;
+    const parsing::pes::Packet pes = PacketizedElementaryStreamPacketBuilder()
+                                         .WithStreamId(streamId_)
+                                         .WithPayloadSize(size)
+                                         .WithPresentationTimestamp(pts)
+                                         .Build();
 
-    if (size + kPesHeaderSize <= kMostBytesOfLastPacket) {
-        parsing::Packet packet;
-        packet.header = CreateHeader(true, true);
-        packet.adaptationField = CreateAdaptationFieldForLastPacketInGroupToPacket(size + kPesHeaderSize);
-        packet.packetizedElementaryStreamPacket = pes;
-        packet.payloads.emplace(1, data);
-        SendPacket(std::move(packet));
+    if (size + kBasicPackagingPesHeaderSize <= kBasicPackagingMostBytesOfLastPacket) {
+        PacketBuilder builder;
+        builder.WithHeader(CreateHeader(true, true))
+            .WithAdaptationField(CreateAdaptationFieldForLastPacketInGroupToPacket(size + kBasicPackagingPesHeaderSize))
+            .WithPacketizedElementaryStreamPacket(pes)
+            .WithPacketType(PacketType::kElementaryStream)
+            .AddPayload(data);
+        SendPacket(builder.Build());
         return;
     }
 
-    parsing::Packet first;
-    first.header = CreateHeader(true, true);
-    parsing::AdaptationField field;
-    field.header.adaptationFieldLength = kAdaptationFieldWithPcrSize - 1;
-    field.header.programClockReferenceFlag = true;
-    field.header.randomAccessIndicator = true;
-    field.header.elementaryStreamPriorityIndicator = true;
-    field.programClockReference = PresentationTimestampHelper::CreateProgramClockReference(pts);
-    first.adaptationField = field;
-    first.packetizedElementaryStreamPacket = pes;
-    const size_t firstChunk = kPacketRoom - kAdaptationFieldWithPcrSize - kPesHeaderSize;
-    first.payloads.emplace(1, data->Slice(0, firstChunk));
-    SendPacket(std::move(first));
+    PacketBuilder first;
+    first.WithHeader(CreateHeader(true, true))
+        .WithAdaptationField(
+            AdaptationFieldBuilder()
+                .WithProgramClockReference(PresentationTimestampHelper::CreateProgramClockReference(pts))
+                .WithRandomAccessIndicator(true)
+                .WithElementaryStreamPriorityIndicator(true)
+                .Build())
+        .WithPacketizedElementaryStreamPacket(pes)
+        .WithPacketType(PacketType::kElementaryStream);
+    const size_t firstChunk = first.GetPacketFreeCapacity();
+    first.AddPayload(data->Slice(0, firstChunk));
+    SendPacket(first.Build());
 
     size_t offset = firstChunk;
     while (offset < size) {
         const size_t left = size - offset;
-        const size_t chunk = std::min(kPacketRoom, left);
-        parsing::Packet packet;
-        if (left >= kPacketRoom) {
-            packet.header = CreateHeader(false, false);
+        PacketBuilder packet;
+        packet.WithPacketType(PacketType::kElementaryStream);
+        if (left >= kBasicPackagingPacketRoom) {
+            packet.WithHeader(CreateHeader(false, false));
         } else {
-            packet.header = CreateHeader(false, true);
-            packet.adaptationField = CreateAdaptationFieldForLastPacketInGroupToPacket(left);
+            packet.WithHeader(CreateHeader(false, true))
+                .WithAdaptationField(CreateAdaptationFieldForLastPacketInGroupToPacket(left));
         }
-        packet.payloads.emplace(1, data->Slice(offset, chunk));
-        SendPacket(std::move(packet));
+        const size_t chunk = std::min(packet.GetPacketFreeCapacity(), left);
+        packet.AddPayload(data->Slice(offset, chunk));
+        SendPacket(packet.Build());
         offset += chunk;
     }
 }

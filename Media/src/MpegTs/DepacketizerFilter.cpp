@@ -77,14 +77,16 @@ DepacketizerFilter::DepacketizerFilter(const std::shared_ptr<const memory::Buffe
                                        const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
                                        const std::shared_ptr<const environment::ITimeProvider>& timeProvider,
                                        const std::shared_ptr<logging::Logger>& logger,
-                                       const pipeline::PayloadIdentifier& payloadIdentifier)
+                                       const pipeline::PayloadIdentifier& payloadIdentifier,
+                                       size_t maximalPacketizedElementaryStreamPacketSize)
     : bufferFactory_(bufferFactory),
       payloadFactory_(payloadFactory),
       timeProvider_(timeProvider),
       logger_(logger),
       packetReader_(std::make_shared<parsing::PacketReader>(logger)),
       psiTracker_(std::make_shared<PsiTracker>(logger)),
-      payloadIdentifier_(payloadIdentifier) {}
+      payloadIdentifier_(payloadIdentifier),
+      maximalPacketizedElementaryStreamPacketSize_(maximalPacketizedElementaryStreamPacketSize) {}
 
 void DepacketizerFilter::Print(std::ostream* stream) const {
     *stream << "DepacketizerFilter[payloadIdentifier=" << payloadIdentifier_
@@ -106,7 +108,7 @@ void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
     if (clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload_.exchange(false, std::memory_order_acq_rel)) {
         TAVRIN_LOG(logger_, Info) << "[" << *this << "]: Clearing PES fragments per request. Payload: [" << *payload
                                   << "]";
-        accumulatedPacketizedElementaryStreamFragments_.clear();
+        ClearAccumulatedFragments();
     }
     if (payload->GetMediaType() == MediaType::kControl) {
         const auto type = payload->GetPayloadInfo().GetControlInfo().GetControlPayloadType();
@@ -160,12 +162,17 @@ void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                     << "]: No known Elementary Stream ID. This probably means that we haven't received a PAT & PMT "
                        "yet.";
             } else if (packet->header.packetId == *elementaryStreamPacketId_) {
-                if (accumulatedPacketizedElementaryStreamFragments_.empty() &&
-                    !packet->header.payloadUnitStartIndicator) {
+                if (packet->header.payloadUnitStartIndicator) {
+                    skippingOversizedUnit_ = false;
+                }
+                if (skippingOversizedUnit_) {
+                    // The rest of a unit dropped for its size.
+                } else if (accumulatedPacketizedElementaryStreamFragments_.empty() &&
+                           !packet->header.payloadUnitStartIndicator) {
                     TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
                         << "First payload in the buffer is not the start of a payload, skipping";
                 } else {
-                    accumulatedPacketizedElementaryStreamFragments_.push_back(std::move(*packet));
+                    AppendFragment(std::move(*packet));
                 }
             } else {
                 TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
@@ -224,7 +231,7 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
         TAVRIN_DEBUG_ASSERT(false, "[" << *this
                                        << "]: Reassembled PES packet contains no Presentation Time Stamp. Packet will "
                                           "be ignored.");
-        accumulatedPacketizedElementaryStreamFragments_.clear();
+        ClearAccumulatedFragments();
         return;
     }
     if (*timeStamp == 0) {
@@ -271,7 +278,27 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
                                                : pipeline::ExtendedMediaMarker::kNone)
              .WithPayloadIdentifier(payloadIdentifier_)
              .BuildPayloadWithMoving());
+    ClearAccumulatedFragments();
+}
+
+void DepacketizerFilter::AppendFragment(parsing::Packet&& packet) {
+    const size_t size = packet.payloads && !packet.payloads->empty() ? packet.payloads->front()->GetSize() : 0;
+    if (size > maximalPacketizedElementaryStreamPacketSize_ - accumulatedPacketizedElementaryStreamBytes_) {
+        ++droppedOversizedUnits_;
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+            << "[" << *this << "]: PES packet of more than [" << maximalPacketizedElementaryStreamPacketSize_
+            << "] bytes dropped, waiting for the next unit start; [" << droppedOversizedUnits_ << "] dropped in all";
+        ClearAccumulatedFragments();
+        skippingOversizedUnit_ = true;
+        return;
+    }
+    accumulatedPacketizedElementaryStreamBytes_ += size;
+    accumulatedPacketizedElementaryStreamFragments_.push_back(std::move(packet));
+}
+
+void DepacketizerFilter::ClearAccumulatedFragments() {
     accumulatedPacketizedElementaryStreamFragments_.clear();
+    accumulatedPacketizedElementaryStreamBytes_ = 0;
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -1,6 +1,11 @@
 #include "Media/MpegTs/H264PackagingStrategy.h"
 
+#include "Media/MpegTs/AdaptationFieldBuilder.h"
+#include "Media/MpegTs/AdaptationFieldHelper.h"
+#include "Media/MpegTs/HeaderBuilder.h"
+#include "Media/MpegTs/PacketBuilder.h"
 #include "Media/MpegTs/PacketHelper.h"
+#include "Media/MpegTs/PacketizedElementaryStreamPacketBuilder.h"
 #include "Media/MpegTs/Parsing/PacketReader.h"
 #include "Media/MpegTs/PresentationTimestampHelper.h"
 #include "Media/Video/H264AnnexBParsingIterator.h"
@@ -38,16 +43,13 @@ using pipeline::MediaProtocol;
 using pipeline::MediaType;
 using video::H264NalUnitType;
 
-constexpr size_t kH264PackagingStrategyPacketRoom =
-    parsing::PacketReader::kPacketSize - parsing::PacketReader::kHeaderSize;
-constexpr size_t kH264PackagingStrategyPesHeaderSize = 14;
-// Length byte, flags byte and PCR; without the PCR, length and flags bytes only.
-constexpr size_t kH264PackagingStrategyAdaptationFieldWithPcrSize = 8;
-constexpr size_t kAdaptationFieldWithoutPcrSize = 2;
+constexpr size_t kPacketRoom = parsing::PacketReader::kPacketSize - parsing::PacketReader::kHeaderSize;
+constexpr size_t kPesHeaderSize = 14;
+// Length byte, flags byte and PCR.
+constexpr size_t kAdaptationFieldWithPcrSize = 8;
 // The bytes an access unit's transport packets take besides the access unit: the first packet's
 // adaptation field with its PCR, and the PES header.
-constexpr size_t kAccessUnitOverhead =
-    kH264PackagingStrategyAdaptationFieldWithPcrSize + kH264PackagingStrategyPesHeaderSize;
+constexpr size_t kAccessUnitOverhead = kAdaptationFieldWithPcrSize + kPesHeaderSize;
 constexpr std::chrono::seconds kH264PackagingStrategyLogInterval{2};
 // Start code, leading zero bytes and the NAL unit header lie well within these first bytes.
 constexpr size_t kNalUnitHeaderSearchLength = 64;
@@ -229,8 +231,7 @@ void H264PackagingStrategy::SendPendingAccessUnit(const PacketSink& sink,
         parts.size() == 1 ? parts.front() : bufferFactory_->CreateBuffer(std::move(parts));
     const size_t size = accessUnit->GetSize();
     const uint64_t totalBytes =
-        parsing::PacketReader::kPacketSize *
-        ((size + kAccessUnitOverhead + kH264PackagingStrategyPacketRoom - 1) / kH264PackagingStrategyPacketRoom);
+        parsing::PacketReader::kPacketSize * ((size + kAccessUnitOverhead + kPacketRoom - 1) / kPacketRoom);
 
     pipeline::PayloadInfo info = first->GetPayloadInfo();
     if (info.GetMediaType() == MediaType::kVideo) {
@@ -244,7 +245,8 @@ void H264PackagingStrategy::SendPendingAccessUnit(const PacketSink& sink,
     while (sent < size) {
         BOOST_LOG_NAMED_SCOPE("H264PackagingStrategy::GetNextTransportPacket");
         const bool firstPacket = sent == 0;
-        parsing::Packet packet;
+        PacketBuilder builder;
+        builder.WithPacketType(PacketType::kElementaryStream);
         size_t pesBytes = 0;
         if (firstPacket) {
             BOOST_LOG_NAMED_SCOPE("H264PackagingStrategy::CreatePesPacket");
@@ -252,57 +254,58 @@ void H264PackagingStrategy::SendPendingAccessUnit(const PacketSink& sink,
             // interval that its own transport packets take.
             const auto span = static_cast<uint64_t>((nextAccessUnitTime - ts0).count());
             const auto lead = std::chrono::microseconds(static_cast<int64_t>(10 * span / totalBytes));
-            parsing::pes::Packet pes;
-            pes.streamId = streamId_;
-            pes.packetLength = 0;
-            pes.hasOptionalHeader = true;
-            pes.optionalHeaderFlags = 0x80;
-            pes.ptsDtsIndicatorAndFlags = 0x80;
-            pes.headerDataLength = 5;
-            pes.presentationTimestamp =
-                PresentationTimestampHelper::ConvertMicrosecondsTo90kHz(nextAccessUnitTime - (initial + lead));
-            packet.packetizedElementaryStreamPacket = pes;
-            pesBytes = kH264PackagingStrategyPesHeaderSize;
+            builder.WithPacketizedElementaryStreamPacket(
+                PacketizedElementaryStreamPacketBuilder()
+                    .WithStreamId(streamId_)
+                    .WithPayloadSize(size)
+                    .WithPresentationTimestamp(
+                        PresentationTimestampHelper::ConvertMicrosecondsTo90kHz(nextAccessUnitTime - (initial + lead)))
+                    .Build());
+            pesBytes = kPesHeaderSize;
         }
         const size_t need = pesBytes + (size - sent);
-        size_t adaptationFieldBytes = 0;
+        bool adaptationFieldPresent = false;
         {
             BOOST_LOG_NAMED_SCOPE("H264PackagingStrategy::GetAdaptationField");
             // The one-byte field of length 0 when exactly 183 bytes remain after the first packet; a field
             // with flags (and the PCR on the first packet) when the bytes do not fill the packet.
-            const bool oneByteField = !firstPacket && need == kH264PackagingStrategyPacketRoom - 1;
+            const bool oneByteField = !firstPacket && need == kPacketRoom - 1;
             if (oneByteField) {
-                packet.adaptationField = parsing::AdaptationField();
-                adaptationFieldBytes = 1;
-            } else if (firstPacket || need < kH264PackagingStrategyPacketRoom - 1) {
-                parsing::AdaptationField field;
-                const size_t fixed =
-                    firstPacket ? kH264PackagingStrategyAdaptationFieldWithPcrSize : kAdaptationFieldWithoutPcrSize;
-                field.stuffingBytesCount = fixed + need < kH264PackagingStrategyPacketRoom
-                                               ? kH264PackagingStrategyPacketRoom - (fixed + need)
-                                               : 0;
-                field.header.adaptationFieldLength = static_cast<uint8_t>(fixed - 1 + field.stuffingBytesCount);
-                field.header.randomAccessIndicator = firstPacket;
-                field.header.elementaryStreamPriorityIndicator = keyFrame;
-                if (firstPacket) {
-                    field.header.programClockReferenceFlag = true;
-                    field.programClockReference = PresentationTimestampHelper::CreateProgramClockReference(
-                        PresentationTimestampHelper::ConvertMicrosecondsTo90kHz(ts0 - initial));
-                }
-                adaptationFieldBytes = fixed + field.stuffingBytesCount;
-                packet.adaptationField = std::move(field);
+                builder.WithAdaptationField(parsing::AdaptationField());
+                adaptationFieldPresent = true;
+            } else if (firstPacket) {
+                const size_t fixed = kAdaptationFieldWithPcrSize;
+                builder.WithAdaptationField(
+                    AdaptationFieldBuilder()
+                        .WithProgramClockReference(PresentationTimestampHelper::CreateProgramClockReference(
+                            PresentationTimestampHelper::ConvertMicrosecondsTo90kHz(ts0 - initial)))
+                        .WithStuffingBytesCount(fixed + need < kPacketRoom ? kPacketRoom - (fixed + need) : 0)
+                        .WithRandomAccessIndicator(true)
+                        .WithElementaryStreamPriorityIndicator(keyFrame)
+                        .Build());
+                adaptationFieldPresent = true;
+            } else if (need < kPacketRoom - 1) {
+                builder.WithAdaptationField(
+                    AdaptationFieldBuilder()
+                        .WithStuffingBytesCount(AdaptationFieldHelper::CalculateStuffingBytesCount(need))
+                        .WithElementaryStreamPriorityIndicator(keyFrame)
+                        .Build());
+                adaptationFieldPresent = true;
             }
         }
-        const size_t chunk = std::min(kH264PackagingStrategyPacketRoom - adaptationFieldBytes - pesBytes, size - sent);
         {
             BOOST_LOG_NAMED_SCOPE("H264PackagingStrategy::CreateMpegTsPacketHeader");
-            packet.header.syncByte = parsing::PacketReader::kSyncByte;
-            packet.header.payloadUnitStartIndicator = firstPacket;
-            packet.header.packetId = static_cast<uint16_t>(packetId_ & 0x1FFF);
-            packet.header.adaptationFieldControl = packet.adaptationField ? 3 : 1;
-            packet.header.continuityCounter = continuityCounter_;
+            builder.WithHeader(HeaderBuilder()
+                                   .WithContinuityCounter(continuityCounter_)
+                                   .WithPacketId(packetId_)
+                                   .WithPayloadUnitStartIndicator(firstPacket)
+                                   .WithPacketType(PacketType::kElementaryStream)
+                                   .WithAdaptationFieldPresent(adaptationFieldPresent)
+                                   .Build());
         }
-        packet.payloads.emplace(1, accessUnit->Slice(sent, chunk));
+        const size_t chunk = std::min(builder.GetPacketFreeCapacity(), size - sent);
+        builder.AddPayload(accessUnit->Slice(sent, chunk));
+        const parsing::Packet packet = builder.Build();
         {
             BOOST_LOG_NAMED_SCOPE("H264PackagingStrategy::WriteTransportPacket");
             const auto buffer = PacketHelper::TryCreatePayloadMediaData(packet, bufferFactory_);

@@ -3,6 +3,7 @@
 #include "DemultiplexerFilter.h"
 #include "EndOfStreamFilter.h"
 #include "FixedSizePacketReassemblingFilter.h"
+#include "MpegTs/MpegTsSocketQueueSizeManager.h"
 
 #include "Media/BufferReadingPayloadProvider.h"
 #include "Media/IMediaSourceControl.h"
@@ -23,6 +24,8 @@
 #include "Pipeline/PayloadLoggingFilter.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/Threading/DispatchOnDedicatedThreadWorker.h"
+#include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
 
 namespace tavrin {
 namespace media {
@@ -32,6 +35,9 @@ namespace {
 
 constexpr uint64_t kSocketReadSize = 1500;
 const pipeline::PayloadIdentifier kSocketPayloadIdentifier{1337};
+// What the socket reader may queue ahead of the "mpegts-socket" thread: seconds of a stream of tens of
+// megabits per second, so that only a sender faster than the chain for that long loses payloads.
+constexpr size_t kMpegTsSocketQueueMaximalBytes = 16 * 1024 * 1024;
 
 // A tail source: attaching and detaching go to the source of the address and kind, the controls are
 // the head's.
@@ -89,7 +95,14 @@ std::shared_ptr<IMediaSource> MpegTsSocketMediaSourceBuilder::BuildHeadMediaSour
     auto pipelineBuilder = payloadPipelineFactory_->CreatePayloadPipelineBuilder();
     pipelineBuilder->AddFilter(processedStreamFactory_->CreatePayloadsPerSecondMonitoringFilter(
         pipeline::MediaType::kVideo, {"mpegts::Ingest"}));
-    pipelineBuilder->AddFilter(processedStreamFactory_->CreateDedicatedThreadFilter("mpegts-socket", true));
+    // A bounded queue that drops its earliest payloads: a sender faster than the chain cannot exhaust memory.
+    pipelineBuilder->AddFilter(
+        processedStreamFactory_->GetProducerConsumerThreadFilterBuilderFactory()
+            ->CreateBuilder()
+            .SetBufferWorker(std::make_shared<pipeline::threading::DispatchOnDedicatedThreadWorker>())
+            .SetQueueSizeManager(std::make_shared<MpegTsSocketQueueSizeManager>(kMpegTsSocketQueueMaximalBytes))
+            .AddTag("mpegts-socket")
+            .BuildFilter());
     pipelineBuilder->AddFilter(CreateEndOfStreamFilter());
     pipelineBuilder->AddFilter(std::make_shared<pipeline::PayloadLoggingFilter<pipeline::SharedPayloadFlow>>(
         "media source - MPEG-TS socket", logger_));

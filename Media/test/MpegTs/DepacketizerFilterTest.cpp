@@ -6,6 +6,7 @@
 #include "Media/MpegTs/Parsing/PresentationTimestampRolloverCounter.h"
 #include "Media/MpegTs/PresentationTimestampHelper.h"
 
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
@@ -236,6 +237,52 @@ TEST_F(DepacketizerFilterTest, EndsAndHoldsBackAsTheControlPayloadsSay) {
         "DepacketizerFilter[payloadIdentifier=1337, elementaryStreamPacketId=256, mediaProtocol=H264AnnexB, "
         "sequenceNumber=3, lastPacketInSegmentReceived=0, "
         "clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload=0, numberOfConsecutiveZeroTimeStamps=0]");
+}
+
+// A sender that never ends a PES unit: past the bound the unit is dropped with a warning, nothing of it
+// reaches the output, and the units after it come out whole with their own time stamps.
+TEST_F(DepacketizerFilterTest, DropsAUnitThatOutgrowsTheBoundAndReadsTheNextStart) {
+    constexpr size_t kBound = 64 * 1024;
+    tavrin::test::CapturingLogSink log;
+    const std::string pat = PacketBytes(PacketFactory::CreatePatPacket(0, 0x1000));
+    const std::string pmt = PacketBytes(PacketFactory::CreatePmtPacket(0, 0x1000, 256, ElementaryStream::kH264));
+    auto filter = std::make_shared<DepacketizerFilter>(buffers_, payloads_, clock_, logger_, kStream, kBound);
+    std::vector<std::shared_ptr<Payload>> out;
+    const pipeline::SharedPayloadSinkHandler sink([&out](pipeline::SharedPayloadFlow p) { out.push_back(p); });
+    filter->ApplyFilter(Mp2tPayload(pat), sink);
+    filter->ApplyFilter(Mp2tPayload(pmt), sink);
+    // 170 bytes after the PES header, then 184 per continuation: ten times the bound, in one unit.
+    filter->ApplyFilter(Mp2tPayload(VideoPacket(90000, 'a')), sink);
+    const auto continuation = Mp2tPayload(VideoPacket(boost::none, 'a'));
+    for (size_t sent = 170; sent < 10 * kBound; sent += 184) {
+        filter->ApplyFilter(continuation, sink);
+    }
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(
+        log.Contains("PES packet of more than [65536] bytes dropped, waiting for the next unit start; [1] "
+                     "dropped in all"));
+    EXPECT_FALSE(log.Contains("First payload in the buffer is not the start of a payload"));
+    // A unit within the bound, ended by the next start, then a last one ended by the end of the stream.
+    filter->ApplyFilter(Mp2tPayload(VideoPacket(180000, 'b')), sink);
+    filter->ApplyFilter(Mp2tPayload(VideoPacket(boost::none, 'c')), sink);
+    filter->ApplyFilter(Mp2tPayload(VideoPacket(270000, 'd')), sink);
+    filter->ApplyFilter(Control(ControlPayloadType::kEndOfStream), sink);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(BytesOf(*out[0]->GetMediaData()), std::string(170, 'b') + std::string(184, 'c'));
+    EXPECT_EQ(out[0]->GetRtpTimeStamp(), kCycle + 180000);
+    EXPECT_EQ(out[0]->GetSequenceNumber(), 0u);
+    EXPECT_EQ(BytesOf(*out[1]->GetMediaData()), std::string(170, 'd'));
+    EXPECT_EQ(out[2]->GetMediaType(), MediaType::kControl);
+
+    // A unit of exactly the bound is kept.
+    auto exact = std::make_shared<DepacketizerFilter>(buffers_, payloads_, clock_, logger_, kStream, 170 + 184);
+    out.clear();
+    for (const auto& packet : {pat, pmt, VideoPacket(90000, 'e'), VideoPacket(boost::none, 'f')}) {
+        exact->ApplyFilter(Mp2tPayload(packet), sink);
+    }
+    exact->ApplyFilter(Control(ControlPayloadType::kEndOfStream), sink);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]->GetMediaData()->GetSize(), 170u + 184u);
 }
 
 TEST(PresentationTimestampHelperTest, ExtendsThirtyThreeBitsAcrossWrapArounds) {

@@ -3,11 +3,16 @@
 #include "Media/MpegTs/PacketHelper.h"
 #include "Media/MpegTs/Parsing/Packet.h"
 
+#include "CommonTest/HexBytes.h"
+
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
+#include "Common/System/TavrinException.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavrin {
 namespace media {
@@ -25,6 +30,36 @@ inline std::string BytesOf(const memory::IBuffer& buffer) {
 // The 188 bytes a packet writes.
 inline std::string PacketBytes(const parsing::Packet& packet) {
     return BytesOf(**PacketHelper::TryCreatePayloadMediaData(packet, std::make_shared<memory::BufferFactory>()));
+}
+
+inline std::string HexOf(const memory::IBuffer& buffer) {
+    std::vector<uint8_t> bytes(buffer.GetSize());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = buffer.GetUInt8(i);
+    }
+    return crypto::test::ToHex(bytes);
+}
+
+inline std::shared_ptr<const memory::IBuffer> BufferOfHex(const std::string& hex) {
+    const std::vector<uint8_t> bytes = crypto::test::FromHex(hex);
+    auto buffer = memory::BufferFactory().CreateBuffer(bytes.size(), bytes.size());
+    if (!bytes.empty()) {
+        buffer->CopyDataToBuffer(0, bytes.data(), bytes.size());
+    }
+    return buffer;
+}
+
+// The message of the TavrinException the call throws (its text without the "file:line: " in front), or
+// "no exception".
+inline std::string ThrownMessage(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const system::TavrinException& exception) {
+        const std::string text = exception.what();
+        const size_t at = text.find(": ");
+        return at == std::string::npos ? text : text.substr(at + 2);
+    }
+    return "no exception";
 }
 
 }  // namespace test

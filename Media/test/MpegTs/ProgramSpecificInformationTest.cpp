@@ -257,6 +257,22 @@ TEST(ProgramSpecificInformationReaderTest, RefusesMalformedSections) {
               1u);
 }
 
+// A program info length past the section's end is refused before the descriptors are walked: the bytes
+// after the section (its CRC and the packet's stuffing) are never read as descriptors.
+TEST(ProgramSpecificInformationReaderTest, ProgramInformationIsNeverReadBeyondTheSection) {
+    tavrin::test::ExpectedDebugAssertions expected;
+    size_t read = 7;
+    EXPECT_FALSE(ProgramSpecificInformationReader::TryParse(Bytes(SectionPayload("02b0120001c10000"
+                                                                                 "e100f006"
+                                                                                 "1be100f000")),
+                                                            &read));
+    EXPECT_EQ(read, 7u);
+    EXPECT_EQ(expected.CountContaining("Wrong section length [18], it should be larger than minPmtSectionLength [24]"),
+              1u);
+    EXPECT_EQ(expected.CountContaining("ProgramInformation"), 0u);
+    EXPECT_EQ(expected.Count(), 1u);
+}
+
 TEST(PsiTrackerTest, LearnsTheProgramMapPidsFromCompletePats) {
     tavrin::test::ExpectedDebugAssertions expected;
     PsiTracker tracker(std::make_shared<logging::Logger>("PsiTracker", boost::none, true));

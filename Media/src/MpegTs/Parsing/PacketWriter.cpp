@@ -1,5 +1,6 @@
 #include "Media/MpegTs/Parsing/PacketWriter.h"
 
+#include "Media/MpegTs/AdaptationFieldHelper.h"
 #include "Media/MpegTs/Parsing/PacketReader.h"
 #include "Media/MpegTs/Parsing/Pes/PacketWriter.h"
 #include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformationWriter.h"
@@ -31,11 +32,7 @@ size_t AddAdaptationFieldToBuffer(const AdaptationField& field, const std::share
     }
     buffer->SetBytesAsIntegralType<uint8_t>(offset + 1, FlagsByte(field.header));
     size_t written = 2;
-    const bool hasPcr = field.header.programClockReferenceFlag && field.programClockReference;
-    TAVRIN_DEBUG_ASSERT(
-        field.header.programClockReferenceFlag == static_cast<bool>(field.programClockReference),
-        "Adaptation field PCR flag [" << field.header.programClockReferenceFlag << "] disagrees with its PCR");
-    if (hasPcr) {
+    if (AdaptationFieldHelper::HasProgramClockReference(field)) {
         buffer->SetBytesAsIntegralType<uint32_t>(offset + written, field.programClockReference->baseUpperBits);
         buffer->SetBytesAsIntegralType<uint16_t>(offset + written + 4, field.programClockReference->lowerWord);
         written += 6;

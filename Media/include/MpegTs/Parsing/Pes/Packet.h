@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Media/MpegTs/Parsing/Pes/PtsDtsIndicator.h"
+
 #include <cstdint>
 
 #include <boost/optional.hpp>
@@ -20,6 +22,8 @@ struct Packet {
     uint8_t ptsDtsIndicatorAndFlags = 0;  // PTS_DTS_flags in the top two bits, then the other flags
     uint8_t headerDataLength = 0;
     boost::optional<uint64_t> presentationTimestamp;
+
+    PtsDtsIndicator GetPtsDtsIndicator() const { return static_cast<PtsDtsIndicator>(ptsDtsIndicatorAndFlags >> 6); }
 };
 
 }  // namespace pes

@@ -1,5 +1,6 @@
 #include "Media/MpegTs/Parsing/Pes/PacketReader.h"
 
+#include "Media/MpegTs/Parsing/Pes/PresentationTimestampReader.h"
 #include "Media/MpegTs/PresentationTimestampHelper.h"
 
 #include "Common/System/Checks.h"
@@ -14,9 +15,7 @@ namespace {
 
 constexpr size_t kFixedHeaderSize = 6;     // start code prefix, stream id, packet length
 constexpr size_t kOptionalHeaderSize = 3;  // two flags bytes, header data length
-constexpr size_t kTimestampSize = 5;
-constexpr uint8_t kOnlyPts = 2;
-constexpr uint8_t kForbidden = 1;
+constexpr size_t kTimestampSize = PresentationTimestamp::kSize;
 
 // ISO/IEC 13818-1 2.4.3.7: the stream ids whose PES packets have no optional header.
 bool HasOptionalHeader(uint8_t streamId) {
@@ -33,19 +32,6 @@ bool HasOptionalHeader(uint8_t streamId) {
         default:
             return true;
     }
-}
-
-// The 33-bit value of a 5-byte time stamp whose three marker bits are set (2.4.3.7).
-boost::optional<uint64_t> TryReadTimestamp(const memory::IBuffer& buffer, size_t offset) {
-    const uint8_t first = buffer.GetUInt8(offset);
-    const uint16_t second = buffer.GetUInt16(offset + 1);
-    const uint16_t third = buffer.GetUInt16(offset + 3);
-    if ((first & 1) == 0 || (second & 1) == 0 || (third & 1) == 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong delimiter bit [" << 0 << "] should be [" << 1 << "]");
-        return boost::none;
-    }
-    return (static_cast<uint64_t>((first >> 1) & 0x7u) << 30) | (static_cast<uint64_t>(second >> 1) << 15) |
-           static_cast<uint64_t>(third >> 1);
 }
 
 }  // namespace
@@ -94,20 +80,23 @@ boost::optional<Packet> PacketReader::TryParse(
         TAVRIN_DEBUG_ASSERT(false, "Wrong marker bits [" << markerBits << "] should be [" << 2 << "]");
         return boost::none;
     }
-    const uint8_t indicator = packet.ptsDtsIndicatorAndFlags >> 6;
-    if (indicator == kForbidden) {
-        TAVRIN_DEBUG_ASSERT(false, "Unexpected presentation/decoder timestamp indicator [kForbidden]");
+    const PtsDtsIndicator indicator = packet.GetPtsDtsIndicator();
+    if (indicator == PtsDtsIndicator::kForbidden) {
+        TAVRIN_DEBUG_ASSERT(false, "Unexpected presentation/decoder timestamp indicator [" << indicator << "]");
         return boost::none;
     }
+    const bool hasPts = indicator == PtsDtsIndicator::kOnlyPts || indicator == PtsDtsIndicator::kPtsAndDts;
     // The elementary stream bytes begin after the header data, whatever its optional fields.
     const size_t headerSize = kFixedHeaderSize + kOptionalHeaderSize + packet.headerDataLength;
-    if (headerSize > size || (indicator >= kOnlyPts && packet.headerDataLength < kTimestampSize)) {
+    if (headerSize > size || (hasPts && packet.headerDataLength < kTimestampSize)) {
         TAVRIN_DEBUG_ASSERT(false, "PES header of [" << headerSize << "] bytes runs past [" << size
                                                      << "] or has no room for its time stamp");
         return boost::none;
     }
-    if (indicator >= kOnlyPts) {
-        const boost::optional<uint64_t> pts = TryReadTimestamp(*buffer, kFixedHeaderSize + kOptionalHeaderSize);
+    if (hasPts) {
+        size_t read = 0;
+        const boost::optional<PresentationTimestamp> pts =
+            PresentationTimestampReader::TryParseAt(*buffer, kFixedHeaderSize + kOptionalHeaderSize, &read);
         if (!pts) {
             return boost::none;
         }

@@ -1,5 +1,7 @@
 #include "Media/MpegTs/Parsing/Pes/PacketWriter.h"
 
+#include "Media/MpegTs/PresentationTimestampBuilder.h"
+
 namespace tavrin {
 namespace media {
 namespace mpegts {
@@ -10,9 +12,8 @@ namespace {
 
 constexpr size_t kPacketWriterFixedHeaderSize = 6;
 constexpr size_t kPacketWriterOptionalHeaderSize = 3;
-constexpr size_t kPacketWriterTimestampSize = 5;
+constexpr size_t kPacketWriterTimestampSize = PresentationTimestamp::kSize;
 constexpr uint8_t kOnlyPtsIndicator = 0x80;
-constexpr uint8_t kOnlyPtsPrefix = 0x20;
 
 }  // namespace
 
@@ -35,10 +36,13 @@ size_t PacketWriter::AddToBuffer(const Packet& packet, const std::shared_ptr<mem
     buffer->SetBytesAsIntegralType<uint8_t>(offset + 8, packet.headerDataLength);
     size_t at = offset + kPacketWriterFixedHeaderSize + kPacketWriterOptionalHeaderSize;
     if (hasPts) {
-        const uint64_t pts = *packet.presentationTimestamp;
-        buffer->SetBytesAsIntegralType<uint8_t>(at, static_cast<uint8_t>(kOnlyPtsPrefix | ((pts >> 29) & 0x0E) | 1));
-        buffer->SetBytesAsIntegralType<uint16_t>(at + 1, static_cast<uint16_t>(((pts >> 14) & 0xFFFE) | 1));
-        buffer->SetBytesAsIntegralType<uint16_t>(at + 3, static_cast<uint16_t>(((pts << 1) & 0xFFFE) | 1));
+        const PresentationTimestamp pts = PresentationTimestampBuilder()
+                                              .WithTimeStampIn90kHzUnits(*packet.presentationTimestamp)
+                                              .WithPtsDtsIndicator(PtsDtsIndicator::kOnlyPts)
+                                              .Build();
+        buffer->SetBytesAsIntegralType<uint8_t>(at, pts.firstBits.value);
+        buffer->SetBytesAsIntegralType<uint16_t>(at + 1, pts.secondAndThirdBits.value);
+        buffer->SetBytesAsIntegralType<uint16_t>(at + 3, pts.fourthAndFifthBits.value);
         at += kPacketWriterTimestampSize;
     }
     const size_t end = offset + GetSize(packet);

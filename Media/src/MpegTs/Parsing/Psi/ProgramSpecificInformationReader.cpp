@@ -156,17 +156,18 @@ bool ProgramSpecificInformationReader::TryParseProgramMapTable(const std::shared
     information->pmtTableHeader = header;
     const size_t headerSize = read;
     const size_t programInfoLength = header->GetProgramInfoLength();
-    if (programInfoLength != 0) {
-        information->pmtProgramInformation =
-            pmt::ProgramInformation::TryCreate(From(buffer, headerSize), programInfoLength);
-    }
     const size_t sectionLength = information->tableHeader.secondAndThirdBits.GetSectionLength();
     const size_t minPmtSectionLength = kMinPmtSectionLengthWithoutProgramInformation + programInfoLength;
+    // Checked before the program information is walked, so that the walk stays within the section.
     if (sectionLength < minPmtSectionLength) {
         TAVRIN_DEBUG_ASSERT(false, "Wrong section length [" << sectionLength
                                                             << "], it should be larger than minPmtSectionLength ["
                                                             << minPmtSectionLength << "]");
         return false;
+    }
+    if (programInfoLength != 0) {
+        information->pmtProgramInformation =
+            pmt::ProgramInformation::TryCreate(From(buffer, headerSize), programInfoLength);
     }
     size_t remaining = sectionLength - programInfoLength - kPmtSectionOverhead;
     size_t current = headerSize + programInfoLength;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Media/MpegTs/Parsing/Pes/PresentationTimestamp.h"
+
+#include "Common/Memory/IBuffer.h"
+#include "Common/System/Checks.h"
+
+#include <cstddef>
+#include <memory>
+
+#include <boost/optional.hpp>
+
+namespace tavrin {
+namespace media {
+namespace mpegts {
+namespace parsing {
+namespace pes {
+
+// Reads a 5-byte PTS at byte 0; *position becomes 5. The prefix is kept as read and not tested.
+class PresentationTimestampReader final {
+public:
+    static boost::optional<PresentationTimestamp> TryParse(const std::shared_ptr<const memory::IBuffer>& buffer,
+                                                           size_t* position);
+    // The same from byte offset of buffer, for readers that hold the PES header's buffer and take no slice.
+    static boost::optional<PresentationTimestamp> TryParseAt(const memory::IBuffer& buffer, size_t offset,
+                                                             size_t* position);
+
+    // Whether the part's marker bit is 1; logs when it is not.
+    template <typename Part>
+    static bool IsValidDelimiterBit(const Part& part) {
+        const int bit = part.GetDelimiterBit();
+        TAVRIN_DEBUG_ASSERT(bit == 1, "Wrong delimiter bit [" << bit << "] should be [" << 1 << "]");
+        return bit == 1;
+    }
+};
+
+}  // namespace pes
+}  // namespace parsing
+}  // namespace mpegts
+}  // namespace media
+}  // namespace tavrin

@@ -262,10 +262,11 @@ TEST(ProgramSpecificInformationReaderTest, RefusesMalformedSections) {
 TEST(ProgramSpecificInformationReaderTest, ProgramInformationIsNeverReadBeyondTheSection) {
     tavrin::test::ExpectedDebugAssertions expected;
     size_t read = 7;
-    EXPECT_FALSE(ProgramSpecificInformationReader::TryParse(Bytes(SectionPayload("02b0120001c10000"
-                                                                                 "e100f006"
-                                                                                 "1be100f000")),
-                                                            &read));
+    EXPECT_FALSE(
+        ProgramSpecificInformationReader::TryParse(ProgramSpecificInformationBytes(SectionPayload("02b0120001c10000"
+                                                                                                  "e100f006"
+                                                                                                  "1be100f000")),
+                                                   &read));
     EXPECT_EQ(read, 7u);
     EXPECT_EQ(expected.CountContaining("Wrong section length [18], it should be larger than minPmtSectionLength [24]"),
               1u);

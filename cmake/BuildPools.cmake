@@ -1,10 +1,11 @@
 # Ninja job pools that keep a build within memory.
 #
-# Under the sanitizers most test, benchmark and fuzz-replay units compile within 1.2 GB (the
-# heaviest in about 3 GB) and an executable links in up to 3 GB (lld, counting the inputs it maps),
-# while a library unit needs a few hundred megabytes. Sixteen
-# heavy steps at once exceed a 24 GB machine, so heavy steps share pools sized from the memory
-# available when the tree is configured; library units keep every job the build is given.
+# Under the sanitizers a unity group of test, benchmark or fuzz-replay sources compiles in about
+# 0.9 GB on average and 1.5 GB at the 90th percentile (the heaviest in about 3 GB), a library group in
+# 0.65 GB (1.1 GB at the 90th percentile, the heaviest 2.2 GB), and an executable links in up to
+# 3 GB (lld, counting the inputs it maps). Sixteen heavy steps at once exceed a 24 GB machine, so
+# heavy steps share pools sized from the memory available when the tree is configured; library
+# units keep every job the build is given.
 #
 #   tavrin_heavy_compile   compiles of test, test-support, benchmark and fuzz targets
 #   tavrin_link            links of executables
@@ -12,7 +13,7 @@
 # TAVRIN_HEAVY_COMPILE_MB and TAVRIN_LINK_MB give the memory one such step is allowed; setting
 # TAVRIN_HEAVY_COMPILE_JOBS or TAVRIN_LINK_JOBS fixes a pool's size instead. Each configure writes
 # the sizes and their reason to tavrin-build-pools.txt, which `make` prints before it builds.
-set(TAVRIN_HEAVY_COMPILE_MB 1250 CACHE STRING "Memory (MB) allowed one test, benchmark or fuzz compile step")
+set(TAVRIN_HEAVY_COMPILE_MB 1600 CACHE STRING "Memory (MB) allowed one test, benchmark or fuzz compile step")
 set(TAVRIN_LINK_MB 2500 CACHE STRING "Memory (MB) allowed one executable link step")
 set(TAVRIN_HEAVY_COMPILE_JOBS "" CACHE STRING "Fixed size of the heavy compile pool (empty: from memory)")
 set(TAVRIN_LINK_JOBS "" CACHE STRING "Fixed size of the link pool (empty: from memory)")

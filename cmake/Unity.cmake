@@ -18,7 +18,12 @@
 # group both declare fails with a redefinition or an ambiguity naming both files: give it a name of its
 # file's own (a file added to a folder can move that folder's groups).
 option(TAVRIN_UNITY_BUILD "Compile sources in groups (unity build)" ON)
-set(TAVRIN_UNITY_LIBRARY_BATCH 12 CACHE STRING "Library sources per unity group, at most")
+# Libraries are not grouped by default: a program that needs one class of a group links the whole
+# group from the archive, and all that the group needs in turn, which under the sanitizers (whose
+# registration of globals keeps every object's data and code alive) made the test programs of an ASan
+# tree 34 GB instead of 5 GB for a gain of about a fifth of the build. A larger batch suits a quick
+# local build with disk to spare.
+set(TAVRIN_UNITY_LIBRARY_BATCH 1 CACHE STRING "Library sources per unity group, at most (1: not grouped)")
 set(TAVRIN_UNITY_TEST_BATCH 4 CACHE STRING "Test and benchmark sources per unity group, at most")
 set(TAVRIN_UNITY_GROUP_BYTES 45000 CACHE STRING "Source bytes per unity group, at most (a larger source is alone)")
 

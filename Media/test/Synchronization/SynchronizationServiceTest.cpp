@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -360,8 +361,14 @@ TEST(SynchronizationServiceThreadTest, SynchronizeFromSeveralThreadsWhileReports
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    while (!firstReports.load()) {
+    const auto reportsDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!firstReports.load() && std::chrono::steady_clock::now() < reportsDeadline) {
         std::this_thread::yield();
+    }
+    if (!firstReports.load()) {
+        done.store(true);
+        reports.join();
+        FAIL() << "No report within 10 s";
     }
     std::thread audio(pipeline, kAudio, 960);
     std::thread video(pipeline, kVideo, 3000);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,7 +61,12 @@ TEST(SdkContextProviderTest, ARequestDuringTheLastReleaseWaitsForTheOldContext) 
         std::thread requester([&provider, &next, &failure, old] {
             try {
                 // Spins until the old one is gone from the provider's view, then asks.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                 while (!old.expired()) {
+                    if (std::chrono::steady_clock::now() > deadline) {
+                        failure = "The released context was still alive after 10 s";
+                        return;
+                    }
                     std::this_thread::yield();
                 }
                 next = provider->GetOrCreateContext(SdkContext::Options::kDefault, nullptr);

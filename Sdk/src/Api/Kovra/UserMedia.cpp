@@ -349,7 +349,8 @@ tavrin::common::RequestStatus UserMedia::TryGetDefaultUserMedia(const tavrin::ko
     const auto mediaStream = MediaStream::CreateMediaStream(
         webrtcStream, std::string(), commonObjectFactory_->disposableFactory_, firstRendererFactory_,
         secondRendererFactory_, tavrin::protocol::telemetry::TelemetryNullEventNotifier::Instance(), nullptr,
-        mediaObjectFactory_->latencyMonitorFactory_->CreateNullLatencyMonitor(),
+        std::make_shared<media::LatencyMonitor>(mediaObjectFactory_->latencyMonitorFactory_->GetObservableFactory(),
+                                                mediaObjectFactory_->latencyMonitorFactory_->GetDisposableFactory()),
         commonObjectFactory_->eventHandlerFactory_, mediaObjectFactory_->timerFactory_, logger);
     const auto userMediaStream = UserMediaStream::CreateUserMediaStream(
         mediaStream, options, videoSource, audioSource, commonObjectFactory_->eventHandlerFactory_, mediaObjectFactory_,

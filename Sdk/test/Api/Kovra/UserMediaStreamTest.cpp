@@ -1,4 +1,5 @@
 #include "UserMediaFixture.h"
+#include "FakeRenderer.h"
 
 #include "Api/Kovra/NullRendererFactory.h"
 #include "Api/Kovra/RendererWithMediaStreamReference.h"
@@ -15,6 +16,7 @@
 
 #include "Common/System/TavrinException.h"
 #include "Media/IPayloadPipelineObserver.h"
+#include "Media/ILatencyMonitor.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/Control/ControlPayloadType.h"
 #include "Pipeline/PayloadFactory.h"
@@ -630,6 +632,61 @@ TEST_F(UserMediaStreamHandoutTest, ARendererKeepsTheCaptureAliveAfterTheApplicat
     EXPECT_EQ(Camera().Calls().back(), "Stop()");
 }
 
+
+// Remembers the latency monitor each renderer of a stream is made with.
+class UserMediaStreamLatencyRecordingFactory : public IRendererFactory {
+public:
+    std::shared_ptr<tavrin::kovra::Renderer> Create(
+        const std::shared_ptr<const MediaStream>&, const std::shared_ptr<tavrin::webrtc::IMediaStream>&,
+        const std::shared_ptr<tavrin::protocol::telemetry::ITelemetryEventNotifier>&,
+        const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>&,
+        const std::shared_ptr<tavrin::media::ILatencyMonitor>& latencyMonitor,
+        const boost::optional<tavrin::kovra::RendererOptions>&,
+        const boost::optional<std::shared_ptr<tavrin::sdk::api::kovra::TimeShiftManager>>&) const override {
+        monitors.push_back(latencyMonitor);
+        return std::make_shared<tavrin::sdk::test::FakeRenderer>();
+    }
+
+    mutable std::vector<std::shared_ptr<tavrin::media::ILatencyMonitor>> monitors;
+};
+
+class UserMediaStreamLatencyTest : public UserMediaStreamTest {
+public:
+    UserMediaStreamLatencyTest() {
+        firstRendererFactory_ = renderers_;
+        secondRendererFactory_ = renderers_;
+    }
+
+protected:
+    const std::shared_ptr<UserMediaStreamLatencyRecordingFactory> renderers_ =
+        std::make_shared<UserMediaStreamLatencyRecordingFactory>();
+};
+
+TEST_F(UserMediaStreamLatencyTest, ItsRenderersShareOneLatencyMonitorThatSumsWhatThePipelinesReport) {
+    const auto stream = Capture(Options());
+    ASSERT_TRUE(stream);
+    const auto mediaStream = stream->GetMediaStream();
+    ASSERT_TRUE(mediaStream->CreateRenderer());
+    ASSERT_TRUE(mediaStream->CreateRenderer());
+    ASSERT_EQ(renderers_->monitors.size(), 2u);
+    const auto monitor = renderers_->monitors.front();
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ(monitor, renderers_->monitors.back());
+
+    std::vector<int64_t> reported;
+    auto subscription = monitor->GetLatency()->Subscribe(
+        tavrin::media::ILatencyMonitor::LatencyObservable::SubscriberType(
+            [&reported](const std::chrono::milliseconds& latency) { reported.push_back(latency.count()); }));
+    const auto capture = common_->observableFactory_->CreateSubject<std::chrono::milliseconds, std::exception>();
+    const auto render = common_->observableFactory_->CreateSubject<std::chrono::milliseconds, std::exception>();
+    monitor->AddSource(capture);
+    monitor->AddSource(render);
+    capture->OnNext(std::chrono::milliseconds(12));
+    render->OnNext(std::chrono::milliseconds(30));
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), 42);
+    subscription->Dispose();
+}
 }  // namespace
 }  // namespace test
 }  // namespace kovra

@@ -1,5 +1,5 @@
-#include "UserMediaFixture.h"
 #include "FakeRenderer.h"
+#include "UserMediaFixture.h"
 
 #include "Api/Kovra/NullRendererFactory.h"
 #include "Api/Kovra/RendererWithMediaStreamReference.h"
@@ -15,8 +15,8 @@
 #include "Sdk/Media/MediaStatus.h"
 
 #include "Common/System/TavrinException.h"
-#include "Media/IPayloadPipelineObserver.h"
 #include "Media/ILatencyMonitor.h"
+#include "Media/IPayloadPipelineObserver.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/Control/ControlPayloadType.h"
 #include "Pipeline/PayloadFactory.h"
@@ -632,7 +632,6 @@ TEST_F(UserMediaStreamHandoutTest, ARendererKeepsTheCaptureAliveAfterTheApplicat
     EXPECT_EQ(Camera().Calls().back(), "Stop()");
 }
 
-
 // Remembers the latency monitor each renderer of a stream is made with.
 class UserMediaStreamLatencyRecordingFactory : public IRendererFactory {
 public:
@@ -674,8 +673,8 @@ TEST_F(UserMediaStreamLatencyTest, ItsRenderersShareOneLatencyMonitorThatSumsWha
     EXPECT_EQ(monitor, renderers_->monitors.back());
 
     std::vector<int64_t> reported;
-    auto subscription = monitor->GetLatency()->Subscribe(
-        tavrin::media::ILatencyMonitor::LatencyObservable::SubscriberType(
+    auto subscription =
+        monitor->GetLatency()->Subscribe(tavrin::media::ILatencyMonitor::LatencyObservable::SubscriberType(
             [&reported](const std::chrono::milliseconds& latency) { reported.push_back(latency.count()); }));
     const auto capture = common_->observableFactory_->CreateSubject<std::chrono::milliseconds, std::exception>();
     const auto render = common_->observableFactory_->CreateSubject<std::chrono::milliseconds, std::exception>();

@@ -134,9 +134,8 @@ void RtpCapture::WriteDatagram(const Part* parts, size_t count) {
     }
     PutBigEndian16(ip + 10, Ipv4Checksum(ip));
     uint8_t* udp = ip + kIpv4HeaderSize;
-    const uint16_t port = static_cast<uint16_t>(kBasePort + (parts[0].bytes[1] & 0x7f));
-    PutBigEndian16(udp, port);
-    PutBigEndian16(udp + 2, port);
+    PutBigEndian16(udp, kPort);
+    PutBigEndian16(udp + 2, kPort);
     PutBigEndian16(udp + 4, static_cast<uint16_t>(udpSize));  // checksum 0: none
 
     const auto now =

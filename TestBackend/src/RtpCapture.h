@@ -14,12 +14,13 @@ class Payload;
 namespace testbackend {
 
 // Writes RTP packets to a capture file (pcap, Ethernet) that independent tools read: each packet is one
-// UDP datagram from 127.0.0.1 to 127.0.0.1, stamped with the wall-clock time it was written, its destination
-// port 40000 plus the packet's payload type, so that a reader picks one format by port. Safe to use from
-// several threads.
+// UDP datagram from 127.0.0.1:40000 to 127.0.0.1:40000, stamped with the wall-clock time it was written.
+// Every stream shares the one port, so that a stream and the FEC sent in its sequence space read as one
+// stream; a reader picks a format by payload type (GStreamer's rtpptdemux, tshark's rtp.p_type). Safe to
+// use from several threads.
 class RtpCapture {
 public:
-    static constexpr uint16_t kBasePort = 40000;
+    static constexpr uint16_t kPort = 40000;
 
     // Throws when the file cannot be written.
     explicit RtpCapture(const std::string& path);

@@ -55,6 +55,8 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -515,22 +517,71 @@ std::string Ivf(const std::vector<std::string>& frames, size_t width, size_t hei
     return file;
 }
 
-// The video RTP of one payload type in a capture of the backend's, depacketized by GStreamer: H.264 into
+// The payload types of the RTP in a capture of the backend's, as tshark reads them.
+std::set<unsigned> CapturedPayloadTypes(const std::string& capture) {
+    const auto fields = ExternalProcess::Run(
+        {"tshark", "-r", capture, "-d", "udp.port==40000,rtp", "-T", "fields", "-e", "rtp.p_type"});
+    EXPECT_EQ(fields.exitCode, 0) << fields.errors;
+    std::set<unsigned> types;
+    std::istringstream lines(fields.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) {
+            types.insert(static_cast<unsigned>(std::stoul(line)));
+        }
+    }
+    return types;
+}
+
+// The lost-packet count of each RTP stream of a capture in tshark's stream analysis, by SSRC; the
+// analysis as tshark printed it in *printed.
+std::map<std::string, long> CapturedStreamLosses(const std::string& capture, std::string* printed) {
+    const auto streams =
+        ExternalProcess::Run({"tshark", "-r", capture, "-q", "-d", "udp.port==40000,rtp", "-z", "rtp,streams"});
+    EXPECT_EQ(streams.exitCode, 0) << streams.errors;
+    *printed = streams.output;
+    // A stream's row: "... 0x1234abcd <payloads> <packets> <lost> (<share>%) ...".
+    static const std::regex kStreamRow("(0x[0-9A-Fa-f]{8})\\s.*?\\s([0-9]+)\\s+(-?[0-9]+) \\((-?[0-9.]+)%\\)");
+    std::map<std::string, long> losses;
+    std::istringstream lines(streams.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch row;
+        if (std::regex_search(line, row, kStreamRow)) {
+            losses[row[1].str()] = std::stol(row[3].str());
+        }
+    }
+    return losses;
+}
+
+// The video RTP of one payload type in a capture of the backend's (its FEC, of another payload type, left
+// out by the demultiplexer), depacketized by GStreamer: H.264 into
 // an Annex B stream, VP8 into one file per frame that an IVF file then holds. The stream's path, or
 // empty when GStreamer fails.
 std::string DepacketizedVideo(const tavrin::test::ScratchDirectory& directory, const std::string& capture,
                               const std::string& codec, unsigned payloadType, size_t width, size_t height) {
     const bool h264 = codec == "H264";
+    // Every other payload type of the capture is dropped: a pad left unlinked would stop the pipeline.
+    std::string ignored = "<";
+    for (const unsigned type : CapturedPayloadTypes(capture)) {
+        if (type != payloadType) {
+            ignored += (ignored.size() > 1 ? "," : "") + std::to_string(type);
+        }
+    }
+    ignored += ">";
     std::vector<std::string> pipeline = {"gst-launch-1.0",
                                          "-q",
                                          "filesrc",
                                          "location=" + capture,
                                          "!",
                                          "pcapparse",
-                                         "dst-port=" + std::to_string(40000 + payloadType),
+                                         "dst-port=40000",
                                          "!",
                                          "application/x-rtp,media=video,clock-rate=90000,encoding-name=" + codec +
                                              ",payload=" + std::to_string(payloadType),
+                                         "!",
+                                         "rtpptdemux",
+                                         "name=demux",
+                                         "ignored-payload-types=" + ignored,
+                                         "demux.src_" + std::to_string(payloadType),
                                          "!"};
     const std::vector<std::string> tail =
         h264 ? std::vector<std::string>{"rtph264depay",
@@ -756,6 +807,15 @@ TEST_P(KovraServerVideoTest, ASyntheticCameraPublishedByOneSessionRendersFramesI
     stream->Stop("done");
     publisher->Stop("done");
     EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
+
+    // The capture reads as lossless in tshark's stream analysis: each stream, its FEC in its sequence space
+    // included, has every sequence number.
+    std::string analysis;
+    const auto losses = CapturedStreamLosses(forwarded, &analysis);
+    EXPECT_FALSE(losses.empty()) << analysis;
+    for (const auto& stream : losses) {
+        EXPECT_EQ(stream.second, 0) << "stream " << stream.first << "\n" << analysis;
+    }
 
     // The published stream as the backend forwarded it: depacketized by GStreamer, read by ffprobe and
     // decoded by ffmpeg into the source's pictures, in order.

@@ -636,6 +636,64 @@ bool KovraServer::TryDispatch(const std::shared_ptr<ApiDispatcher>& dispatcher, 
     }
 }
 
+void KovraServer::RunOperation(const char* name, const char* description, bool hasCallback, OperationNeeds needs,
+                               const OperationFailure& fail, OperationTask&& task) {
+    TAVRIN_CHECK(hasCallback, "Must provide a callback for " << name);
+    const auto initialization = InitializedState();
+    if (!initialization) {
+        fail(RequestStatus::kNotInitialized);
+        return;
+    }
+    if (!initialization->apiDispatcher) {
+        TAVRIN_DEBUG_ASSERT(false, "Attempting to call " << name << " without an API dispatcher");
+        fail(RequestStatus::kNotInitialized);
+        return;
+    }
+    const auto self = shared_from_this();
+    if (!TryDispatch(
+            initialization->apiDispatcher,
+            [self, initialization, needs, fail, task = std::move(task)] {
+                if (!self->IsInitialized(initialization)) {
+                    fail(RequestStatus::kNotInitialized);
+                    return;
+                }
+                std::shared_ptr<StartState> start;
+                if (needs == OperationNeeds::kStarted) {
+                    start = initialization->LoadStart();
+                    if (!start) {
+                        fail(RequestStatus::kNotStarted);
+                        return;
+                    }
+                }
+                task(self, initialization, start);
+            },
+            description)) {
+        fail(RequestStatus::kCapacity);
+    }
+}
+
+void KovraServer::WhenResolvedAndInitialized(
+    const std::weak_ptr<KovraServer>& weakSelf, const std::shared_ptr<Initialization>& initialization,
+    std::function<void(const std::shared_ptr<KovraServer>&, RequestStatus)>&& fail,
+    std::function<void(const std::shared_ptr<KovraServer>&, const KovraEndpointResolutionResult&)>&& work) {
+    WhenEndpointResolved(initialization, [weakSelf, initialization, fail = std::move(fail),
+                                          work = std::move(work)](const KovraEndpointResolutionResult* resolution) {
+        const auto alive = weakSelf.lock();
+        if (!alive) {
+            return;
+        }
+        if (resolution == nullptr) {
+            fail(alive, RequestStatus::kCapacity);
+            return;
+        }
+        if (!alive->IsInitialized(initialization)) {
+            fail(alive, RequestStatus::kNotInitialized);
+            return;
+        }
+        work(alive, *resolution);
+    });
+}
+
 namespace {
 
 // Each call is handed to the dispatcher with copies of its arguments; a refusing dispatcher (a full queue)
@@ -716,6 +774,22 @@ constexpr std::chrono::microseconds OperationTimeout() {
     return std::chrono::duration_cast<std::chrono::microseconds>(KovraServer::kOperationTimeout);
 }
 
+// The callback of an operation that answers with an object, answered once on the callback dispatcher: the
+// first answer, or kTimeout without an object once the operation time-out has passed.
+template <typename Object>
+std::function<void(const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus, const std::shared_ptr<Object>&)>
+TimedOperationAnswer(
+    const std::shared_ptr<threading::IDispatcher>& dispatcher,
+    const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::shared_ptr<tavrin::kovra::Kovra>& self,
+    std::function<void(const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus, const std::shared_ptr<Object>&)>
+        callback) {
+    using Callback = std::function<void(const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus,
+                                        const std::shared_ptr<Object>&)>;
+    return WrapWithTimeout<const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus, const std::shared_ptr<Object>&>(
+        dispatcher, timerFactory, OperationTimeout(), std::move(callback),
+        [self](const Callback& late) { late(self, RequestStatus::kTimeout, nullptr); });
+}
+
 RequestStatus FromResolution(const KovraEndpointResolutionResult& result) {
     switch (result.status) {
         case KovraEndpointResolutionStatus::Ok:
@@ -731,68 +805,40 @@ RequestStatus FromResolution(const KovraEndpointResolutionResult& result) {
 
 void KovraServer::Start(const std::string& authenticationToken, const AuthenticationCallback& authenticationCallback,
                         const OnlineCallback& onlineCallback, const OfflineCallback& offlineCallback) {
-    // Every outcome reaches the authentication callback: an empty one is refused here, not in the task.
-    TAVRIN_CHECK(static_cast<bool>(authenticationCallback), "Must provide a callback for Start");
     Credentials credentials;
     credentials.authenticationToken = authenticationToken;
-    const auto self = shared_from_this();
-    const auto initialization = InitializedState();
-    if (!initialization) {
-        authenticationCallback(self, RequestStatus::kNotInitialized, "");
-        return;
-    }
-    if (!initialization->apiDispatcher) {
-        TAVRIN_DEBUG_ASSERT(false, "Attempting to call Start without an API dispatcher");
-        authenticationCallback(self, RequestStatus::kNotInitialized, "");
-        return;
-    }
-    if (!TryDispatch(
-            initialization->apiDispatcher,
-            [self, initialization, credentials, authenticationCallback, onlineCallback, offlineCallback] {
-                self->StartTask(initialization, credentials, authenticationCallback, onlineCallback, offlineCallback);
-            },
-            kStartDescription)) {
-        authenticationCallback(self, RequestStatus::kCapacity, "");
-    }
+    RunStart(credentials, kStartDescription, authenticationCallback, onlineCallback, offlineCallback);
 }
 
 void KovraServer::Start(const std::string& applicationId, const std::string& secret,
                         const AuthenticationCallback& authenticationCallback, const OnlineCallback& onlineCallback,
                         const OfflineCallback& offlineCallback) {
-    TAVRIN_CHECK(static_cast<bool>(authenticationCallback), "Must provide a callback for Start");
     Credentials credentials;
     credentials.applicationId = applicationId;
     credentials.secret = secret;
     credentials.application = true;
-    const auto self = shared_from_this();
-    const auto initialization = InitializedState();
-    if (!initialization) {
-        authenticationCallback(self, RequestStatus::kNotInitialized, "");
-        return;
-    }
-    if (!initialization->apiDispatcher) {
-        TAVRIN_DEBUG_ASSERT(false, "Attempting to call Start without an API dispatcher");
-        authenticationCallback(self, RequestStatus::kNotInitialized, "");
-        return;
-    }
-    if (!TryDispatch(
-            initialization->apiDispatcher,
-            [self, initialization, credentials, authenticationCallback, onlineCallback, offlineCallback] {
-                self->StartTask(initialization, credentials, authenticationCallback, onlineCallback, offlineCallback);
-            },
-            kApplicationStartDescription)) {
-        authenticationCallback(self, RequestStatus::kCapacity, "");
-    }
+    RunStart(credentials, kApplicationStartDescription, authenticationCallback, onlineCallback, offlineCallback);
+}
+
+void KovraServer::RunStart(const Credentials& credentials, const char* description,
+                           const AuthenticationCallback& authenticationCallback, const OnlineCallback& onlineCallback,
+                           const OfflineCallback& offlineCallback) {
+    // Every outcome reaches the authentication callback: an empty one is refused here, not in the task.
+    const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
+    RunOperation(
+        "Start", description, static_cast<bool>(authenticationCallback), OperationNeeds::kInitialized,
+        [self, authenticationCallback](RequestStatus status) { authenticationCallback(self, status, ""); },
+        [credentials, authenticationCallback, onlineCallback, offlineCallback](
+            const std::shared_ptr<KovraServer>& server, const std::shared_ptr<Initialization>& initialization,
+            const std::shared_ptr<StartState>&) {
+            server->StartTask(initialization, credentials, authenticationCallback, onlineCallback, offlineCallback);
+        });
 }
 
 void KovraServer::StartTask(const std::shared_ptr<Initialization>& initialization, const Credentials& credentials,
                             const AuthenticationCallback& authenticationCallback, const OnlineCallback& onlineCallback,
                             const OfflineCallback& offlineCallback) {
     const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
-    if (!IsInitialized(initialization)) {
-        authenticationCallback(self, RequestStatus::kNotInitialized, "");
-        return;
-    }
     const auto dispatcher = initialization->callbackDispatcher->GetDispatcher();
     AuthenticationCallback guarded =
         WrapWithTimeout<const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus, const std::string&>(
@@ -1485,226 +1531,200 @@ public:
 
 void KovraServer::Subscribe(const std::string& streamToken, const SubscribeCallback& callback,
                             const tavrin::kovra::SubscribeOptions& options) {
-    TAVRIN_CHECK(static_cast<bool>(callback), "Must provide a callback for Subscribe");
-    const auto self = shared_from_this();
-    const auto initialization = InitializedState();
-    if (!initialization) {
-        callback(self, RequestStatus::kNotInitialized, nullptr);
-        return;
-    }
-    if (!initialization->apiDispatcher) {
-        TAVRIN_DEBUG_ASSERT(false, "Attempting to call Subscribe without an API dispatcher");
-        callback(self, RequestStatus::kNotInitialized, nullptr);
-        return;
-    }
+    const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
     const std::string token = boost::algorithm::trim_copy(streamToken);
-    if (!TryDispatch(
-            initialization->apiDispatcher,
-            [self, initialization, token, callback, options] {
-                self->SubscribeTask(initialization, token, callback, options);
-            },
-            "virtual void tavrin::sdk::api::kovra::KovraServer::Subscribe(const std::string &, const "
-            "tavrin::kovra::Kovra::SubscribeCallback &, const tavrin::kovra::SubscribeOptions &)")) {
-        callback(self, RequestStatus::kCapacity, nullptr);
-    }
+    RunOperation(
+        "Subscribe",
+        "virtual void tavrin::sdk::api::kovra::KovraServer::Subscribe(const std::string &, const "
+        "tavrin::kovra::Kovra::SubscribeCallback &, const tavrin::kovra::SubscribeOptions &)",
+        static_cast<bool>(callback), OperationNeeds::kStarted,
+        [self, callback](RequestStatus status) { callback(self, status, nullptr); },
+        [token, callback, options](const std::shared_ptr<KovraServer>& server,
+                                   const std::shared_ptr<Initialization>& initialization,
+                                   const std::shared_ptr<StartState>& start) {
+            server->SubscribeTask(initialization, start, token, callback, options);
+        });
 }
 
-void KovraServer::SubscribeTask(const std::shared_ptr<Initialization>& initialization, const std::string& streamToken,
+void KovraServer::SubscribeTask(const std::shared_ptr<Initialization>& initialization,
+                                const std::shared_ptr<StartState>& start, const std::string& streamToken,
                                 const SubscribeCallback& callback, const tavrin::kovra::SubscribeOptions& options) {
     const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
-    if (!IsInitialized(initialization)) {
-        callback(self, RequestStatus::kNotInitialized, nullptr);
-        return;
-    }
-    const auto start = initialization->LoadStart();
-    if (!start) {
-        callback(self, RequestStatus::kNotStarted, nullptr);
-        return;
-    }
     const auto registrations = std::make_shared<OperationRegistrations>();
-    const SubscribeCallback wrapped = WrapWithTimeout<const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus,
-                                                      const std::shared_ptr<tavrin::kovra::MediaStream>&>(
-        initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, OperationTimeout(),
+    const SubscribeCallback wrapped = TimedOperationAnswer<tavrin::kovra::MediaStream>(
+        initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, self,
         SubscribeCallback([registrations, callback](const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
                                                     RequestStatus status,
                                                     const std::shared_ptr<tavrin::kovra::MediaStream>& stream) {
             registrations->End();
             callback(kovra, status, stream);
-        }),
-        [self](const SubscribeCallback& late) { late(self, RequestStatus::kTimeout, nullptr); });
+        }));
     if (!initialization->protocol) {
         wrapped(self, RequestStatus::kNotStarted, nullptr);
         return;
     }
     const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
-    WhenEndpointResolved(initialization, [weakSelf, initialization, start, streamToken, options, wrapped,
-                                          registrations](const KovraEndpointResolutionResult* resolution) {
-        const auto alive = weakSelf.lock();
-        if (!alive) {
-            return;
-        }
-        if (resolution == nullptr) {
-            wrapped(alive, RequestStatus::kCapacity, nullptr);
-            return;
-        }
-        if (!alive->IsInitialized(initialization)) {
-            wrapped(alive, RequestStatus::kNotInitialized, nullptr);
-            return;
-        }
-        const auto roundTripTime = RoundTripTime(*resolution);
-        const auto logger = alive->logger_;
-        registrations->Add(alive->CreatePeerConnection(
-            initialization, initialization->apiDispatcher,
-            [weakSelf, initialization, start, streamToken, options, wrapped,
-             roundTripTime](const std::shared_ptr<webrtc::IRtcPeerConnection>& connection) {
-                const auto session = weakSelf.lock();
-                if (!session) {
-                    return;
-                }
-                auto flow = std::make_shared<SubscribeFlow>();
-                flow->session = session;
-                flow->initialization = initialization;
-                flow->streamToken = streamToken;
-                flow->options = options;
-                flow->callback = wrapped;
-                flow->connection = connection;
-                flow->protocol = initialization->protocol;
-                flow->table = start->subscribers;
-                flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->GetSdpStringReaderWriter();
-                flow->logger = session->logger_;
-                flow->telemetryRegistry = initialization->services.telemetryEventNotifierRegistry;
-                flow->metricObserver = initialization->services.telemetryMetricObserver;
-                flow->backendSessionId = initialization->protocol ? initialization->protocol->GetSessionId() : "";
-                flow->latencyMonitor =
-                    initialization->sdkContext->GetMediaObjectFactory()
-                        ->latencyMonitorFactory_->CreateRoundTripTimeLatencyMonitor(
-                            KovraServerRoundTripTimeObservable(initialization->Common(), roundTripTime));
-                const std::weak_ptr<SubscribeFlow> weakFlow = flow;
-                {
-                    std::lock_guard<std::mutex> lock(flow->registrationMutex);
-                    flow->addStreamRegistration = connection->RegisterOnAddStreamHandler(
-                        [weakFlow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
-                                   const std::shared_ptr<webrtc::IMediaStream>& remote) {
-                            if (const auto current = weakFlow.lock()) {
-                                TAVRIN_LOG(current->logger, Info) << "[View] Got remote media stream.";
-                                current->Deliver(remote);
-                            }
-                            return true;
-                        });
-                }
-                const auto& notifier = initialization->services.applicationStatusChangeNotifier;
-                const network::NetworkConnectionType networkType =
-                    notifier ? notifier->GetCurrentNetworkConnectionType() : network::NetworkConnectionType();
-                const auto created = [flow](const api::protocol::RequestStatus& outcome, const std::string& word,
-                                            const api::protocol::CreateStreamData& data) {
-                    if (outcome != api::protocol::RequestStatus::Ok) {
-                        flow->Fail(api::common::RequestStatusHelper::FromString(word));
+    WhenResolvedAndInitialized(
+        weakSelf, initialization,
+        [wrapped](const std::shared_ptr<KovraServer>& alive, RequestStatus status) { wrapped(alive, status, nullptr); },
+        [weakSelf, initialization, start, streamToken, options, wrapped, registrations](
+            const std::shared_ptr<KovraServer>& alive, const KovraEndpointResolutionResult& resolution) {
+            const auto roundTripTime = RoundTripTime(resolution);
+            const auto logger = alive->logger_;
+            registrations->Add(alive->CreatePeerConnection(
+                initialization, initialization->apiDispatcher,
+                [weakSelf, initialization, start, streamToken, options, wrapped,
+                 roundTripTime](const std::shared_ptr<webrtc::IRtcPeerConnection>& connection) {
+                    const auto session = weakSelf.lock();
+                    if (!session) {
                         return;
                     }
-                    if (!data.streamId || data.streamId->empty()) {
-                        TAVRIN_LOG(flow->logger, Error) << "Response is expected to contain a stream ID";
-                        flow->Fail(RequestStatus::kFailed);
-                        return;
+                    auto flow = std::make_shared<SubscribeFlow>();
+                    flow->session = session;
+                    flow->initialization = initialization;
+                    flow->streamToken = streamToken;
+                    flow->options = options;
+                    flow->callback = wrapped;
+                    flow->connection = connection;
+                    flow->protocol = initialization->protocol;
+                    flow->table = start->subscribers;
+                    flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->GetSdpStringReaderWriter();
+                    flow->logger = session->logger_;
+                    flow->telemetryRegistry = initialization->services.telemetryEventNotifierRegistry;
+                    flow->metricObserver = initialization->services.telemetryMetricObserver;
+                    flow->backendSessionId = initialization->protocol ? initialization->protocol->GetSessionId() : "";
+                    flow->latencyMonitor =
+                        initialization->sdkContext->GetMediaObjectFactory()
+                            ->latencyMonitorFactory_->CreateRoundTripTimeLatencyMonitor(
+                                KovraServerRoundTripTimeObservable(initialization->Common(), roundTripTime));
+                    const std::weak_ptr<SubscribeFlow> weakFlow = flow;
+                    {
+                        std::lock_guard<std::mutex> lock(flow->registrationMutex);
+                        flow->addStreamRegistration = connection->RegisterOnAddStreamHandler(
+                            [weakFlow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
+                                       const std::shared_ptr<webrtc::IMediaStream>& remote) {
+                                if (const auto current = weakFlow.lock()) {
+                                    TAVRIN_LOG(current->logger, Info) << "[View] Got remote media stream.";
+                                    current->Deliver(remote);
+                                }
+                                return true;
+                            });
                     }
-                    flow->streamTelemetry =
-                        RegisterStreamTelemetry(flow->telemetryRegistry, flow->backendSessionId, *data.streamId);
-                    flow->connection->UpdateIce(ToWebrtcConfiguration(data.rtcConfiguration));
-                    flow->streamId = *data.streamId;
-                    TAVRIN_LOG(flow->logger, Info)
-                        << "[View] Created downloader stream [" << flow->streamId << "], data [" << data << "].";
-                };
-                const auto offered = [flow](const api::protocol::RequestStatus& outcome, const std::string& word,
-                                            const std::string& offer) {
-                    if (outcome != api::protocol::RequestStatus::Ok) {
-                        TAVRIN_LOG(flow->logger, Warn) << "[View] Create offer SDP failed with reason [" << word << "]";
-                        flow->Fail(api::common::RequestStatusHelper::FromString(word));
-                        return;
-                    }
-                    TAVRIN_LOG(flow->logger, Debug)
-                        << "[View] Remote Offer SDP [" << KovraSessionSecrets::MaskIcePasswords(offer) << "]";
-                    auto description = std::make_shared<webrtc::RtcSessionDescription>();
-                    if (!flow->sdp->TryFromString(offer, &description->sdp)) {
-                        TAVRIN_LOG(flow->logger, Warn) << "[View] Failed to parse offer description.";
-                        flow->Fail(RequestStatus::kFailed);
-                        return;
-                    }
-                    description->type = webrtc::RtcSdpType::kOffer;
-                    flow->connection->SetRemoteDescription(
-                        description,
-                        [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>& remoteSet) {
-                            auto answerOptions = std::make_shared<webrtc::RtcOfferOptions>();
-                            answerOptions->offerToReceiveVideo = 1;
-                            answerOptions->offerToReceiveAudio = 1;
-                            remoteSet->CreateAnswer(
-                                [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>& answering,
-                                       const std::shared_ptr<webrtc::RtcSessionDescription>& answer) {
-                                    const auto client = flow->protocol.lock();
-                                    std::string text;
-                                    if (!client || !answer || !answer->sdp ||
-                                        !flow->sdp->TryToString(*answer->sdp, &text)) {
-                                        flow->Fail(RequestStatus::kFailed);
-                                        return;
-                                    }
-                                    client->SetAnswerDescription(
-                                        flow->streamId, text,
-                                        [flow, answering](const api::protocol::RequestStatus& acknowledged,
-                                                          const std::string& status, const std::string& returned) {
-                                            if (acknowledged != api::protocol::RequestStatus::Ok) {
-                                                TAVRIN_LOG(flow->logger, Warn)
-                                                    << "[View] Failed to get answer description.";
-                                                flow->Fail(api::common::RequestStatusHelper::FromString(status));
-                                                return;
-                                            }
-                                            TAVRIN_LOG(flow->logger, Info)
-                                                << "[View] Set answer description: Answer SDP ["
-                                                << KovraSessionSecrets::MaskIcePasswords(returned) << "]";
-                                            auto local = std::make_shared<webrtc::RtcSessionDescription>();
-                                            if (!flow->sdp->TryFromString(returned, &local->sdp)) {
-                                                TAVRIN_LOG(flow->logger, Warn)
-                                                    << "[View] Failed to parse answer description.";
-                                                flow->Fail(RequestStatus::kFailed);
-                                                return;
-                                            }
-                                            local->type = webrtc::RtcSdpType::kAnswer;
-                                            answering->SetLocalDescription(
-                                                local,
-                                                [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&) {
-                                                    TAVRIN_LOG(flow->logger, Info) << "[View] Set answer description.";
-                                                },
-                                                [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
-                                                       const std::shared_ptr<webrtc::PeerConnectionError>& error) {
-                                                    TAVRIN_LOG(flow->logger, Warn)
-                                                        << "[View] Failed to set answer description with ["
-                                                        << Describe(error) << "]";
-                                                    flow->Fail(RequestStatus::kFailed);
-                                                });
-                                        });
-                                },
-                                [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
-                                       const std::shared_ptr<webrtc::PeerConnectionError>& error) {
-                                    TAVRIN_LOG(flow->logger, Info)
-                                        << "[View] Failed to create answer with [" << Describe(error) << "]";
-                                    flow->Fail(RequestStatus::kFailed);
-                                },
-                                answerOptions);
-                        },
-                        [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
-                               const std::shared_ptr<webrtc::PeerConnectionError>& error) {
-                            TAVRIN_LOG(flow->logger, Info)
-                                << "[View] Failed to set remote description with [" << Describe(error) << "]";
+                    const auto& notifier = initialization->services.applicationStatusChangeNotifier;
+                    const network::NetworkConnectionType networkType =
+                        notifier ? notifier->GetCurrentNetworkConnectionType() : network::NetworkConnectionType();
+                    const auto created = [flow](const api::protocol::RequestStatus& outcome, const std::string& word,
+                                                const api::protocol::CreateStreamData& data) {
+                        if (outcome != api::protocol::RequestStatus::Ok) {
+                            flow->Fail(api::common::RequestStatusHelper::FromString(word));
+                            return;
+                        }
+                        if (!data.streamId || data.streamId->empty()) {
+                            TAVRIN_LOG(flow->logger, Error) << "Response is expected to contain a stream ID";
                             flow->Fail(RequestStatus::kFailed);
-                        });
-                };
-                const auto client = initialization->protocol;
-                client->CreateDownloader(streamToken, networkType, roundTripTime, created, offered, options);
-            },
-            [weakSelf, wrapped, logger](const std::string& error) {
-                TAVRIN_LOG(logger, Warn) << "[View] Unable to create peer connection with error [" << error << "]";
-                if (const auto session = weakSelf.lock()) {
-                    wrapped(session, RequestStatus::kBadRequest, nullptr);
-                }
-            }));
-    });
+                            return;
+                        }
+                        flow->streamTelemetry =
+                            RegisterStreamTelemetry(flow->telemetryRegistry, flow->backendSessionId, *data.streamId);
+                        flow->connection->UpdateIce(ToWebrtcConfiguration(data.rtcConfiguration));
+                        flow->streamId = *data.streamId;
+                        TAVRIN_LOG(flow->logger, Info)
+                            << "[View] Created downloader stream [" << flow->streamId << "], data [" << data << "].";
+                    };
+                    const auto offered = [flow](const api::protocol::RequestStatus& outcome, const std::string& word,
+                                                const std::string& offer) {
+                        if (outcome != api::protocol::RequestStatus::Ok) {
+                            TAVRIN_LOG(flow->logger, Warn)
+                                << "[View] Create offer SDP failed with reason [" << word << "]";
+                            flow->Fail(api::common::RequestStatusHelper::FromString(word));
+                            return;
+                        }
+                        TAVRIN_LOG(flow->logger, Debug)
+                            << "[View] Remote Offer SDP [" << KovraSessionSecrets::MaskIcePasswords(offer) << "]";
+                        auto description = std::make_shared<webrtc::RtcSessionDescription>();
+                        if (!flow->sdp->TryFromString(offer, &description->sdp)) {
+                            TAVRIN_LOG(flow->logger, Warn) << "[View] Failed to parse offer description.";
+                            flow->Fail(RequestStatus::kFailed);
+                            return;
+                        }
+                        description->type = webrtc::RtcSdpType::kOffer;
+                        flow->connection->SetRemoteDescription(
+                            description,
+                            [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>& remoteSet) {
+                                auto answerOptions = std::make_shared<webrtc::RtcOfferOptions>();
+                                answerOptions->offerToReceiveVideo = 1;
+                                answerOptions->offerToReceiveAudio = 1;
+                                remoteSet->CreateAnswer(
+                                    [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>& answering,
+                                           const std::shared_ptr<webrtc::RtcSessionDescription>& answer) {
+                                        const auto client = flow->protocol.lock();
+                                        std::string text;
+                                        if (!client || !answer || !answer->sdp ||
+                                            !flow->sdp->TryToString(*answer->sdp, &text)) {
+                                            flow->Fail(RequestStatus::kFailed);
+                                            return;
+                                        }
+                                        client->SetAnswerDescription(
+                                            flow->streamId, text,
+                                            [flow, answering](const api::protocol::RequestStatus& acknowledged,
+                                                              const std::string& status, const std::string& returned) {
+                                                if (acknowledged != api::protocol::RequestStatus::Ok) {
+                                                    TAVRIN_LOG(flow->logger, Warn)
+                                                        << "[View] Failed to get answer description.";
+                                                    flow->Fail(api::common::RequestStatusHelper::FromString(status));
+                                                    return;
+                                                }
+                                                TAVRIN_LOG(flow->logger, Info)
+                                                    << "[View] Set answer description: Answer SDP ["
+                                                    << KovraSessionSecrets::MaskIcePasswords(returned) << "]";
+                                                auto local = std::make_shared<webrtc::RtcSessionDescription>();
+                                                if (!flow->sdp->TryFromString(returned, &local->sdp)) {
+                                                    TAVRIN_LOG(flow->logger, Warn)
+                                                        << "[View] Failed to parse answer description.";
+                                                    flow->Fail(RequestStatus::kFailed);
+                                                    return;
+                                                }
+                                                local->type = webrtc::RtcSdpType::kAnswer;
+                                                answering->SetLocalDescription(
+                                                    local,
+                                                    [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&) {
+                                                        TAVRIN_LOG(flow->logger, Info)
+                                                            << "[View] Set answer description.";
+                                                    },
+                                                    [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
+                                                           const std::shared_ptr<webrtc::PeerConnectionError>& error) {
+                                                        TAVRIN_LOG(flow->logger, Warn)
+                                                            << "[View] Failed to set answer description with ["
+                                                            << Describe(error) << "]";
+                                                        flow->Fail(RequestStatus::kFailed);
+                                                    });
+                                            });
+                                    },
+                                    [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
+                                           const std::shared_ptr<webrtc::PeerConnectionError>& error) {
+                                        TAVRIN_LOG(flow->logger, Info)
+                                            << "[View] Failed to create answer with [" << Describe(error) << "]";
+                                        flow->Fail(RequestStatus::kFailed);
+                                    },
+                                    answerOptions);
+                            },
+                            [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
+                                   const std::shared_ptr<webrtc::PeerConnectionError>& error) {
+                                TAVRIN_LOG(flow->logger, Info)
+                                    << "[View] Failed to set remote description with [" << Describe(error) << "]";
+                                flow->Fail(RequestStatus::kFailed);
+                            });
+                    };
+                    const auto client = initialization->protocol;
+                    client->CreateDownloader(streamToken, networkType, roundTripTime, created, offered, options);
+                },
+                [weakSelf, wrapped, logger](const std::string& error) {
+                    TAVRIN_LOG(logger, Warn) << "[View] Unable to create peer connection with error [" << error << "]";
+                    if (const auto session = weakSelf.lock()) {
+                        wrapped(session, RequestStatus::kBadRequest, nullptr);
+                    }
+                }));
+        });
 }
 
 namespace {
@@ -1811,268 +1831,242 @@ public:
 void KovraServer::Publish(const std::string& streamToken,
                           const std::shared_ptr<tavrin::kovra::MediaStream>& mediaStreamToPublish,
                           const PublishCallback& callback, const std::vector<std::string>& tags) {
-    TAVRIN_CHECK(static_cast<bool>(callback), "Must provide a callback for Publish");
-    const auto self = shared_from_this();
-    const auto initialization = InitializedState();
-    if (!initialization) {
-        callback(self, RequestStatus::kNotInitialized, nullptr);
-        return;
-    }
-    if (!initialization->apiDispatcher) {
-        TAVRIN_DEBUG_ASSERT(false, "Attempting to call Publish without an API dispatcher");
-        callback(self, RequestStatus::kNotInitialized, nullptr);
-        return;
-    }
+    const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
     const std::string token = boost::algorithm::trim_copy(streamToken);
-    if (!TryDispatch(
-            initialization->apiDispatcher,
-            [self, initialization, token, mediaStreamToPublish, callback, tags] {
-                self->PublishTask(initialization, token, mediaStreamToPublish, callback, tags);
-            },
-            "virtual void tavrin::sdk::api::kovra::KovraServer::Publish(const std::string &, const "
-            "std::shared_ptr<tavrin::kovra::MediaStream> &, const tavrin::kovra::Kovra::PublishCallback &, const "
-            "std::vector<std::string> &)")) {
-        callback(self, RequestStatus::kCapacity, nullptr);
-    }
+    RunOperation(
+        "Publish",
+        "virtual void tavrin::sdk::api::kovra::KovraServer::Publish(const std::string &, const "
+        "std::shared_ptr<tavrin::kovra::MediaStream> &, const tavrin::kovra::Kovra::PublishCallback &, const "
+        "std::vector<std::string> &)",
+        static_cast<bool>(callback), OperationNeeds::kStarted,
+        [self, callback](RequestStatus status) { callback(self, status, nullptr); },
+        [token, mediaStreamToPublish, callback, tags](const std::shared_ptr<KovraServer>& server,
+                                                      const std::shared_ptr<Initialization>& initialization,
+                                                      const std::shared_ptr<StartState>& start) {
+            server->PublishTask(initialization, start, token, mediaStreamToPublish, callback, tags);
+        });
 }
 
-void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initialization, const std::string& streamToken,
+void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initialization,
+                              const std::shared_ptr<StartState>& start, const std::string& streamToken,
                               const std::shared_ptr<tavrin::kovra::MediaStream>& mediaStream,
                               const PublishCallback& callback, const std::vector<std::string>& tags) {
     const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
-    if (!IsInitialized(initialization)) {
-        callback(self, RequestStatus::kNotInitialized, nullptr);
-        return;
-    }
-    const auto start = initialization->LoadStart();
-    if (!start) {
-        callback(self, RequestStatus::kNotStarted, nullptr);
-        return;
-    }
     const auto registrations = std::make_shared<OperationRegistrations>();
-    const PublishCallback wrapped = WrapWithTimeout<const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus,
-                                                    const std::shared_ptr<tavrin::kovra::Publisher>&>(
-        initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, OperationTimeout(),
+    const PublishCallback wrapped = TimedOperationAnswer<tavrin::kovra::Publisher>(
+        initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, self,
         PublishCallback([registrations, callback](const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
                                                   RequestStatus status,
                                                   const std::shared_ptr<tavrin::kovra::Publisher>& publisher) {
             registrations->End();
             callback(kovra, status, publisher);
-        }),
-        [self](const PublishCallback& late) { late(self, RequestStatus::kTimeout, nullptr); });
+        }));
     if (!initialization->protocol) {
         wrapped(self, RequestStatus::kNotStarted, nullptr);
         return;
     }
     const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
-    WhenEndpointResolved(initialization, [weakSelf, initialization, start, streamToken, mediaStream, tags, wrapped,
-                                          registrations](const KovraEndpointResolutionResult* resolution) {
-        const auto alive = weakSelf.lock();
-        if (!alive) {
-            return;
-        }
-        if (resolution == nullptr) {
-            wrapped(alive, RequestStatus::kCapacity, nullptr);
-            return;
-        }
-        if (!alive->IsInitialized(initialization)) {
-            wrapped(alive, RequestStatus::kNotInitialized, nullptr);
-            return;
-        }
-        const auto roundTripTime = RoundTripTime(*resolution);
-        const auto logger = alive->logger_;
-        registrations->Add(alive->CreatePeerConnection(
-            initialization, initialization->apiDispatcher,
-            [weakSelf, initialization, start, streamToken, mediaStream, tags, wrapped,
-             roundTripTime](const std::shared_ptr<webrtc::IRtcPeerConnection>& connection) {
-                const auto session = weakSelf.lock();
-                if (!session) {
-                    return;
-                }
-                auto flow = std::make_shared<PublishFlow>();
-                flow->session = session;
-                flow->initialization = initialization;
-                flow->callback = wrapped;
-                flow->connection = connection;
-                flow->handle = std::make_shared<PublisherWithPeerConnection>(connection);
-                flow->protocol = initialization->protocol;
-                flow->table = start->publishers;
-                flow->mediaStream = mediaStream;
-                flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->GetSdpStringReaderWriter();
-                flow->logger = session->logger_;
-                flow->telemetryRegistry = initialization->services.telemetryEventNotifierRegistry;
-                flow->backendSessionId = initialization->protocol ? initialization->protocol->GetSessionId() : "";
+    WhenResolvedAndInitialized(
+        weakSelf, initialization,
+        [wrapped](const std::shared_ptr<KovraServer>& alive, RequestStatus status) { wrapped(alive, status, nullptr); },
+        [weakSelf, initialization, start, streamToken, mediaStream, tags, wrapped, registrations](
+            const std::shared_ptr<KovraServer>& alive, const KovraEndpointResolutionResult& resolution) {
+            const auto roundTripTime = RoundTripTime(resolution);
+            const auto logger = alive->logger_;
+            registrations->Add(alive->CreatePeerConnection(
+                initialization, initialization->apiDispatcher,
+                [weakSelf, initialization, start, streamToken, mediaStream, tags, wrapped,
+                 roundTripTime](const std::shared_ptr<webrtc::IRtcPeerConnection>& connection) {
+                    const auto session = weakSelf.lock();
+                    if (!session) {
+                        return;
+                    }
+                    auto flow = std::make_shared<PublishFlow>();
+                    flow->session = session;
+                    flow->initialization = initialization;
+                    flow->callback = wrapped;
+                    flow->connection = connection;
+                    flow->handle = std::make_shared<PublisherWithPeerConnection>(connection);
+                    flow->protocol = initialization->protocol;
+                    flow->table = start->publishers;
+                    flow->mediaStream = mediaStream;
+                    flow->sdp = initialization->sdkContext->GetSdpObjectFactory()->GetSdpStringReaderWriter();
+                    flow->logger = session->logger_;
+                    flow->telemetryRegistry = initialization->services.telemetryEventNotifierRegistry;
+                    flow->backendSessionId = initialization->protocol ? initialization->protocol->GetSessionId() : "";
 
-                const auto own = std::dynamic_pointer_cast<MediaStream>(
-                    TransparentDecoratorHelper::Unwrap<tavrin::kovra::MediaStream>(mediaStream));
-                if (!own) {
-                    TAVRIN_LOG(flow->logger, Warn) << "[Publish] Invalid media stream";
-                    wrapped(session, RequestStatus::kBadRequest, nullptr);
-                    flow->ReleaseConnection();
-                    return;
-                }
-                if (const auto webrtcStream = own->GetWebrtcMediaStream()) {
-                    connection->AddStream(webrtcStream);
-                } else {
-                    TAVRIN_DEBUG_ASSERT(false, "[Publish] Unable to obtain WebRTC media stream, streamToken ["
-                                                   << KovraSessionSecrets::kMask << "]");
-                }
-                const auto& notifier = initialization->services.applicationStatusChangeNotifier;
-                const network::NetworkConnectionType networkType =
-                    notifier ? notifier->GetCurrentNetworkConnectionType() : network::NetworkConnectionType();
-                const std::weak_ptr<const KovraServer> weakSession = session;
-                const auto created = [flow, weakSession](const api::protocol::RequestStatus& outcome,
-                                                         const std::string& word,
-                                                         const api::protocol::CreateStreamData& data) {
-                    const auto alive = flow->session.lock();
-                    if (!alive) {
+                    const auto own = std::dynamic_pointer_cast<MediaStream>(
+                        TransparentDecoratorHelper::Unwrap<tavrin::kovra::MediaStream>(mediaStream));
+                    if (!own) {
+                        TAVRIN_LOG(flow->logger, Warn) << "[Publish] Invalid media stream";
+                        wrapped(session, RequestStatus::kBadRequest, nullptr);
+                        flow->ReleaseConnection();
                         return;
                     }
-                    if (outcome != api::protocol::RequestStatus::Ok) {
-                        TAVRIN_LOG(flow->logger, Warn)
-                            << "[Publish] Create uploader failed with reason [" << word << "]";
-                        flow->Fail(api::common::RequestStatusHelper::FromString(word), "server-error");
-                        return;
+                    if (const auto webrtcStream = own->GetWebrtcMediaStream()) {
+                        connection->AddStream(webrtcStream);
+                    } else {
+                        TAVRIN_DEBUG_ASSERT(false, "[Publish] Unable to obtain WebRTC media stream, streamToken ["
+                                                       << KovraSessionSecrets::kMask << "]");
                     }
-                    if (!data.streamId || data.streamId->empty()) {
-                        TAVRIN_LOG(flow->logger, Error)
-                            << "Response [" << data << "] is supposed to contain a stream ID";
-                        flow->Fail(RequestStatus::kFailed, "error");
-                        return;
-                    }
-                    // Only the registry keeps the stream's notifier, until the publisher is stopped.
-                    RegisterStreamTelemetry(flow->telemetryRegistry, flow->backendSessionId, *data.streamId)
-                        ->DecorateWithResource("upload");
-                    flow->connection->UpdateIce(ToWebrtcConfiguration(data.rtcConfiguration));
-                    const peer::CommonObjectFactory& common = flow->initialization->Common();
-                    const std::weak_ptr<KovraServer> weakServer = alive;
-                    const auto publisher = Publisher::CreatePublisher(
-                        flow->initialization->dataQualityNotifierBuilderFactory,
-                        MakePublisherDispatcher(common, *data.streamId), *data.streamId, flow->mediaStream,
-                        MakePublisherStop(weakSession, flow->table, flow->protocol, flow->telemetryRegistry,
-                                          flow->logger, true,
-                                          [weakServer] {
-                                              if (const auto server = weakServer.lock()) {
-                                                  server->UpdateIdleStatus();
-                                              }
-                                          }),
-                        common.disposableFactory_, flow->logger);
-                    flow->handle->Adopt(publisher, IsDetached(data.options));
-                    flow->adopted = true;
-                    TAVRIN_LOG(flow->logger, Info) << "[Publish] Created uploader stream [" << data << "].";
-                    flow->table->Insert(*data.streamId, std::weak_ptr<IActivePublisher>(flow->handle));
-                    alive->UpdateIdleStatus();
-                };
-                const auto offered = [flow](const api::protocol::RequestStatus& outcome, const std::string& word,
-                                            const std::string& offer) {
-                    if (outcome != api::protocol::RequestStatus::Ok) {
-                        TAVRIN_LOG(flow->logger, Warn)
-                            << "[Publish] Create offer SDP failed with reason [" << word << "]";
-                        flow->Fail(api::common::RequestStatusHelper::FromString(word), "server-error");
-                        return;
-                    }
-                    TAVRIN_LOG(flow->logger, Debug)
-                        << "[Publish] Remote offer SDP [" << KovraSessionSecrets::MaskIcePasswords(offer) << "]";
-                    auto description = std::make_shared<webrtc::RtcSessionDescription>();
-                    if (!flow->sdp->TryFromString(offer, &description->sdp)) {
-                        TAVRIN_LOG(flow->logger, Warn) << "[Publish] Failed to parse offer description.";
-                        flow->Fail(RequestStatus::kFailed, "error");
-                        return;
-                    }
-                    description->type = webrtc::RtcSdpType::kOffer;
-                    flow->connection->SetRemoteDescription(
-                        description,
-                        [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>& remoteSet) {
-                            auto answerOptions = std::make_shared<webrtc::RtcOfferOptions>();
-                            answerOptions->offerToReceiveVideo = 0;
-                            answerOptions->offerToReceiveAudio = 0;
-                            remoteSet->CreateAnswer(
-                                [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>& answering,
-                                       const std::shared_ptr<webrtc::RtcSessionDescription>& answer) {
-                                    const auto client = flow->protocol.lock();
-                                    if (!client) {
-                                        flow->Fail(RequestStatus::kFailed, "no Protocol");
-                                        return;
-                                    }
-                                    std::string text;
-                                    if (!answer || !answer->sdp || !flow->sdp->TryToString(*answer->sdp, &text)) {
-                                        flow->Fail(RequestStatus::kFailed, "error");
-                                        return;
-                                    }
-                                    client->SetAnswerDescription(
-                                        flow->handle->GetStreamId(), text,
-                                        [flow, answering](const api::protocol::RequestStatus& acknowledged,
-                                                          const std::string& status, const std::string& returned) {
-                                            if (acknowledged != api::protocol::RequestStatus::Ok) {
-                                                TAVRIN_LOG(flow->logger, Warn)
-                                                    << "[Publish] Failed to set answer description.";
-                                                flow->Fail(api::common::RequestStatusHelper::FromString(status),
-                                                           "error");
-                                                return;
-                                            }
-                                            TAVRIN_LOG(flow->logger, Debug)
-                                                << "[Publish] Set answer description: Answer SDP ["
-                                                << KovraSessionSecrets::MaskIcePasswords(returned) << "]";
-                                            auto local = std::make_shared<webrtc::RtcSessionDescription>();
-                                            if (!flow->sdp->TryFromString(returned, &local->sdp)) {
-                                                TAVRIN_LOG(flow->logger, Warn)
-                                                    << "[Publish] Failed to parse answer description.";
-                                                flow->Fail(RequestStatus::kFailed, "error");
-                                                return;
-                                            }
-                                            local->type = webrtc::RtcSdpType::kAnswer;
-                                            answering->SetLocalDescription(
-                                                local,
-                                                [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&) {
-                                                    TAVRIN_LOG(flow->logger, Info)
-                                                        << "[Publish] Set local answer description.";
-                                                    const auto alive = flow->session.lock();
-                                                    if (!alive) {
-                                                        return;
-                                                    }
-                                                    if (flow->adopted) {
-                                                        flow->callback(alive, RequestStatus::kOk, flow->handle);
-                                                        return;
-                                                    }
-                                                    TAVRIN_DEBUG_ASSERT(
-                                                        false, "[Publish] Operation can not succeed with no publisher");
-                                                    flow->callback(alive, RequestStatus::kFailed, nullptr);
-                                                    flow->ReleaseConnection();
-                                                },
-                                                [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
-                                                       const std::shared_ptr<webrtc::PeerConnectionError>& error) {
-                                                    TAVRIN_LOG(flow->logger, Warn)
-                                                        << "[Publish] Failed to set local answer description with ["
-                                                        << Describe(error) << "]";
-                                                    flow->Fail(RequestStatus::kFailed, "error");
-                                                });
-                                        });
-                                },
-                                [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
-                                       const std::shared_ptr<webrtc::PeerConnectionError>& error) {
-                                    TAVRIN_LOG(flow->logger, Warn)
-                                        << "[Publish] Failed to create answer with [" << Describe(error) << "]";
-                                    flow->Fail(RequestStatus::kFailed, "error");
-                                },
-                                answerOptions);
-                        },
-                        [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
-                               const std::shared_ptr<webrtc::PeerConnectionError>& error) {
+                    const auto& notifier = initialization->services.applicationStatusChangeNotifier;
+                    const network::NetworkConnectionType networkType =
+                        notifier ? notifier->GetCurrentNetworkConnectionType() : network::NetworkConnectionType();
+                    const std::weak_ptr<const KovraServer> weakSession = session;
+                    const auto created = [flow, weakSession](const api::protocol::RequestStatus& outcome,
+                                                             const std::string& word,
+                                                             const api::protocol::CreateStreamData& data) {
+                        const auto alive = flow->session.lock();
+                        if (!alive) {
+                            return;
+                        }
+                        if (outcome != api::protocol::RequestStatus::Ok) {
                             TAVRIN_LOG(flow->logger, Warn)
-                                << "[Publish] Failed to set remote description with [" << Describe(error) << "]";
+                                << "[Publish] Create uploader failed with reason [" << word << "]";
+                            flow->Fail(api::common::RequestStatusHelper::FromString(word), "server-error");
+                            return;
+                        }
+                        if (!data.streamId || data.streamId->empty()) {
+                            TAVRIN_LOG(flow->logger, Error)
+                                << "Response [" << data << "] is supposed to contain a stream ID";
                             flow->Fail(RequestStatus::kFailed, "error");
-                        });
-                };
-                initialization->protocol->CreateUploader(streamToken, networkType, roundTripTime, created, offered,
-                                                         tags);
-            },
-            [weakSelf, wrapped, logger](const std::string& error) {
-                TAVRIN_LOG(logger, Warn) << "[Publish] Unable to create peer connection with error [" << error << "]";
-                if (const auto session = weakSelf.lock()) {
-                    wrapped(session, RequestStatus::kBadRequest, nullptr);
-                }
-            }));
-    });
+                            return;
+                        }
+                        // Only the registry keeps the stream's notifier, until the publisher is stopped.
+                        RegisterStreamTelemetry(flow->telemetryRegistry, flow->backendSessionId, *data.streamId)
+                            ->DecorateWithResource("upload");
+                        flow->connection->UpdateIce(ToWebrtcConfiguration(data.rtcConfiguration));
+                        const peer::CommonObjectFactory& common = flow->initialization->Common();
+                        const std::weak_ptr<KovraServer> weakServer = alive;
+                        const auto publisher = Publisher::CreatePublisher(
+                            flow->initialization->dataQualityNotifierBuilderFactory,
+                            MakePublisherDispatcher(common, *data.streamId), *data.streamId, flow->mediaStream,
+                            MakePublisherStop(weakSession, flow->table, flow->protocol, flow->telemetryRegistry,
+                                              flow->logger, true,
+                                              [weakServer] {
+                                                  if (const auto server = weakServer.lock()) {
+                                                      server->UpdateIdleStatus();
+                                                  }
+                                              }),
+                            common.disposableFactory_, flow->logger);
+                        flow->handle->Adopt(publisher, IsDetached(data.options));
+                        flow->adopted = true;
+                        TAVRIN_LOG(flow->logger, Info) << "[Publish] Created uploader stream [" << data << "].";
+                        flow->table->Insert(*data.streamId, std::weak_ptr<IActivePublisher>(flow->handle));
+                        alive->UpdateIdleStatus();
+                    };
+                    const auto offered = [flow](const api::protocol::RequestStatus& outcome, const std::string& word,
+                                                const std::string& offer) {
+                        if (outcome != api::protocol::RequestStatus::Ok) {
+                            TAVRIN_LOG(flow->logger, Warn)
+                                << "[Publish] Create offer SDP failed with reason [" << word << "]";
+                            flow->Fail(api::common::RequestStatusHelper::FromString(word), "server-error");
+                            return;
+                        }
+                        TAVRIN_LOG(flow->logger, Debug)
+                            << "[Publish] Remote offer SDP [" << KovraSessionSecrets::MaskIcePasswords(offer) << "]";
+                        auto description = std::make_shared<webrtc::RtcSessionDescription>();
+                        if (!flow->sdp->TryFromString(offer, &description->sdp)) {
+                            TAVRIN_LOG(flow->logger, Warn) << "[Publish] Failed to parse offer description.";
+                            flow->Fail(RequestStatus::kFailed, "error");
+                            return;
+                        }
+                        description->type = webrtc::RtcSdpType::kOffer;
+                        flow->connection->SetRemoteDescription(
+                            description,
+                            [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>& remoteSet) {
+                                auto answerOptions = std::make_shared<webrtc::RtcOfferOptions>();
+                                answerOptions->offerToReceiveVideo = 0;
+                                answerOptions->offerToReceiveAudio = 0;
+                                remoteSet->CreateAnswer(
+                                    [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>& answering,
+                                           const std::shared_ptr<webrtc::RtcSessionDescription>& answer) {
+                                        const auto client = flow->protocol.lock();
+                                        if (!client) {
+                                            flow->Fail(RequestStatus::kFailed, "no Protocol");
+                                            return;
+                                        }
+                                        std::string text;
+                                        if (!answer || !answer->sdp || !flow->sdp->TryToString(*answer->sdp, &text)) {
+                                            flow->Fail(RequestStatus::kFailed, "error");
+                                            return;
+                                        }
+                                        client->SetAnswerDescription(
+                                            flow->handle->GetStreamId(), text,
+                                            [flow, answering](const api::protocol::RequestStatus& acknowledged,
+                                                              const std::string& status, const std::string& returned) {
+                                                if (acknowledged != api::protocol::RequestStatus::Ok) {
+                                                    TAVRIN_LOG(flow->logger, Warn)
+                                                        << "[Publish] Failed to set answer description.";
+                                                    flow->Fail(api::common::RequestStatusHelper::FromString(status),
+                                                               "error");
+                                                    return;
+                                                }
+                                                TAVRIN_LOG(flow->logger, Debug)
+                                                    << "[Publish] Set answer description: Answer SDP ["
+                                                    << KovraSessionSecrets::MaskIcePasswords(returned) << "]";
+                                                auto local = std::make_shared<webrtc::RtcSessionDescription>();
+                                                if (!flow->sdp->TryFromString(returned, &local->sdp)) {
+                                                    TAVRIN_LOG(flow->logger, Warn)
+                                                        << "[Publish] Failed to parse answer description.";
+                                                    flow->Fail(RequestStatus::kFailed, "error");
+                                                    return;
+                                                }
+                                                local->type = webrtc::RtcSdpType::kAnswer;
+                                                answering->SetLocalDescription(
+                                                    local,
+                                                    [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&) {
+                                                        TAVRIN_LOG(flow->logger, Info)
+                                                            << "[Publish] Set local answer description.";
+                                                        const auto alive = flow->session.lock();
+                                                        if (!alive) {
+                                                            return;
+                                                        }
+                                                        if (flow->adopted) {
+                                                            flow->callback(alive, RequestStatus::kOk, flow->handle);
+                                                            return;
+                                                        }
+                                                        TAVRIN_DEBUG_ASSERT(
+                                                            false,
+                                                            "[Publish] Operation can not succeed with no publisher");
+                                                        flow->callback(alive, RequestStatus::kFailed, nullptr);
+                                                        flow->ReleaseConnection();
+                                                    },
+                                                    [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
+                                                           const std::shared_ptr<webrtc::PeerConnectionError>& error) {
+                                                        TAVRIN_LOG(flow->logger, Warn)
+                                                            << "[Publish] Failed to set local answer description with ["
+                                                            << Describe(error) << "]";
+                                                        flow->Fail(RequestStatus::kFailed, "error");
+                                                    });
+                                            });
+                                    },
+                                    [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
+                                           const std::shared_ptr<webrtc::PeerConnectionError>& error) {
+                                        TAVRIN_LOG(flow->logger, Warn)
+                                            << "[Publish] Failed to create answer with [" << Describe(error) << "]";
+                                        flow->Fail(RequestStatus::kFailed, "error");
+                                    },
+                                    answerOptions);
+                            },
+                            [flow](const std::shared_ptr<webrtc::IRtcPeerConnection>&,
+                                   const std::shared_ptr<webrtc::PeerConnectionError>& error) {
+                                TAVRIN_LOG(flow->logger, Warn)
+                                    << "[Publish] Failed to set remote description with [" << Describe(error) << "]";
+                                flow->Fail(RequestStatus::kFailed, "error");
+                            });
+                    };
+                    initialization->protocol->CreateUploader(streamToken, networkType, roundTripTime, created, offered,
+                                                             tags);
+                },
+                [weakSelf, wrapped, logger](const std::string& error) {
+                    TAVRIN_LOG(logger, Warn)
+                        << "[Publish] Unable to create peer connection with error [" << error << "]";
+                    if (const auto session = weakSelf.lock()) {
+                        wrapped(session, RequestStatus::kBadRequest, nullptr);
+                    }
+                }));
+        });
 }
 
 void KovraServer::Publish(const std::string& streamToken, const std::string& connectUri,
@@ -2088,413 +2082,301 @@ void KovraServer::PublishDetached(const std::string& streamToken, const std::str
 void KovraServer::RemotePublish(const std::string& streamToken, const std::string& connectUri,
                                 const PublishCallback& callback, const std::vector<std::string>& tags,
                                 const std::vector<std::string>& options) {
-    TAVRIN_CHECK(static_cast<bool>(callback), "Must provide a callback for Publish");
     const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
-    const auto initialization = InitializedState();
-    if (!initialization) {
-        callback(self, RequestStatus::kNotInitialized, nullptr);
-        return;
-    }
-    if (!initialization->apiDispatcher) {
-        TAVRIN_DEBUG_ASSERT(false, "Attempting to call Publish without an API dispatcher");
-        callback(self, RequestStatus::kNotInitialized, nullptr);
-        return;
-    }
     const std::string token = boost::algorithm::trim_copy(streamToken);
     const std::string uri = boost::algorithm::trim_copy(connectUri);
     const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
-    const auto task = [weakSelf, self, initialization, token, uri, callback, tags, options] {
-        const auto server = weakSelf.lock();
-        if (!server || !server->IsInitialized(initialization)) {
-            callback(self, RequestStatus::kNotInitialized, nullptr);
-            return;
-        }
-        const auto start = initialization->LoadStart();
-        if (!start) {
-            callback(self, RequestStatus::kNotStarted, nullptr);
-            return;
-        }
-        const PublishCallback wrapped = WrapWithTimeout<const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus,
-                                                        const std::shared_ptr<tavrin::kovra::Publisher>&>(
-            initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, OperationTimeout(),
-            callback, [self](const PublishCallback& late) { late(self, RequestStatus::kTimeout, nullptr); });
-        const auto client = initialization->protocol;
-        if (!client) {
-            wrapped(self, RequestStatus::kNotStarted, nullptr);
-            return;
-        }
-        WhenEndpointResolved(initialization, [weakSelf, initialization, start, token, uri, tags, options,
-                                              wrapped](const KovraEndpointResolutionResult* resolution) {
-            const auto alive = weakSelf.lock();
-            if (!alive) {
+    RunOperation(
+        "Publish",
+        "void tavrin::sdk::api::kovra::KovraServer::PrivateRemotePublish(const std::string &, const "
+        "std::string &, const tavrin::kovra::Kovra::PublishCallback &, const std::vector<std::string> &, "
+        "const std::vector<std::string> &)",
+        static_cast<bool>(callback), OperationNeeds::kStarted,
+        [self, callback](RequestStatus status) { callback(self, status, nullptr); },
+        [weakSelf, self, token, uri, callback, tags, options](const std::shared_ptr<KovraServer>&,
+                                                              const std::shared_ptr<Initialization>& initialization,
+                                                              const std::shared_ptr<StartState>& start) {
+            const PublishCallback wrapped = TimedOperationAnswer<tavrin::kovra::Publisher>(
+                initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, self, callback);
+            const auto client = initialization->protocol;
+            if (!client) {
+                wrapped(self, RequestStatus::kNotStarted, nullptr);
                 return;
             }
-            if (resolution == nullptr) {
-                wrapped(alive, RequestStatus::kCapacity, nullptr);
-                return;
-            }
-            if (!alive->IsInitialized(initialization)) {
-                wrapped(alive, RequestStatus::kNotInitialized, nullptr);
-                return;
-            }
-            const auto& notifier = initialization->services.applicationStatusChangeNotifier;
-            const network::NetworkConnectionType networkType =
-                notifier ? notifier->GetCurrentNetworkConnectionType() : network::NetworkConnectionType();
-            const std::weak_ptr<api::protocol::IProtocol> weakProtocol = initialization->protocol;
-            const auto table = start->publishers;
-            const auto logger = alive->logger_;
-            const auto registry = initialization->services.telemetryEventNotifierRegistry;
-            const auto metricObserver = initialization->services.telemetryMetricObserver;
-            initialization->protocol->CreateUploader(
-                token, uri, networkType, RoundTripTime(*resolution),
-                [weakSelf, initialization, uri, wrapped, weakProtocol, table, logger, registry, metricObserver](
-                    const api::protocol::RequestStatus& outcome, const std::string& word,
-                    const api::protocol::CreateStreamData& data) {
-                    if (outcome != api::protocol::RequestStatus::Ok) {
-                        TAVRIN_LOG(logger, Warn)
-                            << "[Publish] Create uploader for URI [" << uri << "] failed with reason [" << word << "]";
-                        if (const auto session = weakSelf.lock()) {
-                            wrapped(session, api::common::RequestStatusHelper::FromString(word), nullptr);
-                        }
-                        return;
-                    }
-                    const auto session = weakSelf.lock();
-                    if (!session) {
-                        return;
-                    }
-                    if (!data.streamId || data.streamId->empty()) {
-                        TAVRIN_LOG(logger, Error) << "Response [" << data << "] is supposed to contain a stream ID";
-                        wrapped(session, RequestStatus::kFailed, nullptr);
-                        return;
-                    }
-                    const peer::CommonObjectFactory& common = initialization->Common();
-                    const auto client = weakProtocol.lock();
-                    const std::string sessionId = client ? client->GetSessionId() : "";
-                    const auto media = std::make_shared<RemoteUriMediaStream>(
-                        data.streamUris, logger, initialization->nullRendererFactory,
-                        RegisterStreamTelemetry(registry, sessionId, *data.streamId)->DecorateWithResource("upload"),
-                        StreamMetricObserver(metricObserver, *data.streamId), nullptr,
-                        initialization->sdkContext->GetObservablePropertyFactory());
-                    const std::weak_ptr<const KovraServer> weakSession = session;
-                    const std::weak_ptr<KovraServer> weakServer = session;
-                    const auto publisher = Publisher::CreatePublisher(
-                        initialization->dataQualityNotifierBuilderFactory,
-                        MakePublisherDispatcher(common, *data.streamId), *data.streamId, media,
-                        MakePublisherStop(weakSession, table, weakProtocol, registry, logger, false,
-                                          [weakServer] {
-                                              if (const auto server = weakServer.lock()) {
-                                                  server->UpdateIdleStatus();
-                                              }
-                                          }),
-                        common.disposableFactory_, logger);
-                    TAVRIN_LOG(logger, Info) << "[Publish] Created URI uploader [" << data << "].";
-                    const auto handle = std::make_shared<RemoteUriPublisher>(common.futureFactory_, publisher,
-                                                                             IsDetached(data.options));
-                    table->Insert(*data.streamId, std::weak_ptr<IActivePublisher>(handle));
-                    session->UpdateIdleStatus();
-                    wrapped(session, RequestStatus::kOk, handle);
+            WhenResolvedAndInitialized(
+                weakSelf, initialization,
+                [wrapped](const std::shared_ptr<KovraServer>& alive, RequestStatus status) {
+                    wrapped(alive, status, nullptr);
                 },
-                tags, options);
+                [weakSelf, initialization, start, token, uri, tags, options, wrapped](
+                    const std::shared_ptr<KovraServer>& alive, const KovraEndpointResolutionResult& resolution) {
+                    const auto& notifier = initialization->services.applicationStatusChangeNotifier;
+                    const network::NetworkConnectionType networkType =
+                        notifier ? notifier->GetCurrentNetworkConnectionType() : network::NetworkConnectionType();
+                    const std::weak_ptr<api::protocol::IProtocol> weakProtocol = initialization->protocol;
+                    const auto table = start->publishers;
+                    const auto logger = alive->logger_;
+                    const auto registry = initialization->services.telemetryEventNotifierRegistry;
+                    const auto metricObserver = initialization->services.telemetryMetricObserver;
+                    initialization->protocol->CreateUploader(
+                        token, uri, networkType, RoundTripTime(resolution),
+                        [weakSelf, initialization, uri, wrapped, weakProtocol, table, logger, registry, metricObserver](
+                            const api::protocol::RequestStatus& outcome, const std::string& word,
+                            const api::protocol::CreateStreamData& data) {
+                            if (outcome != api::protocol::RequestStatus::Ok) {
+                                TAVRIN_LOG(logger, Warn) << "[Publish] Create uploader for URI [" << uri
+                                                         << "] failed with reason [" << word << "]";
+                                if (const auto session = weakSelf.lock()) {
+                                    wrapped(session, api::common::RequestStatusHelper::FromString(word), nullptr);
+                                }
+                                return;
+                            }
+                            const auto session = weakSelf.lock();
+                            if (!session) {
+                                return;
+                            }
+                            if (!data.streamId || data.streamId->empty()) {
+                                TAVRIN_LOG(logger, Error)
+                                    << "Response [" << data << "] is supposed to contain a stream ID";
+                                wrapped(session, RequestStatus::kFailed, nullptr);
+                                return;
+                            }
+                            const peer::CommonObjectFactory& common = initialization->Common();
+                            const auto client = weakProtocol.lock();
+                            const std::string sessionId = client ? client->GetSessionId() : "";
+                            const auto media = std::make_shared<RemoteUriMediaStream>(
+                                data.streamUris, logger, initialization->nullRendererFactory,
+                                RegisterStreamTelemetry(registry, sessionId, *data.streamId)
+                                    ->DecorateWithResource("upload"),
+                                StreamMetricObserver(metricObserver, *data.streamId), nullptr,
+                                initialization->sdkContext->GetObservablePropertyFactory());
+                            const std::weak_ptr<const KovraServer> weakSession = session;
+                            const std::weak_ptr<KovraServer> weakServer = session;
+                            const auto publisher = Publisher::CreatePublisher(
+                                initialization->dataQualityNotifierBuilderFactory,
+                                MakePublisherDispatcher(common, *data.streamId), *data.streamId, media,
+                                MakePublisherStop(weakSession, table, weakProtocol, registry, logger, false,
+                                                  [weakServer] {
+                                                      if (const auto server = weakServer.lock()) {
+                                                          server->UpdateIdleStatus();
+                                                      }
+                                                  }),
+                                common.disposableFactory_, logger);
+                            TAVRIN_LOG(logger, Info) << "[Publish] Created URI uploader [" << data << "].";
+                            const auto handle = std::make_shared<RemoteUriPublisher>(common.futureFactory_, publisher,
+                                                                                     IsDetached(data.options));
+                            table->Insert(*data.streamId, std::weak_ptr<IActivePublisher>(handle));
+                            session->UpdateIdleStatus();
+                            wrapped(session, RequestStatus::kOk, handle);
+                        },
+                        tags, options);
+                });
         });
-    };
-    if (!TryDispatch(initialization->apiDispatcher, task,
-                     "void tavrin::sdk::api::kovra::KovraServer::PrivateRemotePublish(const std::string &, const "
-                     "std::string &, const tavrin::kovra::Kovra::PublishCallback &, const std::vector<std::string> &, "
-                     "const std::vector<std::string> &)")) {
-        callback(self, RequestStatus::kCapacity, nullptr);
-    }
 }
 
 namespace {
 
-// The call pattern of the administrative requests: 412 at once when not initialised, 503 when the API
-// dispatcher refuses, the task otherwise. The answer passes a call-once flag.
-template <typename Answer>
-bool EnterAdminRequest(const char* name, bool hasCallback, bool initialized, bool hasDispatcher,
-                       const Answer& answerNotInitialized) {
-    if (!hasCallback) {
-        TAVRIN_CHECK(false, "Must provide a callback for " << name);
-    }
-    if (!initialized) {
-        answerNotInitialized();
-        return false;
-    }
-    if (!hasDispatcher) {
-        TAVRIN_DEBUG_ASSERT(false, "Attempting to call " << name << " without an API dispatcher");
-        answerNotInitialized();
+// The callback of an administrative request, answered once: the first answer wins.
+template <typename Callback>
+auto AnswerAdminRequestOnce(const std::shared_ptr<tavrin::kovra::Kovra>& self, const Callback& callback) {
+    const auto once = std::make_shared<std::once_flag>();
+    return [once, callback, self](RequestStatus status, const auto&... values) {
+        std::call_once(*once, [&] { callback(self, status, values...); });
+    };
+}
+
+// The protocol client's reply to an administrative request, answered with its value on success and otherwise
+// with the status its word names and what failed(word) gives; nothing once the session is gone.
+template <typename Value, typename Answer, typename Failed>
+std::function<void(const api::protocol::RequestStatus&, const std::string&, const Value&)> AdminRequestReply(
+    const std::weak_ptr<KovraServer>& weakSelf, const Answer& answer, const Failed& failed) {
+    return [weakSelf, answer, failed](const api::protocol::RequestStatus& outcome, const std::string& word,
+                                      const Value& value) {
+        if (!weakSelf.lock()) {
+            return;
+        }
+        if (outcome == api::protocol::RequestStatus::Ok) {
+            answer(RequestStatus::kOk, value);
+        } else {
+            answer(api::common::RequestStatusHelper::FromString(word), failed(word));
+        }
+    };
+}
+
+std::string AdminRequestFailureWord(const std::string& word) {
+    return word;
+}
+
+std::vector<std::string> AdminRequestNoStreams(const std::string&) {
+    return {};
+}
+
+}  // namespace
+
+bool KovraServer::HasProtocol(const std::shared_ptr<Initialization>& initialization) const {
+    if (!initialization->protocol) {
+        TAVRIN_LOG(logger_, Error) << "Protocol instance is not set";
         return false;
     }
     return true;
 }
 
-}  // namespace
-
 void KovraServer::IssueAuthenticationToken(const std::string& applicationId, const std::string& secret,
                                            const IssueAuthenticationTokenCallback& callback,
                                            const std::vector<std::string>& capabilities) {
-    const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
-    const auto once = std::make_shared<std::once_flag>();
-    const auto answer = [once, callback, self](RequestStatus status, const std::string& token) {
-        std::call_once(*once, [&] { callback(self, status, token); });
-    };
-    const auto initialization = InitializedState();
-    if (!EnterAdminRequest("IssueAuthenticationToken", static_cast<bool>(callback), initialization != nullptr,
-                           initialization && initialization->apiDispatcher,
-                           [&] { answer(RequestStatus::kNotInitialized, ""); })) {
-        return;
-    }
+    const auto answer = AnswerAdminRequestOnce(shared_from_this(), callback);
     const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
-    if (!TryDispatch(
-            initialization->apiDispatcher,
-            [weakSelf, initialization, applicationId, secret, capabilities, answer] {
-                const auto server = weakSelf.lock();
-                if (!server || !server->IsInitialized(initialization)) {
-                    answer(RequestStatus::kNotInitialized, "");
-                    return;
-                }
-                if (!initialization->LoadStart()) {
-                    answer(RequestStatus::kNotStarted, "");
-                    return;
-                }
-                if (!initialization->protocol) {
-                    TAVRIN_LOG(server->logger_, Error) << "Protocol instance is not set";
-                    answer(RequestStatus::kFailed, "");
-                    return;
-                }
-                initialization->protocol->IssueAuthenticationToken(
-                    applicationId, secret, capabilities,
-                    [weakSelf, answer](const api::protocol::RequestStatus& outcome, const std::string& word,
-                                       const std::string& token) {
-                        if (!weakSelf.lock()) {
-                            return;
-                        }
-                        if (outcome == api::protocol::RequestStatus::Ok) {
-                            answer(RequestStatus::kOk, token);
-                        } else {
-                            answer(api::common::RequestStatusHelper::FromString(word), word);
-                        }
-                    });
-            },
-            "virtual void tavrin::sdk::api::kovra::KovraServer::IssueAuthenticationToken(const std::string &, const "
-            "std::string &, const tavrin::kovra::KovraAdmin::IssueAuthenticationTokenCallback &, const "
-            "std::vector<std::string> &)")) {
-        answer(RequestStatus::kCapacity, "");
-    }
+    RunOperation(
+        "IssueAuthenticationToken",
+        "virtual void tavrin::sdk::api::kovra::KovraServer::IssueAuthenticationToken(const std::string &, const "
+        "std::string &, const tavrin::kovra::KovraAdmin::IssueAuthenticationTokenCallback &, const "
+        "std::vector<std::string> &)",
+        static_cast<bool>(callback), OperationNeeds::kStarted,
+        [answer](RequestStatus status) { answer(status, std::string()); },
+        [weakSelf, applicationId, secret, capabilities, answer](const std::shared_ptr<KovraServer>& server,
+                                                                const std::shared_ptr<Initialization>& initialization,
+                                                                const std::shared_ptr<StartState>&) {
+            if (!server->HasProtocol(initialization)) {
+                answer(RequestStatus::kFailed, std::string());
+                return;
+            }
+            initialization->protocol->IssueAuthenticationToken(
+                applicationId, secret, capabilities,
+                AdminRequestReply<std::string>(weakSelf, answer, AdminRequestFailureWord));
+        });
 }
 
 void KovraServer::IssueStreamToken(const std::string& applicationId, const std::string& secret,
                                    const std::string& sessionId, const IssueStreamTokenCallback& callback,
                                    const std::string& originStreamId, const std::vector<std::string>& capabilities) {
-    const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
-    const auto once = std::make_shared<std::once_flag>();
-    const auto answer = [once, callback, self](RequestStatus status, const std::string& token) {
-        std::call_once(*once, [&] { callback(self, status, token); });
-    };
-    const auto initialization = InitializedState();
-    if (!EnterAdminRequest("IssueStreamToken", static_cast<bool>(callback), initialization != nullptr,
-                           initialization && initialization->apiDispatcher,
-                           [&] { answer(RequestStatus::kNotInitialized, ""); })) {
-        return;
-    }
+    const auto answer = AnswerAdminRequestOnce(shared_from_this(), callback);
     const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
-    if (!TryDispatch(
-            initialization->apiDispatcher,
-            [weakSelf, initialization, applicationId, secret, sessionId, originStreamId, capabilities, answer] {
-                const auto server = weakSelf.lock();
-                if (!server || !server->IsInitialized(initialization)) {
-                    answer(RequestStatus::kNotInitialized, "");
-                    return;
-                }
-                if (!initialization->LoadStart()) {
-                    answer(RequestStatus::kNotStarted, "");
-                    return;
-                }
-                if (!initialization->protocol) {
-                    TAVRIN_LOG(server->logger_, Error) << "Protocol instance is not set";
-                    answer(RequestStatus::kFailed, "");
-                    return;
-                }
-                const auto reply = [weakSelf, answer](const api::protocol::RequestStatus& outcome,
-                                                      const std::string& word, const std::string& token) {
-                    if (!weakSelf.lock()) {
-                        return;
-                    }
-                    if (outcome == api::protocol::RequestStatus::Ok) {
-                        answer(RequestStatus::kOk, token);
-                    } else {
-                        answer(api::common::RequestStatusHelper::FromString(word), word);
-                    }
-                };
-                if (originStreamId.empty()) {
-                    initialization->protocol->IssueStreamToken(applicationId, secret, sessionId, capabilities, reply);
-                } else {
-                    initialization->protocol->IssueStreamToken(applicationId, secret, sessionId, originStreamId,
-                                                               capabilities, reply);
-                }
-            },
-            "virtual void tavrin::sdk::api::kovra::KovraServer::IssueStreamToken(const std::string &, const "
-            "std::string &, const std::string &, const tavrin::kovra::KovraAdmin::IssueStreamTokenCallback &, const "
-            "std::string &, const std::vector<std::string> &)")) {
-        answer(RequestStatus::kCapacity, "");
-    }
+    RunOperation(
+        "IssueStreamToken",
+        "virtual void tavrin::sdk::api::kovra::KovraServer::IssueStreamToken(const std::string &, const "
+        "std::string &, const std::string &, const tavrin::kovra::KovraAdmin::IssueStreamTokenCallback &, const "
+        "std::string &, const std::vector<std::string> &)",
+        static_cast<bool>(callback), OperationNeeds::kStarted,
+        [answer](RequestStatus status) { answer(status, std::string()); },
+        [weakSelf, applicationId, secret, sessionId, originStreamId, capabilities, answer](
+            const std::shared_ptr<KovraServer>& server, const std::shared_ptr<Initialization>& initialization,
+            const std::shared_ptr<StartState>&) {
+            if (!server->HasProtocol(initialization)) {
+                answer(RequestStatus::kFailed, std::string());
+                return;
+            }
+            const auto reply = AdminRequestReply<std::string>(weakSelf, answer, AdminRequestFailureWord);
+            if (originStreamId.empty()) {
+                initialization->protocol->IssueStreamToken(applicationId, secret, sessionId, capabilities, reply);
+            } else {
+                initialization->protocol->IssueStreamToken(applicationId, secret, sessionId, originStreamId,
+                                                           capabilities, reply);
+            }
+        });
 }
 
 void KovraServer::ListStreams(const std::string& applicationId, const std::string& secret,
                               const ListStreamsCallback& callback, const std::vector<std::string>& options,
                               const std::string& start, uint32_t length) {
-    const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
-    const auto once = std::make_shared<std::once_flag>();
-    const auto answer = [once, callback, self](RequestStatus status, const std::vector<std::string>& ids) {
-        std::call_once(*once, [&] { callback(self, status, ids); });
-    };
-    const auto initialization = InitializedState();
-    if (!EnterAdminRequest("ListStreams", static_cast<bool>(callback), initialization != nullptr,
-                           initialization && initialization->apiDispatcher,
-                           [&] { answer(RequestStatus::kNotInitialized, {}); })) {
-        return;
-    }
+    const auto answer = AnswerAdminRequestOnce(shared_from_this(), callback);
     const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
-    if (!TryDispatch(
-            initialization->apiDispatcher,
-            [weakSelf, initialization, applicationId, secret, options, start, length, answer] {
-                const auto server = weakSelf.lock();
-                if (!server || !server->IsInitialized(initialization)) {
-                    answer(RequestStatus::kNotInitialized, {});
-                    return;
-                }
-                if (!initialization->LoadStart()) {
-                    answer(RequestStatus::kNotStarted, {});
-                    return;
-                }
-                if (!initialization->protocol) {
-                    TAVRIN_LOG(server->logger_, Error) << "Protocol instance is not set";
-                    answer(RequestStatus::kFailed, {});
-                    return;
-                }
-                initialization->protocol->ListStreams(
-                    applicationId, secret, length, options,
-                    [weakSelf, answer](const api::protocol::RequestStatus& outcome, const std::string& word,
-                                       const std::vector<std::string>& ids) {
-                        if (!weakSelf.lock()) {
-                            return;
-                        }
-                        if (outcome == api::protocol::RequestStatus::Ok) {
-                            answer(RequestStatus::kOk, ids);
-                        } else {
-                            answer(api::common::RequestStatusHelper::FromString(word), {});
-                        }
-                    },
-                    start);
-            },
-            "virtual void tavrin::sdk::api::kovra::KovraServer::ListStreams(const std::string &, const std::string "
-            "&, const tavrin::kovra::KovraAdmin::ListStreamsCallback &, const std::vector<std::string> &, const "
-            "std::string &, uint32_t)")) {
-        answer(RequestStatus::kCapacity, {});
-    }
+    RunOperation(
+        "ListStreams",
+        "virtual void tavrin::sdk::api::kovra::KovraServer::ListStreams(const std::string &, const std::string "
+        "&, const tavrin::kovra::KovraAdmin::ListStreamsCallback &, const std::vector<std::string> &, const "
+        "std::string &, uint32_t)",
+        static_cast<bool>(callback), OperationNeeds::kStarted,
+        [answer](RequestStatus status) { answer(status, std::vector<std::string>()); },
+        [weakSelf, applicationId, secret, options, start, length, answer](
+            const std::shared_ptr<KovraServer>& server, const std::shared_ptr<Initialization>& initialization,
+            const std::shared_ptr<StartState>&) {
+            if (!server->HasProtocol(initialization)) {
+                answer(RequestStatus::kFailed, std::vector<std::string>());
+                return;
+            }
+            initialization->protocol->ListStreams(
+                applicationId, secret, length, options,
+                AdminRequestReply<std::vector<std::string>>(weakSelf, answer, AdminRequestNoStreams), start);
+        });
 }
 
 void KovraServer::Ping(const PingCallback& callback, const std::string& service, uint64_t cookie) {
-    const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
-    const auto once = std::make_shared<std::once_flag>();
-    const auto answer = [once, callback, self](RequestStatus status, const std::string& name, uint64_t number,
-                                               std::chrono::milliseconds roundTrip) {
-        std::call_once(*once, [&] { callback(self, status, name, number, roundTrip); });
-    };
-    const auto initialization = InitializedState();
-    if (!EnterAdminRequest("Ping", static_cast<bool>(callback), initialization != nullptr,
-                           initialization && initialization->apiDispatcher,
-                           [&] { answer(RequestStatus::kNotInitialized, "", 0, std::chrono::milliseconds(0)); })) {
-        return;
-    }
+    const auto answer = AnswerAdminRequestOnce(shared_from_this(), callback);
     const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
-    if (!TryDispatch(
-            initialization->apiDispatcher,
-            [weakSelf, initialization, service, cookie, answer] {
-                const auto server = weakSelf.lock();
-                if (!server || !server->IsInitialized(initialization)) {
-                    answer(RequestStatus::kNotInitialized, "", 0, std::chrono::milliseconds(0));
-                    return;
-                }
-                if (!initialization->protocol) {
-                    answer(RequestStatus::kNotStarted, service, cookie, std::chrono::milliseconds(0));
-                    return;
-                }
-                const auto clock = initialization->Common().timeProvider_;
-                const auto sent = clock->GetSteadyClockTimePoint();
-                initialization->protocol->Ping(
-                    service, cookie,
-                    [weakSelf, answer, clock, sent, service, cookie](const api::protocol::RequestStatus& outcome,
-                                                                     const std::string& word, const std::string&) {
-                        if (!weakSelf.lock()) {
-                            return;
-                        }
-                        const auto roundTrip = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            clock->GetSteadyClockTimePoint() - sent);
-                        answer(outcome == api::protocol::RequestStatus::Ok
-                                   ? RequestStatus::kOk
-                                   : api::common::RequestStatusHelper::FromString(word),
-                               service, cookie, roundTrip);
-                    });
-            },
-            "virtual void tavrin::sdk::api::kovra::KovraServer::Ping(const "
-            "tavrin::kovra::KovraAdmin::PingCallback &, const std::string &, uint64_t)")) {
-        answer(RequestStatus::kCapacity, service, cookie, std::chrono::milliseconds(0));
-    }
+    RunOperation(
+        "Ping",
+        "virtual void tavrin::sdk::api::kovra::KovraServer::Ping(const "
+        "tavrin::kovra::KovraAdmin::PingCallback &, const std::string &, uint64_t)",
+        static_cast<bool>(callback), OperationNeeds::kInitialized,
+        [answer, service, cookie](RequestStatus status) {
+            // A refused dispatch answers with the request's service and cookie, the other failures without.
+            if (status == RequestStatus::kCapacity) {
+                answer(status, service, cookie, std::chrono::milliseconds(0));
+            } else {
+                answer(status, std::string(), uint64_t{0}, std::chrono::milliseconds(0));
+            }
+        },
+        [weakSelf, service, cookie, answer](const std::shared_ptr<KovraServer>&,
+                                            const std::shared_ptr<Initialization>& initialization,
+                                            const std::shared_ptr<StartState>&) {
+            if (!initialization->protocol) {
+                answer(RequestStatus::kNotStarted, service, cookie, std::chrono::milliseconds(0));
+                return;
+            }
+            const auto clock = initialization->Common().timeProvider_;
+            const auto sent = clock->GetSteadyClockTimePoint();
+            initialization->protocol->Ping(
+                service, cookie,
+                [weakSelf, answer, clock, sent, service, cookie](const api::protocol::RequestStatus& outcome,
+                                                                 const std::string& word, const std::string&) {
+                    if (!weakSelf.lock()) {
+                        return;
+                    }
+                    const auto roundTrip =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(clock->GetSteadyClockTimePoint() - sent);
+                    answer(outcome == api::protocol::RequestStatus::Ok
+                               ? RequestStatus::kOk
+                               : api::common::RequestStatusHelper::FromString(word),
+                           service, cookie, roundTrip);
+                });
+        });
 }
 
 void KovraServer::GetUserMedia(const tavrin::kovra::UserMediaOptions& options, const UserMediaCallback& callback) {
-    TAVRIN_CHECK(static_cast<bool>(callback), "Must provide a callback for GetUserMedia");
-    const auto self = shared_from_this();
-    const auto initialization = InitializedState();
-    if (!initialization) {
-        callback(self, RequestStatus::kNotInitialized, nullptr);
-        return;
-    }
-    if (!initialization->apiDispatcher) {
-        TAVRIN_DEBUG_ASSERT(false, "Attempting to call GetUserMedia without an API dispatcher");
-        callback(self, RequestStatus::kNotInitialized, nullptr);
-        return;
-    }
-    if (!TryDispatch(
-            initialization->apiDispatcher,
-            [self, initialization, options, callback] {
-                const std::shared_ptr<tavrin::kovra::Kovra> kovra = self;
-                if (!self->IsInitialized(initialization)) {
-                    callback(kovra, RequestStatus::kNotInitialized, nullptr);
-                    return;
-                }
-                const UserMediaCallback wrapped =
-                    WrapWithTimeout<const std::shared_ptr<tavrin::kovra::Kovra>&, RequestStatus,
-                                    const std::shared_ptr<tavrin::kovra::UserMediaStream>&>(
-                        initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory,
-                        OperationTimeout(), callback,
-                        [kovra](const UserMediaCallback& late) { late(kovra, RequestStatus::kTimeout, nullptr); });
-                if (!initialization->userMedia || !initialization->protocol) {
-                    TAVRIN_LOG(self->logger_, Warn) << "Local user media is not available";
-                    wrapped(kovra, RequestStatus::kFailed, nullptr);
-                    return;
-                }
-                std::shared_ptr<UserMediaStream> stream;
-                RequestStatus status = RequestStatus::kFailed;
-                try {
-                    status = initialization->userMedia->TryGetDefaultUserMedia(
-                        options, initialization->protocol->GetInfo(), &stream, self->kovraUri_);
-                } catch (const std::exception& exception) {
-                    // A source that refuses to be built answers now, not when the time-out fires.
-                    TAVRIN_LOG(self->logger_, Warn) << "Unable to get user media [" << exception.what() << "]";
-                    stream.reset();
-                }
-                if (status != RequestStatus::kOk || !stream) {
-                    wrapped(kovra, status == RequestStatus::kOk ? RequestStatus::kFailed : status, nullptr);
-                    return;
-                }
-                self->userMediaStreams_.PushFront(std::weak_ptr<tavrin::kovra::UserMediaStream>(stream));
-                wrapped(kovra, RequestStatus::kOk, stream);
-            },
-            "virtual void tavrin::sdk::api::kovra::KovraServer::GetUserMedia(const tavrin::kovra::UserMediaOptions "
-            "&, const tavrin::kovra::Kovra::UserMediaCallback &)")) {
-        callback(self, RequestStatus::kCapacity, nullptr);
-    }
+    const std::shared_ptr<tavrin::kovra::Kovra> kovra = shared_from_this();
+    RunOperation(
+        "GetUserMedia",
+        "virtual void tavrin::sdk::api::kovra::KovraServer::GetUserMedia(const tavrin::kovra::UserMediaOptions "
+        "&, const tavrin::kovra::Kovra::UserMediaCallback &)",
+        static_cast<bool>(callback), OperationNeeds::kInitialized,
+        [kovra, callback](RequestStatus status) { callback(kovra, status, nullptr); },
+        [kovra, options, callback](const std::shared_ptr<KovraServer>& self,
+                                   const std::shared_ptr<Initialization>& initialization,
+                                   const std::shared_ptr<StartState>&) {
+            const UserMediaCallback wrapped = TimedOperationAnswer<tavrin::kovra::UserMediaStream>(
+                initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, kovra, callback);
+            if (!initialization->userMedia || !initialization->protocol) {
+                TAVRIN_LOG(self->logger_, Warn) << "Local user media is not available";
+                wrapped(kovra, RequestStatus::kFailed, nullptr);
+                return;
+            }
+            std::shared_ptr<UserMediaStream> stream;
+            RequestStatus status = RequestStatus::kFailed;
+            try {
+                status = initialization->userMedia->TryGetDefaultUserMedia(options, initialization->protocol->GetInfo(),
+                                                                           &stream, self->kovraUri_);
+            } catch (const std::exception& exception) {
+                // A source that refuses to be built answers now, not when the time-out fires.
+                TAVRIN_LOG(self->logger_, Warn) << "Unable to get user media [" << exception.what() << "]";
+                stream.reset();
+            }
+            if (status != RequestStatus::kOk || !stream) {
+                wrapped(kovra, status == RequestStatus::kOk ? RequestStatus::kFailed : status, nullptr);
+                return;
+            }
+            self->userMediaStreams_.PushFront(std::weak_ptr<tavrin::kovra::UserMediaStream>(stream));
+            wrapped(kovra, RequestStatus::kOk, stream);
+        });
 }
 
 void KovraServer::EnumerateSourceDevices(const EnumerateSourceDevicesCallback& callback,

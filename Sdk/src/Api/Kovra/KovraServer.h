@@ -157,6 +157,35 @@ private:
     static bool TryDispatch(const std::shared_ptr<ApiDispatcher>& dispatcher, std::function<void()>&& task,
                             const char* description);
 
+    // What a session operation needs before its task runs.
+    enum class OperationNeeds { kInitialized, kStarted };
+    using OperationFailure = std::function<void(tavrin::common::RequestStatus)>;
+    // The session, its initialisation and, for operations that need it, its start (null otherwise).
+    using OperationTask =
+        std::function<void(const std::shared_ptr<KovraServer>&, const std::shared_ptr<Initialization>&,
+                           const std::shared_ptr<StartState>&)>;
+    // The one shape of a session operation. On the caller's thread: a callback is required ("Must provide
+    // a callback for <name>"); a session not initialised, or without an API dispatcher, fails with
+    // kNotInitialized; a dispatcher that refuses the task, with kCapacity. On the API dispatcher: a session
+    // initialised anew meanwhile fails with kNotInitialized, one not started with kNotStarted when the task
+    // needs a start; otherwise the task runs.
+    void RunOperation(const char* name, const char* description, bool hasCallback, OperationNeeds needs,
+                      const OperationFailure& fail, OperationTask&& task);
+    // Whether a started session has its protocol client; logs "Protocol instance is not set" when not.
+    bool HasProtocol(const std::shared_ptr<Initialization>& initialization) const;
+    // Runs work on the API dispatcher once endpoint discovery has ended, with the session alive and still
+    // initialised: fail gets kCapacity when the work cannot run there and kNotInitialized when the session
+    // was initialised anew; nothing runs once the session is gone.
+    static void WhenResolvedAndInitialized(
+        const std::weak_ptr<KovraServer>& weakSelf, const std::shared_ptr<Initialization>& initialization,
+        std::function<void(const std::shared_ptr<KovraServer>&, tavrin::common::RequestStatus)>&& fail,
+        std::function<void(const std::shared_ptr<KovraServer>&, const KovraEndpointResolutionResult&)>&& work);
+
+    // Both Start calls: the credentials to the start task on the API dispatcher.
+    void RunStart(const Credentials& credentials, const char* description,
+                  const AuthenticationCallback& authenticationCallback, const OnlineCallback& onlineCallback,
+                  const OfflineCallback& offlineCallback);
+    // On the API dispatcher, with the session initialised.
     void StartTask(const std::shared_ptr<Initialization>& initialization, const Credentials& credentials,
                    const AuthenticationCallback& authenticationCallback, const OnlineCallback& onlineCallback,
                    const OfflineCallback& offlineCallback);
@@ -181,13 +210,14 @@ private:
         std::function<void(const std::shared_ptr<webrtc::IRtcPeerConnection>&)>&& onSuccess,
         std::function<void(const std::string&)>&& onFailure) const;
 
-    void PublishTask(const std::shared_ptr<Initialization>& initialization, const std::string& streamToken,
-                     const std::shared_ptr<tavrin::kovra::MediaStream>& mediaStream, const PublishCallback& callback,
-                     const std::vector<std::string>& tags);
+    void PublishTask(const std::shared_ptr<Initialization>& initialization, const std::shared_ptr<StartState>& start,
+                     const std::string& streamToken, const std::shared_ptr<tavrin::kovra::MediaStream>& mediaStream,
+                     const PublishCallback& callback, const std::vector<std::string>& tags);
     void RemotePublish(const std::string& streamToken, const std::string& connectUri, const PublishCallback& callback,
                        const std::vector<std::string>& tags, const std::vector<std::string>& options);
-    void SubscribeTask(const std::shared_ptr<Initialization>& initialization, const std::string& streamToken,
-                       const SubscribeCallback& callback, const tavrin::kovra::SubscribeOptions& options);
+    void SubscribeTask(const std::shared_ptr<Initialization>& initialization, const std::shared_ptr<StartState>& start,
+                       const std::string& streamToken, const SubscribeCallback& callback,
+                       const tavrin::kovra::SubscribeOptions& options);
 
     static void StopAllPublishers(const std::shared_ptr<StartState>& start, tavrin::kovra::StreamEndedReason reason,
                                   const std::shared_ptr<logging::Logger>& logger);

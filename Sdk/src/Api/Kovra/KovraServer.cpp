@@ -579,28 +579,6 @@ void KovraServer::RunOperation(const char* name, const char* description, bool h
     }
 }
 
-void KovraServer::WhenResolvedAndInitialized(
-    const std::weak_ptr<KovraServer>& weakSelf, const std::shared_ptr<Initialization>& initialization,
-    std::function<void(const std::shared_ptr<KovraServer>&, RequestStatus)>&& fail,
-    std::function<void(const std::shared_ptr<KovraServer>&, const KovraEndpointResolutionResult&)>&& work) {
-    WhenEndpointResolved(initialization, [weakSelf, initialization, fail = std::move(fail),
-                                          work = std::move(work)](const KovraEndpointResolutionResult* resolution) {
-        const auto alive = weakSelf.lock();
-        if (!alive) {
-            return;
-        }
-        if (resolution == nullptr) {
-            fail(alive, RequestStatus::kCapacity);
-            return;
-        }
-        if (!alive->IsInitialized(initialization)) {
-            fail(alive, RequestStatus::kNotInitialized);
-            return;
-        }
-        work(alive, *resolution);
-    });
-}
-
 namespace {
 
 RequestStatus FromResolution(const KovraEndpointResolutionResult& result) {

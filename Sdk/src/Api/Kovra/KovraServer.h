@@ -59,6 +59,8 @@ class ColdObservableProperty;
 
 namespace kovra {
 
+class OperationRegistrations;
+
 // The streaming session behind the public session interface. Every public operation checks the session's
 // state on the caller's thread, hands its work to "Kovra-ApiDispatchQueue" and returns; the application's
 // callbacks run on "Kovra-CallbackDispatchQueue", once each. Everything one Initialize builds lives in one
@@ -173,12 +175,21 @@ private:
                       const OperationFailure& fail, OperationTask&& task);
     // Whether a started session has its protocol client; logs "Protocol instance is not set" when not.
     bool HasProtocol(const std::shared_ptr<Initialization>& initialization) const;
+    // The answer of a stream operation: on the callback dispatcher, once, kTimeout after the operation
+    // time-out; the first answer ends the operation's registrations.
+    template <typename Object>
+    using StreamAnswer = std::function<void(const std::shared_ptr<tavrin::kovra::Kovra>&, tavrin::common::RequestStatus,
+                                            const std::shared_ptr<Object>&)>;
+    template <typename Object>
+    StreamAnswer<Object> TimedStreamAnswer(const std::shared_ptr<Initialization>& initialization,
+                                           const std::shared_ptr<OperationRegistrations>& registrations,
+                                           const StreamAnswer<Object>& callback);
     // Runs work on the API dispatcher once endpoint discovery has ended, with the session alive and still
-    // initialised: fail gets kCapacity when the work cannot run there and kNotInitialized when the session
-    // was initialised anew; nothing runs once the session is gone.
-    static void WhenResolvedAndInitialized(
-        const std::weak_ptr<KovraServer>& weakSelf, const std::shared_ptr<Initialization>& initialization,
-        std::function<void(const std::shared_ptr<KovraServer>&, tavrin::common::RequestStatus)>&& fail,
+    // initialised: answers kNotStarted at once without a protocol client, kCapacity when the work cannot run
+    // there and kNotInitialized when the session was initialised anew; nothing runs once the session is gone.
+    template <typename Object>
+    void WhenResolvedAndInitialized(
+        const std::shared_ptr<Initialization>& initialization, const StreamAnswer<Object>& answer,
         std::function<void(const std::shared_ptr<KovraServer>&, const KovraEndpointResolutionResult&)>&& work);
 
     // Both Start calls: the credentials to the start task on the API dispatcher.

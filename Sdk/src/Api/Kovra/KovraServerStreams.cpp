@@ -205,6 +205,48 @@ std::shared_ptr<media::ILatencyMonitor::LatencyObservable> KovraServerRoundTripT
 
 }  // namespace
 
+template <typename Object>
+KovraServer::StreamAnswer<Object> KovraServer::TimedStreamAnswer(
+    const std::shared_ptr<Initialization>& initialization, const std::shared_ptr<OperationRegistrations>& registrations,
+    const StreamAnswer<Object>& callback) {
+    return OperationCallbacks::TimedOperationAnswer<Object>(
+        initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, shared_from_this(),
+        StreamAnswer<Object>([registrations, callback](const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
+                                                       RequestStatus status, const std::shared_ptr<Object>& object) {
+            if (registrations) {
+                registrations->End();
+            }
+            callback(kovra, status, object);
+        }));
+}
+
+template <typename Object>
+void KovraServer::WhenResolvedAndInitialized(
+    const std::shared_ptr<Initialization>& initialization, const StreamAnswer<Object>& answer,
+    std::function<void(const std::shared_ptr<KovraServer>&, const KovraEndpointResolutionResult&)>&& work) {
+    if (!initialization->protocol) {
+        answer(shared_from_this(), RequestStatus::kNotStarted, nullptr);
+        return;
+    }
+    const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
+    WhenEndpointResolved(initialization, [weakSelf, initialization, answer,
+                                          work = std::move(work)](const KovraEndpointResolutionResult* resolution) {
+        const auto alive = weakSelf.lock();
+        if (!alive) {
+            return;
+        }
+        if (resolution == nullptr) {
+            answer(alive, RequestStatus::kCapacity, nullptr);
+            return;
+        }
+        if (!alive->IsInitialized(initialization)) {
+            answer(alive, RequestStatus::kNotInitialized, nullptr);
+            return;
+        }
+        work(alive, *resolution);
+    });
+}
+
 std::unique_ptr<disposable::IDisposable> KovraServer::CreatePeerConnection(
     const std::shared_ptr<Initialization>& initialization, const std::shared_ptr<ApiDispatcher>& dispatcher,
     std::function<void(const std::shared_ptr<webrtc::IRtcPeerConnection>&)>&& onSuccess,
@@ -400,24 +442,12 @@ void KovraServer::Subscribe(const std::string& streamToken, const SubscribeCallb
 void KovraServer::SubscribeTask(const std::shared_ptr<Initialization>& initialization,
                                 const std::shared_ptr<StartState>& start, const std::string& streamToken,
                                 const SubscribeCallback& callback, const tavrin::kovra::SubscribeOptions& options) {
-    const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
     const auto registrations = std::make_shared<OperationRegistrations>();
-    const SubscribeCallback wrapped = OperationCallbacks::TimedOperationAnswer<tavrin::kovra::MediaStream>(
-        initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, self,
-        SubscribeCallback([registrations, callback](const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
-                                                    RequestStatus status,
-                                                    const std::shared_ptr<tavrin::kovra::MediaStream>& stream) {
-            registrations->End();
-            callback(kovra, status, stream);
-        }));
-    if (!initialization->protocol) {
-        wrapped(self, RequestStatus::kNotStarted, nullptr);
-        return;
-    }
+    const SubscribeCallback wrapped =
+        TimedStreamAnswer<tavrin::kovra::MediaStream>(initialization, registrations, callback);
     const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
-    WhenResolvedAndInitialized(
-        weakSelf, initialization,
-        [wrapped](const std::shared_ptr<KovraServer>& alive, RequestStatus status) { wrapped(alive, status, nullptr); },
+    WhenResolvedAndInitialized<tavrin::kovra::MediaStream>(
+        initialization, wrapped,
         [weakSelf, initialization, start, streamToken, options, wrapped, registrations](
             const std::shared_ptr<KovraServer>& alive, const KovraEndpointResolutionResult& resolution) {
             const auto roundTripTime = RoundTripTime(resolution);
@@ -702,24 +732,12 @@ void KovraServer::PublishTask(const std::shared_ptr<Initialization>& initializat
                               const std::shared_ptr<StartState>& start, const std::string& streamToken,
                               const std::shared_ptr<tavrin::kovra::MediaStream>& mediaStream,
                               const PublishCallback& callback, const std::vector<std::string>& tags) {
-    const std::shared_ptr<tavrin::kovra::Kovra> self = shared_from_this();
     const auto registrations = std::make_shared<OperationRegistrations>();
-    const PublishCallback wrapped = OperationCallbacks::TimedOperationAnswer<tavrin::kovra::Publisher>(
-        initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, self,
-        PublishCallback([registrations, callback](const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
-                                                  RequestStatus status,
-                                                  const std::shared_ptr<tavrin::kovra::Publisher>& publisher) {
-            registrations->End();
-            callback(kovra, status, publisher);
-        }));
-    if (!initialization->protocol) {
-        wrapped(self, RequestStatus::kNotStarted, nullptr);
-        return;
-    }
+    const PublishCallback wrapped =
+        TimedStreamAnswer<tavrin::kovra::Publisher>(initialization, registrations, callback);
     const std::weak_ptr<KovraServer> weakSelf = shared_from_this();
-    WhenResolvedAndInitialized(
-        weakSelf, initialization,
-        [wrapped](const std::shared_ptr<KovraServer>& alive, RequestStatus status) { wrapped(alive, status, nullptr); },
+    WhenResolvedAndInitialized<tavrin::kovra::Publisher>(
+        initialization, wrapped,
         [weakSelf, initialization, start, streamToken, mediaStream, tags, wrapped, registrations](
             const std::shared_ptr<KovraServer>& alive, const KovraEndpointResolutionResult& resolution) {
             const auto roundTripTime = RoundTripTime(resolution);
@@ -944,21 +962,13 @@ void KovraServer::RemotePublish(const std::string& streamToken, const std::strin
         "const std::vector<std::string> &)",
         static_cast<bool>(callback), OperationNeeds::kStarted,
         [self, callback](RequestStatus status) { callback(self, status, nullptr); },
-        [weakSelf, self, token, uri, callback, tags, options](const std::shared_ptr<KovraServer>&,
-                                                              const std::shared_ptr<Initialization>& initialization,
-                                                              const std::shared_ptr<StartState>& start) {
-            const PublishCallback wrapped = OperationCallbacks::TimedOperationAnswer<tavrin::kovra::Publisher>(
-                initialization->callbackDispatcher->GetDispatcher(), initialization->timerFactory, self, callback);
-            const auto client = initialization->protocol;
-            if (!client) {
-                wrapped(self, RequestStatus::kNotStarted, nullptr);
-                return;
-            }
-            WhenResolvedAndInitialized(
-                weakSelf, initialization,
-                [wrapped](const std::shared_ptr<KovraServer>& alive, RequestStatus status) {
-                    wrapped(alive, status, nullptr);
-                },
+        [weakSelf, token, uri, callback, tags, options](const std::shared_ptr<KovraServer>& server,
+                                                        const std::shared_ptr<Initialization>& initialization,
+                                                        const std::shared_ptr<StartState>& start) {
+            const PublishCallback wrapped =
+                server->TimedStreamAnswer<tavrin::kovra::Publisher>(initialization, nullptr, callback);
+            server->WhenResolvedAndInitialized<tavrin::kovra::Publisher>(
+                initialization, wrapped,
                 [weakSelf, initialization, start, token, uri, tags, options, wrapped](
                     const std::shared_ptr<KovraServer>& alive, const KovraEndpointResolutionResult& resolution) {
                     const auto& notifier = initialization->services.applicationStatusChangeNotifier;

@@ -296,6 +296,7 @@ void RoomService::ApplyRoomUpdate(const std::shared_ptr<tavrin::room::Room>& roo
         if (!self) {
             return;
         }
+        self->NoteDeliveringThread();
         if (status == api::protocol::RequestStatus::Ok) {
             TAVRIN_LOG(self->logger_, Debug) << "Updated room with ID [" << roomId << "]";
             callback(UpdateRequestStatus::kOk, "");

@@ -22,7 +22,9 @@
 #include <boost/none.hpp>
 
 #include <atomic>
+#include <future>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -117,7 +119,14 @@ protected:
         }
         const auto context =
             api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
-        const auto protocol = *context->GetProtocolRegistry()->TryGetProtocol(*session);
+        return NewRoomService(*context->GetProtocolRegistry()->TryGetProtocol(*session), id);
+    }
+
+    // Another room service over the same protocol client.
+    std::shared_ptr<RoomService> NewRoomService(const std::shared_ptr<api::protocol::IProtocol>& protocol,
+                                                const std::string& id) {
+        const auto context =
+            api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
         const auto& dispatchers = context->GetDispatcherFactory();
         const auto dispatcher = dispatchers->CreateWaitableDispatcher(
             dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
@@ -480,6 +489,65 @@ TEST_F(RoomServiceTest, RejoinsItsRoomWhenTheConnectionComesBack) {
     EXPECT_EQ(CountRequests("chat.JoinRoom"), joins + 1);
     EXPECT_EQ(service->GetObservableActiveRoom()->GetValue().get(), room.get()) << "the same room stays active";
     EXPECT_EQ(service->GetSelf()->GetSessionId(), service->GetProtocol()->GetSessionId());
+}
+
+TEST_F(RoomServiceTest, AFullServiceQueueAnswersRequestsWithCapacity) {
+    const auto service = NewRoomService();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    RoomAnswers blocked;
+    // The callback holds the service thread until the test lets it go.
+    service->LeaveRoom([&blocked, released](const std::shared_ptr<tavrin::room::RoomService>&, const RequestStatus& s) {
+        released.wait();
+        blocked.Status()(nullptr, s);
+    });
+    RoomAnswers answers;
+    for (int i = 0; i < 12; ++i) {
+        service->LeaveRoom(answers.Status());
+    }
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return answers.Count() >= 1; }));
+    EXPECT_EQ(answers.Wait(1).status, RequestStatus::kCapacity);
+    release.set_value();
+    EXPECT_EQ(blocked.Wait().status, RequestStatus::kOk);
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return answers.Count() == 12; }));
+    size_t refused = 0;
+    for (size_t i = 1; i <= 12; ++i) {
+        refused += answers.Wait(i).status == RequestStatus::kCapacity ? 1 : 0;
+    }
+    EXPECT_GE(refused, 2u);
+    EXPECT_LE(refused, 3u);
+}
+
+TEST_F(RoomServiceTest, AThrowingCommitCallbackLetsTheNextUpdateRun) {
+    const auto service = NewRoomService();
+    RoomAnswers answers;
+    service->GetSelf()->CommitChanges(
+        [](const RequestStatus&, const std::string&) { throw std::runtime_error("boom"); });
+    service->GetSelf()->CommitChanges(answers.Commit());
+    EXPECT_EQ(answers.Wait().status, RequestStatus::kOk);
+}
+
+TEST_F(RoomServiceTest, DestroyedOnTheProtocolThreadItLeavesWithoutWaiting) {
+    auto service = NewRoomService();
+    const auto room = CreateAndJoin(service, UniqueAlias());
+    ASSERT_TRUE(room);
+    const auto other = NewRoomService(service->GetProtocol(), "other");
+    services_.clear();
+    const size_t leaves = CountRequests("chat.LeaveRoom");
+    std::atomic<bool> answered{false};
+    const auto weak = std::weak_ptr<RoomService>(service);
+    // The room update's answer runs on the thread that delivers the protocol client's answers; the last
+    // outside reference to the service goes there, and the service with the handler's own.
+    room->CommitChanges([&service, &answered](const RequestStatus&, const std::string&) {
+        service.reset();
+        answered = true;
+    });
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return answered.load() && weak.expired(); }));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("chat.LeaveRoom") == leaves + 1; }));
+    // The delivering thread is free again: another service's answer on it comes well within 8 s.
+    RoomAnswers info;
+    other->GetRoomInfo(room->GetRoomId(), "", info.Room());
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return info.Count() == 1; }, std::chrono::seconds(4)));
 }
 
 }  // namespace

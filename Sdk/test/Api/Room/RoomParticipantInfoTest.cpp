@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -56,6 +57,8 @@ protected:
     void NextPoll(size_t polls, std::chrono::milliseconds delay) {
         ASSERT_TRUE(tavrin::test::WaitUntil([&] { return timers_->GetCreatedTimerCount() >= 2 * polls; }));
         EXPECT_EQ(timers_->GetCreatedTimers().back().first, std::chrono::microseconds(delay));
+        // A timer is started just after it is made; the clock moves once it surely is.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         timers_->AdvanceBy(delay);
     }
 
@@ -107,6 +110,7 @@ TEST_F(RoomParticipantInfoTest, FailuresBackOffAndPastTheToleranceErrorWithTheLa
     }
 
     clock_->Advance(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     timers_->AdvanceBy(std::chrono::milliseconds(16000));
     ASSERT_TRUE(tavrin::test::WaitUntil([&] {
         std::lock_guard<std::mutex> lock(mutex);

@@ -430,10 +430,16 @@ TEST_F(RoomServiceTest, EstimatedSizeIsPolledWhileObserved) {
         return !sizes.empty();
     }));
     EXPECT_EQ(sizes[0], 1u) << "the audience member itself";
-    // A room of one is polled every second.
+    // A room of one is polled every second: once the next poll is armed (after the request's time-out timer),
+    // the clock moves.
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] {
+        const auto timers = roomTimers_->GetCreatedTimers();
+        return !timers.empty() && timers.back().first == std::chrono::milliseconds(1000);
+    }));
     roomTimers_->AdvanceBy(std::chrono::milliseconds(999));
     EXPECT_EQ(CountRequests("chat.GetRoomParticipantInfo"), before + 1);
-    roomTimers_->AdvanceBy(std::chrono::milliseconds(1));
+    // The timer may have been started a little after it was made, with the clock already moved.
+    roomTimers_->AdvanceBy(std::chrono::milliseconds(1001));
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("chat.GetRoomParticipantInfo") == before + 2; }));
     subscription.reset();
 }

@@ -20,9 +20,25 @@ public:
     explicit FakeRoom(std::string roomId) : roomId_(std::move(roomId)) {}
 
     const std::string& GetRoomId() const override { return roomId_; }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableAlias() const override { return text_; }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableName() const override { return text_; }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableDescription() const override { return text_; }
+    std::shared_ptr<tavrin::common::Observable<tavrin::room::RoomType>> GetObservableType() const override {
+        return nullptr;
+    }
+    std::shared_ptr<tavrin::common::Observable<Members>> GetObservableMembers() const override { return nullptr; }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableBridgeId() const override { return text_; }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservablePin() const override { return text_; }
+    std::shared_ptr<tavrin::common::Observable<unsigned long>> GetObservableEstimatedSize() const override {
+        return nullptr;
+    }
+    void CommitChanges(const CommitCallback&) override {}
+    void Reload() override {}
 
 private:
     const std::string roomId_;
+    const std::shared_ptr<api::common::HotObservableProperty<std::string>> text_ =
+        api::common::HotObservableProperty<std::string>::CreateHotObservableProperty("");
 };
 
 using ActiveRoomProperty = api::common::HotObservableProperty<std::shared_ptr<tavrin::room::Room>>;

@@ -8,6 +8,7 @@
 
 #include <boost/optional.hpp>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct MemberUpdateData {
     boost::optional<tavrin::room::MemberState> State;
     api::common::SystemTimePoint LastUpdate{};
 };
+
+std::ostream& operator<<(std::ostream& stream, const MemberUpdateData& data);
 
 }  // namespace room
 }  // namespace api

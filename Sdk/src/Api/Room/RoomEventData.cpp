@@ -7,11 +7,21 @@ namespace tavrin {
 namespace sdk {
 namespace api {
 namespace room {
+namespace {
+
+constexpr size_t kRoomEventPrintedMembers = 10;
+
+}  // namespace
 
 std::ostream& operator<<(std::ostream& stream, const RoomEventData& data) {
     stream << "RoomEventData[SessionId=" << data.SessionId << ", RoomId=" << data.RoomId
-           << ", EventType=" << data.EventType << ", Members#=" << data.Members.size()
-           << ", Members=" << logging::MakeStreamableCollection(data.Members) << ", Room=";
+           << ", EventType=" << data.EventType << ", Members#=" << data.Members.size() << ", Members=";
+    // At most the first ten members: an event may list a whole room.
+    logging::CollectionSeparator separator("", ", ");
+    for (size_t i = 0; i < data.Members.size() && i < kRoomEventPrintedMembers; ++i) {
+        stream << separator << data.Members[i];
+    }
+    stream << ", Room=";
     if (data.Room) {
         stream << *data.Room;
     } else {

@@ -11,7 +11,7 @@ namespace sdk {
 namespace api {
 namespace room {
 
-// One stream of a room member.
+// One stream of a room member. Its printer writes the values of token parameters in the URI as "***".
 struct StreamData {
     tavrin::room::StreamType Type = tavrin::room::StreamType::User;
     std::string Uri;

@@ -1,0 +1,176 @@
+#include "Api/Room/Member.h"
+
+#include "Api/Room/RoomService.h"
+#include "Api/Room/Stream.h"
+
+#include "Common/Logging/CollectionSeparator.h"
+
+#include <chrono>
+#include <limits>
+#include <thread>
+
+namespace tavrin {
+namespace room {
+
+bool operator==(const std::shared_ptr<Member>& left, const std::shared_ptr<Member>& right) {
+    if (left.get() == right.get()) {
+        return true;
+    }
+    if (!left || !right) {
+        return false;
+    }
+    return left->GetSessionId() == right->GetSessionId();
+}
+
+std::ostream& operator<<(std::ostream& stream, const Member& member) {
+    stream << "Member[SessionId=" << member.GetSessionId() << ", State=" << member.GetObservableState()->GetValue()
+           << ", ScreenName=" << member.GetObservableScreenName()->GetValue()
+           << ", Role=" << member.GetObservableRole()->GetValue() << ", LastUpdate="
+           << std::chrono::duration_cast<std::chrono::milliseconds>(
+                  member.GetObservableLastUpdate()->GetValue().time_since_epoch())
+                  .count()
+           << "ms, Streams=";
+    logging::CollectionSeparator separator("", ", ");
+    for (const auto& item : member.GetObservableStreams()->GetValue()) {
+        stream << separator << sdk::api::room::Stream::GetCurrentState(item);
+    }
+    return stream << "]";
+}
+
+}  // namespace room
+
+namespace sdk {
+namespace api {
+namespace room {
+
+// Spins at once the first time, then with a sleep of a microsecond between tries.
+class Member::SessionIdLock {
+public:
+    explicit SessionIdLock(std::atomic_flag& flag) : flag_(flag) {
+        bool first = true;
+        while (flag_.test_and_set(std::memory_order_acquire)) {
+            if (!first) {
+                std::this_thread::sleep_for(std::chrono::microseconds(1));
+            }
+            first = false;
+        }
+    }
+    ~SessionIdLock() { flag_.clear(std::memory_order_release); }
+    SessionIdLock(const SessionIdLock&) = delete;
+    SessionIdLock& operator=(const SessionIdLock&) = delete;
+
+private:
+    std::atomic_flag& flag_;
+};
+
+std::shared_ptr<Member> Member::CreateMember(
+    const MemberData& data, const std::weak_ptr<RoomService>& roomService,
+    const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory) {
+    return std::make_shared<Member>(roomService, observablePropertyFactory, data);
+}
+
+Member::Member(const std::weak_ptr<RoomService>& roomService,
+               const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
+               const MemberData& data)
+    : roomService_(roomService),
+      observablePropertyFactory_(observablePropertyFactory),
+      state_(Property<tavrin::room::MemberState>::CreateHotObservableProperty(data.State)),
+      screenName_(Property<std::string>::CreateHotObservableProperty(data.ScreenName)),
+      role_(Property<tavrin::room::MemberRole>::CreateHotObservableProperty(data.Role)),
+      streams_(Property<Streams>::CreateHotObservableProperty([&] {
+          Streams streams;
+          streams.reserve(data.Streams.size());
+          for (const auto& stream : data.Streams) {
+              streams.push_back(CreateStream(stream));
+          }
+          return streams;
+      }())),
+      lastUpdate_(Property<TimePoint>::CreateHotObservableProperty(data.LastUpdate)),
+      sessionId_(data.SessionId) {}
+
+MemberData Member::GetCurrentState(const std::shared_ptr<const tavrin::room::Member>& member) {
+    MemberData data;
+    if (!member) {
+        data.Role = tavrin::room::MemberRole::Audience;
+        data.State = tavrin::room::MemberState::Offline;
+        data.LastUpdate = api::common::SystemTimePoint::min();
+        return data;
+    }
+    const Streams streams = member->GetObservableStreams()->GetValue();
+    data.Streams.reserve(streams.size());
+    for (const auto& stream : streams) {
+        data.Streams.push_back(Stream::GetCurrentState(stream));
+    }
+    data.SessionId = member->GetSessionId();
+    data.ScreenName = member->GetObservableScreenName()->GetValue();
+    data.Role = member->GetObservableRole()->GetValue();
+    data.State = member->GetObservableState()->GetValue();
+    data.LastUpdate = member->GetObservableLastUpdate()->GetValue();
+    return data;
+}
+
+std::string Member::GetSessionId() const {
+    SessionIdLock lock(sessionIdLock_);
+    return sessionId_;
+}
+
+void Member::SetSessionId(const std::string& sessionId) {
+    SessionIdLock lock(sessionIdLock_);
+    sessionId_ = sessionId;
+}
+
+void Member::CommitChanges(const CommitCallback& callback) {
+    if (const auto roomService = roomService_.lock()) {
+        roomService->UpdateMember(shared_from_this(), callback);
+        return;
+    }
+    callback(tavrin::common::RequestStatus::kGone, "");
+}
+
+void Member::Reload() {
+    if (const auto roomService = roomService_.lock()) {
+        roomService->RevertMemberChanges(shared_from_this());
+    }
+}
+
+void Member::Update(const MemberUpdateData& update) {
+    receivedServerUpdate_.store(true, std::memory_order_release);
+    if (update.State) {
+        state_->SetValue(*update.State);
+    }
+    if (update.ScreenName) {
+        screenName_->SetValue(*update.ScreenName);
+    }
+    if (update.Role) {
+        role_->SetValue(*update.Role);
+    }
+    lastUpdate_->SetValue(update.LastUpdate);
+    if (!update.UpdateStreams) {
+        return;
+    }
+    const Streams current = streams_->GetValue();
+    Streams next;
+    next.reserve(update.Streams.size());
+    for (size_t i = 0; i < update.Streams.size(); ++i) {
+        const StreamData& data = update.Streams[i];
+        // Only the SDK's own streams can be kept: their track states are set in place.
+        const auto kept = i < current.size() ? std::dynamic_pointer_cast<Stream>(current[i]) : nullptr;
+        if (kept && kept->GetStreamUri() == data.Uri && kept->GetStreamType() == data.Type) {
+            kept->GetAudioStateProperty()->SetValue(data.AudioState);
+            kept->GetVideoStateProperty()->SetValue(data.VideoState);
+            next.push_back(kept);
+        } else {
+            next.push_back(CreateStream(data));
+        }
+    }
+    streams_->SetValue(next);
+}
+
+std::shared_ptr<tavrin::room::Stream> Member::CreateStream(const StreamData& data) const {
+    return std::make_shared<Stream>(data.Uri, data.Type, data.AudioState, data.VideoState, observablePropertyFactory_);
+}
+
+}  // namespace room
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Api/Room/MemberData.h"
+#include "Api/Room/MemberUpdateData.h"
+
+#include "Sdk/Api/Common/HotObservableProperty.h"
+#include "Sdk/Api/Common/ObservablePropertyFactory.h"
+#include "Sdk/Room/Member.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace room {
+
+class RoomService;
+
+// A room member built from backend records and kept current by member updates. It holds its room service
+// weakly: once the service is gone it works as a local object, CommitChanges answers 410 and Reload does
+// nothing. Any thread may use it; its properties guard themselves.
+class Member : public tavrin::room::Member, public std::enable_shared_from_this<Member> {
+public:
+    template <typename T>
+    using Property = api::common::HotObservableProperty<T>;
+
+    static std::shared_ptr<Member> CreateMember(
+        const MemberData& data, const std::weak_ptr<RoomService>& roomService,
+        const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory);
+    // A snapshot through the public interface; a null member gives an Audience member, Offline, without id.
+    static MemberData GetCurrentState(const std::shared_ptr<const tavrin::room::Member>& member);
+
+    Member(const std::weak_ptr<RoomService>& roomService,
+           const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
+           const MemberData& data);
+    Member(const Member&) = delete;
+    Member& operator=(const Member&) = delete;
+
+    std::string GetSessionId() const override;
+    std::shared_ptr<tavrin::common::Observable<tavrin::room::MemberState>> GetObservableState() const override {
+        return state_;
+    }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableScreenName() const override {
+        return screenName_;
+    }
+    std::shared_ptr<tavrin::common::Observable<tavrin::room::MemberRole>> GetObservableRole() const override {
+        return role_;
+    }
+    std::shared_ptr<tavrin::common::Observable<Streams>> GetObservableStreams() const override { return streams_; }
+    std::shared_ptr<tavrin::common::Observable<TimePoint>> GetObservableLastUpdate() const override {
+        return lastUpdate_;
+    }
+    void CommitChanges(const CommitCallback& callback) override;
+    void Reload() override;
+
+    // Applies the present fields of the update; never changes the session id.
+    void Update(const MemberUpdateData& update);
+    // Only the room service replaces the id, on its own members, after a reconnection.
+    void SetSessionId(const std::string& sessionId);
+    // Whether any update was applied since creation.
+    bool HasReceivedServerUpdate() const { return receivedServerUpdate_.load(std::memory_order_acquire); }
+
+private:
+    class SessionIdLock;
+
+    std::shared_ptr<tavrin::room::Stream> CreateStream(const StreamData& data) const;
+
+    // Passed in.
+    const std::weak_ptr<RoomService> roomService_;
+    const std::shared_ptr<const api::common::ObservablePropertyFactory> observablePropertyFactory_;
+
+    // Created here.
+    const std::shared_ptr<Property<tavrin::room::MemberState>> state_;
+    const std::shared_ptr<Property<std::string>> screenName_;
+    const std::shared_ptr<Property<tavrin::room::MemberRole>> role_;
+    const std::shared_ptr<Property<Streams>> streams_;
+    const std::shared_ptr<Property<TimePoint>> lastUpdate_;
+
+    // State: the id under a spin lock, since the service replaces it while other threads read it.
+    mutable std::atomic_flag sessionIdLock_ = ATOMIC_FLAG_INIT;
+    std::string sessionId_;
+    std::atomic<bool> receivedServerUpdate_{false};
+};
+
+}  // namespace room
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

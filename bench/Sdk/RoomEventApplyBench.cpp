@@ -1,0 +1,207 @@
+// Applying a pushed room event of 1,000 members to the room service's two rooms, one member's event in
+// such a room, and one commit of the self member there, against decoding the same event (the decoding
+// benchmarks of this binary). The service runs over a protocol client that answers at once, so each
+// iteration is the service thread's own work.
+#include "../../Sdk/test/Chat/FakeProtocol.h"
+
+#include "Api/Protocol/ChatUtilities.h"
+#include "Api/Room/RoomParticipantInfoObservableFactory.h"
+#include "Api/Room/RoomService.h"
+#include "Api/SdkContextProvider.h"
+
+#include "Sdk/Room/Room.h"
+
+#include "Common/Logging/ChannelLevelFilter.h"
+#include "Common/Logging/Logger.h"
+#include "Common/Threading/IDispatcherFactory.h"
+#include "Peer/CommonObjectFactory.h"
+#include "Support/AllocationCounter.h"
+
+#include "chat.pb.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/log/core/core.hpp>
+#include <boost/none.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tavrin::sdk::api::room::MemberData;
+using tavrin::sdk::api::room::RoomEventData;
+using RoomEventListener = tavrin::sdk::api::protocol::IProtocol::RoomEventHandler::InternalDelegateType;
+
+constexpr int kRoomApplyMembers = 1000;
+constexpr const char* kRoomApplyRoomId = "room-00000000000000000001";
+constexpr const char* kRoomApplySelf = "session-0000000001";
+
+// The same event as the decoding benchmarks decode.
+RoomEventData RoomApplyEvent() {
+    ::chat::RoomEvent event;
+    event.set_sessionid(kRoomApplySelf);
+    event.set_roomid(kRoomApplyRoomId);
+    event.set_eventtype(::chat::MemberUpdated);
+    for (int i = 0; i < kRoomApplyMembers; ++i) {
+        auto* member = event.add_members();
+        member->set_sessionid("session-" + std::to_string(1000000 + i));
+        member->set_screenname("Member number " + std::to_string(i));
+        member->set_role(i % 10 == 0 ? ::roomapi::Presenter : ::roomapi::Audience);
+        member->set_state(::roomapi::Active);
+        member->set_lastupdate(1700000000000 + i);
+        for (int s = 0; s < 2; ++s) {
+            auto* stream = member->add_streams();
+            stream->set_type(s == 0 ? ::roomapi::User : ::roomapi::Presentation);
+            stream->set_uri("tavrin://cluster.example/stream-" + std::to_string(i) + "-" + std::to_string(s));
+            stream->set_audiostate(::roomapi::TrackEnabled);
+            stream->set_videostate(::roomapi::TrackDisabled);
+        }
+    }
+    auto* room = event.mutable_room();
+    room->set_roomid(kRoomApplyRoomId);
+    room->set_name("Town hall");
+    room->set_type(::roomapi::TownHall);
+    event.set_timestamp(1700000000000);
+    return tavrin::sdk::api::protocol::ChatUtilities::Convert(std::move(event));
+}
+
+// Answers joins with the event's members (at older times) and member updates with success, at once.
+class RoomApplyProtocol : public tavrin::sdk::test::FakeProtocol {
+public:
+    explicit RoomApplyProtocol(std::vector<MemberData> members) : members_(std::move(members)) {}
+
+    std::string GetSessionId() const override { return kRoomApplySelf; }
+    std::unique_ptr<tavrin::disposable::IDisposable> RegisterRoomEventHandler(
+        const RoomEventHandler::InternalDelegateType& listener) const override {
+        listener_ = listener;
+        return nullptr;
+    }
+    void JoinRoom(const boost::optional<std::string>&, const boost::optional<std::string>&, const MemberData& self,
+                  const std::vector<std::string>&,
+                  const tavrin::sdk::api::protocol::JoinGetInfoRoomCallback& callback) override {
+        tavrin::sdk::api::protocol::JoinGetInfoRoomReponseData answer;
+        answer.room = tavrin::sdk::api::room::RoomData(std::string(kRoomApplyRoomId), boost::none, "Town hall", "",
+                                                       tavrin::room::RoomType::TownHall, {}, boost::none, boost::none);
+        answer.members = members_;
+        MemberData joined = self;
+        joined.Role = tavrin::room::MemberRole::Participant;
+        answer.members.push_back(joined);
+        answer.self = joined;
+        callback(tavrin::sdk::api::protocol::RequestStatus::Ok, "ok", answer);
+    }
+    void UpdateMember(const tavrin::sdk::api::room::MemberUpdateData& update, const boost::optional<std::string>&,
+                      const std::vector<std::string>&,
+                      const tavrin::sdk::api::protocol::UpdateMemberCallback& callback) override {
+        callback(tavrin::sdk::api::protocol::RequestStatus::Ok, "ok", update.LastUpdate);
+    }
+
+    const RoomEventListener& GetListener() const { return listener_; }
+
+private:
+    const std::vector<MemberData> members_;
+    mutable RoomEventListener listener_;
+};
+
+// A room service joined to a room of 1,000 members.
+struct RoomApplySetup {
+    RoomApplySetup() : event(RoomApplyEvent()) {
+        boost::log::core::get()->set_logging_enabled(false);
+        std::vector<MemberData> members = event.Members;
+        for (auto& member : members) {
+            member.LastUpdate -= std::chrono::hours(24);
+        }
+        protocol = std::make_shared<RoomApplyProtocol>(members);
+        context = tavrin::sdk::api::SdkContextProvider::instance_->GetOrCreateContext(
+            tavrin::sdk::api::SdkContext::Options::kDefault, nullptr);
+        // As an application runs: Info and above, so the Debug lines that list whole rooms are not made.
+        tavrin::logging::ChannelLevelFilter::Install({}, tavrin::logging::LogLevel::Info);
+        const auto& dispatchers = context->GetDispatcherFactory();
+        dispatcher = dispatchers->CreateWaitableDispatcher(
+            dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
+                10, "RoomService:bench", tavrin::threading::ProducerConsumerOverflowPolicy::Fail, false)));
+        const auto logger = std::make_shared<tavrin::logging::Logger>("", boost::none, false);
+        const auto participantInfo = std::make_shared<tavrin::sdk::api::room::RoomParticipantInfoObservableFactory>(
+            protocol, context->GetTimerFactory(), context->GetCommonObjectFactory()->timeProvider_,
+            context->GetObservableFactory(), context->GetDisposableFactory(), dispatchers, logger);
+        service = tavrin::sdk::api::room::RoomService::CreateRoomService(protocol, dispatcher, participantInfo, context,
+                                                                         logger);
+        OnServiceThread(
+            [this] { service->JoinRoom(kRoomApplyRoomId, "", [](const auto&, const auto&, const auto&) {}); });
+    }
+
+    ~RoomApplySetup() {
+        service.reset();
+        dispatcher.reset();
+        context.reset();
+        tavrin::logging::ChannelLevelFilter::Uninstall();
+    }
+
+    void OnServiceThread(std::function<void()>&& work) { dispatcher->Dispatch<void>(std::move(work), "bench")->Get(); }
+
+    // Every member of the event newer by a millisecond, with the other of two names.
+    static void Advance(RoomEventData* data, int64_t round) {
+        for (auto& member : data->Members) {
+            member.LastUpdate += std::chrono::milliseconds(1);
+            member.ScreenName = (round % 2 == 0 ? "Renamed " : "Member ") + member.SessionId;
+        }
+    }
+
+    RoomEventData event;
+    std::shared_ptr<RoomApplyProtocol> protocol;
+    std::shared_ptr<tavrin::sdk::api::SdkContext> context;
+    std::shared_ptr<tavrin::sdk::api::room::RoomService::Dispatcher> dispatcher;
+    std::shared_ptr<tavrin::sdk::api::room::RoomService> service;
+};
+
+void BM_RoomEvent1000Members_Applied(benchmark::State& state) {
+    RoomApplySetup setup;
+    const tavrin::bench::AllocationScope allocations(state);
+    int64_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RoomApplySetup::Advance(&setup.event, ++round);
+        state.ResumeTiming();
+        setup.OnServiceThread([&setup] { setup.protocol->GetListener()(*setup.protocol, setup.event); });
+    }
+    const auto room = setup.service->GetObservableActiveRoom()->GetValue();
+    if (!room || room->GetObservableMembers()->GetValue().size() != kRoomApplyMembers + 1) {
+        state.SkipWithError("the event did not reach the room");
+    }
+}
+BENCHMARK(BM_RoomEvent1000Members_Applied)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RoomEventOneMemberIn1000_Applied(benchmark::State& state) {
+    RoomApplySetup setup;
+    RoomEventData one = setup.event;
+    one.Members.resize(1);
+    const tavrin::bench::AllocationScope allocations(state);
+    int64_t round = 0;
+    for (auto _ : state) {
+        RoomApplySetup::Advance(&one, ++round);
+        setup.OnServiceThread([&setup, &one] { setup.protocol->GetListener()(*setup.protocol, one); });
+    }
+}
+BENCHMARK(BM_RoomEventOneMemberIn1000_Applied)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_SelfMemberCommitIn1000_Applied(benchmark::State& state) {
+    RoomApplySetup setup;
+    const auto self = setup.service->GetSelf();
+    const tavrin::bench::AllocationScope allocations(state);
+    int64_t round = 0;
+    for (auto _ : state) {
+        const std::string name = (++round % 2 == 0) ? "Renamed" : "Member";
+        bool done = false;
+        setup.OnServiceThread([&] {
+            self->GetObservableScreenName()->SetValue(name);
+            self->CommitChanges([&done](const tavrin::common::RequestStatus&, const std::string&) { done = true; });
+        });
+        if (!done) {
+            state.SkipWithError("the commit did not complete on the service thread");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SelfMemberCommitIn1000_Applied)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/path.hpp>
+#include <boost/optional/optional_io.hpp>
 
 #include <chrono>
 #include <functional>

@@ -185,6 +185,7 @@ public:
         if (!request) {
             return false;
         }
+        MarkAnswered(request);
         request->subscriber->OnNext(ChunkFor(index));
         request->subscriber->OnCompleted();
         return true;
@@ -194,8 +195,14 @@ public:
         if (!request) {
             return false;
         }
+        MarkAnswered(request);
         request->subscriber->OnError(status);
         return true;
+    }
+
+    void MarkAnswered(const std::shared_ptr<Request>& request) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        request->disposed = true;
     }
 
     std::set<uint64_t> synchronousIndices;

@@ -104,9 +104,9 @@ public:
             std::lock_guard<std::mutex> lock(lastChunkIndexMutex_);
             lastIndex = lastChunkIndexRetrieved_;
         }
-        *stream << "ChunkFlingingJob[this=" << static_cast<const void*>(this) << ", keepFlinging=" << keepFlinging_.load()
-                << ", pauseFlinging=" << pauseFlinging_.load()
-                << ", deferredChunkRetrieval=" << deferredChunkRetrieval_.load() << ", lastChunkIndexRetrieved=";
+        *stream << "ChunkFlingingJob[this=" << static_cast<const void*>(this) << ", keepFlinging=" << (keepFlinging_.load() ? 1 : 0)
+                << ", pauseFlinging=" << (pauseFlinging_.load() ? 1 : 0)
+                << ", deferredChunkRetrieval=" << (deferredChunkRetrieval_.load() ? 1 : 0) << ", lastChunkIndexRetrieved=";
         if (lastIndex) {
             *stream << *lastIndex;
         } else {
@@ -286,7 +286,7 @@ private:
         AddToTotal(chunk->GetDuration());
         const bool isLastChunk = GetCurrentManifest()->chunkIndexRange.second == index;
         TAVRIN_LOG(logger_, Debug) << *this << ": retrieved chunk index [" << index << "] in ["
-                                   << retrievalDuration.count() << "us]. Is last chunk [" << isLastChunk << "]";
+                                   << retrievalDuration.count() << "us]. Is last chunk [" << (isLastChunk ? 1 : 0) << "]";
         subscriber_->OnNext(ChunkWithInfo{chunk, retrievalDuration, isLastChunk});
         {
             std::lock_guard<std::mutex> lock(lastChunkIndexMutex_);

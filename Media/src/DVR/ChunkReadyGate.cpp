@@ -169,7 +169,7 @@ std::shared_ptr<observable::IObservable<bool, MediaStatus>> ChunkReadyGate::GetI
 }
 
 void ChunkReadyGate::Print(std::ostream* stream) const {
-    *stream << "ChunkReadyGate[this=" << static_cast<const void*>(this) << ", isReady=" << isReady_.load()
+    *stream << "ChunkReadyGate[this=" << static_cast<const void*>(this) << ", isReady=" << (isReady_.load() ? 1 : 0)
             << ", minimumChunkRetrievalRateForReady=";
     if (minimumChunkRetrievalRateForReady_) {
         *stream << *minimumChunkRetrievalRateForReady_;

@@ -114,8 +114,8 @@ void DvrConfiguration::Print(std::ostream* stream) const {
     }
     *stream << ", minimumChunkQueueSizeToTriggerRefetching=" << minimumChunkQueueSizeToTriggerRefetching.count() << "us"
             << ", minimumChunkQueueSizeToContinueRefetching=" << minimumChunkQueueSizeToContinueRefetching.count()
-            << "us, refetchingEnabled=" << refetchingEnabled
-            << ", supportPlaybackWhileBackgrounded=" << supportPlaybackWhileBackgrounded
+            << "us, refetchingEnabled=" << (refetchingEnabled ? 1 : 0)
+            << ", supportPlaybackWhileBackgrounded=" << (supportPlaybackWhileBackgrounded ? 1 : 0)
             << ", hardwareAcceleratedDecodingMode=";
     DvrConfigurationPrintDecodingMode(stream, hardwareAcceleratedDecodingMode);
     *stream << "]";

@@ -4,6 +4,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
+#include "Common/Threading/IDispatcher.h"
 #include "Media/DVR/ChunkServerManifest.h"
 #include "Media/DVR/IChunkServer.h"
 #include "Media/DVR/ILocalFileChunk.h"
@@ -214,6 +215,55 @@ private:
     mutable std::mutex mutex_;
     mutable std::vector<std::shared_ptr<Request>> requests_;
     std::shared_ptr<const ChunkServerManifest> manifest_;
+};
+
+// A dispatcher whose work waits until the test runs it; every Dispatch is queued, as on the
+// refetcher's producer-consumer dispatcher.
+class ChunkMachineryManualDispatcher final : public threading::IDispatcher {
+public:
+    void Dispatch(std::function<void()>&& work, const char* description) override {
+        Post(std::move(work), description);
+    }
+    void Post(std::function<void()>&& work, const char* description) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(work));
+        descriptions_.push_back(description);
+    }
+    bool RunningInThisThread() const override { return running_; }
+    bool IsThreadSafe() const override { return true; }
+    const void* GetDispatcherId() const override { return this; }
+    const void* GetUnderlyingDispatcherId() const override { return this; }
+    void Print(std::ostream* stream) const override { *stream << "ChunkMachineryManualDispatcher"; }
+
+    // Runs queued work, including work queued meanwhile, until none is left.
+    size_t RunAll() {
+        size_t count = 0;
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (queue_.empty()) {
+                    return count;
+                }
+                work = std::move(queue_.front());
+                queue_.erase(queue_.begin());
+            }
+            running_ = true;
+            work();
+            running_ = false;
+            ++count;
+        }
+    }
+    std::vector<std::string> Descriptions() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return descriptions_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::function<void()>> queue_;
+    std::vector<std::string> descriptions_;
+    bool running_ = false;
 };
 
 }  // namespace test

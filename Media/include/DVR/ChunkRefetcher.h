@@ -39,8 +39,9 @@ public:
         std::chrono::microseconds offsetFromQueueHead;
     };
     using ChunkServerObservable = observable::IObservable<std::shared_ptr<IChunkServer>, MediaStatus>;
-    using ShouldRefetchChunk = std::function<bool(const std::shared_ptr<const ChunkServerManifest>&,
-                                                  const std::shared_ptr<const IChunk>&, const std::chrono::microseconds&)>;
+    using ShouldRefetchChunk =
+        std::function<bool(const std::shared_ptr<const ChunkServerManifest>&, const std::shared_ptr<const IChunk>&,
+                           const std::chrono::microseconds&)>;
     using SelectChunkToRefetchNext =
         std::function<boost::optional<size_t>(const std::vector<ChunkWithOffsetFromQueueHead>&)>;
     using StateObservable = observable::IObservable<bool, MediaStatus>;

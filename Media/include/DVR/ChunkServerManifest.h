@@ -20,12 +20,10 @@ namespace dvr {
 // manifest read from a server may hold fewer: the lookups below then answer 0 for the missing ones).
 class ChunkServerManifest final : public system::IPrintable {
 public:
-    ChunkServerManifest(std::vector<pipeline::MediaType> mediaTypes,
-                        std::pair<uint64_t, uint64_t> chunkIndexRange,
+    ChunkServerManifest(std::vector<pipeline::MediaType> mediaTypes, std::pair<uint64_t, uint64_t> chunkIndexRange,
                         boost::optional<std::vector<std::chrono::microseconds>> chunkDurations,
                         boost::optional<boost::posix_time::ptime> startUniversalTime,
-                        boost::optional<uint64_t> averageBandwidth,
-                        boost::optional<double> frameRate,
+                        boost::optional<uint64_t> averageBandwidth, boost::optional<double> frameRate,
                         boost::optional<uint64_t> resolution);
 
     void Print(std::ostream* stream) const override;

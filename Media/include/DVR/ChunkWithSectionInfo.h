@@ -16,7 +16,8 @@ namespace dvr {
 
 // A chunk as a DVR section hands it to the chunk queue.
 struct ChunkWithSectionInfo {
-    using SectionDurationObservable = observable::IObservable<boost::optional<std::chrono::microseconds>, std::exception>;
+    using SectionDurationObservable =
+        observable::IObservable<boost::optional<std::chrono::microseconds>, std::exception>;
 
     ChunkWithInfo chunkWithInfo;
     boost::posix_time::ptime sectionStartTime;

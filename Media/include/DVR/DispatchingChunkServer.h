@@ -11,8 +11,7 @@ namespace dvr {
 
 // Subscribes to another chunk server on a dispatcher and delivers all its events there, in order.
 // retrieveChunkWhenReady still runs on the wrapped server's thread.
-class DispatchingChunkServer final : public IChunkServer,
-                                     public std::enable_shared_from_this<DispatchingChunkServer> {
+class DispatchingChunkServer final : public IChunkServer, public std::enable_shared_from_this<DispatchingChunkServer> {
 public:
     DispatchingChunkServer(const std::shared_ptr<IChunkServer>& chunkServer,
                            const std::shared_ptr<threading::IDispatcher>& dispatcher);

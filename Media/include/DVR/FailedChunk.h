@@ -10,11 +10,8 @@ namespace dvr {
 // tells how much media time the missing chunk covers and where it lies.
 class FailedChunk final : public IChunk {
 public:
-    FailedChunk(std::chrono::microseconds duration,
-                uint64_t index,
-                std::chrono::microseconds offsetToStart,
-                const std::shared_ptr<const ChunkServerManifest>& manifest,
-                MediaStatus status);
+    FailedChunk(std::chrono::microseconds duration, uint64_t index, std::chrono::microseconds offsetToStart,
+                const std::shared_ptr<const ChunkServerManifest>& manifest, MediaStatus status);
 
     MediaStatus GetStatus() const override { return status_; }
     std::chrono::microseconds GetDuration() const override { return duration_; }

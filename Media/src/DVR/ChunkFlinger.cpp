@@ -81,19 +81,18 @@ public:
         TAVRIN_LOG(logger_, Info) << *this << ": starting";
         SubscribeToAmountOfQueuedData();
         const std::weak_ptr<ChunkFlingingJob> weak = shared_from_this();
-        auto subscription = chunkServer_->GetManifest()->Subscribe(
-            IChunkServer::ManifestObservable::SubscriberType(
-                [weak](const std::shared_ptr<const ChunkServerManifest>& manifest) {
-                    if (const auto job = weak.lock()) {
-                        job->OnManifest(manifest);
-                    }
-                },
-                [] {},
-                [weak](const MediaStatus& status) {
-                    if (const auto job = weak.lock()) {
-                        job->OnManifestFailure(status);
-                    }
-                }));
+        auto subscription = chunkServer_->GetManifest()->Subscribe(IChunkServer::ManifestObservable::SubscriberType(
+            [weak](const std::shared_ptr<const ChunkServerManifest>& manifest) {
+                if (const auto job = weak.lock()) {
+                    job->OnManifest(manifest);
+                }
+            },
+            [] {},
+            [weak](const MediaStatus& status) {
+                if (const auto job = weak.lock()) {
+                    job->OnManifestFailure(status);
+                }
+            }));
         std::lock_guard<std::mutex> lock(manifestMutex_);
         manifestSubscription_ = std::move(subscription);
     }
@@ -104,9 +103,11 @@ public:
             std::lock_guard<std::mutex> lock(lastChunkIndexMutex_);
             lastIndex = lastChunkIndexRetrieved_;
         }
-        *stream << "ChunkFlingingJob[this=" << static_cast<const void*>(this) << ", keepFlinging=" << (keepFlinging_.load() ? 1 : 0)
+        *stream << "ChunkFlingingJob[this=" << static_cast<const void*>(this)
+                << ", keepFlinging=" << (keepFlinging_.load() ? 1 : 0)
                 << ", pauseFlinging=" << (pauseFlinging_.load() ? 1 : 0)
-                << ", deferredChunkRetrieval=" << (deferredChunkRetrieval_.load() ? 1 : 0) << ", lastChunkIndexRetrieved=";
+                << ", deferredChunkRetrieval=" << (deferredChunkRetrieval_.load() ? 1 : 0)
+                << ", lastChunkIndexRetrieved=";
         if (lastIndex) {
             *stream << *lastIndex;
         } else {
@@ -262,9 +263,9 @@ private:
         const auto manifest = GetCurrentManifest();
         if (status == MediaStatus::SettingNotSupported && manifest &&
             (index > manifest->chunkIndexRange.second || index < manifest->chunkIndexRange.first)) {
-            TAVRIN_LOG(logger_, Info) << *this
-                                      << ": manifest updated while attempting to retrieve now out of range chunk index ["
-                                      << index << "]";
+            TAVRIN_LOG(logger_, Info)
+                << *this << ": manifest updated while attempting to retrieve now out of range chunk index [" << index
+                << "]";
             subscriber_->OnCompleted();
             return;
         }
@@ -286,7 +287,8 @@ private:
         AddToTotal(chunk->GetDuration());
         const bool isLastChunk = GetCurrentManifest()->chunkIndexRange.second == index;
         TAVRIN_LOG(logger_, Debug) << *this << ": retrieved chunk index [" << index << "] in ["
-                                   << retrievalDuration.count() << "us]. Is last chunk [" << (isLastChunk ? 1 : 0) << "]";
+                                   << retrievalDuration.count() << "us]. Is last chunk [" << (isLastChunk ? 1 : 0)
+                                   << "]";
         subscriber_->OnNext(ChunkWithInfo{chunk, retrievalDuration, isLastChunk});
         {
             std::lock_guard<std::mutex> lock(lastChunkIndexMutex_);
@@ -386,9 +388,9 @@ std::shared_ptr<ChunkFlinger::ChunkObservable> ChunkFlinger::GetChunks(
             if (!flinger) {
                 return std::make_unique<disposable::NullDisposable>();
             }
-            const auto job =
-                std::make_shared<ChunkFlingingJob>(flinger->chunkServer_, subscriber, amountOfQueuedData,
-                                                   flinger->timeProvider_, flinger->observableFactory_, flinger->logger_);
+            const auto job = std::make_shared<ChunkFlingingJob>(flinger->chunkServer_, subscriber, amountOfQueuedData,
+                                                                flinger->timeProvider_, flinger->observableFactory_,
+                                                                flinger->logger_);
             job->Initialize(flinger->maximumDurationToReadAhead_, flinger->pause_);
             job->Start();
             return std::make_unique<disposable::DisposableWrapper<>>(job);

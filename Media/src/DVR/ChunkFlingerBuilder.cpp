@@ -26,10 +26,9 @@ ChunkFlingerBuilder& ChunkFlingerBuilder::WithPauseObservable(
 
 std::shared_ptr<ChunkFlinger> ChunkFlingerBuilder::Build() const {
     TAVRIN_CHECK(chunkServer_, "An IChunkServer is needed to build a ChunkFlinger");
-    const auto readAhead =
-        maximumDurationToReadAhead_
-            ? maximumDurationToReadAhead_
-            : DvrObservables::Empty<std::chrono::microseconds, std::exception>(*observableFactory_);
+    const auto readAhead = maximumDurationToReadAhead_
+                               ? maximumDurationToReadAhead_
+                               : DvrObservables::Empty<std::chrono::microseconds, std::exception>(*observableFactory_);
     const auto pause = pause_ ? pause_ : DvrObservables::Empty<bool, MediaStatus>(*observableFactory_);
     return std::make_shared<ChunkFlinger>(chunkServer_, readAhead, pause, disposableFactory_, observableFactory_,
                                           timeProvider_, logger_);

@@ -61,11 +61,9 @@ ChunkReadyGate::~ChunkReadyGate() {
 }
 
 void ChunkReadyGate::Initialize() {
-    auto subscription = desiredSegmentDurationObservable_->Subscribe(
-        DesiredDurationObservable::SubscriberType(std::weak_ptr<ChunkReadyGate>(shared_from_this()),
-                                                  &ChunkReadyGate::OnDesiredSegmentDurationEvent,
-                                                  &ChunkReadyGate::OnDesiredSegmentDurationCompleted,
-                                                  &ChunkReadyGate::OnDesiredSegmentDurationError));
+    auto subscription = desiredSegmentDurationObservable_->Subscribe(DesiredDurationObservable::SubscriberType(
+        std::weak_ptr<ChunkReadyGate>(shared_from_this()), &ChunkReadyGate::OnDesiredSegmentDurationEvent,
+        &ChunkReadyGate::OnDesiredSegmentDurationCompleted, &ChunkReadyGate::OnDesiredSegmentDurationError));
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     desiredSegmentDurationSubscription_ = std::move(subscription);
 }
@@ -101,20 +99,19 @@ void ChunkReadyGate::OnNextChunk(const ChunkWithInfo& chunkWithInfo) {
         return;
     }
     const auto& chunk = *chunkWithInfo.chunk;
-    TAVRIN_LOG(logger_, Debug) << *this
-                               << ": observing chunk while waiting to become ready. Current chunk with offset to start ["
-                               << chunk.GetOffsetToStart().count() << "us]";
+    TAVRIN_LOG(logger_, Debug)
+        << *this << ": observing chunk while waiting to become ready. Current chunk with offset to start ["
+        << chunk.GetOffsetToStart().count() << "us]";
     const int64_t total =
         totalDurationOfChunksObservedWhileWaitingToBecomeReady_.fetch_add(chunk.GetDuration().count()) +
         chunk.GetDuration().count();
     if (total < minimumDurationToObserveBeforeReady_.count()) {
         return;
     }
-    const double rate =
-        chunkWithInfo.retrievalDuration.count() >= 1
-            ? (static_cast<double>(chunk.GetDuration().count()) / 1e6) /
-                  (static_cast<double>(chunkWithInfo.retrievalDuration.count()) / 1e6)
-            : kChunkReadyGateRateOfInstantRetrieval;
+    const double rate = chunkWithInfo.retrievalDuration.count() >= 1
+                            ? (static_cast<double>(chunk.GetDuration().count()) / 1e6) /
+                                  (static_cast<double>(chunkWithInfo.retrievalDuration.count()) / 1e6)
+                            : kChunkReadyGateRateOfInstantRetrieval;
     const double average = retrievalRateAverage_->Add(rate, timeProvider_->GetSteadyClockTimePoint());
     if (minimumChunkRetrievalRateForReady_ && average >= *minimumChunkRetrievalRateForReady_) {
         TAVRIN_LOG(logger_, Info) << *this << ": allowing to become ready because current average retrieval rate ["
@@ -124,8 +121,9 @@ void ChunkReadyGate::OnNextChunk(const ChunkWithInfo& chunkWithInfo) {
                                   << "us] is large enough";
     } else if (desiredSegmentDuration_ && EstimateAllowsReadiness(average)) {
         TAVRIN_LOG(logger_, Info)
-            << *this << ": allowing to become ready because estimated duration to download remaining chunks is small "
-                        "enough";
+            << *this
+            << ": allowing to become ready because estimated duration to download remaining chunks is small "
+               "enough";
     } else {
         return;
     }
@@ -150,8 +148,8 @@ void ChunkReadyGate::OnDesiredSegmentDurationEvent(const boost::optional<std::ch
 void ChunkReadyGate::OnDesiredSegmentDurationCompleted() {}
 
 void ChunkReadyGate::OnDesiredSegmentDurationError(const std::exception& exception) {
-    TAVRIN_DEBUG_ASSERT(false,
-                        "Desired segment duration observable has failed with unexpected exception: " << exception.what());
+    TAVRIN_DEBUG_ASSERT(
+        false, "Desired segment duration observable has failed with unexpected exception: " << exception.what());
     isReadySubject_->OnError(MediaStatus::Failed);
 }
 

@@ -37,9 +37,8 @@ std::shared_ptr<ChunkRefetcher> ChunkRefetcher::CreateChunkRefetcher(
     const std::shared_ptr<ChunkQueue>& chunkQueue,
     const std::shared_ptr<ChunkServerObservable>& selectedChunkServerObservable,
     const std::chrono::microseconds& minimumChunkQueueSizeToTriggerRefetching,
-    const std::chrono::microseconds& minimumChunkQueueSizeToContinueRefetching,
-    ShouldRefetchChunk&& shouldRefetchChunk, SelectChunkToRefetchNext&& selectChunkToRefetchNext,
-    const std::shared_ptr<threading::IDispatcher>& dispatcher,
+    const std::chrono::microseconds& minimumChunkQueueSizeToContinueRefetching, ShouldRefetchChunk&& shouldRefetchChunk,
+    SelectChunkToRefetchNext&& selectChunkToRefetchNext, const std::shared_ptr<threading::IDispatcher>& dispatcher,
     const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
     const std::shared_ptr<logging::Logger>& logger) {
     const auto refetcher = std::make_shared<ChunkRefetcher>(
@@ -132,14 +131,15 @@ void ChunkRefetcher::StartNewRefetchJob(const std::shared_ptr<IChunkServer>& chu
                                 << RefetcherText(manifest->frameRate)
                                 << "]. Waiting until refetching is allowed. Chunk queue has size ["
                                 << refetcher->chunkQueue_->GetAmountOfQueuedData().count() << "us]";
-                            return refetcher->refetchingAllowedSubject_->Filter([](const bool& allowed) { return allowed; })
+                            return refetcher->refetchingAllowedSubject_
+                                ->Filter([](const bool& allowed) { return allowed; })
                                 ->Take(1)
                                 ->Map<Manifest>([manifest](const bool&) { return manifest; });
                         })
                     ->ObserveOn(self->dispatcher_)
                     ->SubscribeOn(self->dispatcher_);
-            self->refetchJobStartSubscription_ =
-                start->Subscribe(IChunkServer::ManifestObservable::SubscriberType([weak, chunkServer](const Manifest& m) {
+            self->refetchJobStartSubscription_ = start->Subscribe(
+                IChunkServer::ManifestObservable::SubscriberType([weak, chunkServer](const Manifest& m) {
                     if (const auto refetcher = weak.lock()) {
                         refetcher->OnJobStart(chunkServer, m);
                     }
@@ -328,7 +328,8 @@ std::shared_ptr<ChunkRefetcher::StateObservable> ChunkRefetcher::GetRefetchingAc
 
 void ChunkRefetcher::Print(std::ostream* stream) const {
     *stream << "ChunkRefetcher[this=" << static_cast<const void*>(this)
-            << ", refetchingAllowed=" << (refetchingAllowed_.load() ? 1 : 0) << ", refetchingIsActive=" << (refetchingIsActive_.load() ? 1 : 0)
+            << ", refetchingAllowed=" << (refetchingAllowed_.load() ? 1 : 0)
+            << ", refetchingIsActive=" << (refetchingIsActive_.load() ? 1 : 0)
             << ", currentRefetchJob=" << (hasJob_.load() ? 1 : 0) << "]";
 }
 

@@ -13,8 +13,8 @@ bool ChunkUtilitiesTryGetSpan(const std::shared_ptr<const IChunk>& chunk, boost:
     if (!chunk || !chunk->GetManifest() || !chunk->GetManifest()->startUniversalTime) {
         return false;
     }
-    *start = *chunk->GetManifest()->startUniversalTime +
-             boost::posix_time::microseconds(chunk->GetOffsetToStart().count());
+    *start =
+        *chunk->GetManifest()->startUniversalTime + boost::posix_time::microseconds(chunk->GetOffsetToStart().count());
     *end = *start + boost::posix_time::microseconds(chunk->GetDuration().count());
     return true;
 }

@@ -18,20 +18,22 @@ public:
     template <typename T, typename E>
     static std::shared_ptr<observable::IObservable<T, E>> Just(const observable::ObservableFactory& factory,
                                                                const T& value) {
-        return factory.CreateObservable<T, E>([value](const std::shared_ptr<observable::ISubscriber<T, E>>& subscriber) {
-            subscriber->OnNext(value);
-            subscriber->OnCompleted();
-            return std::unique_ptr<disposable::IDisposable>(std::make_unique<disposable::NullDisposable>());
-        });
+        return factory.CreateObservable<T, E>(
+            [value](const std::shared_ptr<observable::ISubscriber<T, E>>& subscriber) {
+                subscriber->OnNext(value);
+                subscriber->OnCompleted();
+                return std::unique_ptr<disposable::IDisposable>(std::make_unique<disposable::NullDisposable>());
+            });
     }
 
     template <typename T, typename E>
     static std::shared_ptr<observable::IObservable<T, E>> Throw(const observable::ObservableFactory& factory,
                                                                 const E& error) {
-        return factory.CreateObservable<T, E>([error](const std::shared_ptr<observable::ISubscriber<T, E>>& subscriber) {
-            subscriber->OnError(error);
-            return std::unique_ptr<disposable::IDisposable>(std::make_unique<disposable::NullDisposable>());
-        });
+        return factory.CreateObservable<T, E>(
+            [error](const std::shared_ptr<observable::ISubscriber<T, E>>& subscriber) {
+                subscriber->OnError(error);
+                return std::unique_ptr<disposable::IDisposable>(std::make_unique<disposable::NullDisposable>());
+            });
     }
 
     template <typename T, typename E>

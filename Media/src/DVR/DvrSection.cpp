@@ -41,8 +41,10 @@ DvrSection::DvrSection(const boost::posix_time::ptime& sectionStartTime,
         chunkServerFactory_->GetDisposableFactory(), chunkServerFactory_->GetLogger());
     // Passes a read-ahead window on only when it differs from the one before (the first against 0).
     const auto previous = std::make_shared<std::atomic<int64_t>>(0);
-    const auto changedReadAhead = maximumDurationToReadAhead_->Filter(
-        [previous](const std::chrono::microseconds& duration) { return previous->exchange(duration.count()) != duration.count(); });
+    const auto changedReadAhead =
+        maximumDurationToReadAhead_->Filter([previous](const std::chrono::microseconds& duration) {
+            return previous->exchange(duration.count()) != duration.count();
+        });
     const auto builder = chunkFlingerBuilderFactory_->Create();
     TAVRIN_CHECK(builder, "A ChunkFlingerBuilder is needed to build a DvrSection");
     builder->WithChunkServer(segmentingChunkServer_)
@@ -71,8 +73,7 @@ void DvrSection::Start() {
                     [chunkSubject, sectionStartTime, sectionDuration](const ChunkWithInfo& chunk) {
                         chunkSubject->OnNext(ChunkWithSectionInfo{chunk, sectionStartTime, sectionDuration});
                     },
-                    [chunkSubject] {},
-                    [chunkSubject](const MediaStatus& status) { chunkSubject->OnError(status); }));
+                    [chunkSubject] {}, [chunkSubject](const MediaStatus& status) { chunkSubject->OnError(status); }));
         subscription_ = std::move(subscription);
     });
 }

@@ -79,9 +79,8 @@ void SegmentingChunkServer::Initialize(const std::shared_ptr<DurationObservable>
         },
         [] {},
         [](const std::exception& exception) {
-            TAVRIN_DEBUG_ASSERT(false,
-                                "Segment duration observable is never expected to fail. Got exception: "
-                                    << exception.what());
+            TAVRIN_DEBUG_ASSERT(
+                false, "Segment duration observable is never expected to fail. Got exception: " << exception.what());
         }));
 
     const std::weak_ptr<const SegmentingChunkServer> weak = shared_from_this();
@@ -96,8 +95,8 @@ void SegmentingChunkServer::Initialize(const std::shared_ptr<DurationObservable>
             return server->desiredDurationSubject_->Map<Pair>(
                 [manifest](const Duration& duration) { return Pair(manifest, duration); });
         });
-    const auto segmented = paired->FlatMapLatest<Manifest>(
-        [weak, factory](const Pair& pair) -> std::shared_ptr<ManifestObservable> {
+    const auto segmented =
+        paired->FlatMapLatest<Manifest>([weak, factory](const Pair& pair) -> std::shared_ptr<ManifestObservable> {
             const auto server = weak.lock();
             if (!server) {
                 return DvrObservables::Empty<Manifest, MediaStatus>(*factory);
@@ -125,8 +124,9 @@ void SegmentingChunkServer::Initialize(const std::shared_ptr<DurationObservable>
 
 std::shared_ptr<IChunkServer::ManifestObservable> SegmentingChunkServer::Segment(const Manifest& manifest,
                                                                                  const Duration& duration) const {
-    const auto fail = [this] { return DvrObservables::Throw<Manifest, MediaStatus>(*observableFactory_,
-                                                                                    MediaStatus::SettingNotSupported); };
+    const auto fail = [this] {
+        return DvrObservables::Throw<Manifest, MediaStatus>(*observableFactory_, MediaStatus::SettingNotSupported);
+    };
     if (!manifest || !manifest->startUniversalTime || !manifest->chunkDurations) {
         if (manifest) {
             TAVRIN_LOG(logger_, Warn) << *this << ": attempting to segment a manifest [" << *manifest
@@ -173,9 +173,8 @@ std::shared_ptr<IChunkServer::ManifestObservable> SegmentingChunkServer::Segment
         return failed();
     }
     const auto firstStart = start;
-    const auto windowEnd =
-        SegmentingAdd(segmentStartTime_, duration ? *duration
-                                                  : std::chrono::microseconds(std::numeric_limits<int64_t>::max()));
+    const auto windowEnd = SegmentingAdd(
+        segmentStartTime_, duration ? *duration : std::chrono::microseconds(std::numeric_limits<int64_t>::max()));
     std::vector<std::chrono::microseconds> kept;
     kept.reserve(durations.size());
     uint64_t lastKept = *firstKept;
@@ -191,9 +190,8 @@ std::shared_ptr<IChunkServer::ManifestObservable> SegmentingChunkServer::Segment
     const auto segmented = std::make_shared<const ChunkServerManifest>(
         manifest->mediaTypes, std::make_pair(*firstKept, lastKept), std::move(kept), firstStart,
         manifest->averageBandwidth, manifest->frameRate, manifest->resolution);
-    TAVRIN_LOG(logger_, Info) << *this << ": successfully segmented manifest [" << *manifest << "] into ["
-                              << *segmented << "] with a desired segment duration of ["
-                              << SegmentingDurationText{duration} << "]";
+    TAVRIN_LOG(logger_, Info) << *this << ": successfully segmented manifest [" << *manifest << "] into [" << *segmented
+                              << "] with a desired segment duration of [" << SegmentingDurationText{duration} << "]";
     return observableFactory_->CreateObservable<Manifest, MediaStatus>(
         [segmented](const std::shared_ptr<observable::ISubscriber<Manifest, MediaStatus>>& subscriber) {
             subscriber->OnNext(segmented);

@@ -114,10 +114,11 @@ TEST_F(ChunkFlingerTest, HoldsBackAtTheDefaultReadAheadUntilTheQueueDrains) {
     server_->PublishManifest(test::MakeChunkMachineryManifest(0, 3));
     EXPECT_TRUE(server_->RequestedIndices().empty());
     EXPECT_TRUE(logs.Contains(": pausing chunk retrievals due to having queued enough payloads"));
-    EXPECT_TRUE(logs.Contains(", keepFlinging=1, pauseFlinging=0, deferredChunkRetrieval=0, lastChunkIndexRetrieved=N/A, "
-                              "totalDurationOfChunksRetrieved=0us, amountOfQueuedData=10000000us, "
-                              "maximumDurationToReadAhead=10000000us]: pausing chunk retrievals due to having queued "
-                              "enough payloads"));
+    EXPECT_TRUE(
+        logs.Contains(", keepFlinging=1, pauseFlinging=0, deferredChunkRetrieval=0, lastChunkIndexRetrieved=N/A, "
+                      "totalDurationOfChunksRetrieved=0us, amountOfQueuedData=10000000us, "
+                      "maximumDurationToReadAhead=10000000us]: pausing chunk retrievals due to having queued "
+                      "enough payloads"));
 
     queued_->OnNext(microseconds(9999999));
     EXPECT_EQ(server_->RequestedIndices(), (std::vector<uint64_t>{0}));
@@ -188,7 +189,11 @@ TEST_F(ChunkFlingerTest, ChunkFailures) {
     };
     for (const Case& c : {
              Case{"out of range SettingNotSupported ends normally", 2, MediaStatus::SettingNotSupported, true, 1, {}},
-             Case{"in range SettingNotSupported fails", 2, MediaStatus::SettingNotSupported, false, 0,
+             Case{"in range SettingNotSupported fails",
+                  2,
+                  MediaStatus::SettingNotSupported,
+                  false,
+                  0,
                   {MediaStatus::SettingNotSupported}},
              Case{"Timeout fails", 1, MediaStatus::Timeout, false, 0, {MediaStatus::Timeout}},
          }) {

@@ -5,21 +5,21 @@
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
 #include "Common/Threading/IDispatcher.h"
+#include "CommonTest/SettableTimeProvider.h"
 #include "Media/DVR/ChunkServerManifest.h"
 #include "Media/DVR/IChunkServer.h"
 #include "Media/DVR/ILocalFileChunk.h"
-#include "CommonTest/SettableTimeProvider.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/optional/optional_io.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <atomic>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,8 +76,8 @@ public:
                             boost::filesystem::path path = "/nonexistent/chunk.ts")
         : index_(index), duration_(duration), offset_(offset), manifest_(manifest), size_(size), path_(path) {}
 
-    static std::shared_ptr<const IChunk> Of(const std::shared_ptr<const ChunkServerManifest>& manifest,
-                                            uint64_t index, uint64_t size = 1000) {
+    static std::shared_ptr<const IChunk> Of(const std::shared_ptr<const ChunkServerManifest>& manifest, uint64_t index,
+                                            uint64_t size = 1000) {
         return std::make_shared<ChunkMachineryTestChunk>(index, manifest->GetChunkDuration(index),
                                                          manifest->GetOffsetToStart(index), manifest, size);
     }
@@ -90,9 +90,8 @@ public:
     const std::shared_ptr<const ChunkServerManifest>& GetManifest() const override { return manifest_; }
     std::shared_ptr<const IChunk> UpdateManifest(
         const std::shared_ptr<const ChunkServerManifest>& manifest) const override {
-        return std::make_shared<ChunkMachineryTestChunk>(index_, duration_,
-                                                         MoveOffsetToStart(offset_, *manifest_, *manifest), manifest,
-                                                         size_, path_);
+        return std::make_shared<ChunkMachineryTestChunk>(
+            index_, duration_, MoveOffsetToStart(offset_, *manifest_, *manifest), manifest, size_, path_);
     }
     const boost::filesystem::path& GetPath() const override { return path_; }
 

@@ -21,12 +21,12 @@ protected:
 
     ChunkMediaStream::TimeBaseObservables TimeBases() {
         ChunkMediaStream::TimeBaseObservables timeBases;
-        timeBases.emplace_back(pipeline::MediaType::kVideo,
-                               services_.observableFactory
-                                   ->CreateSubject<ChunkMediaStream::TimeBaseWithRtp, std::exception>());
-        timeBases.emplace_back(pipeline::MediaType::kAudio,
-                               services_.observableFactory
-                                   ->CreateSubject<ChunkMediaStream::TimeBaseWithRtp, std::exception>());
+        timeBases.emplace_back(
+            pipeline::MediaType::kVideo,
+            services_.observableFactory->CreateSubject<ChunkMediaStream::TimeBaseWithRtp, std::exception>());
+        timeBases.emplace_back(
+            pipeline::MediaType::kAudio,
+            services_.observableFactory->CreateSubject<ChunkMediaStream::TimeBaseWithRtp, std::exception>());
         return timeBases;
     }
 
@@ -41,8 +41,8 @@ protected:
 TEST_F(ChunkMediaStreamTest, ACopyWithNewTimeBasesSharesTheChainWhichGoesWithTheLastCopy) {
     auto list = CountingList();
     auto timeBases = TimeBases();
-    auto original = std::make_shared<ChunkMediaStream>(nullptr, preRoll_, durations_, std::move(list),
-                                                       std::move(timeBases));
+    auto original =
+        std::make_shared<ChunkMediaStream>(nullptr, preRoll_, durations_, std::move(list), std::move(timeBases));
     EXPECT_FALSE(list);
     EXPECT_TRUE(timeBases.empty());
     ASSERT_EQ(original->timeBaseObservables.size(), 2u);

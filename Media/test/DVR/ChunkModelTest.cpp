@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "Media/DVR/ChunkServerManifest.h"
 #include "Media/DVR/DvrType.h"
@@ -30,8 +30,8 @@ std::shared_ptr<const ChunkServerManifest> MakeManifest(std::pair<uint64_t, uint
                                                         boost::optional<std::vector<microseconds>> durations,
                                                         boost::optional<boost::posix_time::ptime> start) {
     return std::make_shared<const ChunkServerManifest>(std::vector<pipeline::MediaType>{pipeline::MediaType::kVideo},
-                                                       range, std::move(durations), start, boost::none,
-                                                       boost::none, boost::none);
+                                                       range, std::move(durations), start, boost::none, boost::none,
+                                                       boost::none);
 }
 
 TEST(ChunkServerManifestTest, PrintsEveryField) {
@@ -81,9 +81,9 @@ TEST(ChunkServerManifestTest, DurationAndOffsetOfAChunk) {
         microseconds duration;
         microseconds offset;
     };
-    for (const Case& c : {Case{100, seconds(2), seconds(0)}, Case{101, seconds(3), seconds(2)},
-                          Case{102, seconds(4), seconds(5)}, Case{99, seconds(0), seconds(0)},
-                          Case{103, seconds(0), seconds(9)}}) {
+    for (const Case& c :
+         {Case{100, seconds(2), seconds(0)}, Case{101, seconds(3), seconds(2)}, Case{102, seconds(4), seconds(5)},
+          Case{99, seconds(0), seconds(0)}, Case{103, seconds(0), seconds(9)}}) {
         EXPECT_EQ(manifest->GetChunkDuration(c.index), c.duration) << c.index;
         EXPECT_EQ(manifest->GetOffsetToStart(c.index), c.offset) << c.index;
     }

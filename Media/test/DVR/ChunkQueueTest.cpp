@@ -68,10 +68,9 @@ protected:
         amounts_.clear();
         removals_.clear();
         queue_ = std::make_shared<ChunkQueue>(services_.observableFactory);
-        subscription_ = queue_->GetAmountOfQueuedDataObservable()->Subscribe(
-            ChunkQueue::DurationObservable::SubscriberType([this](const microseconds& amount) {
-                amounts_.push_back(amount);
-            }));
+        subscription_ =
+            queue_->GetAmountOfQueuedDataObservable()->Subscribe(ChunkQueue::DurationObservable::SubscriberType(
+                [this](const microseconds& amount) { amounts_.push_back(amount); }));
     }
 
     std::vector<std::string> WatchRemovals(const std::vector<std::shared_ptr<const ChunkQueue::QueueEntry>>& entries) {
@@ -88,7 +87,8 @@ protected:
     }
 
     std::vector<std::shared_ptr<const ChunkQueue::QueueEntry>> All() const {
-        return queue_->GetEntriesMatchingPredicate([](const ChunkWithSectionInfo&, const microseconds&) { return true; });
+        return queue_->GetEntriesMatchingPredicate(
+            [](const ChunkWithSectionInfo&, const microseconds&) { return true; });
     }
 
     test::ChunkMachineryServices services_;
@@ -182,8 +182,8 @@ TEST_F(ChunkQueueTest, ThePredicateLearnsTheMediaAheadOfEachEntry) {
     queue_->AddChunk(ChunkQueueInfo(ChunkQueueChunk(2, "10:00:02", seconds(3))));
     queue_->AddChunk(ChunkQueueInfo(ChunkQueueChunk(3, "10:00:05", seconds(4))));
     std::vector<microseconds> ahead;
-    const auto odd = queue_->GetEntriesMatchingPredicate(
-        [&ahead](const ChunkWithSectionInfo& info, const microseconds& duration) {
+    const auto odd =
+        queue_->GetEntriesMatchingPredicate([&ahead](const ChunkWithSectionInfo& info, const microseconds& duration) {
             ahead.push_back(duration);
             return info.chunkWithInfo.chunk->GetIndex() % 2 == 1;
         });
@@ -212,7 +212,8 @@ TEST_F(ChunkQueueTest, ReplaceKeepsTheTimelineAndTakesTheNewQuality) {
     ASSERT_TRUE(queue_->TryPopOldestChunk());
     EXPECT_TRUE(entries[0]->IsRemoved());
     queue_->Replace(entries[0], better);
-    EXPECT_EQ(entries[0]->GetChunkWithSectionInfo().chunkWithInfo.chunk->GetManifest()->averageBandwidth, uint64_t(500000));
+    EXPECT_EQ(entries[0]->GetChunkWithSectionInfo().chunkWithInfo.chunk->GetManifest()->averageBandwidth,
+              uint64_t(500000));
     EXPECT_THROW(queue_->Replace(entries[0], nullptr), std::exception);
 
     bool replayed = false;

@@ -48,9 +48,9 @@ protected:
 
     void Queue(uint64_t first, uint64_t last) {
         for (uint64_t index = first; index <= last; ++index) {
-            queue_->AddChunk(ChunkWithSectionInfo{ChunkWithInfo{test::ChunkMachineryTestChunk::Of(oldManifest_, index),
-                                                                microseconds(0), false},
-                                                  test::ChunkMachineryTime("10:00:00"), nullptr});
+            queue_->AddChunk(ChunkWithSectionInfo{
+                ChunkWithInfo{test::ChunkMachineryTestChunk::Of(oldManifest_, index), microseconds(0), false},
+                test::ChunkMachineryTime("10:00:00"), nullptr});
         }
         dispatcher_->RunAll();
     }
@@ -131,7 +131,8 @@ TEST_F(ChunkRefetcherTest, ABetterRenditionReplacesTheQueuedChunksOneByOneThenTh
     }
     EXPECT_EQ(QueuedBandwidths(), (std::vector<boost::optional<uint64_t>>(4, uint64_t(2000000))));
     EXPECT_TRUE(logs.Contains(": successfully refetched and replaced chunk with index [3]"));
-    EXPECT_TRUE(logs.Contains(": refetching job has completed because [no chunk queue entries matching predicate found]"));
+    EXPECT_TRUE(
+        logs.Contains(": refetching job has completed because [no chunk queue entries matching predicate found]"));
     EXPECT_EQ(active_, (std::vector<bool>{false, true, false}));
 }
 

@@ -30,11 +30,11 @@ struct DecoratorResult {
     std::vector<MediaStatus> errors;
 };
 
-std::unique_ptr<disposable::IDisposable> DecoratorSubscribe(const std::shared_ptr<IChunkServer::ChunkObservable>& chunks,
-                                                            DecoratorResult* result) {
+std::unique_ptr<disposable::IDisposable> DecoratorSubscribe(
+    const std::shared_ptr<IChunkServer::ChunkObservable>& chunks, DecoratorResult* result) {
     return chunks->Subscribe(IChunkServer::ChunkObservable::SubscriberType(
-        [result](const DecoratorChunk& chunk) { result->chunks.push_back(chunk); },
-        [result] { ++result->completions; }, [result](const MediaStatus& s) { result->errors.push_back(s); }));
+        [result](const DecoratorChunk& chunk) { result->chunks.push_back(chunk); }, [result] { ++result->completions; },
+        [result](const MediaStatus& s) { result->errors.push_back(s); }));
 }
 
 class ChunkServerDecoratorsTest : public ::testing::Test {
@@ -63,10 +63,11 @@ TEST_F(ChunkServerDecoratorsTest, TheCacheAnswersARepeatedIndexWithoutTheWrapped
 
     bool asked = false;
     DecoratorResult second;
-    const auto b = DecoratorSubscribe(caching->GetChunk(7, [&asked] {
-        asked = true;
-        return true;
-    }),
+    const auto b = DecoratorSubscribe(caching->GetChunk(7,
+                                                        [&asked] {
+                                                            asked = true;
+                                                            return true;
+                                                        }),
                                       &second);
     ASSERT_EQ(second.chunks.size(), 1u);
     EXPECT_EQ(second.chunks[0], first.chunks[0]);
@@ -125,8 +126,9 @@ TEST_F(ChunkServerDecoratorsTest, ExpulsionTakesTheLeastRecentlyUsedDownToNinety
     EXPECT_EQ(sized->getChunkCalls.load(), 2);
     const auto third = fetch(2);
     ASSERT_EQ(third.chunks.size(), 1u);
-    EXPECT_TRUE(logs.Contains("] has reached size of [120bytes] with a maximum of [100bytes]. Expelled [40bytes] of "
-                              "chunks (indices [1]) to reduce size to [80bytes]"));
+    EXPECT_TRUE(
+        logs.Contains("] has reached size of [120bytes] with a maximum of [100bytes]. Expelled [40bytes] of "
+                      "chunks (indices [1]) to reduce size to [80bytes]"));
     fetch(0);
     fetch(2);
     EXPECT_EQ(sized->getChunkCalls.load(), 3);

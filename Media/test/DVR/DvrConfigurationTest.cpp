@@ -2,8 +2,8 @@
 #include "Media/DVR/DvrConfiguration.h"
 #include "Media/DVR/DvrConfigurationBuilder.h"
 
-#include <boost/optional/optional_io.hpp>
 #include <gtest/gtest.h>
+#include <boost/optional/optional_io.hpp>
 
 #include <chrono>
 #include <limits>
@@ -25,18 +25,20 @@ std::string DvrConfigurationPrinted(const DvrConfiguration& configuration) {
 }
 
 TEST(DvrConfigurationTest, TheDefaultsPrintTheirFields) {
-    EXPECT_EQ(DvrConfigurationPrinted(*DvrConfiguration::GetDefaultForDvrType(DvrType::live)),
-              "DvrConfiguration[minimumChunkRetrievalRateForReady=4, minimumDurationToObserveBeforeReady=4000000us, "
-              "maximumDurationToObserveBeforeReady=15000000us, averageBandwidthToReadAheadWindowDuration={25000000us, "
-              "30000000us, 35000000us, 40000000us}, seekBandwidthLimitation=1000000, "
-              "minimumChunkQueueSizeToTriggerRefetching=20000000us, minimumChunkQueueSizeToContinueRefetching=12000000us, "
-              "refetchingEnabled=1, supportPlaybackWhileBackgrounded=1, hardwareAcceleratedDecodingMode=Automatic]");
-    EXPECT_EQ(DvrConfigurationPrinted(*DvrConfiguration::GetDefaultForDvrType(DvrType::vod)),
-              "DvrConfiguration[minimumChunkRetrievalRateForReady=N/A, minimumDurationToObserveBeforeReady=10000000us, "
-              "maximumDurationToObserveBeforeReady=10000000us, averageBandwidthToReadAheadWindowDuration={25000000us, "
-              "30000000us, 35000000us, 40000000us}, seekBandwidthLimitation=600000, "
-              "minimumChunkQueueSizeToTriggerRefetching=20000000us, minimumChunkQueueSizeToContinueRefetching=12000000us, "
-              "refetchingEnabled=1, supportPlaybackWhileBackgrounded=1, hardwareAcceleratedDecodingMode=Automatic]");
+    EXPECT_EQ(
+        DvrConfigurationPrinted(*DvrConfiguration::GetDefaultForDvrType(DvrType::live)),
+        "DvrConfiguration[minimumChunkRetrievalRateForReady=4, minimumDurationToObserveBeforeReady=4000000us, "
+        "maximumDurationToObserveBeforeReady=15000000us, averageBandwidthToReadAheadWindowDuration={25000000us, "
+        "30000000us, 35000000us, 40000000us}, seekBandwidthLimitation=1000000, "
+        "minimumChunkQueueSizeToTriggerRefetching=20000000us, minimumChunkQueueSizeToContinueRefetching=12000000us, "
+        "refetchingEnabled=1, supportPlaybackWhileBackgrounded=1, hardwareAcceleratedDecodingMode=Automatic]");
+    EXPECT_EQ(
+        DvrConfigurationPrinted(*DvrConfiguration::GetDefaultForDvrType(DvrType::vod)),
+        "DvrConfiguration[minimumChunkRetrievalRateForReady=N/A, minimumDurationToObserveBeforeReady=10000000us, "
+        "maximumDurationToObserveBeforeReady=10000000us, averageBandwidthToReadAheadWindowDuration={25000000us, "
+        "30000000us, 35000000us, 40000000us}, seekBandwidthLimitation=600000, "
+        "minimumChunkQueueSizeToTriggerRefetching=20000000us, minimumChunkQueueSizeToContinueRefetching=12000000us, "
+        "refetchingEnabled=1, supportPlaybackWhileBackgrounded=1, hardwareAcceleratedDecodingMode=Automatic]");
 }
 
 TEST(DvrConfigurationTest, AnUnknownTypeFails) {

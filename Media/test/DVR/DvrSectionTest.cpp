@@ -46,8 +46,9 @@ protected:
         chunksSubscription_ = chunks_->Subscribe(DvrSection::ChunkSubject::SubscriberType(
             [this](const ChunkWithSectionInfo& chunk) { received_.push_back(chunk); }, [this] { ++completions_; },
             [this](const MediaStatus& status) { errors_.push_back(status); }));
-        const auto chunkServers = std::make_shared<ChunkServerFactory>(
-            services_.observableFactory, services_.disposableFactory, services_.timeProvider, nullptr, services_.logger);
+        const auto chunkServers =
+            std::make_shared<ChunkServerFactory>(services_.observableFactory, services_.disposableFactory,
+                                                 services_.timeProvider, nullptr, services_.logger);
         factory_ = std::make_shared<DvrSectionFactory>(std::make_shared<DvrSectionTestBuilderFactory>(services_),
                                                        chunkServers, services_.logger);
         server_->PublishManifest(test::MakeChunkMachineryManifest(0, 9));

@@ -108,7 +108,8 @@ TEST_F(SegmentingChunkServerTest, ManifestsThatCannotBeSegmentedFailWithSettingN
                   ": failed to segment a manifest ["},
              Case{"empty range", test::MakeChunkMachineryManifest(5, 4, seconds(4)), "10:00:00",
                   ": failed to segment a manifest ["},
-             Case{"fewer durations than indices", tooFewDurations, "10:00:05", "] chunk durations for [4] chunk indices"},
+             Case{"fewer durations than indices", tooFewDurations, "10:00:05",
+                  "] chunk durations for [4] chunk indices"},
          }) {
         SetUp();
         tavrin::test::CapturingLogSink logs;
@@ -167,9 +168,10 @@ TEST_F(SegmentingChunkServerTest, ChunksInsideTheWindowComeFromTheWrappedServerB
     };
     for (const Case& c : {Case{100, false}, Case{102, true}, Case{103, false}}) {
         std::vector<MediaStatus> errors;
-        const auto subscription = server->GetChunk(c.index, {})->Subscribe(
-            IChunkServer::ChunkObservable::SubscriberType([](const std::shared_ptr<const IChunk>&) {}, [] {},
-                                                          [&errors](const MediaStatus& s) { errors.push_back(s); }));
+        const auto subscription = server->GetChunk(c.index, {})
+                                      ->Subscribe(IChunkServer::ChunkObservable::SubscriberType(
+                                          [](const std::shared_ptr<const IChunk>&) {}, [] {},
+                                          [&errors](const MediaStatus& s) { errors.push_back(s); }));
         EXPECT_EQ(errors.empty(), c.inside) << c.index;
         if (!c.inside) {
             std::ostringstream expected;
@@ -186,8 +188,7 @@ TEST_F(SegmentingChunkServerTest, AFailingDurationObservableChangesNothingButThe
     const auto server = Create("10:00:05");
     wrapped_->PublishManifest(test::MakeChunkMachineryManifest(100, 103, seconds(4)));
     durations_->OnError(std::runtime_error("boom"));
-    EXPECT_EQ(expected.CountContaining("Segment duration observable is never expected to fail. Got exception: "),
-              1u);
+    EXPECT_EQ(expected.CountContaining("Segment duration observable is never expected to fail. Got exception: "), 1u);
     Seen seen;
     const auto subscription = Watch(server, &seen);
     ASSERT_EQ(seen.manifests.size(), 1u);

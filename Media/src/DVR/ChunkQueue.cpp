@@ -46,7 +46,7 @@ void ChunkQueue::AddChunk(const ChunkWithSectionInfo& chunkWithSectionInfo) {
 boost::optional<ChunkWithSectionInfo> ChunkQueue::TryPopOldestChunk() {
     std::shared_ptr<QueueEntry> entry;
     // A copy, not a move: holders of the entry may still read it on other threads.
-    boost::optional<ChunkWithSectionInfo> popped;
+    ChunkWithSectionInfo popped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (entries_.empty()) {
@@ -58,7 +58,7 @@ boost::optional<ChunkWithSectionInfo> ChunkQueue::TryPopOldestChunk() {
         popped = entry->chunkWithSectionInfo_;
     }
     entry->PublishRemoval();
-    amountSubject_->OnNext(AddToAmount(-popped->chunkWithInfo.chunk->GetDuration()));
+    amountSubject_->OnNext(AddToAmount(-popped.chunkWithInfo.chunk->GetDuration()));
     return popped;
 }
 

@@ -26,7 +26,7 @@ protected:
     };
 
     void SetUp() override {
-        server_ = std::make_shared<test::ScriptedChunkServer>(services_);
+        server_ = std::make_shared<test::ChunkMachineryScriptedServer>(services_);
         queued_ = services_.observableFactory->CreateBehaviorSubject<microseconds, std::exception>(microseconds(0));
         readAhead_ = services_.observableFactory->CreateSubject<microseconds, std::exception>();
         pause_ = services_.observableFactory->CreateSubject<bool, MediaStatus>();
@@ -59,7 +59,7 @@ protected:
     }
 
     test::ChunkMachineryServices services_;
-    std::shared_ptr<test::ScriptedChunkServer> server_;
+    std::shared_ptr<test::ChunkMachineryScriptedServer> server_;
     std::shared_ptr<observable::ISubject<microseconds, std::exception>> queued_;
     std::shared_ptr<observable::ISubject<microseconds, std::exception>> readAhead_;
     std::shared_ptr<observable::ISubject<bool, MediaStatus>> pause_;

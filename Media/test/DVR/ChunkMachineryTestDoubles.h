@@ -106,7 +106,7 @@ private:
 
 // A chunk server whose answers the test gives: every subscription to GetChunk is recorded as a request,
 // answered at once when the index is in synchronousIndices, otherwise when the test says so.
-class ScriptedChunkServer final : public IChunkServer {
+class ChunkMachineryScriptedServer final : public IChunkServer {
 public:
     using ChunkSubscriber = observable::ISubscriber<std::shared_ptr<const IChunk>, MediaStatus>;
     struct Request {
@@ -115,7 +115,7 @@ public:
         bool disposed = false;
     };
 
-    explicit ScriptedChunkServer(const ChunkMachineryServices& services)
+    explicit ChunkMachineryScriptedServer(const ChunkMachineryServices& services)
         : services_(services),
           manifests_(services.observableFactory
                          ->CreateBehaviorSubject<std::shared_ptr<const ChunkServerManifest>, MediaStatus>()) {}

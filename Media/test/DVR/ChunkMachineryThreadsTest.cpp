@@ -29,7 +29,7 @@ TEST(ChunkMachineryThreadsTest, TheFlingerDeliversEveryChunkAcrossThreads) {
     tavrin::test::ThreadingTestServices threading;
     const auto dispatcher = threading.dispatcherFactory->CreateProducerConsumerBasedDispatcher(
         100, "DvrThreads", threading::ProducerConsumerOverflowPolicy::Fail, false);
-    const auto scripted = std::make_shared<test::ScriptedChunkServer>(services);
+    const auto scripted = std::make_shared<test::ChunkMachineryScriptedServer>(services);
     scripted->PublishManifest(test::MakeChunkMachineryManifest(0, 39));
     const ChunkServerFactory factory(services.observableFactory, services.disposableFactory, services.timeProvider,
                                      nullptr, services.logger);

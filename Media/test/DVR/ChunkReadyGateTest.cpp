@@ -20,12 +20,13 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using Duration = boost::optional<microseconds>;
+using ReadyGateTestDuration = boost::optional<microseconds>;
 
 class ChunkReadyGateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        desired_ = services_.observableFactory->CreateBehaviorSubject<Duration, std::exception>(Duration());
+        desired_ = services_.observableFactory->CreateBehaviorSubject<ReadyGateTestDuration, std::exception>(
+            ReadyGateTestDuration());
     }
 
     std::shared_ptr<ChunkReadyGate> Build(const std::shared_ptr<const DvrConfiguration>& configuration) {
@@ -52,7 +53,7 @@ protected:
     }
 
     test::ChunkMachineryServices services_;
-    std::shared_ptr<observable::ISubject<Duration, std::exception>> desired_;
+    std::shared_ptr<observable::ISubject<ReadyGateTestDuration, std::exception>> desired_;
     std::unique_ptr<disposable::IDisposable> subscription_;
     std::vector<bool> readiness_;
     std::vector<MediaStatus> errors_;
@@ -102,7 +103,7 @@ TEST_F(ChunkReadyGateTest, TheEstimateOpensTheGateForAShortSegment) {
                                    .BuildDvrConfiguration();
     const auto gate = Build(configuration);
     // A desired duration before any average only stores the value.
-    desired_->OnNext(Duration(seconds(6)));
+    desired_->OnNext(ReadyGateTestDuration(seconds(6)));
     EXPECT_EQ(readiness_, (std::vector<bool>{false}));
     // 4 s observed at rate 1: the remaining 2 s take 2 s, less than what is observed.
     Feed(gate, seconds(2), seconds(2));
@@ -119,9 +120,9 @@ TEST_F(ChunkReadyGateTest, ADesiredDurationEventCanOpenTheGate) {
     Feed(gate, seconds(2), seconds(2));
     Feed(gate, seconds(2), seconds(2));
     EXPECT_EQ(readiness_, (std::vector<bool>{false}));
-    desired_->OnNext(Duration(seconds(60)));
+    desired_->OnNext(ReadyGateTestDuration(seconds(60)));
     EXPECT_EQ(readiness_, (std::vector<bool>{false}));
-    desired_->OnNext(Duration(seconds(4)));
+    desired_->OnNext(ReadyGateTestDuration(seconds(4)));
     EXPECT_EQ(readiness_, (std::vector<bool>{false, true}));
     EXPECT_TRUE(logs.Contains(": becoming ready after receiving updated segment duration of [4000000us]"));
 }

@@ -55,8 +55,8 @@ protected:
         dispatcher_->RunAll();
     }
 
-    std::shared_ptr<test::ScriptedChunkServer> Select(uint64_t bandwidth, bool publish = true) {
-        auto server = std::make_shared<test::ScriptedChunkServer>(services_);
+    std::shared_ptr<test::ChunkMachineryScriptedServer> Select(uint64_t bandwidth, bool publish = true) {
+        auto server = std::make_shared<test::ChunkMachineryScriptedServer>(services_);
         if (publish) {
             server->PublishManifest(
                 test::MakeChunkMachineryManifest(0, 9, seconds(5), test::ChunkMachineryTime("10:00:00"), bandwidth));
@@ -165,7 +165,7 @@ TEST_F(ChunkRefetcherTest, JobsThatFindNothingToDo) {
         tavrin::test::CapturingLogSink logs;
         Create(c.position);
         Queue(0, 3);
-        auto server = std::make_shared<test::ScriptedChunkServer>(services_);
+        auto server = std::make_shared<test::ChunkMachineryScriptedServer>(services_);
         server->PublishManifest(std::make_shared<const ChunkServerManifest>(
             std::vector<pipeline::MediaType>{}, std::make_pair(uint64_t(0), uint64_t(9)),
             std::vector<microseconds>(10, seconds(5)), test::ChunkMachineryTime("10:00:00"), c.bandwidth, boost::none,

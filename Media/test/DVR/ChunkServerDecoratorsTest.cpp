@@ -41,7 +41,7 @@ class ChunkServerDecoratorsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         services_.utilities->Initialize(timers_);
-        wrapped_ = std::make_shared<test::ScriptedChunkServer>(services_);
+        wrapped_ = std::make_shared<test::ChunkMachineryScriptedServer>(services_);
         factory_ = std::make_shared<ChunkServerFactory>(services_.observableFactory, services_.disposableFactory,
                                                         services_.timeProvider, timers_, services_.logger);
         wrapped_->PublishManifest(test::MakeChunkMachineryManifest(0, 20));
@@ -49,7 +49,7 @@ protected:
 
     test::ChunkMachineryServices services_;
     std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ = std::make_shared<tavrin::test::ManualTimerFactory>();
-    std::shared_ptr<test::ScriptedChunkServer> wrapped_;
+    std::shared_ptr<test::ChunkMachineryScriptedServer> wrapped_;
     std::shared_ptr<ChunkServerFactory> factory_;
 };
 
@@ -102,7 +102,7 @@ TEST_F(ChunkServerDecoratorsTest, TwoOutstandingRequestsBothReachTheServerAndAFa
 // one goes.
 TEST_F(ChunkServerDecoratorsTest, ExpulsionTakesTheLeastRecentlyUsedDownToNinetyPercent) {
     tavrin::test::CapturingLogSink logs;
-    const auto sized = std::make_shared<test::ScriptedChunkServer>(services_);
+    const auto sized = std::make_shared<test::ChunkMachineryScriptedServer>(services_);
     const auto manifest = test::MakeChunkMachineryManifest(0, 20);
     sized->PublishManifest(manifest);
     const auto caching = factory_->CreateCachingChunkServer(sized, 100);

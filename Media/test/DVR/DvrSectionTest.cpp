@@ -19,7 +19,7 @@ namespace {
 
 using std::chrono::microseconds;
 using std::chrono::seconds;
-using SectionDuration = boost::optional<microseconds>;
+using DvrSectionTestDuration = boost::optional<microseconds>;
 
 class DvrSectionTestBuilderFactory final : public generic::IFactory<ChunkFlingerBuilder, meta::TypeList<>> {
 public:
@@ -36,9 +36,9 @@ private:
 class DvrSectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_ = std::make_shared<test::ScriptedChunkServer>(services_);
-        sectionDuration_ =
-            services_.observableFactory->CreateBehaviorSubject<SectionDuration, std::exception>(SectionDuration());
+        server_ = std::make_shared<test::ChunkMachineryScriptedServer>(services_);
+        sectionDuration_ = services_.observableFactory->CreateBehaviorSubject<DvrSectionTestDuration, std::exception>(
+            DvrSectionTestDuration());
         readAhead_ = services_.observableFactory->CreateSubject<microseconds, std::exception>();
         pause_ = services_.observableFactory->CreateBehaviorSubject<bool, MediaStatus>(false);
         queued_ = services_.observableFactory->CreateBehaviorSubject<microseconds, std::exception>(microseconds(0));
@@ -60,8 +60,8 @@ protected:
     }
 
     test::ChunkMachineryServices services_;
-    std::shared_ptr<test::ScriptedChunkServer> server_;
-    std::shared_ptr<observable::ISubject<SectionDuration, std::exception>> sectionDuration_;
+    std::shared_ptr<test::ChunkMachineryScriptedServer> server_;
+    std::shared_ptr<observable::ISubject<DvrSectionTestDuration, std::exception>> sectionDuration_;
     std::shared_ptr<observable::ISubject<microseconds, std::exception>> readAhead_;
     std::shared_ptr<observable::ISubject<bool, MediaStatus>> pause_;
     std::shared_ptr<observable::ISubject<microseconds, std::exception>> queued_;
@@ -110,7 +110,7 @@ TEST_F(DvrSectionTest, OnlyChangedReadAheadWindowsReachTheFlinger) {
 
 TEST_F(DvrSectionTest, CompletionLeavesTheSubjectOpenAndAFailureIsPassedOn) {
     {
-        sectionDuration_->OnNext(SectionDuration(seconds(2)));
+        sectionDuration_->OnNext(DvrSectionTestDuration(seconds(2)));
         const auto section = Create();
         section->Start();
         ASSERT_TRUE(server_->Answer(2));

@@ -17,13 +17,14 @@ namespace {
 
 using std::chrono::microseconds;
 using std::chrono::seconds;
-using Duration = boost::optional<microseconds>;
+using SegmentingTestDuration = boost::optional<microseconds>;
 
 class SegmentingChunkServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        wrapped_ = std::make_shared<test::ScriptedChunkServer>(services_);
-        durations_ = services_.observableFactory->CreateBehaviorSubject<Duration, std::exception>(Duration());
+        wrapped_ = std::make_shared<test::ChunkMachineryScriptedServer>(services_);
+        durations_ = services_.observableFactory->CreateBehaviorSubject<SegmentingTestDuration, std::exception>(
+            SegmentingTestDuration());
     }
 
     std::shared_ptr<IChunkServer> Create(const char* start) {
@@ -44,29 +45,32 @@ protected:
     }
 
     test::ChunkMachineryServices services_;
-    std::shared_ptr<test::ScriptedChunkServer> wrapped_;
-    std::shared_ptr<observable::ISubject<Duration, std::exception>> durations_;
+    std::shared_ptr<test::ChunkMachineryScriptedServer> wrapped_;
+    std::shared_ptr<observable::ISubject<SegmentingTestDuration, std::exception>> durations_;
 };
 
 TEST_F(SegmentingChunkServerTest, SegmentsTheWindowRoundedOutToWholeChunks) {
     struct Case {
         const char* name;
         const char* start;
-        Duration duration;
+        SegmentingTestDuration duration;
         uint64_t first;
         uint64_t last;
         const char* segmentedStart;
     };
     // Source: indices 100 to 103, 4 s each, from 10:00:00.
     for (const Case& c : {
-             Case{"worked example", "10:00:05", Duration(seconds(6)), 101, 102, "10:00:04"},
-             Case{"no duration runs to the last index", "10:00:05", Duration(), 101, 103, "10:00:04"},
-             Case{"start at the source's start", "10:00:00", Duration(seconds(1)), 100, 100, "10:00:00"},
-             Case{"start at a boundary drops the chunk ending there", "10:00:08", Duration(), 102, 103, "10:00:08"},
-             Case{"window end at a chunk end", "10:00:04", Duration(seconds(4)), 101, 101, "10:00:04"},
-             Case{"zero duration keeps one chunk", "10:00:05", Duration(seconds(0)), 101, 101, "10:00:04"},
-             Case{"negative duration keeps one chunk", "10:00:05", Duration(seconds(-3)), 101, 101, "10:00:04"},
-             Case{"duration beyond the source", "10:00:05", Duration(seconds(100)), 101, 103, "10:00:04"},
+             Case{"worked example", "10:00:05", SegmentingTestDuration(seconds(6)), 101, 102, "10:00:04"},
+             Case{"no duration runs to the last index", "10:00:05", SegmentingTestDuration(), 101, 103, "10:00:04"},
+             Case{"start at the source's start", "10:00:00", SegmentingTestDuration(seconds(1)), 100, 100, "10:00:00"},
+             Case{"start at a boundary drops the chunk ending there", "10:00:08", SegmentingTestDuration(), 102, 103,
+                  "10:00:08"},
+             Case{"window end at a chunk end", "10:00:04", SegmentingTestDuration(seconds(4)), 101, 101, "10:00:04"},
+             Case{"zero duration keeps one chunk", "10:00:05", SegmentingTestDuration(seconds(0)), 101, 101,
+                  "10:00:04"},
+             Case{"negative duration keeps one chunk", "10:00:05", SegmentingTestDuration(seconds(-3)), 101, 101,
+                  "10:00:04"},
+             Case{"duration beyond the source", "10:00:05", SegmentingTestDuration(seconds(100)), 101, 103, "10:00:04"},
          }) {
         SetUp();
         durations_->OnNext(c.duration);
@@ -130,23 +134,23 @@ TEST_F(SegmentingChunkServerTest, ManifestsThatCannotBeSegmentedFailWithSettingN
 }
 
 TEST_F(SegmentingChunkServerTest, ANewDurationMovesOnlyTheEndAndANewManifestIsSegmentedWithTheCurrentDuration) {
-    durations_->OnNext(Duration(seconds(6)));
+    durations_->OnNext(SegmentingTestDuration(seconds(6)));
     const auto server = Create("10:00:05");
     wrapped_->PublishManifest(test::MakeChunkMachineryManifest(100, 103, seconds(4)));
     Seen seen;
     const auto subscription = Watch(server, &seen);
-    durations_->OnNext(Duration(seconds(1)));
+    durations_->OnNext(SegmentingTestDuration(seconds(1)));
     ASSERT_EQ(seen.manifests.size(), 2u);
     EXPECT_EQ(seen.manifests.back()->chunkIndexRange, std::make_pair(uint64_t(101), uint64_t(101)));
     EXPECT_EQ(seen.manifests.back()->startUniversalTime, test::ChunkMachineryTime("10:00:04"));
-    durations_->OnNext(Duration());
+    durations_->OnNext(SegmentingTestDuration());
     wrapped_->PublishManifest(test::MakeChunkMachineryManifest(100, 106, seconds(4)));
     EXPECT_EQ(seen.manifests.back()->chunkIndexRange, std::make_pair(uint64_t(101), uint64_t(106)));
 }
 
 TEST_F(SegmentingChunkServerTest, ChunksInsideTheWindowComeFromTheWrappedServerBoundToTheSegmentedManifest) {
     tavrin::test::CapturingLogSink logs;
-    durations_->OnNext(Duration(seconds(6)));
+    durations_->OnNext(SegmentingTestDuration(seconds(6)));
     const auto server = Create("10:00:05");
     // Before any segmented manifest a chunk request waits.
     std::vector<std::shared_ptr<const IChunk>> early;
@@ -184,7 +188,7 @@ TEST_F(SegmentingChunkServerTest, ChunksInsideTheWindowComeFromTheWrappedServerB
 
 TEST_F(SegmentingChunkServerTest, AFailingDurationObservableChangesNothingButTheLog) {
     tavrin::test::ExpectedDebugAssertions expected;
-    durations_->OnNext(Duration(seconds(6)));
+    durations_->OnNext(SegmentingTestDuration(seconds(6)));
     const auto server = Create("10:00:05");
     wrapped_->PublishManifest(test::MakeChunkMachineryManifest(100, 103, seconds(4)));
     durations_->OnError(std::runtime_error("boom"));

@@ -178,6 +178,24 @@ TEST_F(ChunkFlingerTest, APauseBeforeTheFirstManifestHoldsBackTheFirstRequest) {
     EXPECT_EQ(server_->RequestedIndices(), (std::vector<uint64_t>{3}));
 }
 
+TEST_F(ChunkFlingerTest, APauseLiftedBeforeTheFirstManifestReplacesTheOutstandingRequestOnTheNextQueuedAmount) {
+    Received received;
+    const auto flinger = Build();
+    const auto subscription = Subscribe(flinger, &received);
+    pause_->OnNext(true);
+    pause_->OnNext(false);
+    server_->PublishManifest(test::MakeChunkMachineryManifest(0, 3));
+    EXPECT_EQ(server_->RequestedIndices(), (std::vector<uint64_t>{0}));
+    const auto first = server_->Outstanding(0);
+    ASSERT_NE(first, nullptr);
+    queued_->OnNext(seconds(1));
+    EXPECT_EQ(server_->RequestedIndices(), (std::vector<uint64_t>{0, 0}));
+    EXPECT_TRUE(first->disposed) << "the earlier request for the same index was not ended";
+    ASSERT_TRUE(server_->Answer(0));
+    EXPECT_EQ(Indices(received), (std::vector<uint64_t>{0}));
+    EXPECT_EQ(server_->RequestedIndices(), (std::vector<uint64_t>{0, 0, 1}));
+}
+
 TEST_F(ChunkFlingerTest, ChunkFailures) {
     struct Case {
         const char* name;

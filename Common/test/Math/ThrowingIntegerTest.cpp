@@ -11,8 +11,8 @@ namespace math {
 namespace {
 
 using Int = ThrowingInteger<int64_t>;
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kThrowingIntegerMin = std::numeric_limits<int64_t>::min();
+constexpr int64_t kThrowingIntegerMax = std::numeric_limits<int64_t>::max();
 
 enum class Outcome { Value, Overflow, Underflow, Domain };
 
@@ -26,41 +26,41 @@ struct Case {
 
 TEST(ThrowingIntegerTest, ExactResultOrTheNamedError) {
     const Case cases[] = {
-        {"-MIN", [] { return -Int(kMin); }, Outcome::Overflow, 0,
+        {"-MIN", [] { return -Int(kThrowingIntegerMin); }, Outcome::Overflow, 0,
          "Overflow error when negating integer [-9223372036854775808]"},
         {"-5", [] { return -Int(5); }, Outcome::Value, -5, ""},
-        {"MAX+1", [] { return Int(kMax) += 1; }, Outcome::Overflow, 0,
+        {"MAX+1", [] { return Int(kThrowingIntegerMax) += 1; }, Outcome::Overflow, 0,
          "Overflow error when adding two integers [9223372036854775807] and [1]"},
-        {"MIN+-1", [] { return Int(kMin) += -1; }, Outcome::Underflow, 0,
+        {"MIN+-1", [] { return Int(kThrowingIntegerMin) += -1; }, Outcome::Underflow, 0,
          "Underflow error when adding two integers [-9223372036854775808] and [-1]"},
-        {"MIN+0", [] { return Int(kMin) += 0; }, Outcome::Value, kMin, ""},
-        {"MAX+MIN", [] { return Int(kMax) += kMin; }, Outcome::Value, -1, ""},
-        {"MIN*1", [] { return Int(kMin) *= 1; }, Outcome::Value, kMin, ""},
-        {"MIN*-1", [] { return Int(kMin) *= -1; }, Outcome::Overflow, 0,
+        {"MIN+0", [] { return Int(kThrowingIntegerMin) += 0; }, Outcome::Value, kThrowingIntegerMin, ""},
+        {"MAX+MIN", [] { return Int(kThrowingIntegerMax) += kThrowingIntegerMin; }, Outcome::Value, -1, ""},
+        {"MIN*1", [] { return Int(kThrowingIntegerMin) *= 1; }, Outcome::Value, kThrowingIntegerMin, ""},
+        {"MIN*-1", [] { return Int(kThrowingIntegerMin) *= -1; }, Outcome::Overflow, 0,
          "Overflow error when multiplying two integers [-9223372036854775808] and [-1]"},
-        {"-1*MIN", [] { return Int(-1) *= kMin; }, Outcome::Overflow, 0,
+        {"-1*MIN", [] { return Int(-1) *= kThrowingIntegerMin; }, Outcome::Overflow, 0,
          "Overflow error when multiplying two integers [-1] and [-9223372036854775808]"},
-        {"0*MIN", [] { return Int(0) *= kMin; }, Outcome::Value, 0, ""},
+        {"0*MIN", [] { return Int(0) *= kThrowingIntegerMin; }, Outcome::Value, 0, ""},
         {"2*(2^62)", [] { return Int(2) *= (int64_t{1} << 62); }, Outcome::Overflow, 0,
          "Overflow error when multiplying two integers [2] and [4611686018427387904]"},
-        {"2*-(2^62)", [] { return Int(2) *= -(int64_t{1} << 62); }, Outcome::Value, kMin, ""},
+        {"2*-(2^62)", [] { return Int(2) *= -(int64_t{1} << 62); }, Outcome::Value, kThrowingIntegerMin, ""},
         {"2*(-(2^62)-1)", [] { return Int(2) *= -(int64_t{1} << 62) - 1; }, Outcome::Underflow, 0,
          "Underflow error when multiplying two integers [2] and [-4611686018427387905]"},
-        {"-2*(2^62)", [] { return Int(-2) *= (int64_t{1} << 62); }, Outcome::Value, kMin, ""},
+        {"-2*(2^62)", [] { return Int(-2) *= (int64_t{1} << 62); }, Outcome::Value, kThrowingIntegerMin, ""},
         {"-2*(2^62+1)", [] { return Int(-2) *= (int64_t{1} << 62) + 1; }, Outcome::Underflow, 0,
          "Underflow error when multiplying two integers [-2] and [4611686018427387905]"},
         {"-2*-(2^62)", [] { return Int(-2) *= -(int64_t{1} << 62); }, Outcome::Overflow, 0,
          "Overflow error when multiplying two integers [-2] and [-4611686018427387904]"},
         {"-3*7", [] { return Int(-3) *= 7; }, Outcome::Value, -21, ""},
         {"7/-2", [] { return Int(7) /= -2; }, Outcome::Value, -3, ""},
-        {"MIN/-1", [] { return Int(kMin) /= -1; }, Outcome::Overflow, 0,
+        {"MIN/-1", [] { return Int(kThrowingIntegerMin) /= -1; }, Outcome::Overflow, 0,
          "Overflow error when dividing integers [-9223372036854775808] and [-1]"},
         {"1/0", [] { return Int(1) /= 0; }, Outcome::Domain, 0, "Integral division by zero"},
-        {"MIN-1", [] { return Int(kMin) -= 1; }, Outcome::Underflow, 0,
+        {"MIN-1", [] { return Int(kThrowingIntegerMin) -= 1; }, Outcome::Underflow, 0,
          "Underflow error when subtracting two integers [-9223372036854775808] and [1]"},
-        {"0-MIN", [] { return Int(0) -= kMin; }, Outcome::Overflow, 0,
+        {"0-MIN", [] { return Int(0) -= kThrowingIntegerMin; }, Outcome::Overflow, 0,
          "Overflow error when subtracting two integers [0] and [-9223372036854775808]"},
-        {"MIN%-1", [] { return Int(kMin) %= -1; }, Outcome::Value, 0, ""},
+        {"MIN%-1", [] { return Int(kThrowingIntegerMin) %= -1; }, Outcome::Value, 0, ""},
         {"7%0", [] { return Int(7) %= 0; }, Outcome::Domain, 0, "Integral division by zero"},
     };
     for (const auto& c : cases) {
@@ -98,9 +98,9 @@ TEST(ThrowingIntegerTest, ExactResultOrTheNamedError) {
 }
 
 TEST(ThrowingIntegerTest, ValueIsKeptWhenAnOperationThrows) {
-    Int value(kMax);
+    Int value(kThrowingIntegerMax);
     EXPECT_THROW(value += 1, std::overflow_error);
-    EXPECT_EQ(value.Get(), kMax);
+    EXPECT_EQ(value.Get(), kThrowingIntegerMax);
 }
 
 TEST(ThrowingIntegerTest, RationalArithmeticIsExactOrThrows) {
@@ -110,7 +110,7 @@ TEST(ThrowingIntegerTest, RationalArithmeticIsExactOrThrows) {
     EXPECT_EQ(third, Rational(1, 2));
     EXPECT_EQ(boost::rational_cast<double>(Rational(90000, 1) / Rational(1000, 1)), 90.0);
 
-    Rational huge(kMax / 2 + 1, 1);
+    Rational huge(kThrowingIntegerMax / 2 + 1, 1);
     EXPECT_THROW(huge *= Rational(2, 1), std::overflow_error);
     EXPECT_THROW(Rational(1, 1) / Rational(0, 1), boost::bad_rational);
 }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "Media/DVR/ChunkReadyGate.h"
+#include "Media/DVR/DvrConfiguration.h"
+
+#include <boost/optional.hpp>
+
+#include <chrono>
 #include <memory>
 
 namespace tavrin {
@@ -46,12 +52,28 @@ public:
     }
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
+    // Required.
+    ChunkReadyGateBuilder& WithDesiredSegmentDuration(
+        const std::shared_ptr<ChunkReadyGate::DesiredDurationObservable>& desiredSegmentDuration);
+    ChunkReadyGateBuilder& WithDvrConfiguration(const std::shared_ptr<const DvrConfiguration>& dvrConfiguration);
+    // Overrides of the configuration's thresholds.
+    ChunkReadyGateBuilder& WithMinimumChunkRetrievalRateForReady(const boost::optional<double>& rate);
+    ChunkReadyGateBuilder& WithMinimumDurationToObserveBeforeReady(std::chrono::microseconds duration);
+    ChunkReadyGateBuilder& WithMaximumDurationToObserveBeforeReady(std::chrono::microseconds duration);
+
+    std::shared_ptr<ChunkReadyGate> Build() const;
+
 private:
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     const std::shared_ptr<observable::ObservableFactory> observableFactory_;
     const std::shared_ptr<environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<const math::IntervalExponentialMovingAverageFactory> intervalExponentialMovingAverageFactory_;
     const std::shared_ptr<logging::Logger> logger_;
+    std::shared_ptr<ChunkReadyGate::DesiredDurationObservable> desiredSegmentDuration_;
+    boost::optional<boost::optional<double>> minimumChunkRetrievalRateForReady_;
+    boost::optional<std::chrono::microseconds> minimumDurationToObserveBeforeReady_;
+    boost::optional<std::chrono::microseconds> maximumDurationToObserveBeforeReady_;
+    std::shared_ptr<const DvrConfiguration> dvrConfiguration_;
 };
 
 }  // namespace dvr

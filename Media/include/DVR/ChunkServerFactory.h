@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Media/DVR/IChunkServer.h"
+
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace tavrin {
@@ -41,6 +45,13 @@ public:
     const std::shared_ptr<environment::ITimeProvider>& GetTimeProvider() const { return timeProvider_; }
     const std::shared_ptr<network::ITimerFactory>& GetTimerFactory() const { return timerFactory_; }
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
+
+    // Keeps up to maximumSizeInBytes of the server's chunks for repeated requests.
+    std::shared_ptr<IChunkServer> CreateCachingChunkServer(const std::shared_ptr<IChunkServer>& server,
+                                                           uint64_t maximumSizeInBytes) const;
+    // Fails requests the server has not answered within the time-out with Timeout.
+    std::shared_ptr<IChunkServer> CreateTimeoutChunkServer(const std::shared_ptr<IChunkServer>& server,
+                                                           const std::chrono::microseconds& timeout) const;
 
 private:
     const std::shared_ptr<observable::ObservableFactory> observableFactory_;

@@ -31,14 +31,13 @@ BitRateOverridePublisher::BitRateOverridePublisher(system::BitsPerSecond limit, 
     : stream_(std::move(stream)),
       timer_(timerFactory->CreateTimer(std::chrono::microseconds(0), kRepublishInterval, "")),
       bitRate_(std::make_shared<std::atomic<system::BitsPerSecond>>(limit)) {
-    timer_->RegisterTimeoutHandler(
-        [stream = stream_, bitRate = bitRate_](const std::shared_ptr<environment::ITimer>&) {
-            if (const auto locked = stream.lock()) {
-                protocol::bitrate::BitRateOverride bitRateOverride;
-                bitRateOverride.BitsPerSecond = bitRate->load().GetValue();
-                locked->PublishBitRateOverride(bitRateOverride);
-            }
-        });
+    timer_->RegisterTimeoutHandler([stream = stream_, bitRate = bitRate_](const std::shared_ptr<environment::ITimer>&) {
+        if (const auto locked = stream.lock()) {
+            tavrin::protocol::bitrate::BitRateOverride bitRateOverride;
+            bitRateOverride.BitsPerSecond = bitRate->load().GetValue();
+            locked->PublishBitRateOverride(bitRateOverride);
+        }
+    });
     timer_->Start();
 }
 
@@ -70,7 +69,7 @@ BitRateOverridePublisher::~BitRateOverridePublisher() {
 
 void BitRateOverridePublisher::ClearOverride(const std::weak_ptr<webrtc::IStream>& stream) {
     if (const auto locked = stream.lock()) {
-        locked->PublishBitRateOverride(protocol::bitrate::BitRateOverride());
+        locked->PublishBitRateOverride(tavrin::protocol::bitrate::BitRateOverride());
     }
 }
 

@@ -12,8 +12,7 @@ std::ostream& operator<<(std::ostream& stream, const ExistingStreamTokenUse& use
         case ExistingStreamTokenUse::DoNotUse:
             return stream << "DoNotUse";
     }
-    return stream << "[Unknown tavrin::sdk::api::express::ExistingStreamTokenUse=" << static_cast<int32_t>(use)
-                  << "]";
+    return stream << "[Unknown tavrin::sdk::api::express::ExistingStreamTokenUse=" << static_cast<int32_t>(use) << "]";
 }
 
 }  // namespace express

@@ -22,9 +22,9 @@ std::shared_ptr<ExpressPublisher> ExpressPublisher::CreateExpressPublisher(
     std::shared_ptr<const SdkContext> sdkContext,
     boost::optional<std::shared_ptr<tavrin::kovra::MediaStream>> mediaStream,
     boost::optional<std::shared_ptr<tavrin::kovra::Renderer>> previewRenderer) {
-    auto handle = std::make_shared<ExpressPublisher>(std::move(publisher), stopOnDestruction,
-                                                     std::move(disposableFactory), std::move(sdkContext),
-                                                     std::move(mediaStream), std::move(previewRenderer));
+    auto handle =
+        std::make_shared<ExpressPublisher>(std::move(publisher), stopOnDestruction, std::move(disposableFactory),
+                                           std::move(sdkContext), std::move(mediaStream), std::move(previewRenderer));
     handle->Initialize(monitor);
     return handle;
 }
@@ -58,14 +58,15 @@ void ExpressPublisher::Initialize(const std::shared_ptr<IStreamMonitor>& monitor
     const std::weak_ptr<ExpressPublisher> weakThis = shared_from_this();
 
     if (const auto mediaStream = mediaStream_.Load()) {
-        mediaStreamEndedSubscription_ = (*mediaStream)
-                                            ->GetObservableEndedInfo()
-                                            ->Subscribe([weakThis](const tavrin::common::ObservableChange<
-                                                                   tavrin::kovra::MediaStreamEndedInfo>& change) {
-                                                if (const auto self = weakThis.lock()) {
-                                                    self->mediaStreamEndedInfo_.Store(change.value);
-                                                }
-                                            });
+        mediaStreamEndedSubscription_ =
+            (*mediaStream)
+                ->GetObservableEndedInfo()
+                ->Subscribe(
+                    [weakThis](const tavrin::common::ObservableChange<tavrin::kovra::MediaStreamEndedInfo>& change) {
+                        if (const auto self = weakThis.lock()) {
+                            self->mediaStreamEndedInfo_.Store(change.value);
+                        }
+                    });
     }
 
     const auto publisher = *publisher_.Load();
@@ -136,7 +137,8 @@ void ExpressPublisher::SetDataQualityChangedCallback(const DataQualityChangedCal
     const auto publisher = publisher_.Load();
     if (!publisher) {
         TAVRIN_DEBUG_ASSERT(
-            false, "Attempting to set data quality callback on an already ended publisher. Callback will never get invoked");
+            false,
+            "Attempting to set data quality callback on an already ended publisher. Callback will never get invoked");
         return;
     }
     if (!callback) {
@@ -144,21 +146,23 @@ void ExpressPublisher::SetDataQualityChangedCallback(const DataQualityChangedCal
         return;
     }
     const std::weak_ptr<ExpressPublisher> weakThis = shared_from_this();
-    (*publisher)->SetDataQualityChangedCallback(
-        [weakThis, callback](const std::shared_ptr<tavrin::kovra::Publisher>& /*publisher*/,
-                             const tavrin::kovra::DataQualityStatus& status,
-                             const tavrin::kovra::DataQualityReason& reason) {
-            if (const auto self = weakThis.lock()) {
-                callback(self, status, reason);
-            }
-        });
+    (*publisher)
+        ->SetDataQualityChangedCallback(
+            [weakThis, callback](const std::shared_ptr<tavrin::kovra::Publisher>& /*publisher*/,
+                                 const tavrin::kovra::DataQualityStatus& status,
+                                 const tavrin::kovra::DataQualityReason& reason) {
+                if (const auto self = weakThis.lock()) {
+                    callback(self, status, reason);
+                }
+            });
 }
 
 std::unique_ptr<tavrin::common::Disposable> ExpressPublisher::LimitBandwidth(uint64_t bitsPerSecond) {
     const auto publisher = publisher_.Load();
     if (!publisher) {
         TAVRIN_DEBUG_ASSERT(false, "Invoking LimitBandwidth on an already ended publisher");
-        return std::make_unique<common::CommonToSdkDisposableAdapter>(std::make_unique<disposable::NullDisposable>());
+        return std::make_unique<api::common::CommonToSdkDisposableAdapter>(
+            std::make_unique<disposable::NullDisposable>());
     }
     return (*publisher)->LimitBandwidth(bitsPerSecond);
 }

@@ -38,8 +38,8 @@ void AskExpressMonitorApplication(const ExpressStreamMonitorFactory::SetupFailed
             failureCallback(status);
         }
     });
-    const auto action = std::make_shared<common::OptionalAction>(
-        [performed, reportUnlessPerformed, retryCallback, retryOptions] {
+    const auto action =
+        std::make_shared<api::common::OptionalAction>([performed, reportUnlessPerformed, retryCallback, retryOptions] {
             retryCallback(retryOptions);
             performed->store(true);
         });
@@ -72,7 +72,7 @@ std::shared_ptr<IStreamMonitor> ExpressStreamMonitorFactory::CreateExpressStream
     const EndedAction notify = [streamEndedCallback](const StreamEndedReason& reason, const std::string& description) {
         if (streamEndedCallback) {
             // An action that is not present: nothing to perform.
-            const auto none = std::make_shared<common::OptionalAction>([] {});
+            const auto none = std::make_shared<api::common::OptionalAction>([] {});
             none->Dismiss();
             (*streamEndedCallback)(reason, description, none);
         }
@@ -81,16 +81,17 @@ std::shared_ptr<IStreamMonitor> ExpressStreamMonitorFactory::CreateExpressStream
     const EndedAction notifyWithRestart = [streamEndedCallback, restartCallback](const StreamEndedReason& reason,
                                                                                  const std::string& description) {
         if (streamEndedCallback) {
-            (*streamEndedCallback)(reason, description,
-                                   std::make_shared<common::OptionalAction>([restartCallback] { restartCallback(); }));
+            (*streamEndedCallback)(
+                reason, description,
+                std::make_shared<api::common::OptionalAction>([restartCallback] { restartCallback(); }));
         }
     };
     const SetupAction fail = [failureCallback](const ExpressMonitorStatus& status) { failureCallback(status); };
     const SetupAction retry = [retryAttempt, retryCallback, failureCallback, setupFailedCallback,
                                retryOnUnauthorized](const ExpressMonitorStatus& status) {
         const bool unauthorized = status == ExpressMonitorStatus::kUnauthorized;
-        const RetryOptions options(retryAttempt + 1, unauthorized ? ExistingStreamTokenUse::DoNotUse
-                                                                  : ExistingStreamTokenUse::UseIfProvided);
+        const RetryOptions options(
+            retryAttempt + 1, unauthorized ? ExistingStreamTokenUse::DoNotUse : ExistingStreamTokenUse::UseIfProvided);
         if (retryOnUnauthorized || !unauthorized) {
             retryCallback(options);
         } else if (setupFailedCallback) {
@@ -126,9 +127,8 @@ std::shared_ptr<IStreamMonitor> ExpressStreamMonitorFactory::CreateExpressStream
         timerFactory_);
 
     StreamMonitor::Handlers handlers;
-    handlers[StreamMonitorMetric::StreamEnded] =
-        std::make_shared<StreamEndedHandler>(retryAttempt, notify, restart, notifyWithRestart, baseRetryDelay,
-                                             endedDispatcher, backoffDelayCalculator_);
+    handlers[StreamMonitorMetric::StreamEnded] = std::make_shared<StreamEndedHandler>(
+        retryAttempt, notify, restart, notifyWithRestart, baseRetryDelay, endedDispatcher, backoffDelayCalculator_);
     handlers[StreamMonitorMetric::StreamSetupFailed] = std::make_shared<StatusRecordingMetricHandler>(
         std::make_shared<StreamSetupFailureHandler>(retryAttempt, fail, retry, ask, baseRetryDelay, setupDispatcher,
                                                     backoffDelayCalculator_),

@@ -38,9 +38,8 @@ public:
     using FailureCallback = std::function<void(const tavrin::common::RequestStatus&)>;
     using SetupFailedCallback = std::function<void(const tavrin::common::RequestStatus&,
                                                    const std::shared_ptr<tavrin::common::OptionalAction>&)>;
-    using StreamEndedCallback =
-        std::function<void(const tavrin::kovra::StreamEndedReason&, const std::string&,
-                           const std::shared_ptr<tavrin::common::OptionalAction>&)>;
+    using StreamEndedCallback = std::function<void(const tavrin::kovra::StreamEndedReason&, const std::string&,
+                                                   const std::shared_ptr<tavrin::common::OptionalAction>&)>;
 
     static constexpr std::chrono::milliseconds kDefaultMaximumDelay{60000};
     static constexpr size_t kRetryDispatcherCapacity = 1;

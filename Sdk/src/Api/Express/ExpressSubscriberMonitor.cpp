@@ -31,7 +31,7 @@ namespace express {
 
 std::shared_ptr<ExpressSubscriberMonitor> ExpressSubscriberMonitor::CreateExpressSubscriberMonitor(
     std::shared_ptr<tavrin::express::ExpressSubscriber> subscriber,
-    std::shared_ptr<tavrin::kovra::MediaStream> mediaStream, std::shared_ptr<const protocol::IProtocol> protocol,
+    std::shared_ptr<tavrin::kovra::MediaStream> mediaStream, std::shared_ptr<const api::protocol::IProtocol> protocol,
     std::shared_ptr<network::ITimerFactory> timerFactory,
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
     std::shared_ptr<const observable::ObservableFactory> observableFactory, std::shared_ptr<logging::Logger> logger) {
@@ -44,7 +44,7 @@ std::shared_ptr<ExpressSubscriberMonitor> ExpressSubscriberMonitor::CreateExpres
 
 ExpressSubscriberMonitor::ExpressSubscriberMonitor(
     std::shared_ptr<tavrin::express::ExpressSubscriber> subscriber,
-    std::shared_ptr<tavrin::kovra::MediaStream> mediaStream, std::shared_ptr<const protocol::IProtocol> protocol,
+    std::shared_ptr<tavrin::kovra::MediaStream> mediaStream, std::shared_ptr<const api::protocol::IProtocol> protocol,
     std::shared_ptr<network::ITimerFactory> timerFactory,
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
     std::shared_ptr<const observable::ObservableFactory> observableFactory, std::shared_ptr<logging::Logger> logger)
@@ -56,7 +56,8 @@ ExpressSubscriberMonitor::ExpressSubscriberMonitor(
       disposableFactory_(std::move(disposableFactory)),
       observableFactory_(std::move(observableFactory)),
       logger_(std::move(logger)),
-      totalRtpBytesReceived_(std::make_shared<std::atomic<uint64_t>>(0)) {
+      totalRtpBytesReceived_(std::make_shared<std::atomic<uint64_t>>(0)),
+      waiting_(std::make_shared<std::atomic<bool>>(false)) {
     const Tracks videoTracks = mediaStream_->GetVideoTracks();
     const Tracks audioTracks = mediaStream_->GetAudioTracks();
     streamSubscriptions_.reserve(videoTracks.size() + audioTracks.size());
@@ -79,7 +80,7 @@ ExpressSubscriberMonitor::~ExpressSubscriberMonitor() {
 
 void ExpressSubscriberMonitor::SubscribeToTracks(const Tracks& tracks) {
     for (const auto& track : tracks) {
-        const auto implementation = std::dynamic_pointer_cast<kovra::MediaStreamTrack>(
+        const auto implementation = std::dynamic_pointer_cast<api::kovra::MediaStreamTrack>(
             TransparentDecoratorHelper::Unwrap<tavrin::kovra::MediaStreamTrack>(track));
         const auto stream = implementation && implementation->GetWebrtcMediaStreamTrack()
                                 ? implementation->GetWebrtcMediaStreamTrack()->GetIStream()
@@ -100,16 +101,19 @@ void ExpressSubscriberMonitor::SubscribeToTracks(const Tracks& tracks) {
 void ExpressSubscriberMonitor::Initialize() {
     const std::weak_ptr<ExpressSubscriberMonitor> weakThis = shared_from_this();
 
-    // The per-payload work is one atomic add and one publication; the handler holds neither the monitor
-    // nor anything it allocates per payload.
+    // The per-payload work is one atomic add, and during a wait one publication; the handler holds
+    // neither the monitor nor anything it allocates per payload.
     auto registrations = std::make_unique<disposable::DisposableList>();
     for (size_t i = 0; i < streamSubscriptions_.size(); ++i) {
         registrations->AddDisposable(streamSubscriptions_[i]->RegisterRtpMessageHandler(
-            [total = totalRtpBytesReceived_, subject = byteSubjects_[i]](
-                const std::shared_ptr<pipeline::Payload>& payload) {
+            [total = totalRtpBytesReceived_, waiting = waiting_,
+             subject = byteSubjects_[i]](const std::shared_ptr<pipeline::Payload>& payload) {
                 const auto& data = payload->GetMediaData();
                 const uint64_t size = data ? data->GetSize() : 0;
-                subject->OnNext(total->fetch_add(size, std::memory_order_relaxed) + size);
+                const uint64_t newTotal = total->fetch_add(size, std::memory_order_relaxed) + size;
+                if (waiting->load(std::memory_order_acquire)) {
+                    subject->OnNext(newTotal);
+                }
                 return true;
             },
             "ExpressSubscriberMonitor"));
@@ -123,7 +127,7 @@ void ExpressSubscriberMonitor::Initialize() {
             }
         });
 
-    onlineRegistration_ = protocol_->RegisterOnlineEventHandler([weakThis](const protocol::IProtocol&) {
+    onlineRegistration_ = protocol_->RegisterOnlineEventHandler([weakThis](const api::protocol::IProtocol&) {
         const auto self = weakThis.lock();
         if (!self) {
             return false;
@@ -134,12 +138,11 @@ void ExpressSubscriberMonitor::Initialize() {
 }
 
 void ExpressSubscriberMonitor::OnProtocolOnline() {
-    TAVRIN_LOG(logger_, Info) << *this
-                              << ": detected protocol reconnection. Will start monitoring stream tracks now";
+    TAVRIN_LOG(logger_, Info) << *this << ": detected protocol reconnection. Will start monitoring stream tracks now";
     const std::weak_ptr<ExpressSubscriberMonitor> weakThis = shared_from_this();
 
     std::vector<std::shared_ptr<observable::IObservable<uint64_t, std::exception>>> sources(byteSubjects_.begin(),
-                                                                                             byteSubjects_.end());
+                                                                                            byteSubjects_.end());
     const auto merged = std::make_shared<observable::MergeObservable<uint64_t, std::exception>>(
         sources, observableFactory_->GetUtilities(), disposableFactory_);
     std::shared_ptr<disposable::IDisposable> dataSubscription =
@@ -157,14 +160,14 @@ void ExpressSubscriberMonitor::OnProtocolOnline() {
         wait = ++reconnectionWait_;
         replaced = std::move(reconnectionTimer_);
         reconnectionTimer_ = timer;
+        waiting_->store(true, std::memory_order_release);
     }
     // The timeout handler holds the data subscription, which therefore ends with the timer.
-    timer->RegisterTimeoutHandler(
-        [weakThis, wait, dataSubscription](const std::shared_ptr<environment::ITimer>&) {
-            if (const auto self = weakThis.lock()) {
-                self->OnReconnectionTimeout(wait);
-            }
-        });
+    timer->RegisterTimeoutHandler([weakThis, wait, dataSubscription](const std::shared_ptr<environment::ITimer>&) {
+        if (const auto self = weakThis.lock()) {
+            self->OnReconnectionTimeout(wait);
+        }
+    });
     timer->Start();
     if (replaced) {
         replaced->Stop();
@@ -189,6 +192,7 @@ void ExpressSubscriberMonitor::OnReconnectionTimeout(uint64_t wait) {
             return;
         }
         timer = std::move(reconnectionTimer_);
+        waiting_->store(false, std::memory_order_release);
     }
     TAVRIN_LOG(logger_, Warn)
         << *this << ": timed out while waiting for data from stream after a protocol reconnection. Will flag error";
@@ -199,7 +203,7 @@ void ExpressSubscriberMonitor::OnReconnectionTimeout(uint64_t wait) {
 
 void ExpressSubscriberMonitor::OnStreamEnded(const tavrin::kovra::StreamEndedReason& reason) {
     TAVRIN_LOG(logger_, Info) << *this << ": stream being monitored has ended with reason ["
-                              << kovra::StreamEndedReasonHelper::FromStreamEndedReasonToString(reason) << "]";
+                              << api::kovra::StreamEndedReasonHelper::FromStreamEndedReasonToString(reason) << "]";
     if (const auto timer = TakeReconnectionTimer()) {
         timer->Stop();
     }
@@ -207,6 +211,7 @@ void ExpressSubscriberMonitor::OnStreamEnded(const tavrin::kovra::StreamEndedRea
 
 std::shared_ptr<environment::ITimer> ExpressSubscriberMonitor::TakeReconnectionTimer() {
     std::lock_guard<std::mutex> lock(reconnectionTimerMutex_);
+    waiting_->store(false, std::memory_order_release);
     return std::move(reconnectionTimer_);
 }
 

@@ -113,6 +113,9 @@ private:
     std::unique_ptr<disposable::IDisposable> onlineRegistration_;
     std::unique_ptr<disposable::IDisposable> rtpHandlerRegistrations_;
     const std::shared_ptr<std::atomic<uint64_t>> totalRtpBytesReceived_;
+    // Set while a wait is on: only then has anyone subscribed to the byte subjects, so outside a wait a
+    // payload costs one atomic add.
+    const std::shared_ptr<std::atomic<bool>> waiting_;
 
     // The wait after the latest reconnection; its number tells a superseded timer's late timeout apart.
     std::mutex reconnectionTimerMutex_;

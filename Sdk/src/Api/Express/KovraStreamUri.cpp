@@ -102,9 +102,10 @@ boost::optional<KovraStreamUri> KovraStreamUri::TryParse(const std::string& text
     }
     KovraStreamUri result(std::move(streamId), std::move(parameters));
     for (const auto& [name, value] : unrecognized) {
-        TAVRIN_DEBUG_ASSERT(false, "Kovra stream URI [" << result.Write(true) << "] contains unrecognized query parameter ["
-                                                        << name << "] with value ["
-                                   << (LooksLikeKovraStreamUriToken(name) ? "***" : value) << "]");
+        TAVRIN_DEBUG_ASSERT(false, "Kovra stream URI ["
+                                       << result.Write(true) << "] contains unrecognized query parameter [" << name
+                                       << "] with value [" << (LooksLikeKovraStreamUriToken(name) ? "***" : value)
+                                       << "]");
     }
     return result;
 }

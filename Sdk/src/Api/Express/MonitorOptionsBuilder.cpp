@@ -29,7 +29,8 @@ MonitorOptionsBuilder& MonitorOptionsBuilder::WithFrameRateThreshold(double fram
     return *this;
 }
 
-MonitorOptionsBuilder& MonitorOptionsBuilder::WithMonitoringInterval(const std::chrono::milliseconds& monitoringInterval) {
+MonitorOptionsBuilder& MonitorOptionsBuilder::WithMonitoringInterval(
+    const std::chrono::milliseconds& monitoringInterval) {
     monitoringInterval_ = monitoringInterval;
     return *this;
 }

@@ -16,13 +16,13 @@ namespace express {
 // and whether the application's stream token may be used again.
 class RetryOptions : public system::IPrintable {
 public:
-    RetryOptions(uint64_t retryAttempt, express::ExistingStreamTokenUse existingStreamTokenUse)
+    RetryOptions(uint64_t retryAttempt, api::express::ExistingStreamTokenUse existingStreamTokenUse)
         : RetryAttempt(retryAttempt), ExistingStreamTokenUse(existingStreamTokenUse) {}
 
     void Print(std::ostream* stream) const override;
 
     uint64_t RetryAttempt;
-    express::ExistingStreamTokenUse ExistingStreamTokenUse;
+    api::express::ExistingStreamTokenUse ExistingStreamTokenUse;
 };
 
 }  // namespace express

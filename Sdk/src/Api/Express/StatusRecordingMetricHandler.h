@@ -4,8 +4,8 @@
 #include "Sdk/Common/RequestStatus.h"
 
 #include <atomic>
-#include <utility>
 #include <memory>
+#include <utility>
 
 namespace tavrin {
 namespace sdk {

@@ -77,8 +77,8 @@ TEST(ExpressKovraStreamUriTest, TheWarningForAnUnknownKeyShowsNoToken) {
 TEST(ExpressKovraStreamUriTest, WritesEncodedValuesInKeyOrderAndRoundTrips) {
     const std::string token = "DIGEST:eyJhcHBsaWNhdGlvbklkIjoi+/x==";
     KovraStreamUri uri("us-west#example.com#room.stream", {{Parameter::kCapabilities, "real-time,hd"},
-                                                            {Parameter::kStreamTokenForLiveStream, "live&=?"},
-                                                            {Parameter::kStreamToken, token}});
+                                                           {Parameter::kStreamTokenForLiveStream, "live&=?"},
+                                                           {Parameter::kStreamToken, token}});
     EXPECT_EQ(uri.ToUri().GetText(),
               "kovra://stream/us-west%23example.com%23room.stream"
               "?streamToken=DIGEST%3AeyJhcHBsaWNhdGlvbklkIjoi%2B%2Fx%3D%3D"

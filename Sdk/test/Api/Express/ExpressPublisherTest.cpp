@@ -57,7 +57,8 @@ protected:
     const std::shared_ptr<NiceMock<MockPublisher>> publisher_ = std::make_shared<NiceMock<MockPublisher>>();
     const std::shared_ptr<NiceMock<MockMediaStream>> stream_ = std::make_shared<NiceMock<MockMediaStream>>();
     const std::shared_ptr<NiceMock<MockRenderer>> preview_ = std::make_shared<NiceMock<MockRenderer>>();
-    const std::shared_ptr<StrictMock<MockMediaStreamTrack>> audio_ = std::make_shared<StrictMock<MockMediaStreamTrack>>();
+    const std::shared_ptr<StrictMock<MockMediaStreamTrack>> audio_ =
+        std::make_shared<StrictMock<MockMediaStreamTrack>>();
     const std::shared_ptr<StrictMock<MockMediaStreamTrack>> video1_ =
         std::make_shared<StrictMock<MockMediaStreamTrack>>();
     const std::shared_ptr<StrictMock<MockMediaStreamTrack>> video2_ =
@@ -160,13 +161,25 @@ TEST_F(ExpressPublisherTest, TrackSwitchesReachTheirKindInOrderOrLogWithoutAStre
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"EnableAudio", &tavrin::express::ExpressPublisher::EnableAudio, {audio_}, true,
+        {"EnableAudio",
+         &tavrin::express::ExpressPublisher::EnableAudio,
+         {audio_},
+         true,
          "Publisher has no media stream, cannot enable audio"},
-        {"DisableAudio", &tavrin::express::ExpressPublisher::DisableAudio, {audio_}, false,
+        {"DisableAudio",
+         &tavrin::express::ExpressPublisher::DisableAudio,
+         {audio_},
+         false,
          "Publisher has no media stream, cannot disable audio"},
-        {"EnableVideo", &tavrin::express::ExpressPublisher::EnableVideo, {video1_, video2_}, true,
+        {"EnableVideo",
+         &tavrin::express::ExpressPublisher::EnableVideo,
+         {video1_, video2_},
+         true,
          "Publisher has no media stream, cannot enable video"},
-        {"DisableVideo", &tavrin::express::ExpressPublisher::DisableVideo, {video1_, video2_}, false,
+        {"DisableVideo",
+         &tavrin::express::ExpressPublisher::DisableVideo,
+         {video1_, video2_},
+         false,
          "Publisher has no media stream, cannot disable video"},
     };
     const auto local = MakeHandle(true);
@@ -226,8 +239,7 @@ protected:
 TEST_F(ExpressBitRateOverrideTest, RepublishesTheLimitEachTickAndWithdrawsItOnDestruction) {
     auto override = std::make_unique<api::BitRateOverridePublisher>(system::BitsPerSecond(500000), stream_, timers_);
     ASSERT_EQ(timers_->timers.size(), 1u);
-    EXPECT_EQ(timers_->timeouts[0],
-              std::make_pair(std::chrono::microseconds(0), std::chrono::microseconds(2000000)));
+    EXPECT_EQ(timers_->timeouts[0], std::make_pair(std::chrono::microseconds(0), std::chrono::microseconds(2000000)));
     EXPECT_EQ(timers_->timers[0]->Starts(), 1u);
     timers_->timers[0]->Fire();
     timers_->timers[0]->Fire();
@@ -254,9 +266,8 @@ TEST_F(ExpressBitRateOverrideTest, AGoneStreamGetsNothing) {
 TEST_F(ExpressBitRateOverrideTest, DestroyedOnItsTimersThreadItWithdrawsTheLimitAtOnce) {
     auto override = std::make_shared<std::unique_ptr<api::BitRateOverridePublisher>>(
         std::make_unique<api::BitRateOverridePublisher>(system::BitsPerSecond(300000), stream_, timers_));
-    timers_->timers[0]->RegisterTimeoutHandler([override](const std::shared_ptr<environment::ITimer>&) {
-        override->reset();
-    });
+    timers_->timers[0]->RegisterTimeoutHandler(
+        [override](const std::shared_ptr<environment::ITimer>&) { override->reset(); });
     const auto start = std::chrono::steady_clock::now();
     timers_->timers[0]->Fire();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));

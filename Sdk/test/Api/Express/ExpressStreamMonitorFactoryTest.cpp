@@ -78,8 +78,7 @@ protected:
                                               const boost::optional<Factory::StreamEndedCallback>& streamEnded,
                                               bool retryOnUnauthorized = true) {
         return factory_.CreateExpressStreamMonitor(
-            attempt,
-            [this](const api::express::RetryOptions& options) { journal_.Add("retry " + PrintedOf(options)); },
+            attempt, [this](const api::express::RetryOptions& options) { journal_.Add("retry " + PrintedOf(options)); },
             [this] { journal_.Add("restart"); },
             [this](const RequestStatus& status) {
                 journal_.Add("failure " + std::to_string(static_cast<int>(status)));
@@ -126,7 +125,10 @@ TEST_F(ExpressStreamMonitorFactoryTest, ImmediateSetupFailureDecisions) {
     };
     const Case cases[] = {
         {RequestStatus::kOk, 0, true, {}},
-        {RequestStatus::kUnauthorized, 0, true, {"retry RetryOptions[RetryAttempt=1, ExistingStreamTokenUse=DoNotUse]"}},
+        {RequestStatus::kUnauthorized,
+         0,
+         true,
+         {"retry RetryOptions[RetryAttempt=1, ExistingStreamTokenUse=DoNotUse]"}},
         {RequestStatus::kUnauthorized, 0, false, {"failure 401"}},
         {RequestStatus::kUnauthorized, 2, true, {"failure 401"}},
         {RequestStatus::kUnauthorized, 2, false, {"failure 401"}},
@@ -196,9 +198,13 @@ TEST_F(ExpressStreamMonitorFactoryTest, TheApplicationsActionRetriesWhenPerforme
          RequestStatus::kUnauthorized,
          [](auto& action) { action->Perform(); },
          {"asked 401", "retry RetryOptions[RetryAttempt=1, ExistingStreamTokenUse=DoNotUse]"}},
-        {"401 dismissed", RequestStatus::kUnauthorized, [](auto& action) { action->Dismiss(); },
+        {"401 dismissed",
+         RequestStatus::kUnauthorized,
+         [](auto& action) { action->Dismiss(); },
          {"asked 401", "failure 401"}},
-        {"401 dropped", RequestStatus::kUnauthorized, [](auto& action) { action.reset(); },
+        {"401 dropped",
+         RequestStatus::kUnauthorized,
+         [](auto& action) { action.reset(); },
          {"asked 401", "failure 401"}},
         {"599 performed twice",
          RequestStatus::kNotReady,
@@ -238,15 +244,9 @@ TEST_F(ExpressStreamMonitorFactoryTest, StreamEndDecisions) {
         std::vector<std::string> withoutCallback;
     };
     const Case cases[] = {
-        {0, {"ended 0 why present 0"}, {}},
-        {1, {"restart"}, {"restart"}},
-        {2, {"ended 2 why present 0"}, {}},
-        {3, {"restart"}, {"restart"}},
-        {5, {"ended 5 why present 1"}, {}},
-        {6, {"ended 6 why present 1"}, {}},
-        {7, {"restart"}, {"restart"}},
-        {8, {"ended 8 why present 1"}, {}},
-        {9, {"ended 9 why present 1"}, {}},
+        {0, {"ended 0 why present 0"}, {}}, {1, {"restart"}, {"restart"}},      {2, {"ended 2 why present 0"}, {}},
+        {3, {"restart"}, {"restart"}},      {5, {"ended 5 why present 1"}, {}}, {6, {"ended 6 why present 1"}, {}},
+        {7, {"restart"}, {"restart"}},      {8, {"ended 8 why present 1"}, {}}, {9, {"ended 9 why present 1"}, {}},
     };
     for (const auto& c : cases) {
         for (const bool withCallback : {true, false}) {

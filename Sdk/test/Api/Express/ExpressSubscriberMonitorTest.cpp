@@ -29,10 +29,10 @@ namespace sdk {
 namespace test {
 namespace {
 
-using ::testing::NiceMock;
-using ::testing::Return;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using ::testing::NiceMock;
+using ::testing::Return;
 using EndedInfo = tavrin::kovra::MediaStreamEndedInfo;
 using StreamError = api::express::StreamError;
 using Tracks = std::vector<std::shared_ptr<tavrin::kovra::MediaStreamTrack>>;
@@ -177,8 +177,8 @@ TEST_F(ExpressSubscriberMonitorTest, AnEndOrTheMonitorsDestructionDuringAWaitRai
     AddTrack(protocol::sdp::SdpMediaValueType::kAudio);
     auto monitor = MakeMonitor();
     protocol_->RaiseOnline();
-    endedInfo_->SetValue(EndedInfo{tavrin::kovra::StreamEndedState::EndedByPlatform,
-                                   tavrin::kovra::StreamEndedReason::Failed, ""});
+    endedInfo_->SetValue(
+        EndedInfo{tavrin::kovra::StreamEndedState::EndedByPlatform, tavrin::kovra::StreamEndedReason::Failed, ""});
     timers_->AdvanceBy(seconds(10));
     EXPECT_TRUE(raised_.empty());
 
@@ -195,8 +195,8 @@ TEST_F(ExpressSubscriberMonitorTest, ALateSubscriberReceivesTheLatestError) {
     protocol_->RaiseOnline();
     timers_->AdvanceBy(seconds(5));
     std::vector<StreamError> late;
-    const auto subscription = monitor->streamErrorSubject->Subscribe(observable::Subscriber<StreamError, std::exception>(
-        [&](const StreamError& error) { late.push_back(error); }));
+    const auto subscription = monitor->streamErrorSubject->Subscribe(
+        observable::Subscriber<StreamError, std::exception>([&](const StreamError& error) { late.push_back(error); }));
     EXPECT_EQ(late, std::vector<StreamError>{StreamError::NoData});
 }
 

@@ -82,9 +82,8 @@ TEST_F(ExpressSubscriberTest, RefusesMissingCollaboratorsWithTheirMessage) {
          "Renderer can be none but not null"},
     };
     for (const auto& c : cases) {
-        const std::string failure = tavrin::test::FailureOf([&] {
-            api::express::ExpressSubscriber subscriber(c.stream, c.monitor, logger_, nullptr, c.renderer);
-        });
+        const std::string failure = tavrin::test::FailureOf(
+            [&] { api::express::ExpressSubscriber subscriber(c.stream, c.monitor, logger_, nullptr, c.renderer); });
         EXPECT_THAT(failure, ::testing::HasSubstr(c.message)) << c.name;
     }
     EXPECT_EQ(endedInfo_->SubscriberCount(), 0u);
@@ -95,8 +94,8 @@ TEST_F(ExpressSubscriberTest, ReportsEveryEndOfTheStreamToTheMonitorAlsoAfterASt
     endedInfo_->SetValue(EndedInfo{tavrin::kovra::StreamEndedState::EndedByPlatform,
                                    tavrin::kovra::StreamEndedReason::Capacity, "no room"});
     subscriber->Stop("user");
-    endedInfo_->SetValue(EndedInfo{tavrin::kovra::StreamEndedState::NotEnded, tavrin::kovra::StreamEndedReason::Ended,
-                                   "again"});
+    endedInfo_->SetValue(
+        EndedInfo{tavrin::kovra::StreamEndedState::NotEnded, tavrin::kovra::StreamEndedReason::Ended, "again"});
 
     const auto reports = monitor_->Reports();
     ASSERT_EQ(reports.size(), 2u);
@@ -192,8 +191,8 @@ TEST_F(ExpressSubscriberTest, MonitoredSubscriberStopsWithCustomNoDataOnlyOnNoDa
 
 TEST_F(ExpressSubscriberTest, MonitoredSubscriberForwardsStop) {
     const auto inner = MakeSubscriber();
-    const auto monitored = api::express::MonitoredExpressSubscriber::CreateMonitoredExpressSubscriber(
-        inner, MakeDataMonitor(inner));
+    const auto monitored =
+        api::express::MonitoredExpressSubscriber::CreateMonitoredExpressSubscriber(inner, MakeDataMonitor(inner));
     EXPECT_CALL(*stream_, Stop("user"));
     monitored->Stop("user");
     ::testing::Mock::VerifyAndClearExpectations(stream_.get());
@@ -223,9 +222,9 @@ TEST_F(ExpressSubscriberTest, RendererDecoratorKeepsTheSubscriptionAndStandsInFo
     auto renderer = std::make_shared<api::express::RendererWithExpressSubscriberReference>(
         inner, MakeSubscriber(std::shared_ptr<tavrin::kovra::Renderer>(inner)));
     std::shared_ptr<tavrin::kovra::Renderer> received;
-    renderer->SetDataQualityChangedCallback(
-        [&](const std::shared_ptr<tavrin::kovra::Renderer>& r, const tavrin::kovra::DataQualityStatus&,
-            const tavrin::kovra::DataQualityReason&) { received = r; });
+    renderer->SetDataQualityChangedCallback([&](const std::shared_ptr<tavrin::kovra::Renderer>& r,
+                                                const tavrin::kovra::DataQualityStatus&,
+                                                const tavrin::kovra::DataQualityReason&) { received = r; });
     ASSERT_TRUE(innerCallback);
     innerCallback(inner, tavrin::kovra::DataQualityStatus::NoData, tavrin::kovra::DataQualityReason::None);
     EXPECT_EQ(received, std::static_pointer_cast<tavrin::kovra::Renderer>(renderer));

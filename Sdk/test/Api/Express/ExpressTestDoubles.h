@@ -1,11 +1,10 @@
 #pragma once
 
-#include "../../Chat/FakeProtocol.h"
-
 #include "Api/IStreamMonitor.h"
 #include "Api/Kovra/MediaStreamTrack.h"
 #include "Sdk/Common/Observable.h"
 #include "Sdk/Common/ObservableChange.h"
+#include "SdkTest/ExpressFakeProtocol.h"
 #include "SdkTest/FakeWebrtcMediaStream.h"
 
 #include "Common/Disposable/DisposableFactory.h"
@@ -91,20 +90,6 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::pair<api::StreamMonitorMetric, MetricValue>> reports_;
-};
-
-// A protocol client whose online event the test raises.
-class ExpressFakeProtocol : public FakeProtocol {
-public:
-    std::unique_ptr<disposable::IDisposable> RegisterOnlineEventHandler(
-        const OnlineEventHandler::InternalDelegateType& listener) const override {
-        return online_->AddListener(listener, "test");
-    }
-    void RaiseOnline() const { online_->Trigger(*this); }
-
-private:
-    const std::shared_ptr<OnlineEventHandler> online_ =
-        std::make_shared<OnlineEventHandler>(std::make_shared<const disposable::DisposableFactory>());
 };
 
 // A WebRTC track over a real stream origin, so that subscriptions to it receive what the test publishes.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,10 @@ struct FaultKnobs {
     std::optional<std::string> errorReason;
     // Replaces "ok" in the reply's status words.
     std::optional<std::string> statusWord;
+    // The first `setupStreamFailures` kovra.SetupStream requests the instance serves with these knobs
+    // (counted from its start) are answered with this status word; later ones as usual.
+    std::optional<std::string> setupStreamStatusWord;
+    uint32_t setupStreamFailures = 0;
     // A set-up reply without its stream id, or with an offer that is no session description.
     bool noStreamId = false;
     bool brokenOffer = false;

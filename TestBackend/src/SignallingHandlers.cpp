@@ -186,6 +186,10 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
     const auto refuse = [&](const char* word) {
         return Reply{Status<kovra::SetupStreamResponse>(request.requestid(), word), {}};
     };
+    if (knobs.setupStreamStatusWord && setupStreamFailuresServed_ < knobs.setupStreamFailures) {
+        ++setupStreamFailuresServed_;
+        return refuse(knobs.setupStreamStatusWord->c_str());
+    }
     const auto claims = tokens_->Verify(message.streamtoken(), Now());
     if (connection.sessionId.empty() || create.sessionid() != connection.sessionId || !claims ||
         claims->type != "stream" || claims->sessionId != connection.sessionId) {

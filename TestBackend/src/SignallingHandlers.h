@@ -98,6 +98,8 @@ private:
     const std::shared_ptr<const DigestTokenAuthority> tokens_;
     const std::shared_ptr<RoomHandlers> rooms_;
     std::mutex mutex_;
+    // The set-up requests answered with the knobs' failing status word so far.
+    uint32_t setupStreamFailuresServed_ = 0;
     std::set<std::string> sessions_;
     std::map<std::string, Stream> streams_;
     uint64_t nextSession_ = 0;

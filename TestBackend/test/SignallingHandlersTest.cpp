@@ -311,6 +311,19 @@ TEST_F(SignallingHandlersTest, KnobsChangeTheReplyAsAsked) {
         std::string::npos);
 }
 
+TEST_F(SignallingHandlersTest, SetUpFailsWithTheKnobsWordForItsFirstAttemptsOnly) {
+    auto connection = Session();
+    const auto message = Setup(Token("stream", connection.sessionId), connection.sessionId, "upload");
+    FaultKnobs knobs;
+    knobs.setupStreamStatusWord = "capacity";
+    knobs.setupStreamFailures = 2;
+    for (const char* expected : {"capacity", "capacity", "ok", "ok"}) {
+        const auto reply = Call<kovra::SetupStreamResponse>(connection, message, knobs);
+        EXPECT_EQ(reply.status(), expected);
+        EXPECT_EQ(reply.has_createstreamresponse(), std::string(expected) == "ok");
+    }
+}
+
 TEST_F(SignallingHandlersTest, TokensAndListsNeedTheApplicationsCredentials) {
     auto connection = Session();
     const auto first = Publish(connection);

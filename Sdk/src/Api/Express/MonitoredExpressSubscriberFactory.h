@@ -16,9 +16,18 @@ class ITimerFactory;
 namespace observable {
 class ObservableFactory;
 }  // namespace observable
+namespace express {
+class ExpressSubscriber;
+}  // namespace express
+namespace kovra {
+class MediaStream;
+}  // namespace kovra
 
 namespace sdk {
 namespace api {
+namespace protocol {
+class IProtocol;
+}  // namespace protocol
 namespace express {
 
 // What every monitor of a subscribed Express stream is given: the timers that watch for data after a
@@ -33,6 +42,12 @@ public:
           disposableFactory_(std::move(disposableFactory)),
           observableFactory_(std::move(observableFactory)),
           logger_(std::move(logger)) {}
+
+    // Wraps the subscriber so that a silence after the protocol reconnects stops it.
+    std::shared_ptr<tavrin::express::ExpressSubscriber> CreateMonitoredExpressSubscriber(
+        const std::shared_ptr<tavrin::express::ExpressSubscriber>& subscriber,
+        const std::shared_ptr<tavrin::kovra::MediaStream>& mediaStream,
+        const std::shared_ptr<const protocol::IProtocol>& protocol) const;
 
     const std::shared_ptr<network::ITimerFactory>& GetTimerFactory() const { return timerFactory_; }
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {

@@ -38,7 +38,7 @@ public:
 
 private:
     boost::optional<std::shared_ptr<memory::IBufferReaderWriter>> TryConnect(const Poco::URI& uri,
-                                                                              const std::string& url) const;
+                                                                             const std::string& url) const;
 
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;

@@ -206,7 +206,6 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
     std::vector<std::shared_ptr<const memory::IBuffer>> buffers;
     buffers.reserve(accumulatedPacketizedElementaryStreamFragments_.size());
     boost::optional<uint64_t> timeStamp;
-    bool first = true;
     for (const auto& fragment : accumulatedPacketizedElementaryStreamFragments_) {
         const size_t count = fragment.payloads ? fragment.payloads->size() : 0;
         if (count != 1) {
@@ -219,12 +218,7 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
         if (!timeStamp && fragment.packetizedElementaryStreamPacket &&
             fragment.packetizedElementaryStreamPacket->presentationTimestamp) {
             timeStamp = fragment.packetizedElementaryStreamPacket->presentationTimestamp;
-        } else if (first) {
-            TAVRIN_LOG(logger_, Info) << "nope";
-        } else if (fragment.header.payloadUnitStartIndicator) {
-            TAVRIN_LOG(logger_, Info) << "nope2";
         }
-        first = false;
     }
     std::shared_ptr<const memory::IBuffer> joined = bufferFactory_->CreateBuffer(std::move(buffers));
     if (!timeStamp) {

@@ -16,6 +16,7 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBufferReaderWriter.h"
 #include "Common/Network/SocketBufferReaderWriterFactory.h"
+#include "Common/System/InputDropCounter.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/MediaSinkHandler2.h"
@@ -195,7 +196,7 @@ TEST_F(MpegTsLoopbackBoundsTest, AnEndlessUnitKeepsMemoryFlatAndTheStreamAfterIt
 
     const auto reader = Serve(directory_.File("sent.ts"));
     ASSERT_NE(reader, nullptr);
-    tavrin::test::CapturingLogSink log;
+    const uint64_t oversizedBefore = system::InputDropCounter::CountOf("mpegts-unit-oversized");
     DepacketizerFilter filter(buffers_, payloads_, clock_, logger_, kLoopbackStream, kBound);
     std::vector<std::shared_ptr<pipeline::Payload>> out;
     const pipeline::SharedPayloadSinkHandler sink([&out](pipeline::SharedPayloadFlow p) { out.push_back(p); });
@@ -234,9 +235,7 @@ TEST_F(MpegTsLoopbackBoundsTest, AnEndlessUnitKeepsMemoryFlatAndTheStreamAfterIt
     EXPECT_GT(mostHeld, 0u);
     EXPECT_LE(mostHeld, kBound / 184 + 1) << "the endless unit is held up to the bound only";
     EXPECT_TRUE(std::none_of(endless.begin(), endless.end(), [](const auto& held) { return !held.expired(); }));
-    EXPECT_TRUE(
-        log.Contains("PES packet of more than [1048576] bytes dropped, waiting for the next unit start; [1] "
-                     "dropped in all"));
+    EXPECT_EQ(system::InputDropCounter::CountOf("mpegts-unit-oversized"), oversizedBefore + 1) << "one unit dropped";
 
     std::string elementaryStream;
     std::vector<uint64_t> timeStamps;

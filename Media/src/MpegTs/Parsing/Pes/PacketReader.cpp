@@ -1,4 +1,5 @@
 #include "Media/MpegTs/Parsing/Pes/PacketReader.h"
+#include "Common/System/InputDropCounter.h"
 
 #include "Media/MpegTs/Parsing/Pes/PresentationTimestampReader.h"
 #include "Media/MpegTs/PresentationTimestampHelper.h"
@@ -41,19 +42,19 @@ boost::optional<Packet> PacketReader::TryParse(
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
     const size_t size = buffer->GetSize();
     if (size < kFixedHeaderSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size
-                                                            << "] isn't big enough for a packetized elementary stream "
-                                                               "header ["
-                                                            << kFixedHeaderSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size
+                             << "] isn't big enough for a packetized elementary stream "
+                                "header ["
+                             << kFixedHeaderSize << "]";
         return boost::none;
     }
     const uint8_t expected[] = {0, 0, 1};
     const char* names[] = {"first", "second", "third"};
     for (size_t i = 0; i < 3; ++i) {
         if (buffer->GetUInt8(i) != expected[i]) {
-            TAVRIN_DEBUG_ASSERT(false, "Packetized elementary stream header start code "
-                                           << names[i] << " byte [" << static_cast<int>(buffer->GetUInt8(i))
-                                           << "] isn't valid, should be [" << static_cast<int>(expected[i]) << "]");
+            TAVRIN_DROP_DETAIL() << "Packetized elementary stream header start code " << names[i] << " byte ["
+                                 << static_cast<int>(buffer->GetUInt8(i)) << "] isn't valid, should be ["
+                                 << static_cast<int>(expected[i]) << "]";
             return boost::none;
         }
     }
@@ -65,10 +66,9 @@ boost::optional<Packet> PacketReader::TryParse(
         return packet;
     }
     if (size < kFixedHeaderSize + kOptionalHeaderSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size ["
-                                       << size - kFixedHeaderSize
-                                       << "] isn't big enough for an optional packetized elementary stream header ["
-                                       << kOptionalHeaderSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size - kFixedHeaderSize
+                             << "] isn't big enough for an optional packetized elementary stream header ["
+                             << kOptionalHeaderSize << "]";
         return boost::none;
     }
     packet.hasOptionalHeader = true;
@@ -77,20 +77,20 @@ boost::optional<Packet> PacketReader::TryParse(
     packet.headerDataLength = buffer->GetUInt8(8);
     const int markerBits = packet.optionalHeaderFlags >> 6;
     if (markerBits != 2) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong marker bits [" << markerBits << "] should be [" << 2 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong marker bits [" << markerBits << "] should be [" << 2 << "]";
         return boost::none;
     }
     const PtsDtsIndicator indicator = packet.GetPtsDtsIndicator();
     if (indicator == PtsDtsIndicator::kForbidden) {
-        TAVRIN_DEBUG_ASSERT(false, "Unexpected presentation/decoder timestamp indicator [" << indicator << "]");
+        TAVRIN_DROP_DETAIL() << "Unexpected presentation/decoder timestamp indicator [" << indicator << "]";
         return boost::none;
     }
     const bool hasPts = indicator == PtsDtsIndicator::kOnlyPts || indicator == PtsDtsIndicator::kPtsAndDts;
     // The elementary stream bytes begin after the header data, whatever its optional fields.
     const size_t headerSize = kFixedHeaderSize + kOptionalHeaderSize + packet.headerDataLength;
     if (headerSize > size || (hasPts && packet.headerDataLength < kTimestampSize)) {
-        TAVRIN_DEBUG_ASSERT(false, "PES header of [" << headerSize << "] bytes runs past [" << size
-                                                     << "] or has no room for its time stamp");
+        TAVRIN_DROP_DETAIL() << "PES header of [" << headerSize << "] bytes runs past [" << size
+                             << "] or has no room for its time stamp";
         return boost::none;
     }
     if (hasPts) {

@@ -54,12 +54,14 @@ private:
         const OnSectionRead& onSectionRead,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
     static boost::optional<PacketHeader> TryParseHeader(const std::shared_ptr<const memory::IBuffer>& buffer);
-    static boost::optional<AdaptationField> TryParseAdaptationField(
-        const std::shared_ptr<const memory::IBuffer>& buffer, size_t* position);
+    // The adaptation field at byte offset of the buffer; *position becomes its size.
+    static boost::optional<AdaptationField> TryParseAdaptationField(const memory::IBuffer& buffer, size_t offset,
+                                                                    size_t* position);
     boost::optional<Packet> TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer,
                                               Packet packet) const;
+    // The elementary stream packet whose headers end at byte position of the buffer.
     static boost::optional<Packet> TryParseElementaryStreamPacket(
-        const std::shared_ptr<const memory::IBuffer>& buffer, Packet packet,
+        const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet packet,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter);
 
     const std::shared_ptr<logging::Logger> logger_;

@@ -80,10 +80,10 @@ boost::optional<PacketHeader> PacketReader::TryParseHeader(const std::shared_ptr
     return header;
 }
 
-boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(
-    const std::shared_ptr<const memory::IBuffer>& buffer, size_t* position) {
-    const size_t size = buffer->GetSize();
-    if (size == 0 || (size < kAdaptationFieldHeaderSize && buffer->GetUInt8(0) != 0)) {
+boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(const memory::IBuffer& buffer, size_t offset,
+                                                                       size_t* position) {
+    const size_t size = buffer.GetSize() > offset ? buffer.GetSize() - offset : 0;
+    if (size == 0 || (size < kAdaptationFieldHeaderSize && buffer.GetUInt8(offset + 0) != 0)) {
         TAVRIN_DROP_INPUT(mpegTsAdaptationFieldDrops)
             << "Incoming buffer size [" << size << "] isn't big enough for an adaptation field header ["
             << kAdaptationFieldHeaderSize << "]";
@@ -91,12 +91,12 @@ boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(
     }
     AdaptationField field;
     AdaptationFieldHeader& header = field.header;
-    header.adaptationFieldLength = buffer->GetUInt8(0);
+    header.adaptationFieldLength = buffer.GetUInt8(offset + 0);
     if (header.adaptationFieldLength == 0) {
         *position = 1;
         return field;
     }
-    const uint8_t flags = buffer->GetUInt8(1);
+    const uint8_t flags = buffer.GetUInt8(offset + 1);
     header.adaptationFieldExtensionFlag = (flags & 0x01) != 0;
     header.transportPrivateDataFlag = (flags & 0x02) != 0;
     header.splicingPointFlag = (flags & 0x04) != 0;
@@ -124,8 +124,8 @@ boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(
             return boost::none;
         }
         ProgramClockReference pcr;
-        pcr.baseUpperBits = buffer->GetUInt32(2);
-        pcr.lowerWord = buffer->GetUInt16(6);
+        pcr.baseUpperBits = buffer.GetUInt32(offset + 2);
+        pcr.lowerWord = buffer.GetUInt16(offset + 6);
         if (pcr.GetReserved() != kPcrReservedBits) {
             TAVRIN_DROP_INPUT(mpegTsAdaptationFieldDrops)
                 << "Wrong reserved bits [" << static_cast<int>(pcr.GetReserved()) << "] should be ["
@@ -158,21 +158,23 @@ boost::optional<Packet> PacketReader::TryParsePsiPacket(const std::shared_ptr<co
 }
 
 boost::optional<Packet> PacketReader::TryParseElementaryStreamPacket(
-    const std::shared_ptr<const memory::IBuffer>& buffer, Packet packet,
+    const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet packet,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
-    std::shared_ptr<const memory::IBuffer> payload = buffer;
     if (packet.header.payloadUnitStartIndicator) {
         size_t pesHeaderSize = 0;
-        packet.packetizedElementaryStreamPacket = pes::PacketReader::TryParse(buffer, &pesHeaderSize, rolloverCounter);
+        packet.packetizedElementaryStreamPacket = pes::PacketReader::TryParseAt(
+            *buffer, std::min(position, buffer->GetSize()), &pesHeaderSize, rolloverCounter);
         if (!packet.packetizedElementaryStreamPacket) {
             // The PES reader has written the detail.
             mpegTsPesHeaderDrops.CountOnly();
             return boost::none;
         }
-        payload = payload->Slice(pesHeaderSize);
+        position += pesHeaderSize;
     }
+    // One slice of the packet: the bytes after every header.
     packet.payloads.emplace();
-    packet.payloads->push_back(std::move(payload));
+    packet.payloads->reserve(1);
+    packet.payloads->push_back(From(buffer, position));
     return packet;
 }
 
@@ -187,7 +189,7 @@ boost::optional<Packet> PacketReader::TryParseWithType(
     size_t position = kHeaderSize;
     if ((header.adaptationFieldControl & 0x2) != 0) {
         size_t read = 0;
-        packet.adaptationField = TryParseAdaptationField(From(buffer, position), &read);
+        packet.adaptationField = TryParseAdaptationField(*buffer, position, &read);
         if (!packet.adaptationField) {
             return boost::none;
         }
@@ -206,7 +208,7 @@ boost::optional<Packet> PacketReader::TryParseWithType(
             return read;
         }
         default:
-            return TryParseElementaryStreamPacket(From(buffer, position), std::move(packet), rolloverCounter);
+            return TryParseElementaryStreamPacket(buffer, position, std::move(packet), rolloverCounter);
     }
 }
 

@@ -40,7 +40,13 @@ bool HasOptionalHeader(uint8_t streamId) {
 boost::optional<Packet> PacketReader::TryParse(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* position,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
-    const size_t size = buffer->GetSize();
+    return TryParseAt(*buffer, 0, position, rolloverCounter);
+}
+
+boost::optional<Packet> PacketReader::TryParseAt(
+    const memory::IBuffer& buffer, size_t offset, size_t* position,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
+    const size_t size = buffer.GetSize() > offset ? buffer.GetSize() - offset : 0;
     if (size < kFixedHeaderSize) {
         TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size
                              << "] isn't big enough for a packetized elementary stream "
@@ -51,16 +57,16 @@ boost::optional<Packet> PacketReader::TryParse(
     const uint8_t expected[] = {0, 0, 1};
     const char* names[] = {"first", "second", "third"};
     for (size_t i = 0; i < 3; ++i) {
-        if (buffer->GetUInt8(i) != expected[i]) {
+        if (buffer.GetUInt8(offset + i) != expected[i]) {
             TAVRIN_DROP_DETAIL() << "Packetized elementary stream header start code " << names[i] << " byte ["
-                                 << static_cast<int>(buffer->GetUInt8(i)) << "] isn't valid, should be ["
+                                 << static_cast<int>(buffer.GetUInt8(offset + i)) << "] isn't valid, should be ["
                                  << static_cast<int>(expected[i]) << "]";
             return boost::none;
         }
     }
     Packet packet;
-    packet.streamId = buffer->GetUInt8(3);
-    packet.packetLength = buffer->GetUInt16(4);
+    packet.streamId = buffer.GetUInt8(offset + 3);
+    packet.packetLength = buffer.GetUInt16(offset + 4);
     if (!HasOptionalHeader(packet.streamId)) {
         *position = kFixedHeaderSize;
         return packet;
@@ -72,9 +78,9 @@ boost::optional<Packet> PacketReader::TryParse(
         return boost::none;
     }
     packet.hasOptionalHeader = true;
-    packet.optionalHeaderFlags = buffer->GetUInt8(6);
-    packet.ptsDtsIndicatorAndFlags = buffer->GetUInt8(7);
-    packet.headerDataLength = buffer->GetUInt8(8);
+    packet.optionalHeaderFlags = buffer.GetUInt8(offset + 6);
+    packet.ptsDtsIndicatorAndFlags = buffer.GetUInt8(offset + 7);
+    packet.headerDataLength = buffer.GetUInt8(offset + 8);
     const int markerBits = packet.optionalHeaderFlags >> 6;
     if (markerBits != 2) {
         TAVRIN_DROP_DETAIL() << "Wrong marker bits [" << markerBits << "] should be [" << 2 << "]";
@@ -96,7 +102,7 @@ boost::optional<Packet> PacketReader::TryParse(
     if (hasPts) {
         size_t read = 0;
         const boost::optional<PresentationTimestamp> pts =
-            PresentationTimestampReader::TryParseAt(*buffer, kFixedHeaderSize + kOptionalHeaderSize, &read);
+            PresentationTimestampReader::TryParseAt(buffer, offset + kFixedHeaderSize + kOptionalHeaderSize, &read);
         if (!pts) {
             return boost::none;
         }

@@ -172,9 +172,7 @@ boost::optional<Packet> PacketReader::TryParseElementaryStreamPacket(
         position += pesHeaderSize;
     }
     // One slice of the packet: the bytes after every header.
-    packet.payloads.emplace();
-    packet.payloads->reserve(1);
-    packet.payloads->push_back(From(buffer, position));
+    packet.payloads.emplace(1, From(buffer, position));
     return packet;
 }
 

@@ -159,7 +159,7 @@ boost::optional<Packet> PacketReader::TryParsePsiPacket(const std::shared_ptr<co
 
 boost::optional<Packet> PacketReader::TryParseElementaryStreamPacket(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet packet,
-    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) {
     if (packet.header.payloadUnitStartIndicator) {
         size_t pesHeaderSize = 0;
         packet.packetizedElementaryStreamPacket = pes::PacketReader::TryParseAt(
@@ -172,15 +172,17 @@ boost::optional<Packet> PacketReader::TryParseElementaryStreamPacket(
         position += pesHeaderSize;
     }
     // One slice of the packet: the bytes after every header.
-    packet.payloads.emplace(1, From(buffer, position));
+    if (withPayload) {
+        packet.payloads.emplace(1, From(buffer, position));
+    }
     return packet;
 }
 
 template <typename OnSectionRead>
 boost::optional<Packet> PacketReader::TryParseWithType(
     const std::shared_ptr<const memory::IBuffer>& buffer, const PacketHeader& header, const PacketType& packetType,
-    const OnSectionRead& onSectionRead,
-    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    const OnSectionRead& onSectionRead, const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter,
+    bool withPayload) const {
     Packet packet;
     packet.packetType = packetType;
     packet.header = header;
@@ -206,13 +208,25 @@ boost::optional<Packet> PacketReader::TryParseWithType(
             return read;
         }
         default:
-            return TryParseElementaryStreamPacket(buffer, position, std::move(packet), rolloverCounter);
+            return TryParseElementaryStreamPacket(buffer, position, std::move(packet), rolloverCounter, withPayload);
     }
 }
 
 boost::optional<Packet> PacketReader::TryParse(
     const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    return TryParseTracked(buffer, psiTracker, rolloverCounter, true);
+}
+
+boost::optional<Packet> PacketReader::TryParseHeaders(
+    const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    return TryParseTracked(buffer, psiTracker, rolloverCounter, false);
+}
+
+boost::optional<Packet> PacketReader::TryParseTracked(
+    const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const {
     const size_t size = buffer->GetSize();
     if (size != kPacketSize) {
         TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
@@ -236,7 +250,7 @@ boost::optional<Packet> PacketReader::TryParse(
         [&psiTracker](uint16_t pid, const psi::ProgramSpecificInformation& section) {
             psiTracker->AddPsiSection(pid, section);
         },
-        rolloverCounter);
+        rolloverCounter, withPayload);
 }
 
 boost::optional<Packet> PacketReader::TryParseAsType(
@@ -253,7 +267,7 @@ boost::optional<Packet> PacketReader::TryParseAsType(
         return boost::none;
     }
     return TryParseWithType(
-        buffer, *header, packetType, [](uint16_t, const psi::ProgramSpecificInformation&) {}, rolloverCounter);
+        buffer, *header, packetType, [](uint16_t, const psi::ProgramSpecificInformation&) {}, rolloverCounter, true);
 }
 
 }  // namespace parsing

@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace Poco {
+class URI;
+}
+
 namespace tavrin {
 namespace logging {
 class Logger;
@@ -18,8 +22,10 @@ namespace network {
 
 // Opens "udp://<address>[:<port>]" URLs as blocking buffer readers, one datagram per block. The host
 // must be a literal IPv4 address or a bracketed IPv6 address; a multicast group is joined on the
-// first eligible interface. Any other URL is refused (logged, empty result); a socket that cannot be
-// set up throws TavrinException.
+// first eligible interface; a socket that cannot be set up throws TavrinException.
+// Opens "tcp://<host>:<port>" URLs as a connection to that server, read as a byte stream until the
+// server closes it; a server that cannot be reached is logged at error and gives an empty result.
+// Any other URL is refused (logged, empty result).
 class SocketBufferReaderWriterFactory final : public memory::IBufferReaderWriterFactory {
 public:
     SocketBufferReaderWriterFactory(const std::shared_ptr<logging::Logger>& logger,
@@ -31,6 +37,9 @@ public:
                                                                                         bool flag) const override;
 
 private:
+    boost::optional<std::shared_ptr<memory::IBufferReaderWriter>> TryConnect(const Poco::URI& uri,
+                                                                             const std::string& url) const;
+
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const UdpSocketOptions udpSocketOptions_;

@@ -1,8 +1,12 @@
 #include "Common/Network/SocketBufferReaderWriterFactory.h"
 
+#include "Common/Logging/LogStatement.h"
+#include "Common/Logging/Logger.h"
 #include "Common/System/Checks.h"
+#include "Common/System/TavrinException.h"
 #include "Network/MulticastInterfaceSelector.h"
 #include "Network/SocketBufferReaderWriter.h"
+#include "Network/TcpSocketBufferReaderWriter.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/IPAddress.h>
@@ -34,10 +38,7 @@ boost::optional<std::shared_ptr<memory::IBufferReaderWriter>> SocketBufferReader
     }
     const std::string& scheme = uri.getScheme();
     if (scheme == "tcp") {
-        TAVRIN_DEBUG_ASSERT(false, "The scheme [" << scheme << "] of URL [" << url << "] should be ["
-                                                  << "udp"
-                                                  << "]");
-        return boost::none;
+        return TryConnect(uri, url);
     }
     if (scheme != "udp") {
         TAVRIN_DEBUG_ASSERT(false, "Failed to parse the scheme from URL [" << url << "]");
@@ -67,6 +68,26 @@ boost::optional<std::shared_ptr<memory::IBufferReaderWriter>> SocketBufferReader
     auto bindAddress = std::make_unique<Poco::Net::SocketAddress>(address, uri.getPort());
     return std::shared_ptr<memory::IBufferReaderWriter>(std::make_shared<SocketBufferReaderWriter>(
         logger_, bufferFactory_, std::move(bindAddress), udpSocketOptions_, networkInterface, std::nullopt));
+}
+
+boost::optional<std::shared_ptr<memory::IBufferReaderWriter>> SocketBufferReaderWriterFactory::TryConnect(
+    const Poco::URI& uri, const std::string& url) const {
+    if (uri.getHost().empty() || uri.getPort() == 0) {
+        TAVRIN_DEBUG_ASSERT(false, "URL [" << url << "] should name the server's host and port");
+        return boost::none;
+    }
+    // The server may be down or refuse: that is the remote side's state, not a fault of ours.
+    try {
+        const Poco::Net::SocketAddress server(uri.getHost(), uri.getPort());
+        return std::shared_ptr<memory::IBufferReaderWriter>(
+            std::make_shared<TcpSocketBufferReaderWriter>(bufferFactory_, server));
+    } catch (const system::TavrinException& exception) {
+        TAVRIN_LOG(logger_, Error) << exception.what();
+    } catch (const Poco::Exception& exception) {
+        TAVRIN_LOG(logger_, Error) << "Failed to resolve the server of URL [" << url << "]. Error message: ["
+                                   << exception.displayText() << "]";
+    }
+    return boost::none;
 }
 
 }  // namespace network

@@ -8,6 +8,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
@@ -28,6 +29,12 @@ using pipeline::MediaProtocol;
 using pipeline::MediaType;
 
 constexpr std::chrono::seconds kLogInterval{2};
+
+// PES units and tables refused, by what was wrong with them.
+system::InputDropCounter depacketizerUnitWithoutStartDrops("mpegts-unit-without-start");
+system::InputDropCounter depacketizerUnitWithoutTimeStampDrops("mpegts-unit-without-pts");
+system::InputDropCounter depacketizerOversizedUnitDrops("mpegts-unit-oversized");
+system::InputDropCounter depacketizerEmptyProgramMapDrops("mpegts-pmt-without-streams");
 constexpr uint64_t kZeroTimeStampsWorthAWarning = 100;
 
 std::chrono::microseconds ToMicroseconds(uint64_t ticks90kHz) {
@@ -169,7 +176,7 @@ void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                     // The rest of a unit dropped for its size.
                 } else if (accumulatedPacketizedElementaryStreamFragments_.empty() &&
                            !packet->header.payloadUnitStartIndicator) {
-                    TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
+                    TAVRIN_DROP_INPUT_TO(logger_, depacketizerUnitWithoutStartDrops)
                         << "First payload in the buffer is not the start of a payload, skipping";
                 } else {
                     AppendFragment(std::move(*packet));
@@ -206,7 +213,6 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
     std::vector<std::shared_ptr<const memory::IBuffer>> buffers;
     buffers.reserve(accumulatedPacketizedElementaryStreamFragments_.size());
     boost::optional<uint64_t> timeStamp;
-    bool first = true;
     for (const auto& fragment : accumulatedPacketizedElementaryStreamFragments_) {
         const size_t count = fragment.payloads ? fragment.payloads->size() : 0;
         if (count != 1) {
@@ -219,18 +225,12 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
         if (!timeStamp && fragment.packetizedElementaryStreamPacket &&
             fragment.packetizedElementaryStreamPacket->presentationTimestamp) {
             timeStamp = fragment.packetizedElementaryStreamPacket->presentationTimestamp;
-        } else if (first) {
-            TAVRIN_LOG(logger_, Info) << "nope";
-        } else if (fragment.header.payloadUnitStartIndicator) {
-            TAVRIN_LOG(logger_, Info) << "nope2";
         }
-        first = false;
     }
     std::shared_ptr<const memory::IBuffer> joined = bufferFactory_->CreateBuffer(std::move(buffers));
     if (!timeStamp) {
-        TAVRIN_DEBUG_ASSERT(false, "[" << *this
-                                       << "]: Reassembled PES packet contains no Presentation Time Stamp. Packet will "
-                                          "be ignored.");
+        TAVRIN_DROP_INPUT_TO(logger_, depacketizerUnitWithoutTimeStampDrops)
+            << "[" << *this << "]: Reassembled PES packet contains no Presentation Time Stamp. Packet will be ignored.";
         ClearAccumulatedFragments();
         return;
     }
@@ -285,6 +285,7 @@ void DepacketizerFilter::AppendFragment(parsing::Packet&& packet) {
     const size_t size = packet.payloads && !packet.payloads->empty() ? packet.payloads->front()->GetSize() : 0;
     if (size > maximalPacketizedElementaryStreamPacketSize_ - accumulatedPacketizedElementaryStreamBytes_) {
         ++droppedOversizedUnits_;
+        depacketizerOversizedUnitDrops.CountOnly();
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
             << "[" << *this << "]: PES packet of more than [" << maximalPacketizedElementaryStreamPacketSize_
             << "] bytes dropped, waiting for the next unit start; [" << droppedOversizedUnits_ << "] dropped in all";
@@ -307,16 +308,17 @@ void DepacketizerFilter::ClearAccumulatedFragments() {
 void DepacketizerFilter::ProcessProgramMappingTablePacket(const parsing::Packet& packet) {
     const auto& section = *packet.programSpecificInformation;
     if (!section.pmtElementaryStreamDescriptors || section.pmtElementaryStreamDescriptors->empty()) {
-        TAVRIN_DEBUG_ASSERT(false,
-                            "[" << *this << "]: PMT table is empty, all elementary stream packets will be ignored");
+        TAVRIN_DROP_INPUT_TO(logger_, depacketizerEmptyProgramMapDrops)
+            << "[" << *this << "]: PMT table is empty, all elementary stream packets will be ignored";
         elementaryStreamPacketId_.reset();
         mediaProtocol_.reset();
         return;
     }
     const auto& descriptors = *section.pmtElementaryStreamDescriptors;
     if (descriptors.size() > 1) {
-        TAVRIN_DEBUG_ASSERT(false, "[" << *this << "]: PMT contains [" << descriptors.size()
-                                       << "] streams. Only the first one will be interpreted");
+        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
+            << "[" << *this << "]: PMT contains [" << descriptors.size()
+            << "] streams. Only the first one will be interpreted";
     }
     const auto& entry = descriptors.front();
     const uint16_t pid = entry.GetPacketId();

@@ -10,6 +10,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/MediaProtocol.h"
@@ -174,7 +175,7 @@ void MpegTsDemultiplexerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                   scte35SequenceNumber_++));
         return;
     }
-    const boost::optional<parsing::Packet> packet = packetReader_->TryParse(data, psiTracker_, boost::none);
+    const boost::optional<parsing::Packet> packet = packetReader_->TryParseHeaders(data, psiTracker_, boost::none);
     if (!packet) {
         TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kMpegTsDemultiplexerFilterLogInterval)
             << "[" << *this << "]: Unable to parse MPEG-TS payload: [" << Printed{payload} << "]";
@@ -353,10 +354,11 @@ void MpegTsDemultiplexerFilter::ProcessElementaryStreamPacket(const parsing::Pac
                  .WithRtpTimeStamp(packet.adaptationField->programClockReference->GetBase() & 0xFFFFFFFFu)
                  .BuildPayloadWithMoving());
     }
-    TAVRIN_DEBUG_ASSERT(
-        !packet.header.payloadUnitStartIndicator ||
-            (packet.packetizedElementaryStreamPacket && packet.packetizedElementaryStreamPacket->presentationTimestamp),
-        "First packet doesn't have a timestamp.");
+    if (packet.header.payloadUnitStartIndicator &&
+        !(packet.packetizedElementaryStreamPacket && packet.packetizedElementaryStreamPacket->presentationTimestamp)) {
+        // Passed on: the depacketizer counts the unit it drops for it.
+        TAVRIN_DROP_DETAIL() << "First packet doesn't have a timestamp.";
+    }
     if (pid == parsedVideoPacketId_.value) {
         if (registeredVideoPayloadIdentifier_) {
             videoElementaryStreamSeen_ = true;

@@ -4,6 +4,8 @@
 
 #include "Common/System/Checks.h"
 
+#include <iterator>
+
 namespace tavrin {
 namespace media {
 namespace mpegts {
@@ -80,7 +82,8 @@ parsing::Packet PacketBuilder::Build() {
             TAVRIN_CHECK(!payloads_.empty(), "payloads_ must not be empty.");
             packet.adaptationField = adaptationField_;
             packet.packetizedElementaryStreamPacket = packetizedElementaryStreamPacket_;
-            packet.payloads = std::move(payloads_);
+            packet.payloads.emplace(std::make_move_iterator(payloads_.begin()),
+                                    std::make_move_iterator(payloads_.end()));
             payloads_.clear();
             break;
     }

@@ -1,6 +1,7 @@
 #include "Media/MpegTs/PsiTracker.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace media {
@@ -65,8 +66,10 @@ boost::optional<uint16_t> PsiTracker::GetProgramNumberContainingElementaryStream
     if (programMapPacketIdsByProgramNumber_.empty()) {
         return boost::none;
     }
-    TAVRIN_DEBUG_ASSERT(programMapPacketIdsByProgramNumber_.size() == 1,
-                        "Stream has multiple programs. Add support for this.");
+    if (programMapPacketIdsByProgramNumber_.size() != 1) {
+        // The sender's stream, not a fault of ours: the first program is read.
+        TAVRIN_DROP_DETAIL() << "Stream has multiple programs. Add support for this.";
+    }
     return programMapPacketIdsByProgramNumber_.begin()->first;
 }
 

@@ -15,6 +15,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/System/InputDropCounter.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/MediaSinkHandler2.h"
@@ -283,6 +284,62 @@ TEST_F(DepacketizerFilterTest, DropsAUnitThatOutgrowsTheBoundAndReadsTheNextStar
     exact->ApplyFilter(Control(ControlPayloadType::kEndOfStream), sink);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0]->GetMediaData()->GetSize(), 170u + 184u);
+}
+
+// Outside data the depacketizer refuses: each kind is counted under its reason, no assertion fires, and
+// the next good unit comes out whole on its time stamp.
+TEST_F(DepacketizerFilterTest, CountsWhatItRefusesAndReadsTheNextGoodUnit) {
+    test::CapturedDropLines lines;
+    const std::string pat = PacketBytes(PacketFactory::CreatePatPacket(0, 0x1000));
+    const std::string pmt = PacketBytes(PacketFactory::CreatePmtPacket(0, 0x1000, 256, ElementaryStream::kH264));
+    // A PES start whose header carries no time stamp.
+    std::string withoutPts = {0x47, 0x41, 0x00, 0x10, 0, 0, 1, static_cast<char>(0xE0), 0, 0, static_cast<char>(0x80),
+                              0,    0};
+    withoutPts.resize(188, 'n');
+    std::string garbage = VideoPacket(90000, 'g');
+    garbage[0] = 0x12;
+    struct Case {
+        const char* name;
+        std::vector<std::string> packets;
+        const char* reason;
+        const char* report;
+    };
+    const std::vector<Case> cases = {
+        {"out of order: a continuation before any start",
+         {VideoPacket(boost::none, 'o')},
+         "mpegts-unit-without-start",
+         "First payload in the buffer is not the start of a payload, skipping"},
+        {"a unit without a time stamp",
+         {withoutPts, VideoPacket(boost::none, 'n')},
+         "mpegts-unit-without-pts",
+         "Reassembled PES packet contains no Presentation Time Stamp"},
+        {"garbage", {garbage}, "mpegts-sync-byte", "isn't valid, should be [71]"},
+        {"truncated",
+         {VideoPacket(90000, 't').substr(0, 100)},
+         "mpegts-packet-size",
+         "Incoming buffer size [100] should be equal [188]"},
+    };
+    uint64_t timeStamp = 90000;
+    for (const auto& c : cases) {
+        auto filter = MakeFilter();
+        std::vector<std::shared_ptr<Payload>> out;
+        const pipeline::SharedPayloadSinkHandler sink([&out](pipeline::SharedPayloadFlow p) { out.push_back(p); });
+        filter->ApplyFilter(Mp2tPayload(pat), sink);
+        filter->ApplyFilter(Mp2tPayload(pmt), sink);
+        const uint64_t before = system::InputDropCounter::CountOf(c.reason);
+        const size_t reportsBefore = lines.CountContaining(c.report);
+        for (const auto& packet : c.packets) {
+            filter->ApplyFilter(Mp2tPayload(packet), sink);
+        }
+        timeStamp += 3000;
+        filter->ApplyFilter(Mp2tPayload(VideoPacket(timeStamp, 'a')), sink);
+        filter->ApplyFilter(Control(ControlPayloadType::kEndOfStream), sink);
+        EXPECT_EQ(system::InputDropCounter::CountOf(c.reason), before + 1) << c.name;
+        EXPECT_EQ(lines.CountContaining(c.report), reportsBefore + 1) << c.name;
+        ASSERT_EQ(out.size(), 2u) << c.name << ": the good unit, then the end of the stream";
+        EXPECT_EQ(BytesOf(*out[0]->GetMediaData()), std::string(170, 'a')) << c.name;
+        EXPECT_EQ(out[0]->GetRtpTimeStamp(), kCycle + timeStamp) << c.name;
+    }
 }
 
 TEST(PresentationTimestampHelperTest, ExtendsThirtyThreeBitsAcrossWrapArounds) {

@@ -3,10 +3,13 @@
 #include "Media/MpegTs/PacketHelper.h"
 #include "Media/MpegTs/Parsing/Packet.h"
 
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/HexBytes.h"
 
+#include "Common/Logging/LogLevel.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
+#include "Common/System/TavrinDebugAssert.h"
 #include "Common/System/TavrinException.h"
 
 #include <functional>
@@ -18,6 +21,33 @@ namespace tavrin {
 namespace media {
 namespace mpegts {
 namespace test {
+
+// The Warn lines written while it lives, where outside input is refused and its details are given, as
+// ExpectedDebugAssertions counts the assertions of our own faults.
+class CapturedDropLines {
+public:
+    // Every line is written: the drop lines' throttle is off while it lives.
+    CapturedDropLines() : throttled_(system::TavrinDebugAssert::throttleLogging.exchange(false)) {}
+    ~CapturedDropLines() { system::TavrinDebugAssert::throttleLogging = throttled_; }
+    CapturedDropLines(const CapturedDropLines&) = delete;
+    CapturedDropLines& operator=(const CapturedDropLines&) = delete;
+
+    size_t Count() const { return CountContaining(""); }
+    size_t CountContaining(const std::string& text) const {
+        size_t count = 0;
+        for (const auto& line : log_.Lines()) {
+            count +=
+                line.level == static_cast<int>(logging::LogLevel::Warn) && line.message.find(text) != std::string::npos
+                    ? 1
+                    : 0;
+        }
+        return count;
+    }
+
+private:
+    const bool throttled_;
+    tavrin::test::CapturingLogSink log_;
+};
 
 inline std::string BytesOf(const memory::IBuffer& buffer) {
     std::string bytes(buffer.GetSize(), '\0');

@@ -119,7 +119,7 @@ TEST(PacketWriterTest, WritesElementaryStreamAndNullPacketsAsTheRecordHoldsThem)
     lengthZero.payloads.emplace(1, payload(183));
     parsing::Packet tooMuch;
     tooMuch.header.syncByte = 0x47;
-    tooMuch.payloads.emplace(std::vector<std::shared_ptr<const memory::IBuffer>>{payload(100), payload(90)});
+    tooMuch.payloads = parsing::Packet::Payloads{payload(100), payload(90)};
     parsing::Packet null;
     null.packetType = PacketType::kNull;
     null.header.syncByte = 0x47;

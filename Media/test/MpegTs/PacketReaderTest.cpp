@@ -1,6 +1,7 @@
+#include "MpegTsTestBytes.h"
+
 #include "Media/MpegTs/Parsing/PacketReader.h"
 
-#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/ScratchDirectory.h"
@@ -8,6 +9,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -93,62 +95,86 @@ TEST_F(PacketReaderTest, ElementaryStreamPacketsGiveThePayloadAfterTheHeaders) {
     }
 }
 
+// Outside data the reader refuses: each kind is counted under its reason and written through the drop
+// lines' throttle, no assertion fires, and the next good packet is read as usual.
 TEST_F(PacketReaderTest, RefusesWhatIsNoSuchPacket) {
-    tavrin::test::ExpectedDebugAssertions expected;
+    mpegts::test::CapturedDropLines expected;
     struct Case {
         const char* name;
         std::string packet;
         PacketType type;
+        const char* reason;
         const char* report;
     };
     const std::vector<Case> cases = {
-        {"187 bytes", Packet188("47010010").substr(0, 187), PacketType::kElementaryStream,
-         "Incoming buffer size [187] should be equal [188]"},
-        {"376 bytes", Packet188("47010010") + Packet188("47010010"), PacketType::kElementaryStream,
-         "Incoming buffer size [376] should be equal [188]"},
-        {"no sync byte", Packet188("46010010"), PacketType::kElementaryStream,
+        {"187 bytes: truncated", Packet188("47010010").substr(0, 187), PacketType::kElementaryStream,
+         "mpegts-packet-size", "Incoming buffer size [187] should be equal [188]"},
+        {"3 bytes: shorter than a header", Packet188("47010010").substr(0, 3), PacketType::kElementaryStream,
+         "mpegts-packet-size", "Incoming buffer size [3] should be equal [188]"},
+        {"376 bytes: oversized", Packet188("47010010") + Packet188("47010010"), PacketType::kElementaryStream,
+         "mpegts-packet-size", "Incoming buffer size [376] should be equal [188]"},
+        {"garbage: no sync byte", Packet188("46010010"), PacketType::kElementaryStream, "mpegts-sync-byte",
          "MPEG-TS header sync byte [70] isn't valid, should be [71] Transport Packet [46 01 00 10 FF"},
         {"unit start without a PES start code", Packet188("474100100000"), PacketType::kElementaryStream,
+         "mpegts-pes-header",
          "Packetized elementary stream header start code third byte [255] isn't valid, should be [1]"},
         {"PES header longer than the packet",
          Packet188("47410010"
                    "000001e00000"
                    "8080ff"),
-         PacketType::kElementaryStream, "runs past"},
+         PacketType::kElementaryStream, "mpegts-pes-header", "runs past"},
         {"adaptation field announcing a PCR without room for it",
          Packet188("47010030"
                    "0510"),
-         PacketType::kElementaryStream,
+         PacketType::kElementaryStream, "mpegts-adaptation-field",
          "Program clock reference flag set but program clock reference data doesn't fit by the adaptation field "
          "length [4], needs to have at least ProgramClockReference structure size [6]"},
         {"adaptation field past the packet, then a PES header",
          Packet188("47410030"
                    "ff"),
-         PacketType::kElementaryStream,
+         PacketType::kElementaryStream, "mpegts-pes-header",
          "Incoming buffer size [0] isn't big enough for a packetized elementary stream header [6]"},
-        {"a PSI packet that continues a section",
+        {"out of order: a PSI packet that continues a section",
          Packet188("47000010"
                    "00"),
-         PacketType::kProgramSpecificInformation, nullptr},
+         PacketType::kProgramSpecificInformation, "mpegts-psi",
+         "TS stream contains PSI sections fragmented across multiple transport packets"},
         {"a PSI packet whose section does not parse",
          Packet188("47400010"
                    "0000a00d"),
-         PacketType::kProgramSpecificInformation, "Wrong reserved bits [2] should be [3]"},
-        {"null PID with unit start", Packet188("475fff10"), PacketType::kNull,
+         PacketType::kProgramSpecificInformation, "mpegts-psi", "Wrong reserved bits [2] should be [3]"},
+        {"null PID with unit start", Packet188("475fff10"), PacketType::kNull, "mpegts-header",
          "Wrong NULL payload unit start indicator [1] should be [0]"},
         {"PCR whose reserved bits are 0",
          Packet188("47010030"
                    "0710"
                    "000000010000"),
-         PacketType::kElementaryStream, "Wrong reserved bits [0] should be [63]"},
-        {"null packet", Packet188("471fff10"), PacketType::kNull, nullptr},
+         PacketType::kElementaryStream, "mpegts-adaptation-field", "Wrong reserved bits [0] should be [63]"},
+        {"null packet: skipped, not refused", Packet188("471fff10"), PacketType::kNull, nullptr, nullptr},
     };
+    const std::vector<std::string> reasons = {"mpegts-packet-size",      "mpegts-sync-byte",  "mpegts-header",
+                                              "mpegts-adaptation-field", "mpegts-pes-header", "mpegts-psi"};
     for (const auto& c : cases) {
+        std::vector<uint64_t> counts;
+        for (const auto& reason : reasons) {
+            counts.push_back(system::InputDropCounter::CountOf(reason));
+        }
         const size_t before = c.report ? expected.CountContaining(c.report) : 0;
+        const size_t linesBefore = expected.Count();
         EXPECT_FALSE(Read(c.packet, c.type)) << c.name;
+        for (size_t i = 0; i < reasons.size(); ++i) {
+            const bool counted = c.reason && reasons[i] == c.reason;
+            EXPECT_EQ(system::InputDropCounter::CountOf(reasons[i]), counts[i] + (counted ? 1 : 0))
+                << c.name << ": " << reasons[i];
+        }
         if (c.report) {
             EXPECT_EQ(expected.CountContaining(c.report), before + 1) << c.name;
+        } else {
+            EXPECT_EQ(expected.Count(), linesBefore) << c.name << ": no line";
         }
+        const auto next = Read(Packet188("47010010"));
+        ASSERT_TRUE(next && next->payloads) << c.name << ": the next good packet is read";
+        EXPECT_EQ(next->payloads->front()->GetSize(), 184u) << c.name;
     }
     std::ostringstream printed;
     printed << PacketType::kProgramSpecificInformation << "|" << PacketType::kElementaryStream << "|"

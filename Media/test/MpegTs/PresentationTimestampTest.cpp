@@ -93,7 +93,7 @@ TEST(PresentationTimestampTest, RefusesShortBuffersAndClearedMarkerBits) {
         {"third marker 0", "210005bf20", "Wrong delimiter bit [0] should be [1]"},
     };
     for (const auto& c : cases) {
-        tavrin::test::ExpectedDebugAssertions expected;
+        mpegts::test::CapturedDropLines expected;
         size_t position = 100;
         EXPECT_FALSE(PresentationTimestampReader::TryParse(BufferOfHex(c.bytes), &position)) << c.name;
         EXPECT_EQ(position, 100u) << c.name;

@@ -1,9 +1,10 @@
+#include "MpegTsTestBytes.h"
+
 #include "Media/MpegTs/Parsing/PacketReader.h"
 #include "Media/MpegTs/Parsing/Psi/Mpeg2ChecksumCalculator.h"
 #include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformationReader.h"
 #include "Media/MpegTs/PsiTracker.h"
 
-#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/ScratchDirectory.h"
@@ -145,7 +146,7 @@ TEST(ProgramSpecificInformationReaderTest, ReadsPatAndPmtSections) {
 }
 
 TEST(ProgramSpecificInformationReaderTest, RefusesMalformedSections) {
-    tavrin::test::ExpectedDebugAssertions expected;
+    mpegts::test::CapturedDropLines expected;
     struct Case {
         const char* name;
         std::vector<uint8_t> payload;
@@ -260,7 +261,7 @@ TEST(ProgramSpecificInformationReaderTest, RefusesMalformedSections) {
 // A program info length past the section's end is refused before the descriptors are walked: the bytes
 // after the section (its CRC and the packet's stuffing) are never read as descriptors.
 TEST(ProgramSpecificInformationReaderTest, ProgramInformationIsNeverReadBeyondTheSection) {
-    tavrin::test::ExpectedDebugAssertions expected;
+    mpegts::test::CapturedDropLines expected;
     size_t read = 7;
     EXPECT_FALSE(
         ProgramSpecificInformationReader::TryParse(ProgramSpecificInformationBytes(SectionPayload("02b0120001c10000"
@@ -275,7 +276,7 @@ TEST(ProgramSpecificInformationReaderTest, ProgramInformationIsNeverReadBeyondTh
 }
 
 TEST(PsiTrackerTest, LearnsTheProgramMapPidsFromCompletePats) {
-    tavrin::test::ExpectedDebugAssertions expected;
+    mpegts::test::CapturedDropLines expected;
     PsiTracker tracker(std::make_shared<logging::Logger>("PsiTracker", boost::none, true));
     const auto pat = [](const std::vector<std::pair<uint16_t, uint16_t>>& programs, uint8_t section = 0,
                         uint8_t last = 0) {
@@ -428,7 +429,7 @@ TEST(PsiTrackerTest, ReadsTheTablesOfAnFfmpegStreamAsFfprobeDoes) {
 }
 
 TEST(PsiTrackerTest, PacketsBeforeThePatAreDroppedWithoutALine) {
-    tavrin::test::ExpectedDebugAssertions expected;
+    mpegts::test::CapturedDropLines expected;
     const PacketReader reader(std::make_shared<logging::Logger>("PacketReader", boost::none, true));
     const auto tracker = std::make_shared<PsiTracker>(std::make_shared<logging::Logger>("Psi", boost::none, true));
     std::string elementary = {0x47, 0x01, 0x00, 0x10};

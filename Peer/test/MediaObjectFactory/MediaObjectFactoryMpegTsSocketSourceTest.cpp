@@ -12,6 +12,7 @@
 #include "Media/MpegTs/Parsing/Psi/Mpeg2ChecksumCalculator.h"
 #include "Media/RenderDeviceState.h"
 
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HexBytes.h"
 #include "CommonTest/ScratchDirectory.h"
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -111,6 +113,53 @@ uint16_t FreeUdpPort() {
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     close(probe);
     return ntohs(address.sin_port);
+}
+
+uint16_t FreeTcpPort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+// Whether a socket listens on the loopback port, as the kernel's table says: a probing connection would
+// take the one connection a listening ffmpeg accepts.
+bool IsListening(uint16_t port) {
+    std::ifstream table("/proc/net/tcp");
+    std::ostringstream wanted;
+    wanted << "0100007F:" << std::uppercase << std::hex;
+    wanted.width(4);
+    wanted.fill('0');
+    wanted << port;
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local == wanted.str() && state == "0A") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What ffprobe reads of one stream of the file: its packets' presentation time stamps, in order.
+std::vector<uint64_t> ProbedTimeStamps(const std::string& file, const std::string& stream) {
+    auto probed = tavrin::test::ExternalProcess::Run(
+        {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", "packet=pts", "-of", "csv=p=0", file});
+    EXPECT_EQ(probed.exitCode, 0) << probed.errors;
+    std::vector<uint64_t> timeStamps;
+    std::istringstream lines(probed.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) {
+            timeStamps.push_back(std::stoull(line));
+        }
+    }
+    return timeStamps;
 }
 
 class MediaObjectFactoryMpegTsSocketSourceTest : public MediaObjectFactoryFixture {
@@ -311,6 +360,129 @@ TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, RendersTheVideoAudioSeiAndCuesO
     std::string cue = std::string(1, '\0') + FromHex(kCueHex);
     cue.resize(184, static_cast<char>(0xFF));
     EXPECT_EQ(records["SCTE-35"], std::set<std::string>({cue}));
+}
+
+// ffmpeg serves a file of libx264 video and AAC audio on TCP in real time; the socket source connects to
+// it as a client and reads until ffmpeg closes. TCP loses nothing, so the video frames are ffprobe's
+// frames on its time stamps and the audio frames ffprobe's, 1024 samples apart; ffmpeg's close ends the
+// stream, which flushes the chains, reaches the devices and stops the head.
+TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, RendersTheStreamOfATcpServerAsFfprobeReadsIt) {
+    const std::string ts = directory_.File("tcp.ts");
+    auto made = tavrin::test::ExternalProcess::Run({"ffmpeg",
+                                                    "-hide_banner",
+                                                    "-loglevel",
+                                                    "error",
+                                                    "-f",
+                                                    "lavfi",
+                                                    "-i",
+                                                    "testsrc=size=160x120:rate=25",
+                                                    "-f",
+                                                    "lavfi",
+                                                    "-i",
+                                                    "sine=frequency=440:sample_rate=48000",
+                                                    "-t",
+                                                    "2",
+                                                    "-c:v",
+                                                    "libx264",
+                                                    "-bf",
+                                                    "0",
+                                                    "-c:a",
+                                                    "aac",
+                                                    "-pes_payload_size",
+                                                    "0",
+                                                    "-f",
+                                                    "mpegts",
+                                                    ts});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    const std::vector<uint64_t> videoTimeStamps = ProbedTimeStamps(ts, "v");
+    const size_t audioFrames = ProbedTimeStamps(ts, "a").size();
+    ASSERT_GT(videoTimeStamps.size(), 40u);
+    ASSERT_GT(audioFrames, 80u);
+
+    const uint16_t port = FreeTcpPort();
+    const std::string address = "tcp://127.0.0.1:" + std::to_string(port);
+    tavrin::test::ExternalProcess server({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-i", ts, "-c", "copy",
+                                          "-pes_payload_size", "0", "-f", "mpegts", address + "?listen=1"});
+    ASSERT_TRUE(tavrin::test::WaitUntil([port] { return IsListening(port); }, std::chrono::seconds(10)))
+        << server.ReadOutput();
+
+    // The chains render into the tails of the configured address.
+    mpegTsAddressProvider_ = std::make_shared<media::mpegts::MpegTsSocketMediaSourceAddressProvider>(address);
+    const auto factory = Build();
+    media::mpegts::MpegTsSocketVideoSourceBuilder videoBuilder(factory->mpegTsSocketMediaSourceBuilderProvider_,
+                                                               mpegTsAddressProvider_);
+    media::mpegts::MpegTsSocketAudioSourceBuilder audioBuilder(factory->mpegTsSocketMediaSourceBuilderProvider_,
+                                                               mpegTsAddressProvider_);
+    videoBuilder.WithMediaSourceIdentifier(kVideo);
+    audioBuilder.WithMediaSourceIdentifier(kAudio);
+    const auto videoSource = videoBuilder.BuildMediaSource();
+    const auto audioSource = audioBuilder.BuildMediaSource();
+    const auto events = common_->eventHandlerFactory_;
+    const auto video = std::make_shared<CollectingRenderDevice>(std::make_shared<media::RenderDeviceState>(events));
+    const auto audio = std::make_shared<CollectingRenderDevice>(std::make_shared<media::RenderDeviceState>(events));
+    videoSource->Attach(video);
+    audioSource->Attach(audio);
+    tavrin::test::CapturingLogSink log;
+    videoSource->GetControls()->Start();
+
+    EXPECT_EQ(server.Wait(std::chrono::seconds(30)), 0) << server.ReadOutput();
+    EXPECT_TRUE(
+        tavrin::test::WaitUntil([&log] { return log.Contains("Stopping headMediaSource"); }, std::chrono::seconds(30)))
+        << "the server's close ends the stream";
+    const auto markedPackets = [&video] {
+        size_t marked = 0;
+        for (const auto& payload : video->Payloads()) {
+            marked += payload->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame ? 1 : 0;
+        }
+        return marked;
+    };
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] { return markedPackets() + 2 >= videoTimeStamps.size() && audio->Payloads().size() + 3 >= audioFrames; },
+        std::chrono::seconds(30)))
+        << markedPackets() << " of " << videoTimeStamps.size() << " frames, " << audio->Payloads().size() << " of "
+        << audioFrames << " audio frames";
+    videoSource->GetControls()->Stop();
+
+    // Frame n carries ffprobe's time stamp of frame n, counted from the first frame.
+    std::vector<uint64_t> frameTimeStamps;
+    size_t controls = 0;
+    for (const auto& payload : video->Payloads()) {
+        if (payload->GetMediaType() == pipeline::MediaType::kControl) {
+            ++controls;
+            continue;
+        }
+        EXPECT_EQ(payload->GetMediaType(), pipeline::MediaType::kRtp);
+        if (frameTimeStamps.empty() || frameTimeStamps.back() != payload->GetRtpTimeStamp()) {
+            frameTimeStamps.push_back(payload->GetRtpTimeStamp());
+        }
+    }
+    EXPECT_EQ(controls, 2u) << "the end of the stream reaches the device";
+    ASSERT_GE(frameTimeStamps.size() + 2, videoTimeStamps.size());
+    ASSERT_LE(frameTimeStamps.size(), videoTimeStamps.size());
+    for (size_t i = 0; i < frameTimeStamps.size(); ++i) {
+        EXPECT_EQ(frameTimeStamps[i] - frameTimeStamps[0], videoTimeStamps[i] - videoTimeStamps[0]) << "frame " << i;
+    }
+    EXPECT_EQ(markedPackets(), frameTimeStamps.size()) << "one marked packet a frame";
+    std::vector<std::shared_ptr<pipeline::Payload>> decoded;
+    for (const auto& payload : audio->Payloads()) {
+        if (payload->GetMediaType() != pipeline::MediaType::kControl) {
+            decoded.push_back(payload);
+        }
+    }
+    // Every decoded frame is one of ffprobe's, 1024 samples after the one before; only the stream's last
+    // frames may be missing (the reassembler marks each packet of the last read as the segment's last).
+    EXPECT_GE(decoded.size() + 3, audioFrames);
+    ASSERT_LE(decoded.size(), audioFrames);
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        EXPECT_EQ(decoded[i]->GetMediaType(), pipeline::MediaType::kAudio);
+        const uint64_t step = decoded[i]->GetRtpTimeStamp() - decoded[0]->GetRtpTimeStamp();
+        if (i + 3 < audioFrames) {
+            EXPECT_EQ(step, 1024 * i) << "frame " << i;
+        } else {
+            EXPECT_EQ(step % 1024, 0u) << "frame " << i;
+            EXPECT_LT(step / 1024, audioFrames) << "frame " << i;
+        }
+    }
 }
 
 // The chain of each elementary stream, by media type alone: H.264 video becomes RTP, everything else

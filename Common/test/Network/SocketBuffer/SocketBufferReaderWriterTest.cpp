@@ -258,7 +258,7 @@ TEST_F(SocketBufferReaderWriterTest, FactoryRefusesWhatItCannotOpen) {
         const char* logged;
     };
     const Case cases[] = {
-        {"tcp://127.0.0.1:5000", "The scheme [tcp] of URL [tcp://127.0.0.1:5000] should be [udp]"},
+        {"tcp://127.0.0.1", "URL [tcp://127.0.0.1] should name the server's host and port"},
         {"rtp://127.0.0.1:5000", "Failed to parse the scheme from URL [rtp://127.0.0.1:5000]"},
         {"127.0.0.1:5000", "URL [127.0.0.1:5000] should contain the scheme"},
         {"", "URL [] should contain the scheme"},

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/optional.hpp>
 
 namespace tavrin {
@@ -22,13 +23,16 @@ namespace parsing {
 // one payload buffer (possibly empty), a slice of the packet: the bytes after the PES header when the
 // packet starts a PES packet, else every byte after the header and the adaptation field.
 struct Packet {
+    // A packet read holds one payload: kept inline, so that reading allocates no list per packet.
+    using Payloads = boost::container::small_vector<std::shared_ptr<const memory::IBuffer>, 1>;
+
     PacketType packetType = PacketType::kElementaryStream;
     PacketHeader header;
     boost::optional<psi::ProgramSpecificInformation> programSpecificInformation;
     boost::optional<AdaptationField> adaptationField;
     // The PES header of an elementary stream packet that starts a PES packet.
     boost::optional<pes::Packet> packetizedElementaryStreamPacket;
-    boost::optional<std::vector<std::shared_ptr<const memory::IBuffer>>> payloads;
+    boost::optional<Payloads> payloads;
 };
 
 }  // namespace parsing

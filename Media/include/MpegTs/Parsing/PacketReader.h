@@ -41,26 +41,36 @@ public:
     boost::optional<Packet> TryParse(
         const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
+    // The same without the elementary stream payload (payloads stays empty): for readers that route packets
+    // by their headers and take no slice of them.
+    boost::optional<Packet> TryParseHeaders(
+        const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
     // The same with the packet type given, no tracker asked or told.
     boost::optional<Packet> TryParseAsType(
         const std::shared_ptr<const memory::IBuffer>& buffer, const PacketType& packetType,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
 
 private:
+    boost::optional<Packet> TryParseTracked(
+        const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const;
     // Steps after the packet type is known; onSectionRead takes the PID and each section read.
     template <typename OnSectionRead>
     boost::optional<Packet> TryParseWithType(
         const std::shared_ptr<const memory::IBuffer>& buffer, const PacketHeader& header, const PacketType& packetType,
         const OnSectionRead& onSectionRead,
-        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const;
     static boost::optional<PacketHeader> TryParseHeader(const std::shared_ptr<const memory::IBuffer>& buffer);
-    static boost::optional<AdaptationField> TryParseAdaptationField(
-        const std::shared_ptr<const memory::IBuffer>& buffer, size_t* position);
+    // The adaptation field at byte offset of the buffer; *position becomes its size.
+    static boost::optional<AdaptationField> TryParseAdaptationField(const memory::IBuffer& buffer, size_t offset,
+                                                                    size_t* position);
     boost::optional<Packet> TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer,
                                               Packet packet) const;
+    // The elementary stream packet whose headers end at byte position of the buffer.
     static boost::optional<Packet> TryParseElementaryStreamPacket(
-        const std::shared_ptr<const memory::IBuffer>& buffer, Packet packet,
-        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter);
+        const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet packet,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload);
 
     const std::shared_ptr<logging::Logger> logger_;
 };

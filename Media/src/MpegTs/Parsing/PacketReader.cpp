@@ -8,6 +8,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggingUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,15 @@ namespace mpegts {
 namespace parsing {
 
 namespace {
+
+// Transport packets refused, by what was wrong with them.
+system::InputDropCounter mpegTsPacketSizeDrops("mpegts-packet-size");
+system::InputDropCounter mpegTsSyncByteDrops("mpegts-sync-byte");
+system::InputDropCounter mpegTsHeaderDrops("mpegts-header");
+system::InputDropCounter mpegTsAdaptationFieldDrops("mpegts-adaptation-field");
+system::InputDropCounter mpegTsPesHeaderDrops("mpegts-pes-header");
+system::InputDropCounter mpegTsPsiDrops("mpegts-psi");
+system::InputDropCounter mpegTsUnknownPidDrops("mpegts-unknown-pid");
 
 constexpr uint16_t kNullPacketId = 0x1FFF;
 constexpr size_t kAdaptationFieldHeaderSize = 2;
@@ -41,17 +51,16 @@ std::string HexText(const memory::IBuffer& buffer) {
 boost::optional<PacketHeader> PacketReader::TryParseHeader(const std::shared_ptr<const memory::IBuffer>& buffer) {
     const size_t size = buffer->GetSize();
     if (size < kHeaderSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] isn't big enough for a MPEG-TS header ["
-                                                            << kHeaderSize << "]");
+        TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
+            << "Incoming buffer size [" << size << "] isn't big enough for a MPEG-TS header [" << kHeaderSize << "]";
         return boost::none;
     }
     PacketHeader header;
     header.syncByte = buffer->GetUInt8(0);
     if (header.syncByte != kSyncByte) {
-        TAVRIN_DEBUG_ASSERT(false, "MPEG-TS header sync byte ["
-                                       << static_cast<int>(header.syncByte) << "] isn't valid, should be ["
-                                       << static_cast<int>(kSyncByte) << "] Transport Packet [" << HexText(*buffer)
-                                       << "]");
+        TAVRIN_DROP_INPUT(mpegTsSyncByteDrops)
+            << "MPEG-TS header sync byte [" << static_cast<int>(header.syncByte) << "] isn't valid, should be ["
+            << static_cast<int>(kSyncByte) << "] Transport Packet [" << HexText(*buffer) << "]";
         return boost::none;
     }
     const uint16_t word = buffer->GetUInt16(1);
@@ -60,7 +69,8 @@ boost::optional<PacketHeader> PacketReader::TryParseHeader(const std::shared_ptr
     header.transportPriority = (word & 0x2000) != 0;
     header.packetId = static_cast<uint16_t>(word & 0x1FFF);
     if (header.packetId == kNullPacketId && header.payloadUnitStartIndicator) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong NULL payload unit start indicator [" << 1 << "] should be [" << 0 << "]");
+        TAVRIN_DROP_INPUT(mpegTsHeaderDrops)
+            << "Wrong NULL payload unit start indicator [" << 1 << "] should be [" << 0 << "]";
         return boost::none;
     }
     const uint8_t last = buffer->GetUInt8(3);
@@ -70,23 +80,23 @@ boost::optional<PacketHeader> PacketReader::TryParseHeader(const std::shared_ptr
     return header;
 }
 
-boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(
-    const std::shared_ptr<const memory::IBuffer>& buffer, size_t* position) {
-    const size_t size = buffer->GetSize();
-    if (size == 0 || (size < kAdaptationFieldHeaderSize && buffer->GetUInt8(0) != 0)) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size
-                                                            << "] isn't big enough for an adaptation field header ["
-                                                            << kAdaptationFieldHeaderSize << "]");
+boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(const memory::IBuffer& buffer, size_t offset,
+                                                                       size_t* position) {
+    const size_t size = buffer.GetSize() > offset ? buffer.GetSize() - offset : 0;
+    if (size == 0 || (size < kAdaptationFieldHeaderSize && buffer.GetUInt8(offset + 0) != 0)) {
+        TAVRIN_DROP_INPUT(mpegTsAdaptationFieldDrops)
+            << "Incoming buffer size [" << size << "] isn't big enough for an adaptation field header ["
+            << kAdaptationFieldHeaderSize << "]";
         return boost::none;
     }
     AdaptationField field;
     AdaptationFieldHeader& header = field.header;
-    header.adaptationFieldLength = buffer->GetUInt8(0);
+    header.adaptationFieldLength = buffer.GetUInt8(offset + 0);
     if (header.adaptationFieldLength == 0) {
         *position = 1;
         return field;
     }
-    const uint8_t flags = buffer->GetUInt8(1);
+    const uint8_t flags = buffer.GetUInt8(offset + 1);
     header.adaptationFieldExtensionFlag = (flags & 0x01) != 0;
     header.transportPrivateDataFlag = (flags & 0x02) != 0;
     header.splicingPointFlag = (flags & 0x04) != 0;
@@ -98,26 +108,28 @@ boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(
     const size_t rest = header.adaptationFieldLength - 1u;
     if (rest != 0 && header.programClockReferenceFlag) {
         if (rest < kPcrSize) {
-            TAVRIN_DEBUG_ASSERT(false,
-                                "Program clock reference flag set but program clock reference data doesn't "
-                                "fit by the adaptation field length ["
-                                    << rest << "], needs to have at least ProgramClockReference structure "
-                                    << "size [" << kPcrSize << "]");
+            TAVRIN_DROP_INPUT(mpegTsAdaptationFieldDrops)
+                << "Program clock reference flag set but program clock reference data doesn't "
+                   "fit by the adaptation field length ["
+                << rest << "], needs to have at least ProgramClockReference structure "
+                << "size [" << kPcrSize << "]";
             return boost::none;
         }
         if (size < kAdaptationFieldHeaderSize + kPcrSize) {
-            TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size - kAdaptationFieldHeaderSize
-                                                                << "] isn't big enough for a ProgramClockReference "
-                                                                   "structure ["
-                                                                << kPcrSize << "]");
+            TAVRIN_DROP_INPUT(mpegTsAdaptationFieldDrops)
+                << "Incoming buffer size [" << size - kAdaptationFieldHeaderSize
+                << "] isn't big enough for a ProgramClockReference "
+                   "structure ["
+                << kPcrSize << "]";
             return boost::none;
         }
         ProgramClockReference pcr;
-        pcr.baseUpperBits = buffer->GetUInt32(2);
-        pcr.lowerWord = buffer->GetUInt16(6);
+        pcr.baseUpperBits = buffer.GetUInt32(offset + 2);
+        pcr.lowerWord = buffer.GetUInt16(offset + 6);
         if (pcr.GetReserved() != kPcrReservedBits) {
-            TAVRIN_DEBUG_ASSERT(false, "Wrong reserved bits [" << static_cast<int>(pcr.GetReserved()) << "] should be ["
-                                                               << static_cast<int>(kPcrReservedBits) << "]");
+            TAVRIN_DROP_INPUT(mpegTsAdaptationFieldDrops)
+                << "Wrong reserved bits [" << static_cast<int>(pcr.GetReserved()) << "] should be ["
+                << static_cast<int>(kPcrReservedBits) << "]";
             return boost::none;
         }
         field.programClockReference = pcr;
@@ -132,49 +144,52 @@ boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(
 boost::optional<Packet> PacketReader::TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer,
                                                         Packet packet) const {
     if (!packet.header.payloadUnitStartIndicator) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::minutes(1))
+        TAVRIN_DROP_INPUT_TO(logger_, mpegTsPsiDrops)
             << "TS stream contains PSI sections fragmented across multiple transport packets. Add support for this.";
         return boost::none;
     }
     size_t read = 0;
     packet.programSpecificInformation = psi::ProgramSpecificInformationReader::TryParse(buffer, &read);
     if (!packet.programSpecificInformation) {
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Info, std::chrono::seconds(2))
-            << "Failed parsing program-specific information";
+        TAVRIN_DROP_INPUT_TO(logger_, mpegTsPsiDrops) << "Failed parsing program-specific information";
         return boost::none;
     }
     return packet;
 }
 
 boost::optional<Packet> PacketReader::TryParseElementaryStreamPacket(
-    const std::shared_ptr<const memory::IBuffer>& buffer, Packet packet,
-    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
-    std::shared_ptr<const memory::IBuffer> payload = buffer;
+    const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet packet,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) {
     if (packet.header.payloadUnitStartIndicator) {
         size_t pesHeaderSize = 0;
-        packet.packetizedElementaryStreamPacket = pes::PacketReader::TryParse(buffer, &pesHeaderSize, rolloverCounter);
+        packet.packetizedElementaryStreamPacket = pes::PacketReader::TryParseAt(
+            *buffer, std::min(position, buffer->GetSize()), &pesHeaderSize, rolloverCounter);
         if (!packet.packetizedElementaryStreamPacket) {
+            // The PES reader has written the detail.
+            mpegTsPesHeaderDrops.CountOnly();
             return boost::none;
         }
-        payload = payload->Slice(pesHeaderSize);
+        position += pesHeaderSize;
     }
-    packet.payloads.emplace();
-    packet.payloads->push_back(std::move(payload));
+    // One slice of the packet: the bytes after every header.
+    if (withPayload) {
+        packet.payloads.emplace(1, From(buffer, position));
+    }
     return packet;
 }
 
 template <typename OnSectionRead>
 boost::optional<Packet> PacketReader::TryParseWithType(
     const std::shared_ptr<const memory::IBuffer>& buffer, const PacketHeader& header, const PacketType& packetType,
-    const OnSectionRead& onSectionRead,
-    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    const OnSectionRead& onSectionRead, const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter,
+    bool withPayload) const {
     Packet packet;
     packet.packetType = packetType;
     packet.header = header;
     size_t position = kHeaderSize;
     if ((header.adaptationFieldControl & 0x2) != 0) {
         size_t read = 0;
-        packet.adaptationField = TryParseAdaptationField(From(buffer, position), &read);
+        packet.adaptationField = TryParseAdaptationField(*buffer, position, &read);
         if (!packet.adaptationField) {
             return boost::none;
         }
@@ -193,16 +208,29 @@ boost::optional<Packet> PacketReader::TryParseWithType(
             return read;
         }
         default:
-            return TryParseElementaryStreamPacket(From(buffer, position), std::move(packet), rolloverCounter);
+            return TryParseElementaryStreamPacket(buffer, position, std::move(packet), rolloverCounter, withPayload);
     }
 }
 
 boost::optional<Packet> PacketReader::TryParse(
     const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    return TryParseTracked(buffer, psiTracker, rolloverCounter, true);
+}
+
+boost::optional<Packet> PacketReader::TryParseHeaders(
+    const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    return TryParseTracked(buffer, psiTracker, rolloverCounter, false);
+}
+
+boost::optional<Packet> PacketReader::TryParseTracked(
+    const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const {
     const size_t size = buffer->GetSize();
     if (size != kPacketSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]");
+        TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
+            << "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]";
         return boost::none;
     }
     const boost::optional<PacketHeader> header = TryParseHeader(buffer);
@@ -212,7 +240,7 @@ boost::optional<Packet> PacketReader::TryParse(
     const boost::optional<PacketType> type = psiTracker->GetPacketTypeForPid(header->packetId);
     if (!type) {
         if (psiTracker->HasPatBeenReceived()) {
-            TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(2))
+            TAVRIN_DROP_INPUT_TO(logger_, mpegTsUnknownPidDrops)
                 << "Packet parsing failed because of unrecognized packet type";
         }
         return boost::none;
@@ -222,7 +250,7 @@ boost::optional<Packet> PacketReader::TryParse(
         [&psiTracker](uint16_t pid, const psi::ProgramSpecificInformation& section) {
             psiTracker->AddPsiSection(pid, section);
         },
-        rolloverCounter);
+        rolloverCounter, withPayload);
 }
 
 boost::optional<Packet> PacketReader::TryParseAsType(
@@ -230,7 +258,8 @@ boost::optional<Packet> PacketReader::TryParseAsType(
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
     const size_t size = buffer->GetSize();
     if (size != kPacketSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]");
+        TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
+            << "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]";
         return boost::none;
     }
     const boost::optional<PacketHeader> header = TryParseHeader(buffer);
@@ -238,7 +267,7 @@ boost::optional<Packet> PacketReader::TryParseAsType(
         return boost::none;
     }
     return TryParseWithType(
-        buffer, *header, packetType, [](uint16_t, const psi::ProgramSpecificInformation&) {}, rolloverCounter);
+        buffer, *header, packetType, [](uint16_t, const psi::ProgramSpecificInformation&) {}, rolloverCounter, true);
 }
 
 }  // namespace parsing

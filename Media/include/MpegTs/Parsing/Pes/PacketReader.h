@@ -22,6 +22,10 @@ public:
     static boost::optional<Packet> TryParse(
         const std::shared_ptr<const memory::IBuffer>& buffer, size_t* position,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter);
+    // The same at byte offset of the buffer, for readers that hold the packet and take no slice.
+    static boost::optional<Packet> TryParseAt(
+        const memory::IBuffer& buffer, size_t offset, size_t* position,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter);
 };
 
 }  // namespace pes

@@ -29,9 +29,14 @@ public:
     template <typename Part>
     static bool IsValidDelimiterBit(const Part& part) {
         const int bit = part.GetDelimiterBit();
-        TAVRIN_DEBUG_ASSERT(bit == 1, "Wrong delimiter bit [" << bit << "] should be [" << 1 << "]");
+        if (bit != 1) {
+            LogWrongDelimiterBit(bit);
+        }
         return bit == 1;
     }
+
+private:
+    static void LogWrongDelimiterBit(int bit);
 };
 
 }  // namespace pes

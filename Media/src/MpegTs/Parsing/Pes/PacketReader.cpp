@@ -1,4 +1,5 @@
 #include "Media/MpegTs/Parsing/Pes/PacketReader.h"
+#include "Common/System/InputDropCounter.h"
 
 #include "Media/MpegTs/Parsing/Pes/PresentationTimestampReader.h"
 #include "Media/MpegTs/PresentationTimestampHelper.h"
@@ -39,64 +40,69 @@ bool HasOptionalHeader(uint8_t streamId) {
 boost::optional<Packet> PacketReader::TryParse(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* position,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
-    const size_t size = buffer->GetSize();
+    return TryParseAt(*buffer, 0, position, rolloverCounter);
+}
+
+boost::optional<Packet> PacketReader::TryParseAt(
+    const memory::IBuffer& buffer, size_t offset, size_t* position,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
+    const size_t size = buffer.GetSize() > offset ? buffer.GetSize() - offset : 0;
     if (size < kFixedHeaderSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size
-                                                            << "] isn't big enough for a packetized elementary stream "
-                                                               "header ["
-                                                            << kFixedHeaderSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size
+                             << "] isn't big enough for a packetized elementary stream "
+                                "header ["
+                             << kFixedHeaderSize << "]";
         return boost::none;
     }
     const uint8_t expected[] = {0, 0, 1};
     const char* names[] = {"first", "second", "third"};
     for (size_t i = 0; i < 3; ++i) {
-        if (buffer->GetUInt8(i) != expected[i]) {
-            TAVRIN_DEBUG_ASSERT(false, "Packetized elementary stream header start code "
-                                           << names[i] << " byte [" << static_cast<int>(buffer->GetUInt8(i))
-                                           << "] isn't valid, should be [" << static_cast<int>(expected[i]) << "]");
+        if (buffer.GetUInt8(offset + i) != expected[i]) {
+            TAVRIN_DROP_DETAIL() << "Packetized elementary stream header start code " << names[i] << " byte ["
+                                 << static_cast<int>(buffer.GetUInt8(offset + i)) << "] isn't valid, should be ["
+                                 << static_cast<int>(expected[i]) << "]";
             return boost::none;
         }
     }
     Packet packet;
-    packet.streamId = buffer->GetUInt8(3);
-    packet.packetLength = buffer->GetUInt16(4);
+    packet.streamId = buffer.GetUInt8(offset + 3);
+    packet.packetLength = buffer.GetUInt16(offset + 4);
     if (!HasOptionalHeader(packet.streamId)) {
         *position = kFixedHeaderSize;
         return packet;
     }
     if (size < kFixedHeaderSize + kOptionalHeaderSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size ["
-                                       << size - kFixedHeaderSize
-                                       << "] isn't big enough for an optional packetized elementary stream header ["
-                                       << kOptionalHeaderSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size - kFixedHeaderSize
+                             << "] isn't big enough for an optional packetized elementary stream header ["
+                             << kOptionalHeaderSize << "]";
         return boost::none;
     }
     packet.hasOptionalHeader = true;
-    packet.optionalHeaderFlags = buffer->GetUInt8(6);
-    packet.ptsDtsIndicatorAndFlags = buffer->GetUInt8(7);
-    packet.headerDataLength = buffer->GetUInt8(8);
+    packet.optionalHeaderFlags = buffer.GetUInt8(offset + 6);
+    packet.ptsDtsIndicatorAndFlags = buffer.GetUInt8(offset + 7);
+    packet.headerDataLength = buffer.GetUInt8(offset + 8);
     const int markerBits = packet.optionalHeaderFlags >> 6;
     if (markerBits != 2) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong marker bits [" << markerBits << "] should be [" << 2 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong marker bits [" << markerBits << "] should be [" << 2 << "]";
         return boost::none;
     }
     const PtsDtsIndicator indicator = packet.GetPtsDtsIndicator();
     if (indicator == PtsDtsIndicator::kForbidden) {
-        TAVRIN_DEBUG_ASSERT(false, "Unexpected presentation/decoder timestamp indicator [" << indicator << "]");
+        TAVRIN_DROP_DETAIL() << "Unexpected presentation/decoder timestamp indicator [" << indicator << "]";
         return boost::none;
     }
     const bool hasPts = indicator == PtsDtsIndicator::kOnlyPts || indicator == PtsDtsIndicator::kPtsAndDts;
     // The elementary stream bytes begin after the header data, whatever its optional fields.
     const size_t headerSize = kFixedHeaderSize + kOptionalHeaderSize + packet.headerDataLength;
     if (headerSize > size || (hasPts && packet.headerDataLength < kTimestampSize)) {
-        TAVRIN_DEBUG_ASSERT(false, "PES header of [" << headerSize << "] bytes runs past [" << size
-                                                     << "] or has no room for its time stamp");
+        TAVRIN_DROP_DETAIL() << "PES header of [" << headerSize << "] bytes runs past [" << size
+                             << "] or has no room for its time stamp";
         return boost::none;
     }
     if (hasPts) {
         size_t read = 0;
         const boost::optional<PresentationTimestamp> pts =
-            PresentationTimestampReader::TryParseAt(*buffer, kFixedHeaderSize + kOptionalHeaderSize, &read);
+            PresentationTimestampReader::TryParseAt(buffer, offset + kFixedHeaderSize + kOptionalHeaderSize, &read);
         if (!pts) {
             return boost::none;
         }

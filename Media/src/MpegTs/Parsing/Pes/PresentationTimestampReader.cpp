@@ -1,4 +1,5 @@
 #include "Media/MpegTs/Parsing/Pes/PresentationTimestampReader.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace media {
@@ -15,9 +16,8 @@ boost::optional<PresentationTimestamp> PresentationTimestampReader::TryParseAt(c
                                                                                size_t offset, size_t* position) {
     const size_t size = buffer.GetSize() > offset ? buffer.GetSize() - offset : 0;
     if (size < PresentationTimestamp::kSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size
-                                                            << "] isn't big enough for a presentation timestamp ["
-                                                            << PresentationTimestamp::kSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size << "] isn't big enough for a presentation timestamp ["
+                             << PresentationTimestamp::kSize << "]";
         return boost::none;
     }
     PresentationTimestamp timestamp;
@@ -30,6 +30,10 @@ boost::optional<PresentationTimestamp> PresentationTimestampReader::TryParseAt(c
     }
     *position = PresentationTimestamp::kSize;
     return timestamp;
+}
+
+void PresentationTimestampReader::LogWrongDelimiterBit(int bit) {
+    TAVRIN_DROP_DETAIL() << "Wrong delimiter bit [" << bit << "] should be [" << 1 << "]";
 }
 
 }  // namespace pes

@@ -1,4 +1,5 @@
 #include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformationReader.h"
+#include "Common/System/InputDropCounter.h"
 
 #include "Media/MpegTs/Parsing/Psi/Mpeg2ChecksumCalculator.h"
 #include "Media/MpegTs/Parsing/Psi/Pat/TableElementReader.h"
@@ -40,16 +41,15 @@ bool IsSpecialTableId(TableId tableId) {
 boost::optional<uint8_t> ProgramSpecificInformationReader::TryParseTablePointer(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* bytesRead) {
     if (buffer->GetSize() == 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size is zero");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size is zero";
         return boost::none;
     }
     const uint8_t pointer = buffer->GetUInt8(0);
     if (pointer > ProgramSpecificInformation::kMaxAlignmentBytesCount) {
-        TAVRIN_DEBUG_ASSERT(false, "Alignment bytes count ["
-                                       << static_cast<int>(pointer)
-                                       << "] should be less than or equal to "
-                                          "kMaxAlignmentBytesCount ["
-                                       << static_cast<int>(ProgramSpecificInformation::kMaxAlignmentBytesCount) << "]");
+        TAVRIN_DROP_DETAIL() << "Alignment bytes count [" << static_cast<int>(pointer)
+                             << "] should be less than or equal to "
+                                "kMaxAlignmentBytesCount ["
+                             << static_cast<int>(ProgramSpecificInformation::kMaxAlignmentBytesCount) << "]";
         return boost::none;
     }
     *bytesRead = 1;
@@ -60,24 +60,24 @@ bool ProgramSpecificInformationReader::IsValidSecondAndThirdBits(const TableHead
                                                                  TableId tableId) {
     const int reserved = bits.GetReservedBits();
     if (reserved != 3) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong reserved bits [" << reserved << "] should be [" << 3 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong reserved bits [" << reserved << "] should be [" << 3 << "]";
         return false;
     }
     const int unused = bits.GetSectionLengthUnusedBits();
     if (unused != 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong section length unused bits [" << unused << "] should be [" << 0 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong section length unused bits [" << unused << "] should be [" << 0 << "]";
         return false;
     }
     const bool special = IsSpecialTableId(tableId);
     const int syntaxIndicator = bits.GetSectionSyntaxIndicator() ? 1 : 0;
     if (syntaxIndicator != (special ? 0 : 1)) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong section syntax indicator [" << syntaxIndicator << "] should be ["
-                                                                      << (special ? 0 : 1) << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong section syntax indicator [" << syntaxIndicator << "] should be ["
+                             << (special ? 0 : 1) << "]";
         return false;
     }
     const int privateBit = bits.GetPrivateBit() ? 1 : 0;
     if (privateBit != (special ? 1 : 0)) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong private bit [" << privateBit << "] should be [" << (special ? 1 : 0) << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong private bit [" << privateBit << "] should be [" << (special ? 1 : 0) << "]";
         return false;
     }
     return true;
@@ -87,8 +87,8 @@ boost::optional<TableHeader> ProgramSpecificInformationReader::TryParseTableHead
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* bytesRead) {
     const size_t size = buffer->GetSize();
     if (size < kTableHeaderSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] isn't big enough for a table header ["
-                                                            << kTableHeaderSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size << "] isn't big enough for a table header ["
+                             << kTableHeaderSize << "]";
         return boost::none;
     }
     TableHeader header;
@@ -108,25 +108,24 @@ boost::optional<TableSyntaxSection> ProgramSpecificInformationReader::TryParseTa
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* bytesRead) {
     const size_t size = buffer->GetSize();
     if (size < kTableSyntaxSectionSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] isn't big enough for a table syntax section ["
-                                                            << kTableSyntaxSectionSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size << "] isn't big enough for a table syntax section ["
+                             << kTableSyntaxSectionSize << "]";
         return boost::none;
     }
     TableSyntaxSection section;
     section.tableIdExtension = buffer->GetUInt16(0);
     section.versionByte = buffer->GetUInt8(2);
     if (section.versionByte < 0xC0) {
-        TAVRIN_DEBUG_ASSERT(false,
-                            "Wrong reserved bits [" << (section.versionByte >> 6) << "] should be [" << 3 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong reserved bits [" << (section.versionByte >> 6) << "] should be [" << 3 << "]";
         return boost::none;
     }
     section.sectionNumber = buffer->GetUInt8(3);
     section.lastSectionNumber = buffer->GetUInt8(4);
     if (section.sectionNumber > section.lastSectionNumber) {
-        TAVRIN_DEBUG_ASSERT(false, "Current section number [" << static_cast<int>(section.sectionNumber)
-                                                              << "] should be less or equal than the last section "
-                                                                 "number ["
-                                                              << static_cast<int>(section.lastSectionNumber) << "]");
+        TAVRIN_DROP_DETAIL() << "Current section number [" << static_cast<int>(section.sectionNumber)
+                             << "] should be less or equal than the last section "
+                                "number ["
+                             << static_cast<int>(section.lastSectionNumber) << "]";
         return boost::none;
     }
     *bytesRead = kTableSyntaxSectionSize;
@@ -137,8 +136,8 @@ boost::optional<uint32_t> ProgramSpecificInformationReader::TryParseCrc32(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* bytesRead) {
     const size_t size = buffer->GetSize();
     if (size < kCrc32Size) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size << "] isn't big enough for a CRC32 checksum ["
-                                                            << kCrc32Size << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size << "] isn't big enough for a CRC32 checksum ["
+                             << kCrc32Size << "]";
         return boost::none;
     }
     *bytesRead = kCrc32Size;
@@ -160,9 +159,8 @@ bool ProgramSpecificInformationReader::TryParseProgramMapTable(const std::shared
     const size_t minPmtSectionLength = kMinPmtSectionLengthWithoutProgramInformation + programInfoLength;
     // Checked before the program information is walked, so that the walk stays within the section.
     if (sectionLength < minPmtSectionLength) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong section length [" << sectionLength
-                                                            << "], it should be larger than minPmtSectionLength ["
-                                                            << minPmtSectionLength << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong section length [" << sectionLength
+                             << "], it should be larger than minPmtSectionLength [" << minPmtSectionLength << "]";
         return false;
     }
     if (programInfoLength != 0) {
@@ -174,11 +172,10 @@ bool ProgramSpecificInformationReader::TryParseProgramMapTable(const std::shared
     std::vector<pmt::ElementaryStreamDescriptor> descriptors;
     while (remaining != 0) {
         if (remaining < pmt::ElementaryStreamDescriptor::kSize) {
-            TAVRIN_DEBUG_ASSERT(false, "Wrong elementary stream descriptors size ["
-                                           << remaining
-                                           << "], it should be more than or equal to "
-                                              "sizeof(pmt::ElementaryStreamDescriptor) ["
-                                           << pmt::ElementaryStreamDescriptor::kSize << "]");
+            TAVRIN_DROP_DETAIL() << "Wrong elementary stream descriptors size [" << remaining
+                                 << "], it should be more than or equal to "
+                                    "sizeof(pmt::ElementaryStreamDescriptor) ["
+                                 << pmt::ElementaryStreamDescriptor::kSize << "]";
             return false;
         }
         const boost::optional<pmt::ElementaryStreamDescriptor> descriptor =
@@ -188,9 +185,8 @@ bool ProgramSpecificInformationReader::TryParseProgramMapTable(const std::shared
         }
         const size_t wireLength = read + descriptor->GetElementaryStreamInfoLength();
         if (wireLength > remaining) {
-            TAVRIN_DEBUG_ASSERT(false, "Elementary stream descriptor of ["
-                                           << wireLength << "] bytes runs past the section's [" << remaining
-                                           << "] remaining bytes");
+            TAVRIN_DROP_DETAIL() << "Elementary stream descriptor of [" << wireLength
+                                 << "] bytes runs past the section's [" << remaining << "] remaining bytes";
             return false;
         }
         descriptors.push_back(*descriptor);
@@ -225,10 +221,10 @@ boost::optional<ProgramSpecificInformation> ProgramSpecificInformationReader::Tr
     }
     information.tableSyntaxSection = *syntax;
     if (syntax->sectionNumber != syntax->lastSectionNumber) {
-        TAVRIN_DEBUG_ASSERT(false, "Program specific information sections count ["
-                                       << (syntax->lastSectionNumber - syntax->sectionNumber + 1)
-                                       << "] present but at the moment we support only 1 section per a control "
-                                          "packet");
+        TAVRIN_DROP_DETAIL() << "Program specific information sections count ["
+                             << (syntax->lastSectionNumber - syntax->sectionNumber + 1)
+                             << "] present but at the moment we support only 1 section per a control "
+                                "packet";
         return boost::none;
     }
     const size_t bodyOffset = headerOffset + kTableHeaderSize + kTableSyntaxSectionSize;
@@ -253,12 +249,12 @@ boost::optional<ProgramSpecificInformation> ProgramSpecificInformationReader::Tr
             break;
         }
         default:
-            TAVRIN_DEBUG_ASSERT(false, "Unexpected table id [" << header->tableId << "]");
+            TAVRIN_DROP_DETAIL() << "Unexpected table id [" << header->tableId << "]";
             return boost::none;
     }
     if (bodyEnd > buffer->GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "Section of [" << bodyEnd - headerOffset << "] bytes runs past the ["
-                                                  << buffer->GetSize() << "]-byte payload");
+        TAVRIN_DROP_DETAIL() << "Section of [" << bodyEnd - headerOffset << "] bytes runs past the ["
+                             << buffer->GetSize() << "]-byte payload";
         return boost::none;
     }
     uint32_t computed = Mpeg2ChecksumCalculator::kInitialValue;
@@ -268,7 +264,7 @@ boost::optional<ProgramSpecificInformation> ProgramSpecificInformationReader::Tr
         return boost::none;
     }
     if (*stored != computed) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong CRC32 checksum [" << *stored << "] should be [" << computed << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong CRC32 checksum [" << *stored << "] should be [" << computed << "]";
         return boost::none;
     }
     *bytesRead = bodyEnd + kCrc32Size;

@@ -1,4 +1,5 @@
 #include "Media/MpegTs/Parsing/Psi/Pat/TableElementReader.h"
+#include "Common/System/InputDropCounter.h"
 
 #include "Common/System/Checks.h"
 
@@ -13,18 +14,18 @@ boost::optional<TableElement> TableElementReader::TryParse(const std::shared_ptr
                                                            size_t* bytesRead) {
     const size_t size = buffer->GetSize();
     if (size < kSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size [" << size
-                                                            << "] isn't big enough for a program association table "
-                                                               "element ["
-                                                            << kSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size
+                             << "] isn't big enough for a program association table "
+                                "element ["
+                             << kSize << "]";
         return boost::none;
     }
     TableElement element;
     element.programNumber = buffer->GetUInt16(0);
     element.reservedAndProgramMapPacketId = buffer->GetUInt16(2);
     if (element.GetReserved() != 7) {
-        TAVRIN_DEBUG_ASSERT(
-            false, "Wrong reserved bits [" << static_cast<int>(element.GetReserved()) << "] should be [" << 7 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong reserved bits [" << static_cast<int>(element.GetReserved()) << "] should be ["
+                             << 7 << "]";
         return boost::none;
     }
     *bytesRead = kSize;

@@ -1,4 +1,5 @@
 #include "Media/MpegTs/Parsing/Psi/Pmt/ElementaryStreamDescriptorReader.h"
+#include "Common/System/InputDropCounter.h"
 
 #include "Common/System/Checks.h"
 
@@ -13,14 +14,14 @@ boost::optional<ElementaryStreamDescriptor> ElementaryStreamDescriptorReader::Tr
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* bytesRead) {
     const size_t size = buffer->GetSize();
     if (size < ElementaryStreamDescriptor::kSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size ["
-                                       << size << "] isn't big enough for a program map table elementary stream "
-                                       << "descriptor [" << ElementaryStreamDescriptor::kSize << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size
+                             << "] isn't big enough for a program map table elementary stream "
+                             << "descriptor [" << ElementaryStreamDescriptor::kSize << "]";
         return boost::none;
     }
     const uint8_t type = buffer->GetUInt8(0);
     if (!IsKnownElementaryStream(type)) {
-        TAVRIN_DEBUG_ASSERT(false, "Unexpected elementary stream type [" << static_cast<int>(type) << "]");
+        TAVRIN_DROP_DETAIL() << "Unexpected elementary stream type [" << static_cast<int>(type) << "]";
         return boost::none;
     }
     ElementaryStreamDescriptor descriptor;
@@ -29,18 +30,18 @@ boost::optional<ElementaryStreamDescriptor> ElementaryStreamDescriptorReader::Tr
     descriptor.lengthReservedAndElementaryStreamInfoLength = buffer->GetUInt16(3);
     const int reserved = descriptor.reservedAndPacketId >> 13;
     if (reserved != 7) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong reserved bits [" << reserved << "] should be [" << 7 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong reserved bits [" << reserved << "] should be [" << 7 << "]";
         return boost::none;
     }
     const int lengthReserved = descriptor.lengthReservedAndElementaryStreamInfoLength >> 12;
     if (lengthReserved != 15) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong reserved bits [" << lengthReserved << "] should be [" << 15 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong reserved bits [" << lengthReserved << "] should be [" << 15 << "]";
         return boost::none;
     }
     const int unused = (descriptor.lengthReservedAndElementaryStreamInfoLength >> 10) & 0x3;
     if (unused != 0) {
-        TAVRIN_DEBUG_ASSERT(
-            false, "Wrong elementary stream info length unused bits [" << unused << "] should be [" << 0 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong elementary stream info length unused bits [" << unused << "] should be [" << 0
+                             << "]";
         return boost::none;
     }
     *bytesRead = ElementaryStreamDescriptor::kSize;

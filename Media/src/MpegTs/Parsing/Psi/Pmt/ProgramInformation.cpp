@@ -1,4 +1,5 @@
 #include "Media/MpegTs/Parsing/Psi/Pmt/ProgramInformation.h"
+#include "Common/System/InputDropCounter.h"
 
 #include "Common/System/Checks.h"
 
@@ -12,8 +13,8 @@ namespace pmt {
 boost::optional<ProgramInformation> ProgramInformation::TryCreate(const std::shared_ptr<const memory::IBuffer>& buffer,
                                                                   size_t length) {
     if (length > buffer->GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "ProgramInformation section of PMT table of [" << length << "] bytes runs past ["
-                                                                                  << buffer->GetSize() << "] bytes");
+        TAVRIN_DROP_DETAIL() << "ProgramInformation section of PMT table of [" << length << "] bytes runs past ["
+                             << buffer->GetSize() << "] bytes";
         return boost::none;
     }
     ProgramInformation information;
@@ -22,10 +23,9 @@ boost::optional<ProgramInformation> ProgramInformation::TryCreate(const std::sha
         information.TryParseDescriptor(buffer, length, &position);
     }
     if (position != length) {
-        TAVRIN_DEBUG_ASSERT(false, "ProgramInformation section of PMT table is corrupted: sum ["
-                                       << position
-                                       << "] of lengths of descriptors is not equal to expected section length ["
-                                       << length << "] bytes");
+        TAVRIN_DROP_DETAIL() << "ProgramInformation section of PMT table is corrupted: sum [" << position
+                             << "] of lengths of descriptors is not equal to expected section length [" << length
+                             << "] bytes";
         return boost::none;
     }
     return information;

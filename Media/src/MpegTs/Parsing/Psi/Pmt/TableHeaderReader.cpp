@@ -1,4 +1,5 @@
 #include "Media/MpegTs/Parsing/Psi/Pmt/TableHeaderReader.h"
+#include "Common/System/InputDropCounter.h"
 
 #include "Common/System/Checks.h"
 
@@ -13,9 +14,8 @@ boost::optional<TableHeader> TableHeaderReader::TryParse(const std::shared_ptr<c
                                                          size_t* bytesRead) {
     const size_t size = buffer->GetSize();
     if (size < kSize) {
-        TAVRIN_DEBUG_ASSERT(false, "Incoming buffer size ["
-                                       << size << "] isn't big enough for a program map table header [" << kSize
-                                       << "]");
+        TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size
+                             << "] isn't big enough for a program map table header [" << kSize << "]";
         return boost::none;
     }
     TableHeader header;
@@ -23,17 +23,17 @@ boost::optional<TableHeader> TableHeaderReader::TryParse(const std::shared_ptr<c
     header.lengthReservedAndProgramInfoLength = buffer->GetUInt16(2);
     const int reserved = header.reservedAndPcrSynchronizationPacketId >> 13;
     if (reserved != 7) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong reserved bits [" << reserved << "] should be [" << 7 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong reserved bits [" << reserved << "] should be [" << 7 << "]";
         return boost::none;
     }
     const int unused = (header.lengthReservedAndProgramInfoLength >> 10) & 0x3;
     if (unused != 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong program info length unused bits [" << unused << "] should be [" << 0 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong program info length unused bits [" << unused << "] should be [" << 0 << "]";
         return boost::none;
     }
     const int lengthReserved = header.lengthReservedAndProgramInfoLength >> 12;
     if (lengthReserved != 15) {
-        TAVRIN_DEBUG_ASSERT(false, "Wrong reserved bits [" << lengthReserved << "] should be [" << 15 << "]");
+        TAVRIN_DROP_DETAIL() << "Wrong reserved bits [" << lengthReserved << "] should be [" << 15 << "]";
         return boost::none;
     }
     *bytesRead = kSize;

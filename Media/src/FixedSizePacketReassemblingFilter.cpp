@@ -39,6 +39,9 @@ void FixedSizePacketReassemblingFilter::ApplyFilter(pipeline::SharedPayloadFlow 
             static_cast<size_t>(outputPacketSize_) - (reassemblyBuffer_ ? reassemblyBuffer_->GetSize() : 0);
         const size_t left = total - offset;
         const size_t n = std::min(room, left);
+        // Only the last packet completed from an input that ends a segment says so: the packets before it
+        // carry none of that end.
+        endsInput_ = total - offset - n < outputPacketSize_;
         if (left < room) {
             AddToReassemblyBuffer(memory::BufferUtilities::GetDirectPointerOrAllocateCopy(data, offset, n));
         } else if (reassemblyBuffer_) {
@@ -98,6 +101,9 @@ std::shared_ptr<pipeline::Payload> FixedSizePacketReassemblingFilter::BuildPaylo
         .WithMediaType(outputMediaType_)
         .WithMediaProtocol(outputMediaProtocol_)
         .WithSequenceNumber(sequenceNumber_++);
+    if (!endsInput_ && lastInputPayload_->GetExtendedMarker() == pipeline::ExtendedMediaMarker::kLastPacketInSegment) {
+        builder.WithExtendedMarker(pipeline::ExtendedMediaMarker::kNone);
+    }
     return builder.BuildPayloadWithMoving();
 }
 

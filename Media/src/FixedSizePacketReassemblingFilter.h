@@ -41,6 +41,8 @@ private:
     std::shared_ptr<memory::Buffer> reassemblyBuffer_;
     std::shared_ptr<pipeline::Payload> lastInputPayload_;
     uint64_t sequenceNumber_ = 0;
+    // Whether the packet being cut is the last one the current input completes.
+    bool endsInput_ = false;
 };
 
 }  // namespace media

@@ -81,6 +81,30 @@ TEST_F(FixedSizePacketReassemblingFilterTest, CutsAcrossPayloads) {
     EXPECT_EQ(Apply({Input(28, 6)}), std::vector<std::string>{"8@6:224-155"});
 }
 
+TEST_F(FixedSizePacketReassemblingFilterTest, OnlyTheLastPacketOfAnInputThatEndsASegmentSaysSo) {
+    // The last read of a stream: three and a half packets; 100 bytes were held before it.
+    std::vector<std::shared_ptr<Payload>> out;
+    const pipeline::SharedPayloadSinkHandler sink([&](pipeline::SharedPayloadFlow p) { out.push_back(p); });
+    filter_.ApplyFilter(Input(100, 1), sink);
+    const auto last = pipeline::PayloadBuilder(Input(88 + 3 * 188 + 50, 2))
+                          .WithExtendedMarker(pipeline::ExtendedMediaMarker::kLastPacketInSegment)
+                          .BuildPayload();
+    filter_.ApplyFilter(last, sink);
+    ASSERT_EQ(out.size(), 4u);
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i]->GetExtendedMarker(), i + 1 == out.size() ? pipeline::ExtendedMediaMarker::kLastPacketInSegment
+                                                                   : pipeline::ExtendedMediaMarker::kNone)
+            << "packet " << i;
+    }
+    // An input without the marker passes its own on to every packet, as before.
+    out.clear();
+    filter_.ApplyFilter(Input(138 + 2 * 188, 3), sink);
+    ASSERT_EQ(out.size(), 3u);
+    for (const auto& packet : out) {
+        EXPECT_EQ(packet->GetExtendedMarker(), pipeline::ExtendedMediaMarker::kNone);
+    }
+}
+
 TEST_F(FixedSizePacketReassemblingFilterTest, WholePacketsAreSlicesOfTheInput) {
     const auto input = Input(376, 1);
     std::vector<std::shared_ptr<Payload>> out;

@@ -469,19 +469,11 @@ TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, RendersTheStreamOfATcpServerAsF
             decoded.push_back(payload);
         }
     }
-    // Every decoded frame is one of ffprobe's, 1024 samples after the one before; only the stream's last
-    // frames may be missing (the reassembler marks each packet of the last read as the segment's last).
-    EXPECT_GE(decoded.size() + 3, audioFrames);
-    ASSERT_LE(decoded.size(), audioFrames);
+    // Every frame ffprobe reads is decoded, 1024 samples after the one before.
+    ASSERT_EQ(decoded.size(), audioFrames);
     for (size_t i = 0; i < decoded.size(); ++i) {
         EXPECT_EQ(decoded[i]->GetMediaType(), pipeline::MediaType::kAudio);
-        const uint64_t step = decoded[i]->GetRtpTimeStamp() - decoded[0]->GetRtpTimeStamp();
-        if (i + 3 < audioFrames) {
-            EXPECT_EQ(step, 1024 * i) << "frame " << i;
-        } else {
-            EXPECT_EQ(step % 1024, 0u) << "frame " << i;
-            EXPECT_LT(step / 1024, audioFrames) << "frame " << i;
-        }
+        EXPECT_EQ(decoded[i]->GetRtpTimeStamp() - decoded[0]->GetRtpTimeStamp(), 1024 * i) << "frame " << i;
     }
 }
 

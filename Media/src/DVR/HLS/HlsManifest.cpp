@@ -1,0 +1,203 @@
+#include "Media/DVR/HLS/HlsManifest.h"
+
+#include <cmath>
+#include <limits>
+
+#include <Poco/URI.h>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/lexical_cast.hpp>
+#include <boost/regex.hpp>
+
+#include "Common/System/Checks.h"
+#include "Common/Time/TimeUtilities.h"
+#include "DVR/HLS/HlsLineReader.h"
+#include "Media/DVR/HLS/HlsUrlResolver.h"
+
+namespace tavrin {
+namespace media {
+namespace dvr {
+namespace hls {
+namespace {
+
+constexpr std::string_view kHlsManifestStartTimePrefix = "#EXT-X-PROGRAM-DATE-TIME:";
+constexpr std::string_view kHlsManifestEntryStartPrefix = "#EXTINF:";
+
+const boost::regex kChunkPathRegex(R"(.*?(?<index>[\d]+)\.ts(\?.*)?$)");
+const char* const kArtifactUrlPattern = R"(.*/(?<prefix>.+?)(?<index>[\d]+)\.ts(?<suffix>\?.*)?)";
+const boost::regex kArtifactUrlRegex(kArtifactUrlPattern);
+
+bool HlsManifestStartsWith(std::string_view line, std::string_view prefix) {
+    return line.size() >= prefix.size() && boost::algorithm::iequals(line.substr(0, prefix.size()), prefix);
+}
+
+// Seconds to microseconds, truncated toward zero; NaN gives 0, a value beyond the range its bound.
+std::chrono::microseconds HlsManifestSecondsToDuration(double seconds) {
+    const double microseconds = seconds * 1000000.0;
+    if (std::isnan(microseconds)) {
+        return std::chrono::microseconds(0);
+    }
+    if (microseconds >= static_cast<double>(std::numeric_limits<int64_t>::max())) {
+        return std::chrono::microseconds(std::numeric_limits<int64_t>::max());
+    }
+    if (microseconds <= static_cast<double>(std::numeric_limits<int64_t>::min())) {
+        return std::chrono::microseconds(std::numeric_limits<int64_t>::min());
+    }
+    return std::chrono::microseconds(static_cast<int64_t>(microseconds));
+}
+
+// A chunk's URI line: the next line that is neither blank nor a tag or comment.
+bool HlsManifestTryReadChunkPath(HlsLineReader* reader, std::string_view* path) {
+    while (reader->TryReadLine(path)) {
+        if (!path->empty() && path->front() != '#') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+HlsManifest::HlsManifest(std::vector<HlsManifestEntry>&& entriesValue,
+                         boost::posix_time::ptime&& startUniversalTimeValue,
+                         std::pair<uint64_t, uint64_t>&& chunkIndexRangeValue,
+                         const HlsPrimaryManifestEntry& primaryManifestEntryValue, const system::Uri& uriValue)
+    : entries(std::move(entriesValue)),
+      startUniversalTime(std::move(startUniversalTimeValue)),
+      chunkIndexRange(std::move(chunkIndexRangeValue)),
+      primaryManifestEntry(primaryManifestEntryValue),
+      uri(uriValue) {}
+
+boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
+                                                   const HlsPrimaryManifestEntry& primaryManifestEntry,
+                                                   const system::Uri& baseUri) {
+    std::vector<HlsManifestEntry> entries;
+    std::vector<uint64_t> indices;
+    boost::optional<boost::posix_time::ptime> startUniversalTime;
+    HlsLineReader reader(text);
+    std::string_view line;
+    boost::match_results<std::string_view::const_iterator> pathMatch;
+    while (reader.TryReadLine(&line)) {
+        if (!startUniversalTime && HlsManifestStartsWith(line, kHlsManifestStartTimePrefix)) {
+            const std::string rest(line.substr(kHlsManifestStartTimePrefix.size()));
+            const boost::posix_time::ptime parsed = time::TimeUtilities::ParseFromStringToUniversalPosixTime(rest);
+            if (parsed.is_not_a_date_time()) {
+                TAVRIN_DEBUG_ASSERT(false, "Failed to parse UTC date/time string [" << rest << "]");
+                return boost::none;
+            }
+            startUniversalTime = parsed;
+            continue;
+        }
+        if (!HlsManifestStartsWith(line, kHlsManifestEntryStartPrefix)) {
+            continue;
+        }
+        std::string_view durationText = line.substr(kHlsManifestEntryStartPrefix.size());
+        while (!durationText.empty() && durationText.back() == ',') {
+            durationText.remove_suffix(1);
+        }
+        const double seconds = boost::lexical_cast<double>(durationText.data(), durationText.size());
+        const std::string_view entryLine = line;
+        std::string_view path;
+        if (!HlsManifestTryReadChunkPath(&reader, &path)) {
+            TAVRIN_DEBUG_ASSERT(false, "Expected to find a path after manifest entry line [" << entryLine << "]");
+            return boost::none;
+        }
+        if (!boost::regex_match(path.begin(), path.end(), pathMatch, kChunkPathRegex)) {
+            TAVRIN_DEBUG_ASSERT(false, "Manifest chunk path [" << path << "] is not valid");
+            return boost::none;
+        }
+        const auto& index = pathMatch["index"];
+        indices.push_back(boost::lexical_cast<uint64_t>(&*index.first, static_cast<size_t>(index.length())));
+        entries.push_back(HlsManifestEntry{HlsUrlResolver::GetAbsoluteArtifactUrl(baseUri, std::string(path)),
+                                           HlsManifestSecondsToDuration(seconds)});
+    }
+    if (entries.empty()) {
+        TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain any chunks: " << text);
+        return boost::none;
+    }
+    if (!startUniversalTime) {
+        TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain a UTC start date/time entry: " << text);
+        return boost::none;
+    }
+    const uint64_t first = indices.front();
+    const uint64_t last = indices.back();
+    const uint64_t expected = last - first + 1;
+    if (expected != indices.size()) {
+        TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain a contiguous set of chunks. Expected range to be ["
+                                       << expected << "] but found [" << indices.size() << "]. : " << text);
+        return boost::none;
+    }
+    for (size_t k = 1; k < indices.size(); ++k) {
+        if (indices[k] != indices[k - 1] + 1) {
+            TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain expected indices. Found index ["
+                                           << indices[k] << "] following index [" << indices[k - 1] << "] : " << text);
+            return boost::none;
+        }
+    }
+    return HlsManifest(std::move(entries), std::move(*startUniversalTime), std::make_pair(first, last),
+                       primaryManifestEntry, baseUri);
+}
+
+boost::optional<HlsManifest> HlsManifest::TryExpandToFirstIndex(uint64_t firstIndex) {
+    const uint64_t first = chunkIndexRange.first;
+    if (firstIndex > first) {
+        return boost::none;
+    }
+    if (firstIndex == first) {
+        return std::move(*this);
+    }
+    const uint64_t missing = first - firstIndex;
+    if (missing > kMaximumExpandedChunks) {
+        TAVRIN_DEBUG_ASSERT(false, "Expanding manifest [" << uri << "] from index [" << first << "] to [" << firstIndex
+                                                          << "] would add more than [" << kMaximumExpandedChunks
+                                                          << "] chunks");
+        return boost::none;
+    }
+    const HlsManifestEntry& firstEntry = entries.front();
+    boost::smatch match;
+    if (!boost::regex_match(firstEntry.uri.GetText(), match, kArtifactUrlRegex)) {
+        TAVRIN_DEBUG_ASSERT(false, "Artifact URL path segment [" << firstEntry.uri << "] does match expected format ["
+                                                                 << kArtifactUrlPattern << "]");
+        return boost::none;
+    }
+    const std::string prefix = match["prefix"].str();
+    const std::string suffix = match["suffix"].str();
+    const size_t width = static_cast<size_t>(match["index"].length());
+    const Poco::URI base(firstEntry.uri.GetText());
+    const std::chrono::microseconds duration = firstEntry.duration;
+
+    std::vector<HlsManifestEntry> expanded;
+    expanded.reserve(static_cast<size_t>(missing) + entries.size());
+    std::string reference;
+    for (uint64_t i = firstIndex; i < first; ++i) {
+        const std::string number = std::to_string(i);
+        reference.assign(prefix);
+        if (number.size() < width) {
+            reference.append(width - number.size(), '0');
+        }
+        reference.append(number).append(".ts").append(suffix);
+        expanded.push_back(HlsManifestEntry{system::Uri(Poco::URI(base, reference).toString()), duration});
+    }
+    for (HlsManifestEntry& entry : entries) {
+        expanded.push_back(std::move(entry));
+    }
+    entries.clear();
+
+    const double offset = std::round(static_cast<double>(missing) * static_cast<double>(duration.count()));
+    int64_t offsetMicroseconds = 0;
+    if (offset >= static_cast<double>(std::numeric_limits<int64_t>::max())) {
+        offsetMicroseconds = std::numeric_limits<int64_t>::max();
+    } else if (offset <= static_cast<double>(std::numeric_limits<int64_t>::min())) {
+        offsetMicroseconds = std::numeric_limits<int64_t>::min();
+    } else {
+        offsetMicroseconds = static_cast<int64_t>(offset);
+    }
+    boost::posix_time::ptime start = startUniversalTime - boost::posix_time::microseconds(offsetMicroseconds);
+    return HlsManifest(std::move(expanded), std::move(start), std::make_pair(firstIndex, chunkIndexRange.second),
+                       primaryManifestEntry, uri);
+}
+
+}  // namespace hls
+}  // namespace dvr
+}  // namespace media
+}  // namespace tavrin

@@ -43,6 +43,8 @@ namespace media {
 namespace dvr {
 namespace hls {
 
+class HlsChunkDirectory;
+
 // What a download fetches; selects the request's content type.
 enum class HlsContentType : uint32_t {
     Manifest = 1,
@@ -114,6 +116,9 @@ public:
     std::shared_ptr<DownloadObservable> Download(const system::Uri& uri, HlsContentType contentType,
                                                  RetryDecision&& retryDecision, http::EncodingType encoding) const;
 
+    // The stream's private directory for chunk files, made at the first call; null when it cannot be made.
+    std::shared_ptr<const HlsChunkDirectory> GetChunkDirectory() const;
+
     void Print(std::ostream* stream) const override;
 
 private:
@@ -136,6 +141,8 @@ private:
     const std::shared_ptr<http::HttpSessionCache> sessionCache_;
     // The cache takes no lock of its own.
     mutable std::mutex sessionCacheMutex_;
+    mutable std::mutex chunkDirectoryMutex_;
+    mutable std::shared_ptr<const HlsChunkDirectory> chunkDirectory_;
 };
 
 }  // namespace hls

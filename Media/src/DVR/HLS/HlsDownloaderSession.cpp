@@ -20,6 +20,7 @@
 #include "Common/Observable/ObservableFactory.h"
 #include "DVR/HLS/HlsMaskedUri.h"
 #include "DVR/HLS/HlsObservableOperators.h"
+#include "Media/DVR/HLS/HlsChunkDirectory.h"
 
 namespace tavrin {
 namespace media {
@@ -248,6 +249,14 @@ std::unique_ptr<disposable::IDisposable> HlsDownloaderSession::StartRequest(
     const std::shared_ptr<http::IRequest> request = builder->BuildRequest();
     request->Run();
     return disposableFactory_->CreateAllDisposable([request] { request->Abort(); });
+}
+
+std::shared_ptr<const HlsChunkDirectory> HlsDownloaderSession::GetChunkDirectory() const {
+    std::lock_guard<std::mutex> lock(chunkDirectoryMutex_);
+    if (!chunkDirectory_) {
+        chunkDirectory_ = HlsChunkDirectory::TryCreateHlsChunkDirectory();
+    }
+    return chunkDirectory_;
 }
 
 void HlsDownloaderSession::Print(std::ostream* stream) const {

@@ -27,8 +27,7 @@ ChunkServerManifest::ChunkServerManifest(std::vector<pipeline::MediaType> mediaT
                                          std::pair<uint64_t, uint64_t> chunkIndexRange,
                                          boost::optional<std::vector<std::chrono::microseconds>> chunkDurations,
                                          boost::optional<boost::posix_time::ptime> startUniversalTime,
-                                         boost::optional<uint64_t> averageBandwidth,
-                                         boost::optional<double> frameRate,
+                                         boost::optional<uint64_t> averageBandwidth, boost::optional<double> frameRate,
                                          boost::optional<uint64_t> resolution)
     : mediaTypes(std::move(mediaTypes)),
       chunkIndexRange(chunkIndexRange),
@@ -62,8 +61,7 @@ void ChunkServerManifest::Print(std::ostream* stream) const {
     for (size_t i = 0; i < mediaTypes.size(); ++i) {
         *stream << (i == 0 ? "" : ", ") << mediaTypes[i];
     }
-    *stream << "}, chunkIndexRange={" << chunkIndexRange.first << "-" << chunkIndexRange.second
-            << "}, chunkDurations=";
+    *stream << "}, chunkIndexRange={" << chunkIndexRange.first << "-" << chunkIndexRange.second << "}, chunkDurations=";
     if (chunkDurations) {
         *stream << "{";
         const size_t printed = std::min(chunkDurations->size(), kChunkServerManifestPrintedDurations);

@@ -6,11 +6,8 @@ namespace tavrin {
 namespace media {
 namespace dvr {
 
-FailedChunk::FailedChunk(std::chrono::microseconds duration,
-                         uint64_t index,
-                         std::chrono::microseconds offsetToStart,
-                         const std::shared_ptr<const ChunkServerManifest>& manifest,
-                         MediaStatus status)
+FailedChunk::FailedChunk(std::chrono::microseconds duration, uint64_t index, std::chrono::microseconds offsetToStart,
+                         const std::shared_ptr<const ChunkServerManifest>& manifest, MediaStatus status)
     : duration_(duration), index_(index), offsetToStart_(offsetToStart), manifest_(manifest), status_(status) {
     if (!manifest_) {
         throw std::invalid_argument("A failed chunk needs the manifest it was flagged against");
@@ -22,8 +19,8 @@ std::shared_ptr<const IChunk> FailedChunk::UpdateManifest(
     if (!manifest) {
         throw std::invalid_argument("A chunk cannot be moved onto an empty manifest");
     }
-    return std::make_shared<FailedChunk>(
-        duration_, index_, MoveOffsetToStart(offsetToStart_, *manifest_, *manifest), manifest, status_);
+    return std::make_shared<FailedChunk>(duration_, index_, MoveOffsetToStart(offsetToStart_, *manifest_, *manifest),
+                                         manifest, status_);
 }
 
 }  // namespace dvr

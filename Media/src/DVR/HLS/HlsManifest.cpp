@@ -46,16 +46,6 @@ std::chrono::microseconds HlsManifestSecondsToDuration(double seconds) {
     return std::chrono::microseconds(static_cast<int64_t>(microseconds));
 }
 
-// A chunk's URI line: the next line that is neither blank nor a tag or comment.
-bool HlsManifestTryReadChunkPath(HlsLineReader* reader, std::string_view* path) {
-    while (reader->TryReadLine(path)) {
-        if (!path->empty() && path->front() != '#') {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 HlsManifest::HlsManifest(std::vector<HlsManifestEntry>&& entriesValue,
@@ -74,18 +64,28 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
     std::vector<HlsManifestEntry> entries;
     std::vector<uint64_t> indices;
     boost::optional<boost::posix_time::ptime> startUniversalTime;
+    // Only the first start time counts, wherever it stands: ffmpeg writes it between "#EXTINF:" and the URI.
+    const auto isStartTimeLine = [&startUniversalTime](std::string_view candidate) {
+        return !startUniversalTime && HlsManifestStartsWith(candidate, kHlsManifestStartTimePrefix);
+    };
+    const auto tryReadStartTime = [&startUniversalTime](std::string_view candidate) {
+        const std::string rest(candidate.substr(kHlsManifestStartTimePrefix.size()));
+        const boost::posix_time::ptime parsed = time::TimeUtilities::ParseFromStringToUniversalPosixTime(rest);
+        if (parsed.is_not_a_date_time()) {
+            TAVRIN_DEBUG_ASSERT(false, "Failed to parse UTC date/time string [" << rest << "]");
+            return false;
+        }
+        startUniversalTime = parsed;
+        return true;
+    };
     HlsLineReader reader(text);
     std::string_view line;
     boost::match_results<std::string_view::const_iterator> pathMatch;
     while (reader.TryReadLine(&line)) {
-        if (!startUniversalTime && HlsManifestStartsWith(line, kHlsManifestStartTimePrefix)) {
-            const std::string rest(line.substr(kHlsManifestStartTimePrefix.size()));
-            const boost::posix_time::ptime parsed = time::TimeUtilities::ParseFromStringToUniversalPosixTime(rest);
-            if (parsed.is_not_a_date_time()) {
-                TAVRIN_DEBUG_ASSERT(false, "Failed to parse UTC date/time string [" << rest << "]");
+        if (isStartTimeLine(line)) {
+            if (!tryReadStartTime(line)) {
                 return boost::none;
             }
-            startUniversalTime = parsed;
             continue;
         }
         if (!HlsManifestStartsWith(line, kHlsManifestEntryStartPrefix)) {
@@ -97,8 +97,22 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
         }
         const double seconds = boost::lexical_cast<double>(durationText.data(), durationText.size());
         const std::string_view entryLine = line;
+        // The chunk's URI is the next line that is neither blank nor a tag or comment.
         std::string_view path;
-        if (!HlsManifestTryReadChunkPath(&reader, &path)) {
+        bool foundPath = false;
+        while (reader.TryReadLine(&path)) {
+            if (isStartTimeLine(path)) {
+                if (!tryReadStartTime(path)) {
+                    return boost::none;
+                }
+                continue;
+            }
+            if (!path.empty() && path.front() != '#') {
+                foundPath = true;
+                break;
+            }
+        }
+        if (!foundPath) {
             TAVRIN_DEBUG_ASSERT(false, "Expected to find a path after manifest entry line [" << entryLine << "]");
             return boost::none;
         }

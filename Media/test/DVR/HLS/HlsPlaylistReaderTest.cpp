@@ -266,6 +266,24 @@ TEST(HlsManifestTest, ReadsCrlfPlaylistsAndNumericZoneOffsets) {
     EXPECT_EQ(manifest->startUniversalTime, boost::posix_time::time_from_string("2027-01-01 05:00:00.250"));
 }
 
+// As "ffmpeg -f hls -hls_flags program_date_time" writes it: the date between "#EXTINF:" and the URI,
+// with a numeric zone offset.
+TEST(HlsManifestTest, ReadsFfmpegProgramDateTimePlaylist) {
+    const std::string text =
+        "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+        "#EXTINF:2.000000,\n#EXT-X-PROGRAM-DATE-TIME:2027-01-01T05:20:27.627+0000\nx-hd_000.ts\n"
+        "#EXTINF:2.000000,\n#EXT-X-PROGRAM-DATE-TIME:2027-01-01T05:20:29.627+0000\nx-hd_001.ts\n"
+        "#EXTINF:1.960000,\n#EXT-X-PROGRAM-DATE-TIME:2027-01-01T05:20:31.627+0000\nx-hd_002.ts\n"
+        "#EXT-X-ENDLIST\n";
+    const auto manifest = HlsManifest::TryParse(text, MediaPlaylistEntry(), kMediaPlaylistBase);
+    ASSERT_TRUE(manifest);
+    ASSERT_EQ(manifest->entries.size(), 3u);
+    EXPECT_EQ(manifest->chunkIndexRange, std::make_pair(uint64_t{0}, uint64_t{2}));
+    EXPECT_EQ(manifest->startUniversalTime, boost::posix_time::time_from_string("2027-01-01 05:20:27.627"));
+    EXPECT_EQ(manifest->entries[2].uri.GetText(), "https://cdn.example.com/r/x-hd/x-hd_002.ts");
+    EXPECT_EQ(manifest->entries[2].duration, microseconds(1960000));
+}
+
 TEST(HlsManifestTest, OnlyTheFirstStartTimeCounts) {
     const auto late = HlsManifest::TryParse(
         "#EXTINF:1,\ns1.ts\n#EXT-X-PROGRAM-DATE-TIME:2027-01-01T05:00:00Z\n#EXT-X-PROGRAM-DATE-TIME:garbage\n",

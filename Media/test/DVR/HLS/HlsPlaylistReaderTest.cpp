@@ -109,7 +109,7 @@ TEST(HlsPrimaryManifestTest, TakesTheHeightFromThePathLine) {
         {"variant-hd.mp4", boost::none, false}, {"x-sd.m3u8?k=v", 480u, false},
     };
     for (const PrimaryPathCase& c : cases) {
-        test::ExpectedDebugAssertions expected;
+        tavrin::test::ExpectedDebugAssertions expected;
         const auto manifest =
             HlsPrimaryManifest::TryParse(std::string(kPrimaryEntryLine) + "\n" + c.path + "\n", kPlaylistReaderBase);
         ASSERT_TRUE(manifest) << c.path;
@@ -138,7 +138,7 @@ TEST(HlsPrimaryManifestTest, RejectsMalformedPlaylistsWhole) {
          "Found unparseable manifest entry ["},
     };
     for (const PrimaryFailureCase& c : cases) {
-        test::ExpectedDebugAssertions expected;
+        tavrin::test::ExpectedDebugAssertions expected;
         EXPECT_FALSE(HlsPrimaryManifest::TryParse(c.text, kPlaylistReaderBase)) << c.name;
         EXPECT_EQ(expected.CountContaining(c.message), 1u) << c.name;
     }
@@ -315,7 +315,7 @@ TEST(HlsManifestTest, RejectsMalformedPlaylistsWhole) {
          "Expected range to be [18446744073709551615] but found [3]"},
     };
     for (const MediaFailureCase& c : cases) {
-        test::ExpectedDebugAssertions expected;
+        tavrin::test::ExpectedDebugAssertions expected;
         EXPECT_FALSE(HlsManifest::TryParse(c.text, MediaPlaylistEntry(), kMediaPlaylistBase)) << c.name;
         EXPECT_EQ(expected.CountContaining(c.message), 1u) << c.name;
     }
@@ -367,7 +367,7 @@ TEST(HlsManifestTest, ExpansionNamesAndBounds) {
         EXPECT_EQ(unchanged->chunkIndexRange, std::make_pair(uint64_t{3}, uint64_t{4}));
     }
     {
-        test::ExpectedDebugAssertions expected;
+        tavrin::test::ExpectedDebugAssertions expected;
         HlsManifest unnamed = ManifestStartingAt("https://h.example.com/r/live.ts", 3, 3);
         EXPECT_FALSE(unnamed.TryExpandToFirstIndex(0));
         EXPECT_EQ(expected.CountContaining("Artifact URL path segment ["), 1u);
@@ -375,7 +375,7 @@ TEST(HlsManifestTest, ExpansionNamesAndBounds) {
     }
     {
         // A chunk name may carry any index: expansion stays bounded.
-        test::ExpectedDebugAssertions expected;
+        tavrin::test::ExpectedDebugAssertions expected;
         HlsManifest huge = ManifestStartingAt("https://h.example.com/r/s18446744073709551614.ts", 18446744073709551614u,
                                               18446744073709551614u);
         EXPECT_FALSE(huge.TryExpandToFirstIndex(0));

@@ -2,6 +2,12 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CommonTest/ExternalProcess.h"
+
 namespace tavrin {
 namespace media {
 namespace dvr {
@@ -29,6 +35,56 @@ std::shared_ptr<HlsDownloaderSession> HlsDownloadFixture::CreateSession(
         std::make_shared<const generic::TrivialFactory<http::HttpSessionCacheBuilder, http::HttpSessionCacheBuilder,
                                                        meta::TypeList<>, meta::TypeList<>>>(),
         observableFactory_, services_.disposableFactory, logger_, sessionId);
+}
+
+void HlsDownloadFixture::WriteRenditions(const std::string& dir) {
+    const std::string root = server_.GetRoot() + dir;
+    std::filesystem::create_directories(root);
+    for (const auto& [name, size] : {std::make_pair(std::string("x-hd"), std::string("320x240")),
+                                     std::make_pair(std::string("x-sd"), std::string("160x120"))}) {
+        const auto result = tavrin::test::ExternalProcess::Run({"ffmpeg",
+                                                                "-hide_banner",
+                                                                "-loglevel",
+                                                                "error",
+                                                                "-y",
+                                                                "-f",
+                                                                "lavfi",
+                                                                "-i",
+                                                                "testsrc=size=" + size + ":rate=25",
+                                                                "-f",
+                                                                "lavfi",
+                                                                "-i",
+                                                                "sine=frequency=440",
+                                                                "-t",
+                                                                "6",
+                                                                "-c:v",
+                                                                "libx264",
+                                                                "-preset",
+                                                                "ultrafast",
+                                                                "-g",
+                                                                "25",
+                                                                "-c:a",
+                                                                "aac",
+                                                                "-f",
+                                                                "hls",
+                                                                "-hls_time",
+                                                                "2",
+                                                                "-hls_list_size",
+                                                                "0",
+                                                                "-hls_flags",
+                                                                "program_date_time",
+                                                                "-hls_segment_filename",
+                                                                root + "/" + name + "_%03d.ts",
+                                                                root + "/" + name + ".m3u8"});
+        ASSERT_EQ(result.exitCode, 0) << result.errors;
+    }
+}
+
+std::string HlsDownloadFixture::ReadServedFile(const std::string& path) const {
+    std::ifstream file(server_.GetRoot() + path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
 }
 
 size_t HlsDownloadFixture::CountExchanges(const std::string& path) const {

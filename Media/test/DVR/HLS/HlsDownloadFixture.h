@@ -98,6 +98,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return errors_;
     }
+    // Drops the values received, and with them the references they hold.
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        values_.clear();
+    }
     bool IsCompleted() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return completed_;
@@ -123,6 +128,10 @@ protected:
 
     std::shared_ptr<HlsDownloaderSession> CreateSession(
         const boost::optional<std::shared_ptr<HlsDownloaderSession::SessionIdObservable>>& sessionId = boost::none);
+    // Renditions x-hd (320x240) and x-sd (160x120) of 6 s in 2 s chunks, made by ffmpeg below dir of the
+    // server's root as "<name>.m3u8" and "<name>_NNN.ts".
+    void WriteRenditions(const std::string& dir);
+    std::string ReadServedFile(const std::string& path) const;
     // Exchanges that reached nginx so far whose request URI starts with path.
     size_t CountExchanges(const std::string& path) const;
 

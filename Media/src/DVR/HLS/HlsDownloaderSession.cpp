@@ -20,6 +20,7 @@
 #include "Common/Observable/ObservableFactory.h"
 #include "DVR/HLS/HlsMaskedUri.h"
 #include "DVR/HLS/HlsObservableOperators.h"
+#include "DVR/HLS/HlsResponseText.h"
 #include "Media/DVR/HLS/HlsChunkDirectory.h"
 
 namespace tavrin {
@@ -194,11 +195,18 @@ std::unique_ptr<disposable::IDisposable> HlsDownloaderSession::StartRequest(
     const std::shared_ptr<observable::ISubscriber<DownloadResponse, int>>& subscriber) const {
     std::string url;
     try {
-        Poco::URI parsed(uri.GetText());
+        // Read to refuse what the URI library cannot parse; the text itself is kept, since the library
+        // would decode escaped delimiters of the path.
+        const Poco::URI validated(uri.GetText());
+        url = uri.GetText();
         if (sessionId) {
-            parsed.addQueryParameter("sessionId", *sessionId);
+            const size_t fragment = url.find('#');
+            const size_t query = url.find('?');
+            const bool hasQuery = query != std::string::npos && query < fragment;
+            url.insert(fragment == std::string::npos ? url.size() : fragment,
+                       std::string(hasQuery ? "&" : "?") + "sessionId=" + HlsResponseText::PercentEncode(*sessionId));
         }
-        url = system::Uri(parsed.toString()).GetWellFormedUri().GetText();
+        url = system::Uri(url).GetWellFormedUri().GetText();
     } catch (const Poco::Exception& error) {
         // A URI that cannot be read fails like an exchange that threw, not inside the subscriber.
         std::chrono::microseconds ignored(0);

@@ -70,8 +70,19 @@ void HlsReplayStream::Print(std::ostream* stream) const {
 system::Uri HlsReplayStream::MakeReplayUri(network::NetworkConnectionType networkType,
                                            std::chrono::milliseconds roundTripTime, const TimePoint& start,
                                            const TimePoint& end) const {
-    Poco::URI uri(primaryManifestBaseUrl_.GetText());
-    uri.resolve("primary.m3u8");
+    // Resolved as text: the URI library would decode the base's path, and with it an escaped "/" of the
+    // application id. Validated first, so that a base it cannot read fails as before.
+    const Poco::URI validated(primaryManifestBaseUrl_.GetText());
+    const std::string& base = primaryManifestBaseUrl_.GetText();
+    std::string resolved = base.substr(0, base.find_first_of("?#"));
+    const size_t authority = resolved.find("://");
+    const size_t pathStart = authority == std::string::npos ? 0 : resolved.find('/', authority + 3);
+    if (pathStart == std::string::npos) {
+        resolved += "/";
+    } else {
+        resolved.erase(resolved.rfind('/') + 1);
+    }
+    resolved += "primary.m3u8";
     std::ostringstream type;
     type << networkType;
     std::string joinedOptions;
@@ -93,7 +104,7 @@ system::Uri HlsReplayStream::MakeReplayUri(network::NetworkConnectionType networ
         query += (query.empty() ? "" : "&") + HlsResponseText::PercentEncode(key) + "=" +
                  HlsResponseText::PercentEncode(value);
     }
-    return system::Uri(uri.toString() + "?" + query);
+    return system::Uri(resolved + "?" + query);
 }
 
 std::shared_ptr<IHlsStream::ChunkServersObservable> HlsReplayStream::GetChunkServers(

@@ -1,0 +1,22 @@
+// Paths in playlists come from a server: resolving against a fixed base gives a URI or throws the URI
+// parser's syntax error, nothing else.
+#include "Media/DVR/HLS/HlsUrlResolver.h"
+
+#include <Poco/Exception.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const size_t split = text.find('\n');
+    const tavrin::system::Uri base(split == std::string::npos ? "https://cdn.example.com/a/b/primary.m3u8?q=1"
+                                                              : text.substr(0, split));
+    const std::string artifact = split == std::string::npos ? text : text.substr(split + 1);
+    try {
+        tavrin::media::dvr::hls::HlsUrlResolver::GetAbsoluteArtifactUrl(base, artifact);
+    } catch (const Poco::SyntaxException&) {
+    }
+    return 0;
+}

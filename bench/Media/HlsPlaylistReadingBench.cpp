@@ -22,9 +22,10 @@ const std::string& HlsBenchPlaylist() {
         char line[128];
         for (int i = 0; i < kHlsBenchSegments; ++i) {
             const int seconds = 2 * i;
-            std::snprintf(line, sizeof(line),
-                          "#EXTINF:2.000000,\n#EXT-X-PROGRAM-DATE-TIME:2027-01-01T%02d:%02d:%02d.627+0000\nx-hd_%05d.ts\n",
-                          5 + seconds / 3600, (seconds / 60) % 60, seconds % 60, kHlsBenchFirstIndex + i);
+            std::snprintf(
+                line, sizeof(line),
+                "#EXTINF:2.000000,\n#EXT-X-PROGRAM-DATE-TIME:2027-01-01T%02d:%02d:%02d.627+0000\nx-hd_%05d.ts\n",
+                5 + seconds / 3600, (seconds / 60) % 60, seconds % 60, kHlsBenchFirstIndex + i);
             playlist += line;
         }
         return playlist + "#EXT-X-ENDLIST\n";
@@ -57,7 +58,8 @@ void HlsMediaPlaylistBareLineSplit(benchmark::State& state) {
         size_t position = 0;
         while (position < view.size()) {
             const size_t end = view.find('\n', position);
-            const std::string_view line = view.substr(position, (end == std::string_view::npos ? view.size() : end) - position);
+            const std::string_view line =
+                view.substr(position, (end == std::string_view::npos ? view.size() : end) - position);
             benchmark::DoNotOptimize(line.data());
             ++lines;
             position = end == std::string_view::npos ? view.size() : end + 1;

@@ -78,6 +78,7 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
         startUniversalTime = parsed;
         return true;
     };
+    const HlsUrlResolver::PreparedBase resolver(baseUri);
     HlsLineReader reader(text);
     std::string_view line;
     boost::match_results<std::string_view::const_iterator> pathMatch;
@@ -122,8 +123,7 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
         }
         const auto& index = pathMatch["index"];
         indices.push_back(boost::lexical_cast<uint64_t>(&*index.first, static_cast<size_t>(index.length())));
-        entries.push_back(HlsManifestEntry{HlsUrlResolver::GetAbsoluteArtifactUrl(baseUri, std::string(path)),
-                                           HlsManifestSecondsToDuration(seconds)});
+        entries.push_back(HlsManifestEntry{resolver.Resolve(std::string(path)), HlsManifestSecondsToDuration(seconds)});
     }
     if (entries.empty()) {
         TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain any chunks: " << text);
@@ -177,7 +177,8 @@ boost::optional<HlsManifest> HlsManifest::TryExpandToFirstIndex(uint64_t firstIn
     const std::string prefix = match["prefix"].str();
     const std::string suffix = match["suffix"].str();
     const size_t width = static_cast<size_t>(match["index"].length());
-    const Poco::URI base(firstEntry.uri.GetText());
+    // Each name replaces the last segment and the query of the first chunk's URI.
+    const HlsUrlResolver::PreparedBase base(firstEntry.uri);
     const std::chrono::microseconds duration = firstEntry.duration;
 
     std::vector<HlsManifestEntry> expanded;
@@ -190,7 +191,7 @@ boost::optional<HlsManifest> HlsManifest::TryExpandToFirstIndex(uint64_t firstIn
             reference.append(width - number.size(), '0');
         }
         reference.append(number).append(".ts").append(suffix);
-        expanded.push_back(HlsManifestEntry{system::Uri(Poco::URI(base, reference).toString()), duration});
+        expanded.push_back(HlsManifestEntry{base.Resolve(reference), duration});
     }
     for (HlsManifestEntry& entry : entries) {
         expanded.push_back(std::move(entry));

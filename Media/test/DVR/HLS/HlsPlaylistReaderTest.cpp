@@ -54,6 +54,34 @@ TEST_P(HlsUrlResolverTest, ResolvesAsRfc3986) {
 INSTANTIATE_TEST_SUITE_P(Cases, HlsUrlResolverTest, testing::ValuesIn(kResolveCases),
                          [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
 
+TEST(HlsUrlResolverTest, APreparedBaseResolvesAsTheParser) {
+    const char* bases[] = {"https://h.example.com/a/b/primary.m3u8?q=1",
+                           "https://h.example.com:8443/p.m3u8",
+                           "https://H.example.com/a/p.m3u8",
+                           "https://h.example.com/a/../b/p.m3u8",
+                           "https://h.example.com/a%20b/p.m3u8#f",
+                           "http://h.example.com",
+                           "relative/p.m3u8"};
+    const char* artifacts[] = {"s1.ts",     "x-hd_001.ts", "d/s.ts",
+                               "../c/1.ts", "./s.ts",      "/root.ts",
+                               "s.ts?t=1",  "a b.ts",      "http://o.example.com/x.ts",
+                               "",          "a//b.ts",     "%41.ts",
+                               "s.ts#frag", "x:y.ts"};
+    for (const char* base : bases) {
+        const HlsUrlResolver::PreparedBase prepared{system::Uri(base)};
+        for (const char* artifact : artifacts) {
+            std::string expected;
+            try {
+                expected = HlsUrlResolver::GetAbsoluteArtifactUrl(system::Uri(base), artifact).GetText();
+            } catch (const std::exception&) {
+                EXPECT_ANY_THROW(prepared.Resolve(artifact)) << base << " " << artifact;
+                continue;
+            }
+            EXPECT_EQ(prepared.Resolve(artifact).GetText(), expected) << base << " " << artifact;
+        }
+    }
+}
+
 // --- Resolution identifiers ---------------------------------------------------------------------
 
 TEST(ResolutionStringResolverTest, ReadsIdentifiersAndNumbers) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -25,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The prepared base joins plain paths as text: it must agree with the parser.
     try {
         const tavrin::media::dvr::hls::HlsUrlResolver::PreparedBase prepared(base);
-        if (threw || prepared.Resolve(artifact).GetText() != resolved) {
+        const std::string preparedResolved = prepared.Resolve(artifact).GetText();
+        if (threw || preparedResolved != resolved) {
+            std::fprintf(stderr, "[%s] resolved as [%s], prepared [%s]\n", artifact.c_str(), resolved.c_str(),
+                         preparedResolved.c_str());
             std::abort();
         }
     } catch (const Poco::SyntaxException&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "Common/System/Uri.h"
 
@@ -23,7 +24,7 @@ public:
     class PreparedBase {
     public:
         explicit PreparedBase(const system::Uri& baseUri);
-        system::Uri Resolve(const std::string& artifact) const;
+        system::Uri Resolve(std::string_view artifact) const;
 
     private:
         system::Uri baseUri_;

@@ -23,9 +23,30 @@ namespace {
 constexpr std::string_view kHlsManifestStartTimePrefix = "#EXT-X-PROGRAM-DATE-TIME:";
 constexpr std::string_view kHlsManifestEntryStartPrefix = "#EXTINF:";
 
-const boost::regex kChunkPathRegex(R"(.*?(?<index>[\d]+)\.ts(\?.*)?$)");
 const char* const kArtifactUrlPattern = R"(.*/(?<prefix>.+?)(?<index>[\d]+)\.ts(?<suffix>\?.*)?)";
 const boost::regex kArtifactUrlRegex(kArtifactUrlPattern);
+
+bool HlsManifestIsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The index of a chunk path: the run of digits right before the first ".ts" that ends the path or is
+// followed by a query (what the expression .*?(?<index>[\d]+)\.ts(\?.*)?$ matches, read without one).
+bool HlsManifestTryFindChunkIndex(std::string_view path, std::string_view* index) {
+    for (size_t ts = path.find(".ts"); ts != std::string_view::npos; ts = path.find(".ts", ts + 1)) {
+        const size_t after = ts + 3;
+        if (ts == 0 || !HlsManifestIsDigit(path[ts - 1]) || (after != path.size() && path[after] != '?')) {
+            continue;
+        }
+        size_t start = ts - 1;
+        while (start > 0 && HlsManifestIsDigit(path[start - 1])) {
+            --start;
+        }
+        *index = path.substr(start, ts - start);
+        return true;
+    }
+    return false;
+}
 
 bool HlsManifestStartsWith(std::string_view line, std::string_view prefix) {
     return line.size() >= prefix.size() && boost::algorithm::iequals(line.substr(0, prefix.size()), prefix);
@@ -63,6 +84,9 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
                                                    const system::Uri& baseUri) {
     std::vector<HlsManifestEntry> entries;
     std::vector<uint64_t> indices;
+    // About one chunk per 60 bytes of playlist, as ffmpeg writes it.
+    entries.reserve(text.size() / 60);
+    indices.reserve(text.size() / 60);
     boost::optional<boost::posix_time::ptime> startUniversalTime;
     // Only the first start time counts, wherever it stands: ffmpeg writes it between "#EXTINF:" and the URI.
     const auto isStartTimeLine = [&startUniversalTime](std::string_view candidate) {
@@ -81,7 +105,6 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
     const HlsUrlResolver::PreparedBase resolver(baseUri);
     HlsLineReader reader(text);
     std::string_view line;
-    boost::match_results<std::string_view::const_iterator> pathMatch;
     while (reader.TryReadLine(&line)) {
         if (isStartTimeLine(line)) {
             if (!tryReadStartTime(line)) {
@@ -117,13 +140,13 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
             TAVRIN_DEBUG_ASSERT(false, "Expected to find a path after manifest entry line [" << entryLine << "]");
             return boost::none;
         }
-        if (!boost::regex_match(path.begin(), path.end(), pathMatch, kChunkPathRegex)) {
+        std::string_view index;
+        if (!HlsManifestTryFindChunkIndex(path, &index)) {
             TAVRIN_DEBUG_ASSERT(false, "Manifest chunk path [" << path << "] is not valid");
             return boost::none;
         }
-        const auto& index = pathMatch["index"];
-        indices.push_back(boost::lexical_cast<uint64_t>(&*index.first, static_cast<size_t>(index.length())));
-        entries.push_back(HlsManifestEntry{resolver.Resolve(std::string(path)), HlsManifestSecondsToDuration(seconds)});
+        indices.push_back(boost::lexical_cast<uint64_t>(index.data(), index.size()));
+        entries.push_back(HlsManifestEntry{resolver.Resolve(path), HlsManifestSecondsToDuration(seconds)});
     }
     if (entries.empty()) {
         TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain any chunks: " << text);

@@ -15,18 +15,23 @@ bool HlsUrlResolverIsPlainPathCharacter(char c) {
 }
 
 // Characters the URI writer leaves as they are, no empty or dot segment, no leading "/".
-bool HlsUrlResolverIsPlainRelativePath(const std::string& path) {
-    if (path.empty() || path.front() == '/') {
+bool HlsUrlResolverIsPlainRelativePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.back() == '/') {
         return false;
     }
-    for (const char c : path) {
-        if (!HlsUrlResolverIsPlainPathCharacter(c)) {
+    size_t segmentStart = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            const std::string_view segment = path.substr(segmentStart, i - segmentStart);
+            if (segment.empty() || segment == "." || segment == "..") {
+                return false;
+            }
+            segmentStart = i + 1;
+        } else if (!HlsUrlResolverIsPlainPathCharacter(path[i])) {
             return false;
         }
     }
-    const std::string wrapped = "/" + path + "/";
-    return wrapped.find("//") == std::string::npos && wrapped.find("/./") == std::string::npos &&
-           wrapped.find("/../") == std::string::npos;
+    return true;
 }
 
 }  // namespace
@@ -57,11 +62,14 @@ HlsUrlResolver::PreparedBase::PreparedBase(const system::Uri& baseUri) : baseUri
     directory_ = withoutQuery.substr(0, withoutQuery.rfind('/') + 1);
 }
 
-system::Uri HlsUrlResolver::PreparedBase::Resolve(const std::string& artifact) const {
+system::Uri HlsUrlResolver::PreparedBase::Resolve(std::string_view artifact) const {
     if (!directory_.empty() && HlsUrlResolverIsPlainRelativePath(artifact)) {
-        return system::Uri(directory_ + artifact);
+        std::string joined;
+        joined.reserve(directory_.size() + artifact.size());
+        joined.append(directory_).append(artifact);
+        return system::Uri(std::move(joined));
     }
-    return GetAbsoluteArtifactUrl(baseUri_, artifact);
+    return GetAbsoluteArtifactUrl(baseUri_, std::string(artifact));
 }
 
 system::Uri HlsUrlResolver::GetAbsoluteArtifactUrl(const system::Uri& baseUri, const std::string& artifact) {

@@ -5,6 +5,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/optional/optional_io.hpp>
+#include <boost/regex.hpp>
 
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Media/DVR/HLS/HlsManifest.h"
@@ -267,12 +268,32 @@ TEST(HlsManifestTest, ReadsDurations) {
 
 TEST(HlsManifestTest, ReadsIndicesFromChunkNames) {
     const std::vector<std::pair<std::string, uint64_t>> cases = {
-        {"seg12.ts?a=1&b=2", 12}, {"a12b34.ts", 34}, {"0007.ts", 7}, {"http://o.example.com/x/5.ts", 5}};
+        {"seg12.ts?a=1&b=2", 12}, {"a12b34.ts", 34}, {"0007.ts", 7},    {"http://o.example.com/x/5.ts", 5},
+        {"a1.ts?x=2.ts", 1},      {"a1.tsb2.ts", 2}, {"9.ts.x3.ts", 3}, {"d7/s8.ts?", 8}};
     for (const auto& [path, index] : cases) {
         const auto manifest =
             HlsManifest::TryParse(MediaPlaylist({"#EXTINF:1,", path}), MediaPlaylistEntry(), kMediaPlaylistBase);
         ASSERT_TRUE(manifest) << path;
         EXPECT_EQ(manifest->chunkIndexRange, std::make_pair(index, index)) << path;
+    }
+}
+
+// The chunk name is read as the expression .*?(?<index>[\d]+)\.ts(\?.*)?$ reads it.
+TEST(HlsManifestTest, ChunkNamesAreReadAsTheExpressionReadsThem) {
+    const boost::regex expression(R"(.*?(?<index>[\d]+)\.ts(\?.*)?$)");
+    const char* paths[] = {"s1.ts",           "1.ts.ts",   "a.ts", ".ts",          "x1.tsx",   "x1.ts?",
+                           "x12.ts?q=3.ts&r", "x1.ts1.ts", "12",   "a/b/c/000.ts", "1.ts?.ts", "s.ts3.ts?"};
+    for (const char* path : paths) {
+        const std::string text(path);
+        boost::smatch match;
+        const bool matches = boost::regex_match(text, match, expression);
+        tavrin::test::ExpectedDebugAssertions expected;
+        const auto manifest =
+            HlsManifest::TryParse(MediaPlaylist({"#EXTINF:1,", path}), MediaPlaylistEntry(), kMediaPlaylistBase);
+        ASSERT_EQ(static_cast<bool>(manifest), matches) << path;
+        if (matches) {
+            EXPECT_EQ(manifest->chunkIndexRange.first, boost::lexical_cast<uint64_t>(match["index"].str())) << path;
+        }
     }
 }
 

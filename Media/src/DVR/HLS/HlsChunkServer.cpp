@@ -11,6 +11,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Observable/ObservableFactory.h"
+#include "DVR/HLS/HlsMaskedUri.h"
 #include "DVR/HLS/HlsObservableOperators.h"
 #include "Media/DVR/HLS/HlsChunk.h"
 #include "Media/DVR/HLS/HlsChunkDirectory.h"
@@ -175,8 +176,8 @@ std::shared_ptr<IChunkServer::ChunkObservable> HlsChunkServer::DownloadChunk(
             std::function<bool()> retrieve;
             retrieve.swap(*retrieveChunkWhenReady);
             if (retrieve && !retrieve()) {
-                TAVRIN_LOG(logger, Debug)
-                    << "Skipping retrieval of HLS chunk [" << url << "] because retrieveChunkWhenReady returned false";
+                TAVRIN_LOG(logger, Debug) << "Skipping retrieval of HLS chunk [" << HlsMaskedUri(url.GetText())
+                                          << "] because retrieveChunkWhenReady returned false";
                 response.body.setstate(std::ios::failbit);
                 return HlsObservableOperators::Throw<std::shared_ptr<const IChunk>, int>(*factory,
                                                                                          kHlsChunkServerSkippedStatus);
@@ -184,12 +185,12 @@ std::shared_ptr<IChunkServer::ChunkObservable> HlsChunkServer::DownloadChunk(
             const auto holder =
                 HlsChunkServerStoreBody(session->GetChunkDirectory(), response.body, response.contentLength);
             if (!holder) {
-                TAVRIN_LOG(logger, Warn) << "Unable to store HLS chunk [" << url << "] whole";
+                TAVRIN_LOG(logger, Warn) << "Unable to store HLS chunk [" << HlsMaskedUri(url.GetText()) << "] whole";
                 return HlsObservableOperators::Throw<std::shared_ptr<const IChunk>, int>(
                     *factory, HlsDownloaderSession::kUnknownFailureStatus);
             }
-            TAVRIN_LOG(logger, Debug) << "Downloaded HLS chunk [" << url << "] to disk at [" << holder->GetPath()
-                                      << "]";
+            TAVRIN_LOG(logger, Debug) << "Downloaded HLS chunk [" << HlsMaskedUri(url.GetText()) << "] to disk at ["
+                                      << holder->GetPath() << "]";
             return HlsObservableOperators::Just<std::shared_ptr<const IChunk>, int>(
                 *factory, std::make_shared<const HlsChunk>(holder, duration, index, offsetToStart, manifest));
         });
@@ -197,7 +198,8 @@ std::shared_ptr<IChunkServer::ChunkObservable> HlsChunkServer::DownloadChunk(
                                                 std::shared_ptr<const IChunk>, int>(
         chunks, [](const std::shared_ptr<const IChunk>& chunk) { return chunk; },
         [logger, url](const int& status) {
-            TAVRIN_LOG(logger, Info) << "Failed to download HLS chunk [" << url << "]. Status [" << status << "]";
+            TAVRIN_LOG(logger, Info) << "Failed to download HLS chunk [" << HlsMaskedUri(url.GetText()) << "]. Status ["
+                                     << status << "]";
             if (status == kHlsChunkServerNotFoundStatus) {
                 return MediaStatus::DeviceNotFound;
             }

@@ -1,10 +1,10 @@
 #include "Media/DVR/HLS/HlsManifest.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include <Poco/URI.h>
-#include <boost/algorithm/string/predicate.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
@@ -48,8 +48,36 @@ bool HlsManifestTryFindChunkIndex(std::string_view path, std::string_view* index
     return false;
 }
 
+// Tags are ASCII: compared without a locale, which would cost more than the rest of the line.
 bool HlsManifestStartsWith(std::string_view line, std::string_view prefix) {
-    return line.size() >= prefix.size() && boost::algorithm::iequals(line.substr(0, prefix.size()), prefix);
+    if (line.size() < prefix.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const auto a = static_cast<unsigned char>(line[i]);
+        const auto b = static_cast<unsigned char>(prefix[i]);
+        if (a != b && ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Plain decimal durations ("2.000000") are read directly; anything else as the lexical conversion
+// reads it, with its error.
+double HlsManifestReadSeconds(std::string_view text) {
+    bool plain = !text.empty();
+    for (const char c : text) {
+        plain = plain && (HlsManifestIsDigit(c) || c == '.');
+    }
+    if (plain) {
+        double seconds = 0;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (result.ec == std::errc() && result.ptr == text.data() + text.size()) {
+            return seconds;
+        }
+    }
+    return boost::lexical_cast<double>(text.data(), text.size());
 }
 
 // Seconds to microseconds, truncated toward zero; NaN gives 0, a value beyond the range its bound.
@@ -119,7 +147,7 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
         while (!durationText.empty() && durationText.back() == ',') {
             durationText.remove_suffix(1);
         }
-        const double seconds = boost::lexical_cast<double>(durationText.data(), durationText.size());
+        const double seconds = HlsManifestReadSeconds(durationText);
         const std::string_view entryLine = line;
         // The chunk's URI is the next line that is neither blank nor a tag or comment.
         std::string_view path;

@@ -1,5 +1,7 @@
 #include "Media/DVR/HLS/HlsUrlResolver.h"
 
+#include <array>
+
 #include <Poco/Exception.h>
 #include <Poco/URI.h>
 
@@ -9,29 +11,36 @@ namespace dvr {
 namespace hls {
 namespace {
 
-bool HlsUrlResolverIsPlainPathCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.' || c == '~' || c == '/';
-}
-
-// Characters the URI writer leaves as they are, no empty or dot segment, no leading "/".
-bool HlsUrlResolverIsPlainRelativePath(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.back() == '/') {
-        return false;
+// Characters the URI writer leaves as they are in a path.
+const std::array<bool, 256> kHlsUrlResolverPlainCharacters = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) {
+        plain[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                   c == '.' || c == '~';
     }
-    size_t segmentStart = 0;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            const std::string_view segment = path.substr(segmentStart, i - segmentStart);
-            if (segment.empty() || segment == "." || segment == "..") {
+    return plain;
+}();
+
+// Plain characters in segments that are neither empty nor "." or "..", no leading or trailing "/".
+bool HlsUrlResolverIsPlainRelativePath(std::string_view path) {
+    size_t segmentLength = 0;
+    size_t dots = 0;
+    for (const char c : path) {
+        if (c == '/') {
+            if (segmentLength == 0 || (dots == segmentLength && segmentLength <= 2)) {
                 return false;
             }
-            segmentStart = i + 1;
-        } else if (!HlsUrlResolverIsPlainPathCharacter(path[i])) {
+            segmentLength = 0;
+            dots = 0;
+            continue;
+        }
+        if (!kHlsUrlResolverPlainCharacters[static_cast<unsigned char>(c)]) {
             return false;
         }
+        ++segmentLength;
+        dots += c == '.' ? 1 : 0;
     }
-    return true;
+    return segmentLength != 0 && !(dots == segmentLength && segmentLength <= 2);
 }
 
 }  // namespace

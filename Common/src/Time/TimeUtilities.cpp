@@ -10,6 +10,7 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/optional.hpp>
+#include <boost/regex.hpp>
 
 #include <cctype>
 #include <cstdint>
@@ -47,6 +48,13 @@ const std::vector<DateTimeFormat> kDateTimeFormats = {
     {"%h:%M:%S %A", false},
     {"%h:%M:%S%A", false},
 };
+
+// ISO 8601 with a numeric zone offset ("+0000", "-02:30", "+01"), as HLS playlists carry it. The
+// parser does not check a format's literal characters, so the "...Z" formats above would read such a
+// text and drop its offset: these texts are recognised first and read with the offset's own formats.
+const boost::regex kIsoOffsetDateTimeRegex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d{1,9})?[+-]\d{2}(:?\d{2})?)");
+const DateTimeFormat kIsoOffsetFractionFormat = {"%Y-%m-%dT%H:%M:%S.%F%z", true};
+const DateTimeFormat kIsoOffsetFormat = {"%Y-%m-%dT%H:%M:%S%z", true};
 
 // Universal minus local time, taken once for the process: later changes of zone or daylight-saving time are
 // not followed. Conversion errors of the platform reach the caller.
@@ -92,7 +100,12 @@ bool TryReadDuration(const std::string& text, const boost::optional<logging::Met
 }  // namespace
 
 boost::posix_time::ptime TimeUtilities::ParseFromStringToUniversalPosixTime(const std::string& text) {
-    for (const DateTimeFormat& format : kDateTimeFormats) {
+    std::vector<DateTimeFormat> isoOffsetFormats;
+    const bool hasIsoOffset = boost::regex_match(text, kIsoOffsetDateTimeRegex);
+    if (hasIsoOffset) {
+        isoOffsetFormats.push_back(text.find('.') != std::string::npos ? kIsoOffsetFractionFormat : kIsoOffsetFormat);
+    }
+    for (const DateTimeFormat& format : hasIsoOffset ? isoOffsetFormats : kDateTimeFormats) {
         Poco::DateTime parsed;
         int zoneDifferenceSeconds = 0;
         if (!Poco::DateTimeParser::tryParse(format.format, text, parsed, zoneDifferenceSeconds)) {

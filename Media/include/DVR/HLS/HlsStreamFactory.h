@@ -3,7 +3,15 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Meta/TypeList.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/Network/NetworkConnectionType.h"
+#include "Common/Observable/IObservable.h"
+#include "Common/System/Uri.h"
 
 namespace tavrin {
 namespace disposable {
@@ -29,6 +37,10 @@ class IDispatcherFactory;
 namespace media {
 namespace dvr {
 namespace hls {
+
+class HlsDownloaderSession;
+class IHlsStream;
+
 // Makes the streams that play HLS playlists and their segments over HTTP.
 class HlsStreamFactory final {
 public:
@@ -50,6 +62,19 @@ public:
           disposableFactory_(disposableFactory),
           dispatcherFactory_(dispatcherFactory),
           logger_(logger) {}
+
+    // A stream over the primary playlist at playlistUrl; errors surface on its observables.
+    std::shared_ptr<const IHlsStream> CreateHlsUrlStream(const std::string& playlistUrl) const;
+    // The replay of a recorded stream from the backend at backendUri; applicationId is one path
+    // segment of the replay base (percent-encoded).
+    std::shared_ptr<const IHlsStream> CreateHlsReplayStream(
+        const system::Uri& backendUri, const std::string& applicationId, uint64_t apiVersion,
+        const std::string& clientVersion, const std::string& mirabondToken, const std::vector<std::string>& options,
+        const std::shared_ptr<observable::IObservable<std::chrono::milliseconds, std::exception>>&
+            roundTripTimeObservable,
+        const std::shared_ptr<observable::IObservable<network::NetworkConnectionType, std::exception>>&
+            networkConnectionTypeObservable,
+        const std::shared_ptr<observable::IObservable<std::string, std::exception>>& sessionIdObservable) const;
 
     const std::shared_ptr<const network::BackoffDelayCalculatorFactory>& GetBackoffDelayCalculatorFactory() const {
         return backoffDelayCalculatorFactory_;
@@ -73,6 +98,10 @@ public:
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
 private:
+    // Each stream has a session and 8 worker threads of its own.
+    std::shared_ptr<HlsDownloaderSession> CreateDownloaderSession(
+        const std::shared_ptr<observable::IObservable<std::string, std::exception>>& sessionIdObservable) const;
+
     const std::shared_ptr<const network::BackoffDelayCalculatorFactory> backoffDelayCalculatorFactory_;
     const std::shared_ptr<generic::IFactory<http::HttpRequestBuilder, meta::TypeList<>>> httpRequestBuilderFactory_;
     const std::shared_ptr<const http::HttpSessionBuilderFactory> httpSessionBuilderFactory_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SdkTest/NullProtocol.h"
+#include "../Support/NullProtocol.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SdkTest/NullProtocol.h"
+#include "NullProtocol.h"
 
 #include <memory>
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "CommonTest/ExternalProcess.h"
+#include "CommonTest/WaitUntil.h"
 
 namespace tavrin {
 namespace media {
@@ -96,6 +97,11 @@ size_t HlsDownloadFixture::CountExchanges(const std::string& path) const {
         }
     }
     return count;
+}
+
+bool HlsDownloadFixture::ExchangesReach(const std::string& path, size_t count) const {
+    tavrin::test::WaitUntil([&] { return CountExchanges(path) >= count; });
+    return CountExchanges(path) == count;
 }
 
 }  // namespace test

@@ -134,6 +134,9 @@ protected:
     std::string ReadServedFile(const std::string& path) const;
     // Exchanges that reached nginx so far whose request URI starts with path.
     size_t CountExchanges(const std::string& path) const;
+    // Whether the access log comes to hold exactly count exchanges of path: nginx may write an exchange's
+    // line after its client has the answer, so this waits up to 10 s for the count to be reached.
+    bool ExchangesReach(const std::string& path, size_t count) const;
 
     tavrin::test::ThreadingTestServices services_;
     HlsTestServer server_;

@@ -97,7 +97,7 @@ TEST_F(HlsDownloaderSessionTest, WaitsForTheSessionIdAndFailsWith400WhenItsSourc
     EXPECT_EQ(CountExchanges("/w/"), 0u);
     pending->OnNext("late");
     ASSERT_TRUE(waiting.WaitForEnd());
-    EXPECT_EQ(CountExchanges("/w/a.m3u8?sessionId=late"), 1u);
+    EXPECT_TRUE(ExchangesReach("/w/a.m3u8?sessionId=late", 1u));
 
     const auto failing = observableFactory_->CreateSubject<std::string, std::exception>();
     const auto failingSession = CreateSession(std::shared_ptr<HlsDownloaderSession::SessionIdObservable>(failing));
@@ -119,7 +119,7 @@ TEST_F(HlsDownloaderSessionTest, RetriesOnlyServerErrorsTenTimes) {
     const auto busySubscription = Subscribe(session->DownloadManifest(system::Uri(server_.Uri("/fail503"))), &busy);
     RunToEnd(&busy);
     EXPECT_EQ(busy.Errors(), std::vector<int>{503});
-    EXPECT_EQ(CountExchanges("/fail503"), 11u);
+    EXPECT_TRUE(ExchangesReach("/fail503", 11u));
     EXPECT_TRUE(logs.Contains("Status [503], reason [busy]. Retry attempt [10]"));
     EXPECT_FALSE(logs.Contains("Retry attempt [11]"));
 
@@ -127,7 +127,7 @@ TEST_F(HlsDownloaderSessionTest, RetriesOnlyServerErrorsTenTimes) {
     const auto missingSubscription = Subscribe(session->DownloadChunk(system::Uri(server_.Uri("/missing"))), &missing);
     RunToEnd(&missing);
     EXPECT_EQ(missing.Errors(), std::vector<int>{404});
-    EXPECT_EQ(CountExchanges("/missing"), 1u);
+    EXPECT_TRUE(ExchangesReach("/missing", 1u));
     EXPECT_TRUE(logs.Contains(": failed to download HLS chunk [" + server_.Uri("/missing") + "]. Status [404]"));
 
     // Nothing listens there: the exchange throws, and is not retried.

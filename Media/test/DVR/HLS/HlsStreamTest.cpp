@@ -120,9 +120,10 @@ TEST_F(HlsStreamTest, ReplayYieldsOneChunkServerPerRendition) {
         "/kovra/app%201%3Fx%23y/stream/replay/primary.m3u8?apiVersion=5&clientVersion=1.2.3&networkType=WiFi"
         "&httpRoundTripTime=42&mirabondToken=secret-token&options=a%2Cb&startTime=2027-01-01T12%3A00%3A00.000005Z"
         "&endTime=2027-01-01T12%3A01%3A00.000005Z&sessionId=sid";
-    EXPECT_EQ(CountExchanges(request + " application/x-mpegURL"), 1u) << ::testing::PrintToString(server_.AccessLog());
-    EXPECT_EQ(CountExchanges("/kovra/app%201%3Fx%23y/stream/replay/x-hd.m3u8?sessionId=sid"), 1u);
-    EXPECT_EQ(CountExchanges("/kovra/app%201%3Fx%23y/stream/replay/x-sd_001.ts?sessionId=sid"), 1u);
+    EXPECT_TRUE(ExchangesReach(request + " application/x-mpegURL", 1u))
+        << ::testing::PrintToString(server_.AccessLog());
+    EXPECT_TRUE(ExchangesReach("/kovra/app%201%3Fx%23y/stream/replay/x-hd.m3u8?sessionId=sid", 1u));
+    EXPECT_TRUE(ExchangesReach("/kovra/app%201%3Fx%23y/stream/replay/x-sd_001.ts?sessionId=sid", 1u));
 }
 
 TEST_F(HlsStreamTest, ReplayFailures) {
@@ -195,7 +196,7 @@ TEST_F(HlsStreamTest, UrlStreamExpandsToIndexZeroAndReadsItsDvrType) {
     ASSERT_TRUE(recorder.WaitForValues(1));
     ASSERT_EQ(recorder.Values().size(), 1u);
     ExpectRenditions(recorder.Values()[0], "/u");
-    EXPECT_EQ(CountExchanges("/u/vod-primary.m3u8 "), 1u);
+    EXPECT_TRUE(ExchangesReach("/u/vod-primary.m3u8 ", 1u));
 
     const std::vector<std::pair<std::string, DvrType>> names = {
         {"/VOD_720p.m3u8", DvrType::vod}, {"/live.m3u8?x=1", DvrType::live}, {"/Live-abc.m3u8", DvrType::live}};

@@ -1,5 +1,7 @@
 #include "H264SupplementalEnhancementInformationHelper.h"
 
+#include "Common/System/InputDropCounter.h"
+
 namespace tavrin {
 namespace media {
 
@@ -7,6 +9,10 @@ namespace {
 
 constexpr uint8_t kFieldContinues = 0xFF;
 constexpr uint8_t kRbspStopBitByte = 0x80;
+
+// SEI messages whose type, size or payload runs past the unit: they and the rest of the unit are
+// not taken.
+system::InputDropCounter seiHelperTruncatedMessages("h264-sei-truncated");
 
 // more_rbsp_data() of H.264 7.2: false when what remains from offset is the stop bit alone,
 // followed by nothing but zero bytes (or nothing at all).
@@ -52,7 +58,9 @@ H264SupplementalEnhancementInformationHelper::SliceRbspBufferIntoSeiMessages(
         uint64_t payloadSize = 0;
         if (!TryReadField(*buffer, &offset, &payloadType) || !TryReadField(*buffer, &offset, &payloadSize) ||
             payloadSize > size - offset) {
-            break;  // cut short: not taken
+            TAVRIN_DROP_INPUT(seiHelperTruncatedMessages) << "Dropping an SEI message cut short: [" << size - start
+                                                          << "] byte(s) left at offset [" << start << "] announce more";
+            break;
         }
         const size_t end = offset + static_cast<size_t>(payloadSize);
         messages.push_back(buffer->Slice(start, end - start));

@@ -4,6 +4,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggingUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -15,6 +16,9 @@ namespace tavrin {
 namespace media {
 
 namespace {
+
+// Received RTP with nothing after its header and extension: dropped.
+system::InputDropCounter rtpDecoderEmptyPackets("rtp-decoder-without-payload");
 
 struct HexBytes {
     const memory::IBuffer& buffer;
@@ -74,6 +78,7 @@ void RtpDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
     const auto& data = payload->GetMediaData();
     const size_t headerLength = static_cast<size_t>(rtpInfo.headerSize) + rtpInfo.extensionHeaderSize;
     if (data->GetSize() <= headerLength) {
+        rtpDecoderEmptyPackets.CountOnly();
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(2))
             << "RTP packet [" << *payload << "] must have a payload: " << HexBytes{*data};
         return;

@@ -36,14 +36,20 @@
     } while (false)
 
 // Log-only check: when the condition is false, writes "<file>:<line>: <message>" at Warn through
-// the "Assert" logger, throttled per site, and carries on.
-#define TAVRIN_DEBUG_ASSERT(condition, message)                                                                   \
-    do {                                                                                                          \
-        if (!(condition)) {                                                                                       \
-            static ::tavrin::system::DebugAssertSite tavrinAssertSite_;                                           \
-            std::ostringstream tavrinCheckStream_;                                                                \
-            ::tavrin::system::TavrinDebugAssert::PrepareStream(tavrinCheckStream_);                               \
-            tavrinCheckStream_ << message;                                                                        \
-            ::tavrin::system::TavrinDebugAssert::Fail(tavrinAssertSite_, tavrinCheckStream_, __FILE__, __LINE__); \
-        }                                                                                                         \
+// the "Assert" logger, throttled per site, and carries on. The message is composed only when it is
+// written or a failure observer takes it: a throttled or disabled failure costs no formatting.
+#define TAVRIN_DEBUG_ASSERT(condition, message)                                                                \
+    do {                                                                                                       \
+        if (!(condition)) {                                                                                    \
+            static ::tavrin::system::DebugAssertSite tavrinAssertSite_;                                        \
+            const ::tavrin::system::DebugAssertDecision tavrinAssertDecision_ =                                \
+                ::tavrin::system::TavrinDebugAssert::Decide(tavrinAssertSite_);                                \
+            if (tavrinAssertDecision_.Composes()) {                                                            \
+                std::ostringstream tavrinCheckStream_;                                                         \
+                ::tavrin::system::TavrinDebugAssert::PrepareStream(tavrinCheckStream_);                        \
+                tavrinCheckStream_ << message;                                                                 \
+                ::tavrin::system::TavrinDebugAssert::Fail(tavrinAssertDecision_, tavrinCheckStream_, __FILE__, \
+                                                          __LINE__);                                           \
+            }                                                                                                  \
+        }                                                                                                      \
     } while (false)

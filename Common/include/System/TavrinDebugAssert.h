@@ -25,6 +25,17 @@ private:
     std::atomic<uint64_t> droppedCount_{0};
 };
 
+// What one failed debug assertion does: the observer it tells (null for none) and whether its line
+// is written, with the failures of its site dropped since the last line.
+struct DebugAssertDecision {
+    void (*observer)(const std::string& text) = nullptr;
+    bool write = false;
+    uint64_t dropped = 0;
+
+    // True when the message is needed at all.
+    bool Composes() const { return observer != nullptr || write; }
+};
+
 // The log-only check and the throwing check behind the macros of System/Checks.h.
 class TavrinDebugAssert {
 public:
@@ -45,7 +56,12 @@ public:
     // "<file>:<line>: <message>" with the message cut to its first 1023 characters.
     static std::string ComposeText(const std::string& message, const char* file, int line);
 
-    static void Fail(DebugAssertSite& site, const std::ostringstream& message, const char* file, int line);
+    // Decides a failure of the site before its message is composed: the line is written when the
+    // "Assert" logger takes Warn and the site's throttle (or no throttle) lets it pass.
+    static DebugAssertDecision Decide(DebugAssertSite& site);
+    // Tells the decision's observer and writes the line when the decision says so.
+    static void Fail(const DebugAssertDecision& decision, const std::ostringstream& message, const char* file,
+                     int line);
 
     // The line a failed debug assertion writes: the check text, and the dropped-count tail when
     // failures of the site were dropped since its last line.

@@ -8,14 +8,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace tavrin {
 namespace system {
 namespace {
 
+// The monotonic clock as of its last tick: a 5-second window needs no finer reading, and a flood of
+// throttled failures pays a few nanoseconds each for it.
 int64_t TavrinDebugAssertNowMicroseconds() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
 }
 
 constexpr int64_t kTavrinDebugAssertWindowMicroseconds = int64_t{TavrinDebugAssert::kThrottleWindowSeconds} * 1000000;
@@ -55,15 +59,28 @@ std::string TavrinDebugAssert::ComposeText(const std::string& message, const cha
     return TavrinException(kept, StripSourcePrefix(file), line).what();
 }
 
-void TavrinDebugAssert::Fail(DebugAssertSite& site, const std::ostringstream& message, const char* file, int line) {
-    if (const auto observer = failureObserver.load(std::memory_order_acquire)) {
-        observer(ComposeText(message.str(), file, line));
+DebugAssertDecision TavrinDebugAssert::Decide(DebugAssertSite& site) {
+    DebugAssertDecision decision;
+    decision.observer = failureObserver.load(std::memory_order_acquire);
+    // A logger that takes no Warn leaves the site's throttle as it is.
+    const auto& logger = logging::LoggerSingleton::singletonLogger_;
+    if (logger == nullptr || !logger->PassesPrefilter(logging::LogLevel::Warn)) {
+        return decision;
     }
-    uint64_t dropped = 0;
-    if (throttleLogging.load(std::memory_order_relaxed) && !site.TryPass(&dropped)) {
+    decision.write = !throttleLogging.load(std::memory_order_relaxed) || site.TryPass(&decision.dropped);
+    return decision;
+}
+
+void TavrinDebugAssert::Fail(const DebugAssertDecision& decision, const std::ostringstream& message, const char* file,
+                             int line) {
+    if (decision.observer != nullptr) {
+        decision.observer(ComposeText(message.str(), file, line));
+    }
+    if (!decision.write) {
         return;
     }
-    TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Warn) << ComposeLine(message.str(), file, line, dropped);
+    TAVRIN_LOG(logging::LoggerSingleton::singletonLogger_, Warn)
+        << ComposeLine(message.str(), file, line, decision.dropped);
 }
 
 std::string TavrinDebugAssert::ComposeLine(const std::string& message, const char* file, int line, uint64_t dropped) {

@@ -117,6 +117,49 @@ TEST(ChecksTest, DebugAssertIsThrottledPerSiteAndCutsLongMessages) {
     EXPECT_EQ(message.substr(message.find(": ") + 2), std::string(1023, 'z'));
 }
 
+// Counts how often a failure's message is composed.
+struct ComposedCount {
+    int* count;
+};
+
+std::ostream& operator<<(std::ostream& stream, const ComposedCount& composed) {
+    ++*composed.count;
+    return stream << "composed";
+}
+
+// A failure that is neither written nor observed composes no message; one that an observer takes is
+// always composed, so that tests see every failure.
+TEST(ChecksTest, DebugAssertComposesItsMessageOnlyWhenItIsWrittenOrObserved) {
+    tavrin::test::CapturingLogSink sink;
+    const bool throttle = TavrinDebugAssert::throttleLogging.exchange(true);
+    const auto observer = TavrinDebugAssert::failureObserver.exchange(nullptr);
+    const ScopeExit restore([&] {
+        TavrinDebugAssert::failureObserver.store(observer);
+        TavrinDebugAssert::throttleLogging.store(throttle);
+    });
+    int unobserved = 0;
+    for (int i = 0; i < 10; ++i) {
+        TAVRIN_DEBUG_ASSERT(false, "first " << ComposedCount{&unobserved});
+    }
+    TavrinDebugAssert::failureObserver.store(observer);
+    int observed = 0;
+    {
+        const tavrin::test::ExpectedDebugAssertions expected;
+        for (int i = 0; i < 10; ++i) {
+            TAVRIN_DEBUG_ASSERT(false, "second " << ComposedCount{&observed});
+        }
+        EXPECT_EQ(expected.Count(), 10u);
+    }
+    TAVRIN_DEBUG_ASSERT(true, ComposedCount{&observed});
+
+    EXPECT_EQ(unobserved, 1) << "only the line the throttle lets pass is composed";
+    EXPECT_EQ(observed, 10);
+    const auto lines = sink.Lines();
+    ASSERT_EQ(lines.size(), 2u) << "one line per site within the window";
+    EXPECT_NE(lines[0].message.find("first composed"), std::string::npos);
+    EXPECT_NE(lines[1].message.find("second composed"), std::string::npos);
+}
+
 TEST(ChecksTest, DebugAssertSiteReportsDroppedCountAfterTheWindow) {
     DebugAssertSite site;
     const int64_t start =

@@ -9,6 +9,7 @@
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/Memory/IBuffer.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Pipeline/Audio/Audio.h"
 #include "Pipeline/Audio/AudioPayloadInfo.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
@@ -33,6 +34,11 @@ namespace {
 
 constexpr auto kWarningWindow = std::chrono::seconds(2);
 constexpr uint64_t kExpectedFrameSize = 1024;
+
+// Received LATM the decoder refuses, and frames of another size than AAC-LC's (passed on).
+system::InputDropCounter aacDecoderRefusedFills("aac-fill-failed");
+system::InputDropCounter aacDecoderUndecodableFrames("aac-undecodable-frame");
+system::InputDropCounter aacDecoderOddFrameSizes("aac-unexpected-frame-size");
 
 }  // namespace
 
@@ -131,6 +137,7 @@ std::vector<std::shared_ptr<memory::IBuffer>> AacAudioDecoder::TryDecodeFrame(
     for (;;) {
         const auto fill = decoder_->Fill(bytes, size, &bytesValid);
         if (fill != AacDecoderLibrary::kOk) {
+            aacDecoderRefusedFills.CountOnly();
             TAVRIN_LOG_THROTTLED(logger_, Warn, kWarningWindow)
                 << "[" << *this << "]: Decoder buffer fill failed with error code [" << static_cast<int32_t>(fill)
                 << "]. Input payload: [" << *payload << "]";
@@ -141,6 +148,7 @@ std::vector<std::shared_ptr<memory::IBuffer>> AacAudioDecoder::TryDecodeFrame(
             const auto result = decoder_->DecodeFrame(decodedSamples_.data(), decodedSamples_.size());
             if (result != AacDecoderLibrary::kOk) {
                 if (result != AacDecoderLibrary::kNotEnoughBits) {
+                    aacDecoderUndecodableFrames.CountOnly();
                     TAVRIN_LOG_THROTTLED(logger_, Warn, kWarningWindow)
                         << "[" << *this << "]: AAC decode failed with error code [" << static_cast<int32_t>(result)
                         << "]. Input payload: [" << *payload << "]";
@@ -149,9 +157,11 @@ std::vector<std::shared_ptr<memory::IBuffer>> AacAudioDecoder::TryDecodeFrame(
             }
             const auto& streamInfo = decoder_->GetStreamInfo();
             const auto frameSize = static_cast<uint64_t>(streamInfo.frameSize);
-            TAVRIN_DEBUG_ASSERT(frameSize == kExpectedFrameSize, "Unexpected number of samples in decoded AAC frame: ["
-                                                                     << frameSize << "]. Input payload: [" << *payload
-                                                                     << "]");
+            if (frameSize != kExpectedFrameSize) {
+                TAVRIN_DROP_INPUT_TO(logger_, aacDecoderOddFrameSizes)
+                    << "Unexpected number of samples in decoded AAC frame: [" << frameSize << "]. Input payload: ["
+                    << *payload << "]";
+            }
             const size_t bytesOut = frameSize * static_cast<uint64_t>(streamInfo.numChannels) *
                                     pipeline::audio::Audio::GetSampleTypeSizeInBytes(pipeline::MediaProtocol::kPcm);
             auto frame = bufferFactory_->CreateBuffer(bytesOut, bufferFactory_->CalculateBufferCapacity(bytesOut));

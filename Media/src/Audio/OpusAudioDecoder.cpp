@@ -6,6 +6,7 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Media/Audio/IAudioSignalGenerator.h"
 #include "Media/Audio/IAudioSignalGeneratorFactory.h"
 #include "Media/Audio/OpusUtilities.h"
@@ -36,6 +37,14 @@ constexpr char kSampleRateOverrideVariable[] = "TAVRIN_AUDIO_PLAYBACK_SAMPLE_RAT
 // Gaps longer than this are not filled.
 constexpr std::chrono::microseconds kMaximumGapDuration{30000000};
 constexpr std::chrono::seconds kLogInterval{2};
+
+// Received packets and time stamps that cannot be decoded or placed on the time line.
+system::InputDropCounter opusDecoderEmptyPackets("opus-empty-packet");
+system::InputDropCounter opusDecoderUndecodablePackets("opus-undecodable-packet");
+system::InputDropCounter opusDecoderLateTimeStamps("opus-late-timestamp");
+system::InputDropCounter opusDecoderGapsTooLarge("opus-gap-too-large");
+system::InputDropCounter opusDecoderUnfillableGaps("opus-unfillable-gap");
+system::InputDropCounter opusDecoderFailedRecoveries("opus-recovery-failed");
 
 }  // namespace
 
@@ -213,8 +222,9 @@ uint64_t OpusAudioDecoder::DecodeFrame(const std::shared_ptr<Payload>& payload,
     }
     // libopus would conceal a whole frame for a packet without bytes: such a packet carries nothing.
     if (packet != nullptr && packet->GetLength() == 0) {
-        TAVRIN_DEBUG_ASSERT(false, *this << ": Opus Audio Decode Error. Error correction mode [" << mode
-                                         << "], empty packet, triggered by payload [" << *payload << "]");
+        TAVRIN_DROP_INPUT_TO(logger_, opusDecoderEmptyPackets)
+            << *this << ": Opus Audio Decode Error. Error correction mode [" << mode
+            << "], empty packet, triggered by payload [" << *payload << "]";
         return 0;
     }
     // The output buffer holds the longest frame; a larger request (a PLC trigger's count) would overrun it.
@@ -234,9 +244,9 @@ uint64_t OpusAudioDecoder::DecodeFrame(const std::shared_ptr<Payload>& payload,
     const int result = opus_decode(decoder_, input, length, pcm, static_cast<int>(frameSize),
                                    mode == OpusErrorCorrectionMode::ForwardErrorCorrection ? 1 : 0);
     if (result < 0) {
-        TAVRIN_DEBUG_ASSERT(false, *this << ": Opus Audio Decode Error. Error correction mode [" << mode
-                                         << "], error code [" << opusUtilities_->FormatErrorCode(result)
-                                         << "], triggered by payload [" << *payload << "]");
+        TAVRIN_DROP_INPUT_TO(logger_, opusDecoderUndecodablePackets)
+            << *this << ": Opus Audio Decode Error. Error correction mode [" << mode << "], error code ["
+            << opusUtilities_->FormatErrorCode(result) << "], triggered by payload [" << *payload << "]";
         return 0;
     }
     const auto samples = static_cast<uint64_t>(result);
@@ -279,17 +289,18 @@ bool OpusAudioDecoder::TryProcessPayloadWithPacketLoss(const std::shared_ptr<Pay
     const uint64_t arriving = payload->GetRtpTimeStamp();
     const uint64_t expected = nextRtpTimeStampExpectedToBeReceived_;
     if (arriving < expected) {
-        TAVRIN_DEBUG_ASSERT(false, *this << " received payload [" << *payload << "] when expecting RTP timestamp of ["
-                                         << expected << "]");
+        TAVRIN_DROP_INPUT_TO(logger_, opusDecoderLateTimeStamps)
+            << *this << " received payload [" << *payload << "] when expecting RTP timestamp of [" << expected << "]";
         return false;
     }
     const uint64_t multiplier = *rtpTimeStampMultiplier_;
     const uint64_t gap = (arriving - expected) / multiplier;
     const std::chrono::microseconds gapDuration = DurationOf(gap);
     if (gapDuration > kMaximumGapDuration) {
-        TAVRIN_LOG(logger_, Warn) << "[" << *this << "]: Received payload [" << *payload
-                                  << "] which is indicating a gap that is too large [" << gapDuration.count() << "us"
-                                  << "]";
+        TAVRIN_DROP_INPUT_TO(logger_, opusDecoderGapsTooLarge)
+            << "[" << *this << "]: Received payload [" << *payload << "] which is indicating a gap that is too large ["
+            << gapDuration.count() << "us"
+            << "]";
         return false;
     }
     TAVRIN_LOG_THROTTLED_SITE(logger_, Debug, kLogInterval)
@@ -315,9 +326,9 @@ bool OpusAudioDecoder::TryProcessPayloadWithPacketLoss(const std::shared_ptr<Pay
         return true;
     }
     if (cursorRtp > arriving) {
-        TAVRIN_DEBUG_ASSERT(false, *this << " recovered too many samples. lastRtpTimeStampRecovered [" << cursorRtp
-                                         << "] should be less than RtpTimeStamp [" << arriving
-                                         << "] of incoming payload [" << *payload << "]");
+        TAVRIN_DROP_INPUT_TO(logger_, opusDecoderUnfillableGaps)
+            << *this << " recovered too many samples. lastRtpTimeStampRecovered [" << cursorRtp
+            << "] should be less than RtpTimeStamp [" << arriving << "] of incoming payload [" << *payload << "]";
         return false;
     }
     const uint64_t missing = (arriving - cursorRtp) / multiplier;
@@ -330,8 +341,9 @@ bool OpusAudioDecoder::TryProcessPayloadWithPacketLoss(const std::shared_ptr<Pay
     if (cursorRtp == arriving) {
         return true;
     }
-    TAVRIN_DEBUG_ASSERT(false, *this << ": lastRtpTimeStampRecovered [" << cursorRtp
-                                     << "] must equal RTP timestamp of incoming payload [" << *payload << "]");
+    TAVRIN_DROP_INPUT_TO(logger_, opusDecoderUnfillableGaps)
+        << *this << ": lastRtpTimeStampRecovered [" << cursorRtp << "] must equal RTP timestamp of incoming payload ["
+        << *payload << "]";
     return false;
 }
 
@@ -349,8 +361,9 @@ void OpusAudioDecoder::RecoverLostPackets(size_t numberOfLostPackets, const std:
         const uint64_t samples =
             DecodeFrame(payload, sink, OpusErrorCorrectionMode::PacketLossCompensation, *rtpTimeStamp, *timeStamp);
         if (samples == 0) {
-            TAVRIN_DEBUG_ASSERT(false, *this << ": DecodeFrame returned 0 on iteration [" << i
-                                             << "]. Triggered by payload [" << *payload << "]");
+            TAVRIN_DROP_INPUT_TO(logger_, opusDecoderFailedRecoveries)
+                << *this << ": DecodeFrame returned 0 on iteration [" << i << "]. Triggered by payload [" << *payload
+                << "]";
             continue;
         }
         *rtpTimeStamp += samples * multiplier;
@@ -359,9 +372,9 @@ void OpusAudioDecoder::RecoverLostPackets(size_t numberOfLostPackets, const std:
     const uint64_t samples =
         DecodeFrame(payload, sink, OpusErrorCorrectionMode::ForwardErrorCorrection, *rtpTimeStamp, *timeStamp);
     if (samples == 0) {
-        TAVRIN_DEBUG_ASSERT(
-            false,
-            *this << ": DecodeFrame returned 0 for final recovery attempt. Triggered by payload [" << *payload << "]");
+        TAVRIN_DROP_INPUT_TO(logger_, opusDecoderFailedRecoveries)
+            << *this << ": DecodeFrame returned 0 for final recovery attempt. Triggered by payload [" << *payload
+            << "]";
         return;
     }
     *rtpTimeStamp += samples * multiplier;

@@ -4,6 +4,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggingUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -23,6 +24,10 @@ namespace video {
 namespace {
 
 constexpr int64_t kUnreadableLogInterval = 2000000;
+
+system::InputDropCounter fragmentMarkerUnsupportedTypes("rtp-unsupported-payload-type");
+system::InputDropCounter fragmentMarkerEmptyPackets("rtp-without-payload");
+system::InputDropCounter fragmentMarkerUnreadableUnits("rtp-unreadable-fragment-flags");
 
 // One throttle for the unreadable-packet warning of every filter: the last time it went out, and
 // how many were held back since.
@@ -92,8 +97,9 @@ void FragmentMarkerGeneratorFilter::ApplyFilter(pipeline::SharedPayloadFlow payl
     const auto& rtp = payload->GetPayloadInfo().GetRtpInfo();
     const IFragmentAnalyzer* analyzer = FindAnalyzer(rtp.type);
     if (analyzer == nullptr) {
-        TAVRIN_DEBUG_ASSERT(false, "Unsupported rtpPayloadType [" << static_cast<unsigned>(rtp.type)
-                                                                  << "], for payload [" << *payload << "]");
+        TAVRIN_DROP_INPUT_TO(logger_, fragmentMarkerUnsupportedTypes)
+            << "Unsupported rtpPayloadType [" << static_cast<unsigned>(rtp.type) << "], for payload [" << *payload
+            << "]";
         sink(payload);
         return;
     }
@@ -104,13 +110,15 @@ void FragmentMarkerGeneratorFilter::ApplyFilter(pipeline::SharedPayloadFlow payl
     const auto& data = payload->GetMediaData();
     const uint32_t offset = rtp.headerSize + rtp.extensionHeaderSize;
     if (offset >= data->GetSize()) {
-        TAVRIN_DEBUG_ASSERT(false, "RTP packet [" << *payload << "] must have a payload: " << HexOf(*data));
+        TAVRIN_DROP_INPUT_TO(logger_, fragmentMarkerEmptyPackets)
+            << "RTP packet [" << *payload << "] must have a payload: " << HexOf(*data);
         return;
     }
     const std::shared_ptr<const memory::IBuffer> unit = offset == 0 ? data : data->Slice(offset);
 
     const auto flags = analyzer->TryReadFragmentFlagsOfUnit(unit, payload->GetMarker());
     if (!flags) {
+        fragmentMarkerUnreadableUnits.CountOnly();
         uint64_t dropped = 0;
         if (PassUnreadableWarning(&dropped)) {
             TAVRIN_LOG(logger_, Warn) << "[" << *analyzer << "] failed to TryReadFragmentFlagsOfUnit() for payload ["

@@ -6,6 +6,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/IBuffer.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 
@@ -16,6 +17,12 @@
 namespace tavrin {
 namespace media {
 namespace video {
+namespace {
+
+system::InputDropCounter h264NalFilterEmptyUnits("h264-empty-nal-unit");
+system::InputDropCounter h264NalFilterUnreadableHeaders("h264-unreadable-nal-header");
+
+}  // namespace
 
 H264NalUnitTypeFilter::H264NalUnitTypeFilter(const std::shared_ptr<const H264BitStreamParser>& parser,
                                              const std::shared_ptr<logging::Logger>& logger,
@@ -33,16 +40,17 @@ void H264NalUnitTypeFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
     // Input from a file or the network: an empty unit (two start codes in a row) has no header and
     // is treated as an unreadable one rather than failing the pipeline.
     if (payload->GetMediaData()->GetSize() == 0) {
-        TAVRIN_DEBUG_ASSERT(false, "[" << *this << "]: Empty NAL unit. Payload will be allowed through.");
+        TAVRIN_DROP_INPUT_TO(logger_, h264NalFilterEmptyUnits)
+            << "[" << *this << "]: Empty NAL unit. Payload will be allowed through.";
         sink(payload);
         return;
     }
     const uint8_t header = payload->GetMediaData()->GetUInt8(0);
     const auto type = parser_->TryGetNalUnitType(header);
     if (!type) {
-        TAVRIN_DEBUG_ASSERT(false, "[" << *this << "]: Failed to parse NAL unit header [" << std::hex
-                                       << static_cast<int>(header) << std::dec
-                                       << "]. Payload will be allowed through.");
+        TAVRIN_DROP_INPUT_TO(logger_, h264NalFilterUnreadableHeaders)
+            << "[" << *this << "]: Failed to parse NAL unit header [" << std::hex << static_cast<int>(header)
+            << std::dec << "]. Payload will be allowed through.";
         sink(payload);
         return;
     }

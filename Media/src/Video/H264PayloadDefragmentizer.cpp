@@ -6,6 +6,7 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264StapASubNalUnitsVisitor.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
@@ -26,6 +27,12 @@ namespace {
 constexpr uint8_t kFuStart = 0x80;
 constexpr uint8_t kFuEnd = 0x40;
 constexpr size_t kFuPrefixSize = 2;
+
+system::InputDropCounter h264DefragmentizerShortPayloads("h264-rtp-short-payload");
+system::InputDropCounter h264DefragmentizerUnreadableHeaders("h264-rtp-unreadable-nal-header");
+system::InputDropCounter h264DefragmentizerUnexpectedTypes("h264-rtp-unexpected-nal-type");
+// Lost, reordered or duplicated fragments: the unit is dropped and a key frame requested.
+system::InputDropCounter h264DefragmentizerMissingFragments("h264-fu-missing-fragment");
 
 }  // namespace
 
@@ -56,8 +63,9 @@ void H264PayloadDefragmentizer::ApplyFilter(pipeline::SharedPayloadFlow payload,
     }
     const auto type = parser_->TryGetNalUnitType(data->GetUInt8(0));
     if (!type) {
-        TAVRIN_LOG(logger_, Warn) << "Errors during sequence NAL unit header parsing for SSRC ["
-                                  << payload->GetPayloadIdentifier().GetValue() << "]";
+        TAVRIN_DROP_INPUT_TO(logger_, h264DefragmentizerUnreadableHeaders)
+            << "Errors during sequence NAL unit header parsing for SSRC [" << payload->GetPayloadIdentifier().GetValue()
+            << "]";
         return;
     }
     const auto value = static_cast<uint8_t>(*type);
@@ -74,12 +82,13 @@ void H264PayloadDefragmentizer::ApplyFilter(pipeline::SharedPayloadFlow payload,
         }
         HandleFuAPacket(payload, sink);
     } else {
-        TAVRIN_LOG(logger_, Warn) << "Unexpected NAL Unit type [" << *type << "]";
+        TAVRIN_DROP_INPUT_TO(logger_, h264DefragmentizerUnexpectedTypes)
+            << "Unexpected NAL Unit type [" << *type << "]";
     }
 }
 
 void H264PayloadDefragmentizer::DropShortPayload(pipeline::SharedPayloadFlow payload) const {
-    TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
+    TAVRIN_DROP_INPUT_TO(logger_, h264DefragmentizerShortPayloads)
         << "Dropping H.264 payload of [" << payload->GetMediaData()->GetSize()
         << "] byte(s): too short for its packet type. Received payload [" << *payload << "]";
 }
@@ -112,7 +121,7 @@ void H264PayloadDefragmentizer::HandleFuAPacket(pipeline::SharedPayloadFlow payl
         isMissingFragmentDetected_ = true;
         currentFragmentPayloads_.clear();
         ++outputSequenceNumber_;
-        TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, std::chrono::seconds(5))
+        TAVRIN_DROP_INPUT_TO(logger_, h264DefragmentizerMissingFragments)
             << "Missing fragment so requesting key frame. Received payload [" << *payload << "]. [" << *this << "]";
         sink(controlPacketFactory_->CreatePacket(
             pipeline::control::ControlPayloadInfo(pipeline::control::ControlPayloadType::kRequiresKeyFrame),
@@ -153,6 +162,7 @@ void H264PayloadDefragmentizer::SendAccumulatedPayload(const pipeline::SharedPay
     for (size_t i = 0; i < fragments.size(); ++i) {
         const auto& fragment = fragments[i];
         if (i > 0 && fragment->GetSequenceNumber() != fragments[i - 1]->GetSequenceNumber() + 1) {
+            // Our own invariant: a fragment out of sequence clears what was gathered before it is kept.
             TAVRIN_DEBUG_ASSERT(false, "Packets must be in order");
             return;
         }

@@ -9,9 +9,11 @@
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264NalUnitType.h"
 
+#include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/IBuffer.h"
+#include "Common/System/InputDropCounter.h"
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 
@@ -24,6 +26,8 @@ namespace video {
 namespace {
 
 constexpr uint8_t kEmulationPreventionByte = 0x03;
+
+system::InputDropCounter seiExtractionEmptyUnits("h264-sei-filter-empty-unit");
 
 // Offset of the first emulation prevention byte (0x03 after two zero bytes, H.264 7.4.1) from `from`,
 // or the size when there is none.
@@ -60,6 +64,8 @@ void H264SupplementalEnhancementInformationExtractionFilter::ApplyFilter(
         payload->GetMediaProtocol() == pipeline::MediaProtocol::kH264) {
         const std::shared_ptr<const memory::IBuffer>& data = payload->GetMediaData();
         if (data->GetSize() == 0) {
+            TAVRIN_DROP_INPUT_TO(logger_, seiExtractionEmptyUnits)
+                << "Dropping an empty H.264 payload [" << *payload << "]";
             return;
         }
         const boost::optional<H264NalUnitType> type = parser_->TryGetNalUnitType(data->GetUInt8(0));

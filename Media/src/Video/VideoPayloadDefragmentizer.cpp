@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Pipeline/PayloadBuilder.h"
 
 #include <algorithm>
@@ -14,6 +15,11 @@ namespace video {
 namespace {
 
 constexpr auto kLogInterval = std::chrono::seconds(2);
+
+// Fragments of a frame whose RTP time stamp changed midway, and fragments whose descriptor does not
+// read: the frame is dropped and a key frame requested.
+system::InputDropCounter vpxDefragmentizerInvalidFragments("vpx-fragment-invalid");
+system::InputDropCounter vpxDefragmentizerUnreadableDescriptors("vpx-unreadable-descriptor");
 
 }  // namespace
 
@@ -115,15 +121,16 @@ void VideoPayloadDefragmentizer::AddPayloadToFrame(pipeline::SharedPayloadFlow p
             valid = false;
         }
         if (!valid) {
-            TAVRIN_DEBUG_ASSERT(false, "[" << *this << "] failed because [payload is invalid] [" << *payload << "]");
+            TAVRIN_DROP_INPUT_TO(logger_, vpxDefragmentizerInvalidFragments)
+                << "[" << *this << "] failed because [payload is invalid] [" << *payload << "]";
             ClearAccumulatedPayloadsAndRequestKeyFrame(payload, "payload is invalid", sink);
             return;
         }
     }
     std::shared_ptr<const memory::IBuffer> codecData;
     if (!strategy_->TryRemovePayloadDescriptor(payload->GetMediaData(), &codecData)) {
-        TAVRIN_DEBUG_ASSERT(
-            false, "[" << *this << "] failed because [failed to remove payload descriptor] [" << *payload << "]");
+        TAVRIN_DROP_INPUT_TO(logger_, vpxDefragmentizerUnreadableDescriptors)
+            << "[" << *this << "] failed because [failed to remove payload descriptor] [" << *payload << "]";
         ClearAccumulatedPayloadsAndRequestKeyFrame(payload, "failed to remove payload descriptor", sink);
         return;
     }

@@ -4,6 +4,7 @@
 #include "Vp8PayloadDescriptor.h"
 
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <optional>
 
@@ -11,6 +12,9 @@ namespace tavrin {
 namespace media {
 namespace video {
 namespace {
+
+// Payloads too short for what their descriptor announces (or for any descriptor).
+system::InputDropCounter vp8FragmentationTruncatedPayloads("vp8-truncated-payload");
 
 constexpr uint8_t kX = 0x80;
 constexpr uint8_t kStartOfFrameMask = 0x17;
@@ -26,13 +30,14 @@ const std::shared_ptr<const memory::IBuffer>& kStartDescriptor =
 const std::shared_ptr<const memory::IBuffer>& kContinuationDescriptor =
     *new std::shared_ptr<const memory::IBuffer>(OneByteDescriptor::Create(0x00));
 
-#define TAVRIN_VP8_READ_CHECK(offset, size)                                                                           \
-    do {                                                                                                              \
-        if ((size) <= (offset)) {                                                                                     \
-            TAVRIN_DEBUG_ASSERT(false, "Vp8PayloadFragmentationStrategy tried to read byte number ["                  \
-                                           << (offset) << "] of buffer that only contains [" << (size) << "] bytes"); \
-            return false;                                                                                             \
-        }                                                                                                             \
+#define TAVRIN_VP8_READ_CHECK(offset, size)                                                  \
+    do {                                                                                     \
+        if ((size) <= (offset)) {                                                            \
+            TAVRIN_DROP_INPUT(vp8FragmentationTruncatedPayloads)                             \
+                << "Vp8PayloadFragmentationStrategy tried to read byte number [" << (offset) \
+                << "] of buffer that only contains [" << (size) << "] bytes";                \
+            return false;                                                                    \
+        }                                                                                    \
     } while (false)
 
 }  // namespace
@@ -51,7 +56,8 @@ bool Vp8PayloadFragmentationStrategy::MeasureDescriptor(const std::shared_ptr<co
                                                         size_t* size) const {
     const size_t n = data->GetSize();
     if (n == 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [0] (#1)");
+        TAVRIN_DROP_INPUT(vp8FragmentationTruncatedPayloads)
+            << "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [0] (#1)";
         return false;
     }
     const uint8_t head = data->GetUInt8(0);
@@ -60,15 +66,16 @@ bool Vp8PayloadFragmentationStrategy::MeasureDescriptor(const std::shared_ptr<co
         return true;
     }
     if (n <= 1) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [1] (#2)");
+        TAVRIN_DROP_INPUT(vp8FragmentationTruncatedPayloads)
+            << "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [1] (#2)";
         return false;
     }
     const uint8_t extension = data->GetUInt8(1);
     size_t length = 2;
     if ((extension & kI) != 0) {
         if (n <= 2) {
-            TAVRIN_DEBUG_ASSERT(false,
-                                "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [2] (#3)");
+            TAVRIN_DROP_INPUT(vp8FragmentationTruncatedPayloads)
+                << "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [2] (#3)";
             return false;
         }
         length = (data->GetUInt8(2) & kM) != 0 ? 4 : 3;
@@ -88,7 +95,8 @@ bool Vp8PayloadFragmentationStrategy::TryRemovePayloadDescriptor(
     }
     const size_t n = data->GetSize();
     if (n < length) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] is less than payloadDescriptorSize [" << length << "]");
+        TAVRIN_DROP_INPUT(vp8FragmentationTruncatedPayloads)
+            << "Buffer size [" << n << "] is less than payloadDescriptorSize [" << length << "]";
         return false;
     }
     *withoutDescriptor = data->Slice(length);
@@ -145,7 +153,7 @@ bool Vp8PayloadFragmentationStrategy::TryExtractPayloadDescriptorFirstLastFlags(
     bool* endsFrame) const {
     const size_t n = data->GetSize();
     if (n == 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] must not be zero");
+        TAVRIN_DROP_INPUT(vp8FragmentationTruncatedPayloads) << "Buffer size [" << n << "] must not be zero";
         return false;
     }
     *beginsFrame = (data->GetUInt8(0) & kStartOfFrameMask) == kStartOfFrame;
@@ -157,7 +165,7 @@ bool Vp8PayloadFragmentationStrategy::IsFirstFragmentOfKeyFrame(
     const std::shared_ptr<const memory::IBuffer>& data) const {
     const size_t n = data->GetSize();
     if (n == 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] must not be zero");
+        TAVRIN_DROP_INPUT(vp8FragmentationTruncatedPayloads) << "Buffer size [" << n << "] must not be zero";
         return false;
     }
     if ((data->GetUInt8(0) & kStartOfFrameMask) != kStartOfFrame) {
@@ -168,7 +176,8 @@ bool Vp8PayloadFragmentationStrategy::IsFirstFragmentOfKeyFrame(
         return false;
     }
     if (n <= length) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] must be greater than [" << length << "]");
+        TAVRIN_DROP_INPUT(vp8FragmentationTruncatedPayloads)
+            << "Buffer size [" << n << "] must be greater than [" << length << "]";
         return false;
     }
     // The P bit of the VP8 payload header is the inverse key-frame flag.

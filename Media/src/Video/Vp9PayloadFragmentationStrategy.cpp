@@ -7,11 +7,17 @@
 
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 namespace tavrin {
 namespace media {
 namespace video {
 namespace {
+
+// Payloads too short for what their descriptor announces (or for any descriptor).
+system::InputDropCounter vp9FragmentationTruncatedPayloads("vp9-truncated-payload");
+// An end-of-frame bit that the RTP marker contradicts: the bit is taken.
+system::InputDropCounter vp9FragmentationMarkerMismatches("vp9-end-bit-not-marker");
 
 constexpr uint8_t kVp9PayloadFragmentationStrategyI = 0x80;
 constexpr uint8_t kP = 0x40;
@@ -60,15 +66,16 @@ bool Vp9PayloadFragmentationStrategy::MeasureDescriptor(const std::shared_ptr<co
                                                         size_t* size) const {
     const size_t n = data->GetSize();
     if (n == 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [0] (#1)");
+        TAVRIN_DROP_INPUT(vp9FragmentationTruncatedPayloads)
+            << "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [0] (#1)";
         return false;
     }
     const uint8_t b0 = data->GetUInt8(0);
     size_t length = 1;
     if ((b0 & kVp9PayloadFragmentationStrategyI) != 0) {
         if (n <= 1) {
-            TAVRIN_DEBUG_ASSERT(false,
-                                "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [1] (#2)");
+            TAVRIN_DROP_INPUT(vp9FragmentationTruncatedPayloads)
+                << "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [1] (#2)";
             return false;
         }
         length = (data->GetUInt8(1) & kVp9PayloadFragmentationStrategyM) != 0 ? 3 : 2;
@@ -79,9 +86,9 @@ bool Vp9PayloadFragmentationStrategy::MeasureDescriptor(const std::shared_ptr<co
             uint8_t referenceIndex = 0;
             do {
                 if (n <= length) {
-                    TAVRIN_DEBUG_ASSERT(false, "Buffer size ["
-                                                   << n << "] is less or equal than payloadDescriptorBytes [" << length
-                                                   << "] (#3)");
+                    TAVRIN_DROP_INPUT(vp9FragmentationTruncatedPayloads)
+                        << "Buffer size [" << n << "] is less or equal than payloadDescriptorBytes [" << length
+                        << "] (#3)";
                     return false;
                 }
                 referenceIndex = data->GetUInt8(length);
@@ -102,7 +109,8 @@ size_t Vp9PayloadFragmentationStrategy::GetScalabilityStructureSize(const std::s
                                                                     size_t offset) const {
     const size_t n = data->GetSize();
     if (n <= offset) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] is less or equal than offset [" << offset << "] (#1)");
+        TAVRIN_DROP_INPUT(vp9FragmentationTruncatedPayloads)
+            << "Buffer size [" << n << "] is less or equal than offset [" << offset << "] (#1)";
         return 0;
     }
     const uint8_t header = data->GetUInt8(offset);
@@ -113,16 +121,16 @@ size_t Vp9PayloadFragmentationStrategy::GetScalabilityStructureSize(const std::s
     }
     if ((header & kG) != 0) {
         if (n <= position) {
-            TAVRIN_DEBUG_ASSERT(false,
-                                "Buffer size [" << n << "] is less or equal than offset [" << position << "] (#2)");
+            TAVRIN_DROP_INPUT(vp9FragmentationTruncatedPayloads)
+                << "Buffer size [" << n << "] is less or equal than offset [" << position << "] (#2)";
             return 0;
         }
         const uint8_t pictureCount = data->GetUInt8(position);
         ++position;
         for (unsigned picture = 0; picture < pictureCount; ++picture) {
             if (n <= position) {
-                TAVRIN_DEBUG_ASSERT(false,
-                                    "Buffer size [" << n << "] is less or equal than offset [" << position << "] (#2)");
+                TAVRIN_DROP_INPUT(vp9FragmentationTruncatedPayloads)
+                    << "Buffer size [" << n << "] is less or equal than offset [" << position << "] (#2)";
                 return 0;
             }
             const uint8_t description = data->GetUInt8(position);
@@ -141,7 +149,8 @@ bool Vp9PayloadFragmentationStrategy::TryRemovePayloadDescriptor(
     }
     const size_t n = data->GetSize();
     if (n < length) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] is less than payloadDescriptorSize [" << length << "]");
+        TAVRIN_DROP_INPUT(vp9FragmentationTruncatedPayloads)
+            << "Buffer size [" << n << "] is less than payloadDescriptorSize [" << length << "]";
         return false;
     }
     *withoutDescriptor = data->Slice(length);
@@ -157,7 +166,8 @@ bool Vp9PayloadFragmentationStrategy::TryParseAndRemovePayloadDescriptor(
     }
     const size_t n = data->GetSize();
     if (n < length) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] is less than payloadDescriptorSize [" << length << "]");
+        TAVRIN_DROP_INPUT(vp9FragmentationTruncatedPayloads)
+            << "Buffer size [" << n << "] is less than payloadDescriptorSize [" << length << "]";
         return false;
     }
     *descriptor = std::make_shared<Vp9PayloadDescriptor>();
@@ -170,14 +180,16 @@ bool Vp9PayloadFragmentationStrategy::TryExtractPayloadDescriptorFirstLastFlags(
     bool* endsFrame) const {
     const size_t n = data->GetSize();
     if (n == 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] must not be zero");
+        TAVRIN_DROP_INPUT(vp9FragmentationTruncatedPayloads) << "Buffer size [" << n << "] must not be zero";
         return false;
     }
     const uint8_t b0 = data->GetUInt8(0);
     *beginsFrame = (b0 & kB) != 0;
     *endsFrame = (b0 & kE) != 0;
-    TAVRIN_DEBUG_ASSERT(*endsFrame == (marker == pipeline::MediaMarker::kLastPacketInFrame),
-                        "VP9 last RTP fragment marker does not match payload's MediaMarker");
+    if (*endsFrame != (marker == pipeline::MediaMarker::kLastPacketInFrame)) {
+        TAVRIN_DROP_INPUT(vp9FragmentationMarkerMismatches)
+            << "VP9 last RTP fragment marker does not match payload's MediaMarker";
+    }
     return true;
 }
 
@@ -185,7 +197,7 @@ bool Vp9PayloadFragmentationStrategy::IsFirstFragmentOfKeyFrame(
     const std::shared_ptr<const memory::IBuffer>& data) const {
     const size_t n = data->GetSize();
     if (n == 0) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] must not be zero");
+        TAVRIN_DROP_INPUT(vp9FragmentationTruncatedPayloads) << "Buffer size [" << n << "] must not be zero";
         return false;
     }
     if ((data->GetUInt8(0) & kB) == 0) {
@@ -196,7 +208,8 @@ bool Vp9PayloadFragmentationStrategy::IsFirstFragmentOfKeyFrame(
         return false;
     }
     if (n <= length) {
-        TAVRIN_DEBUG_ASSERT(false, "Buffer size [" << n << "] must be greater than [" << length << "]");
+        TAVRIN_DROP_INPUT(vp9FragmentationTruncatedPayloads)
+            << "Buffer size [" << n << "] must be greater than [" << length << "]";
         return false;
     }
     const auto frame = memory::BufferUtilities::GetDirectPointerOrAllocateCopy(data, length, n - length);

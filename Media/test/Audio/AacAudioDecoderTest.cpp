@@ -6,6 +6,7 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
+#include "MediaTest/CountedDrops.h"
 
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BufferFactory.h"
@@ -226,6 +227,43 @@ TEST_F(AacAudioDecoderTest, EmptyPayloadsGiveNothingAndOtherProtocolsAreDropped)
     decoder->Print(&printed);
     EXPECT_EQ(printed.str(), "AacAudioDecoder[sequenceNumber=1]")
         << "the first payload starts a sequence, the second follows it, video does not count";
+}
+
+// LATM that holds no frame, or a frame with bytes of none after it: the decoder searches for the next
+// synchronisation word (lacking bits is no failure), counts only under its own reasons, asserts
+// nothing, and a sound frame after it decodes.
+TEST_F(AacAudioDecoderTest, FaultyLatmIsCountedAndTheNextFrameDecodes) {
+    const Bytes& good = (*frames_)[4];
+    Bytes garbage(300);
+    for (size_t index = 0; index < garbage.size(); ++index) {
+        garbage[index] = static_cast<uint8_t>(index * 37 + 11);
+    }
+    Bytes oversized = good;
+    oversized.insert(oversized.end(), 9000, 0xff);
+    const struct Case {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"garbage", garbage},
+        {"oversized: a frame followed by bytes of no frame", oversized},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decoder = Decoder();
+        const tavrin::test::CountedDrops drops;
+        Apply(*decoder, Aac(c.bytes, 1));
+        // A frame that the decoder holds on to may come out with the next payload; a good frame after
+        // two of them always does.
+        Apply(*decoder, Aac(good, 2));
+        const auto out = Apply(*decoder, Aac(good, 3));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back()->GetMediaData()->GetSize(), 4096u);
+        uint64_t counted = 0;
+        for (const char* reason : {"aac-fill-failed", "aac-undecodable-frame", "aac-unexpected-frame-size"}) {
+            counted += drops.Of(reason);
+        }
+        EXPECT_EQ(counted, drops.Count()) << "under the decoder's reasons only";
+    }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "OpusTestStreams.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "MediaTest/CountedDrops.h"
 #include "PipelineTest/TestPayloads.h"
 
 #include "Common/System/TavrinException.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <cstdlib>
 #include <set>
@@ -143,7 +146,7 @@ TEST(OpusAudioDecoderTest, FillsGapsWithSilenceConcealmentAndForwardErrorCorrect
         for (uint64_t rtp : c.arrivals) {
             arrivals.push_back(Restamped(tone[std::min<size_t>(rtp / 960, tone.size() - 1)], rtp));
         }
-        const tavrin::test::ExpectedDebugAssertions reports;
+        const tavrin::test::CountedDrops reports;
         const auto outputs = Filter(*decoder, arrivals);
         EXPECT_EQ(Describe(outputs), c.outputs);
         EXPECT_EQ(reports.Count(), c.reports);
@@ -173,9 +176,11 @@ TEST(OpusAudioDecoderTest, GapsUpToThirtySecondsAreFilled) {
         const OpusParts parts;
         const auto decoder = parts.Decoder();
         const auto tone = OpusTone(parts, AudioChannels::kMono, 3);
+        const tavrin::test::CountedDrops drops;
         const auto outputs = Filter(
             *decoder, {tone[0], Restamped(tone[1], 960 + c.gapSamples), Restamped(tone[2], 960 + c.gapSamples + 960)});
         EXPECT_EQ(outputs.size(), c.outputs + 1);
+        EXPECT_EQ(drops.Of("opus-gap-too-large"), c.outputs == 1 ? 1u : 0u);
         EXPECT_EQ(outputs.back()->GetRtpTimeStamp(), 960 + c.gapSamples + 960);
     }
 }
@@ -292,10 +297,42 @@ TEST(OpusAudioDecoderTest, AnEmptyPacketDecodesToNothing) {
     const auto tone = OpusTone(parts, AudioChannels::kMono, 2);
     const auto empty = AudioPayload(MediaProtocol::kOpus, parts.bufferFactory->CreateBuffer(0, 0), AudioChannels::kMono,
                                     48000, 960, 960, 20000);
-    const tavrin::test::ExpectedDebugAssertions reports;
+    const tavrin::test::CountedDrops reports;
     const auto outputs = Filter(*decoder, {tone[0], empty, tone[1]});
-    EXPECT_EQ(Describe(outputs), "0:960 960:960");
+    EXPECT_EQ(Describe(outputs), "0:960 960:960") << "the next packet decodes";
     EXPECT_EQ(reports.CountContaining("empty packet"), 1u);
+    EXPECT_EQ(reports.Of("opus-empty-packet"), 1u);
+}
+
+// Packets that libopus refuses (RFC 6716 section 3.4): each one is counted and decodes to nothing,
+// nothing asserts, and the next packet decodes in its place on the time line.
+TEST(OpusAudioDecoderTest, UndecodablePacketsAreCountedAndTheNextOneDecodes) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> oversized(1 + 1300, 0x55);
+    oversized[0] = 0x00;
+    const Case cases[] = {
+        {"truncated: two frames of equal size in an odd length", {0x01, 0xaa}},
+        {"garbage: an arbitrary frame count without its count byte", {0x03}},
+        {"oversized: one frame longer than 1275 bytes", oversized},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpusParts parts;
+        const auto decoder = parts.Decoder();
+        const auto tone = OpusTone(parts, AudioChannels::kMono, 2);
+        auto buffer = parts.bufferFactory->CreateBuffer(c.bytes.size(), c.bytes.size());
+        std::memcpy(buffer->GetDirectPointer()->GetPointer(), c.bytes.data(), c.bytes.size());
+        const auto bad = AudioPayload(MediaProtocol::kOpus, buffer, AudioChannels::kMono, 48000, 960, 960, 20000);
+        const tavrin::test::CountedDrops drops;
+        const auto outputs = Filter(*decoder, {tone[0], bad, tone[1]});
+        EXPECT_EQ(Describe(outputs), "0:960 960:960");
+        EXPECT_EQ(drops.Of("opus-undecodable-packet"), 1u);
+        EXPECT_EQ(drops.Count(), 1u);
+        EXPECT_EQ(drops.CountContaining("Opus Audio Decode Error. Error correction mode ["), 1u);
+    }
 }
 
 TEST(OpusAudioDecoderTest, TheOverrideRateDecodesOnTheSameRtpClock) {

@@ -3,6 +3,7 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
+#include "MediaTest/CountedDrops.h"
 #include "PipelineTest/TestPayloads.h"
 
 #include "Media/Audio/LinearToUlawPcmConversionFilter.h"
@@ -111,6 +112,36 @@ TEST(UlawConversionTest, PassesOtherMediaAndDropsOtherAudio) {
     }
     EXPECT_EQ(reports.CountContaining("U-law encoding requires signed 16-bit fixed point PCM input"), 1u);
     EXPECT_EQ(reports.CountContaining("U-law decoding requires 8-bit PCMU input"), 1u);
+}
+
+// Every byte is a u-law code, so received PCMU of any length or content decodes: one sample per
+// byte, nothing counted and nothing asserted, and the next payload decodes as ever.
+TEST(UlawConversionTest, AnyReceivedBytesDecodeOneSamplePerByte) {
+    const OpusParts parts;
+    UlawToLinearPcmConversionFilter decoder(parts.bufferFactory);
+    std::string garbage(256, '\0');
+    for (size_t index = 0; index < garbage.size(); ++index) {
+        garbage[index] = static_cast<char>(index * 101);
+    }
+    const struct Case {
+        const char* name;
+        std::string codes;
+    } cases[] = {
+        {"truncated: no byte", ""},
+        {"one odd byte", "\x7e"},
+        {"garbage: every code", garbage},
+        {"oversized: 64 KiB in one packet", std::string(65536, '\x80')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tavrin::test::CountedDrops drops;
+        const auto outputs = Filter(decoder, {Ulaw(parts, c.codes), Ulaw(parts, std::string(160, '\xff'))});
+        ASSERT_EQ(outputs.size(), 2u);
+        EXPECT_EQ(outputs[0]->GetPayloadInfo().GetAudioInfo().samples, c.codes.size());
+        EXPECT_EQ(outputs[0]->GetMediaData()->GetSize(), 2 * c.codes.size());
+        EXPECT_EQ(Samples(*outputs[1]), std::vector<int16_t>(160, 0)) << "the next payload";
+        EXPECT_EQ(drops.Count(), 0u);
+    }
 }
 
 // ffmpeg's pcm_mulaw against ours, both ways, on a 440 Hz tone rising over the whole amplitude range.

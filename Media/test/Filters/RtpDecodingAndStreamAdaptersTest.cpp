@@ -1,6 +1,7 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "MediaTest/InputDropsSince.h"
 #include "PipelineTest/TestPayloads.h"
 #include "WebrtcTest/StreamTestServices.h"
 
@@ -213,6 +214,7 @@ TEST_F(RtpDecodingTest, NoPayloadWarningsAreWrittenOnceInTwoSecondsAndCountTheDr
     tavrin::test::SettableTimeProvider clock(int64_t{1} << 50);  // far beyond any earlier warning of the process
     const auto* previous = logging::Logger::timeProvider_.exchange(&clock);
     const tavrin::test::CapturingLogSink sink;
+    const tavrin::test::InputDropsSince drops;
     const auto decoder = Decoder();
     Apply(*decoder, Rtp(RtpPacket({})));  // settles what earlier tests left in the throttle
     clock.Advance(std::chrono::seconds(2));
@@ -223,6 +225,7 @@ TEST_F(RtpDecodingTest, NoPayloadWarningsAreWrittenOnceInTwoSecondsAndCountTheDr
     clock.Advance(std::chrono::milliseconds(1000));
     Apply(*decoder, Rtp({0xC0, 0x01}, 111, 2, 0));
     logging::Logger::timeProvider_.store(previous);
+    EXPECT_EQ(drops.Of("rtp-decoder-without-payload"), 12u) << "every one counted, written or not";
 
     std::vector<std::string> warnings;
     for (const auto& line : sink.Lines()) {

@@ -11,6 +11,7 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "MediaTest/InputDropsSince.h"
 
 #include "Common/Generic/TrivialFactory.h"
 #include "Common/Logging/Logger.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,22 +184,27 @@ TEST_F(FragmentMarkerGeneratorFilterTest, PacketsItCannotMarkPassUnchangedOrAreD
         boost::optional<protocol::rtp::fec::FecOptions> fec;
         bool passes;
         std::string warning;
+        // The reason a packet from the network is counted under; an assertion when null and warned.
+        const char* reason;
     } cases[] = {
-        {"control payload", controlPayload, boost::none, true, ""},
-        {"FEC inside RED, with FEC options", RtpPacket(kRedType, redOfUlpFec), fec, true, ""},
+        {"control payload", controlPayload, boost::none, true, "", nullptr},
+        {"FEC inside RED, with FEC options", RtpPacket(kRedType, redOfUlpFec), fec, true, "", nullptr},
         {"the same without FEC options", RtpPacket(kRedType, redOfUlpFec), boost::none, true,
-         "Unsupported rtpPayloadType [116], for payload ["},
-        {"unknown payload type", RtpPacket(100, {0x10, 0x50}), fec, true, "Unsupported rtpPayloadType [100]"},
+         "Unsupported rtpPayloadType [116], for payload [", "rtp-unsupported-payload-type"},
+        {"unknown payload type", RtpPacket(100, {0x10, 0x50}), fec, true, "Unsupported rtpPayloadType [100]",
+         "rtp-unsupported-payload-type"},
         {"audio payload type", RtpPacket(kOpusType, {0xfc, 0xff}), boost::none, true,
-         "Unsupported rtpPayloadType [111]"},
-        {"no data", dataless, boost::none, false, "] must have a buffer"},
-        {"header only", RtpPacket(kVp8Type, {}), boost::none, false, "] must have a payload: "},
+         "Unsupported rtpPayloadType [111]", "rtp-unsupported-payload-type"},
+        {"no data", dataless, boost::none, false, "] must have a buffer", nullptr},
+        {"header only", RtpPacket(kVp8Type, {}), boost::none, false, "] must have a payload: ", "rtp-without-payload"},
         {"header and extension only", RtpPacket(kH264Type, {}, false, 8), boost::none, false,
-         "] must have a payload: 90 66 12 34"},
+         "] must have a payload: 90 66 12 34", "rtp-without-payload"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         tavrin::test::ExpectedDebugAssertions expected;
+        const tavrin::test::InputDropsSince drops;
+        tavrin::test::CapturingLogSink log;
         const auto filter = Filter(c.fec);
         const auto passed = Apply(*filter, c.payload);
         if (c.passes) {
@@ -206,8 +213,17 @@ TEST_F(FragmentMarkerGeneratorFilterTest, PacketsItCannotMarkPassUnchangedOrAreD
         } else {
             EXPECT_TRUE(passed.empty());
         }
-        if (c.warning.empty()) {
+        if (c.reason != nullptr) {
+            EXPECT_EQ(expected.Count(), 0u) << "remote input asserts nothing";
+            EXPECT_EQ(drops.Moved(), (std::map<std::string, uint64_t>{{c.reason, 1}}));
+            size_t lines = 0;
+            for (const auto& line : log.Lines()) {
+                lines += line.message.find(c.warning) != std::string::npos ? 1 : 0;
+            }
+            EXPECT_EQ(lines, 1u);
+        } else if (c.warning.empty()) {
             EXPECT_EQ(expected.Count(), 0u);
+            EXPECT_TRUE(drops.Moved().empty());
         } else {
             EXPECT_EQ(expected.CountContaining(c.warning), 1u);
         }
@@ -222,6 +238,7 @@ TEST_F(FragmentMarkerGeneratorFilterTest, PacketsItCannotMarkPassUnchangedOrAreD
 
 TEST_F(FragmentMarkerGeneratorFilterTest, UnreadablePacketsPassWithAThrottledWarning) {
     tavrin::test::CapturingLogSink log;
+    const tavrin::test::InputDropsSince drops;
     const auto filter = Filter();
     // NAL unit type 30 is none of the packetization modes.
     const auto unreadable = RtpPacket(kH264Type, {0x1e, 0x00});
@@ -238,6 +255,8 @@ TEST_F(FragmentMarkerGeneratorFilterTest, UnreadablePacketsPassWithAThrottledWar
             EXPECT_NE(line.message.find("with media protocol [H264]"), std::string::npos) << line.message;
         }
     }
+    EXPECT_EQ(drops.Moved(), (std::map<std::string, uint64_t>{{"rtp-unreadable-fragment-flags", 3}}))
+        << "each one counted, whether its line is written or not";
     // The throttle is the process's: a repeated run may find it closed.
     static bool ranBefore = false;
     if (!ranBefore) {

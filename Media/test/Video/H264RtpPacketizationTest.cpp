@@ -7,6 +7,7 @@
 
 #include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "MediaTest/InputDropsSince.h"
 
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/BitReader.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -403,6 +405,7 @@ TEST_F(H264RtpPacketizationTest, LossReorderAndDuplicatesCostOneKeyFrameRequestP
     const std::vector<size_t> aCuts{1, 9, 17, 25, 33, 41};
     const std::vector<size_t> bCuts{1, 9, 17, 25};
     for (const auto& c : cases) {
+        const tavrin::test::InputDropsSince drops;
         const auto filter = std::make_shared<H264PayloadDefragmentizer>(
             payloadFactory_, bufferFactory_,
             std::make_shared<pipeline::ControlPacketFactory>(bufferFactory_, payloadFactory_,
@@ -440,6 +443,12 @@ TEST_F(H264RtpPacketizationTest, LossReorderAndDuplicatesCostOneKeyFrameRequestP
         EXPECT_EQ(joined, c.joined) << c.name;
         EXPECT_EQ(KeyFrameRequests(out), c.requests) << c.name;
         EXPECT_EQ(numbers, c.outputNumbers) << c.name;
+        // Each broken unit is one refusal of remote input, counted with its key frame request.
+        std::map<std::string, uint64_t> expectedDrops;
+        if (c.requests != 0) {
+            expectedDrops["h264-fu-missing-fragment"] = c.requests;
+        }
+        EXPECT_EQ(drops.Moved(), expectedDrops) << c.name;
     }
 }
 
@@ -447,23 +456,26 @@ TEST_F(H264RtpPacketizationTest, NetworkInputThatHoldsNoNalUnitIsDroppedWithoutT
     struct Case {
         Bytes bytes;
         const char* line;
+        const char* reason;
     };
     const Case cases[] = {
-        {{}, nullptr},
-        {{0x7C}, nullptr},
-        {{0xE5, 0x01}, "Errors during sequence NAL unit header parsing for SSRC [42]"},
-        {{0x19, 0x00, 0x02}, "Unexpected NAL Unit type [STAP B]"},
-        {{0x1D, 0x85}, "Unexpected NAL Unit type [FU B]"},
-        {{0x00, 0x01}, "Unexpected NAL Unit type [Unspecified (0)]"},
+        {{}, "Dropping H.264 payload of [0] byte(s)", "h264-rtp-short-payload"},
+        {{0x7C}, "Dropping H.264 payload of [1] byte(s)", "h264-rtp-short-payload"},
+        {{0xE5, 0x01},
+         "Errors during sequence NAL unit header parsing for SSRC [42]",
+         "h264-rtp-unreadable-nal-header"},
+        {{0x19, 0x00, 0x02}, "Unexpected NAL Unit type [STAP B]", "h264-rtp-unexpected-nal-type"},
+        {{0x1D, 0x85}, "Unexpected NAL Unit type [FU B]", "h264-rtp-unexpected-nal-type"},
+        {{0x00, 0x01}, "Unexpected NAL Unit type [Unspecified (0)]", "h264-rtp-unexpected-nal-type"},
     };
     for (const auto& c : cases) {
+        const tavrin::test::InputDropsSince drops;
         const tavrin::test::CapturedWarnings warnings;
         std::vector<std::shared_ptr<Payload>> out;
         EXPECT_NO_THROW(out = Defragment({Make(c.bytes)})) << testing::PrintToString(c.bytes);
         EXPECT_TRUE(out.empty()) << testing::PrintToString(c.bytes);
-        if (c.line != nullptr) {
-            EXPECT_TRUE(warnings.Contains(c.line)) << c.line;
-        }
+        EXPECT_TRUE(warnings.Contains(c.line)) << c.line;
+        EXPECT_EQ(drops.Moved(), (std::map<std::string, uint64_t>{{c.reason, 1}})) << c.line;
     }
     // The filter goes on after them.
     const auto out = Defragment({Make(NalUnit(0x41, 8), 3)});

@@ -9,6 +9,7 @@
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
+#include "MediaTest/InputDropsSince.h"
 
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Logging/Logger.h"
@@ -19,6 +20,8 @@
 #include "Pipeline/PayloadBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -148,7 +151,10 @@ TEST_F(SeiExtractionFilterTest, WritesEachSeiMessageAndPassesEveryPayloadOn) {
         bool passes;
         std::vector<std::string> idLines;
         std::vector<std::string> payloadsHex;
+        // Refusals counted, by reason.
+        std::map<std::string, uint64_t> drops = {};
     };
+    const std::map<std::string, uint64_t> truncated{{"h264-sei-truncated", 1}};
     const std::vector<Case> cases = {
         {"two messages, then the trailing bits",
          NalUnitPayload(FromHex("06"
@@ -159,14 +165,16 @@ TEST_F(SeiExtractionFilterTest, WritesEachSeiMessageAndPassesEveryPayloadOn) {
          {"H264_SEI 5", "H264_SEI 260"},
          {"aabb", "ccdd"}},
         {"only the trailing bits", NalUnitPayload(FromHex("0680")), true, {}, {}},
-        {"a type without a size field", NalUnitPayload(FromHex("0605")), true, {}, {}},
-        {"a size field that runs out", NalUnitPayload(FromHex("0605ffff")), true, {}, {}},
+        {"a type without a size field", NalUnitPayload(FromHex("0605")), true, {}, {}, truncated},
+        {"a size field that runs out", NalUnitPayload(FromHex("0605ffff")), true, {}, {}, truncated},
         {"a message, then one cut short",
          NalUnitPayload(FromHex("060501aa"
                                 "0105")),
          true,
          {"H264_SEI 5"},
-         {"aa"}},
+         {"aa"},
+         truncated},
+        {"oversized: a size past the unit", NalUnitPayload(FromHex("0605ff20aabb80")), true, {}, {}, truncated},
         {"emulation prevention bytes are not counted",
          NalUnitPayload(FromHex("06"
                                 "0504"
@@ -192,7 +200,7 @@ TEST_F(SeiExtractionFilterTest, WritesEachSeiMessageAndPassesEveryPayloadOn) {
          true,
          {},
          {}},
-        {"an empty H.264 payload is dropped", NalUnitPayload(""), false, {}, {}},
+        {"an empty H.264 payload is dropped", NalUnitPayload(""), false, {}, {}, {{"h264-sei-filter-empty-unit", 1}}},
         {"a message after the rows that write none",
          NalUnitPayload(FromHex("060501bb80")),
          true,
@@ -203,8 +211,10 @@ TEST_F(SeiExtractionFilterTest, WritesEachSeiMessageAndPassesEveryPayloadOn) {
     // One writer thread keeps the order: the records, read once all have come, line up with the rows.
     std::vector<std::pair<std::string, std::string>> expected;
     for (const auto& c : cases) {
+        const tavrin::test::InputDropsSince drops;
         const auto passed = Apply(*filter, {c.payload});
         ASSERT_EQ(passed.size(), c.passes ? 1u : 0u) << c.name;
+        EXPECT_EQ(drops.Moved(), c.drops) << c.name;
         if (c.passes) {
             EXPECT_EQ(passed[0], c.payload) << c.name << ": unchanged";
         }

@@ -6,8 +6,8 @@
 #include "Video/Vp9PayloadFragmentationStrategy.h"
 #include "VpxPayloadBytes.h"
 
-#include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "MediaTest/CountedDrops.h"
 #include "PipelineTest/TestPayloads.h"
 
 #include "Common/Logging/Logger.h"
@@ -256,7 +256,7 @@ TEST_F(VideoPayloadFragmentationTest, DefragmentizerRebuildsFramesAndAsksForAKey
         std::vector<size_t> framesOut;
         std::vector<uint64_t> sequenceNumbersOut;
         size_t keyFrameRequests;
-        size_t assertions;
+        size_t drops;  // refusals counted, by the strategy and by the defragmentizer
     };
     const std::vector<Row> rows = {
         {"intact", Change::kNone, 0, {0, 1, 2, 3}, {0, 1, 2, 3}, 0, 0},
@@ -301,7 +301,7 @@ TEST_F(VideoPayloadFragmentationTest, DefragmentizerRebuildsFramesAndAsksForAKey
                 break;
             }
         }
-        tavrin::test::ExpectedDebugAssertions expected;
+        const tavrin::test::CountedDrops expected;
         auto defragmentizer = MakeDefragmentizer(vp8_);
         pipeline::test::Collector collector;
         for (const auto& payload : sent) {
@@ -330,7 +330,7 @@ TEST_F(VideoPayloadFragmentationTest, DefragmentizerRebuildsFramesAndAsksForAKey
         EXPECT_EQ(framesOut, row.framesOut);
         EXPECT_EQ(sequenceNumbersOut, row.sequenceNumbersOut);
         EXPECT_EQ(keyFrameRequests, row.keyFrameRequests);
-        EXPECT_EQ(expected.Count(), row.assertions);
+        EXPECT_EQ(expected.Count(), row.drops);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "CommonTest/CapturedWarnings.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "MediaTest/CountedDrops.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST(Vp8PayloadFragmentationStrategyTest, ReceivedDescriptorsAreMeasuredStripped
     tavrin::test::UnthrottledWarnings unthrottled;
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.data));
-        tavrin::test::ExpectedDebugAssertions expected;
+        tavrin::test::CountedDrops expected;
         const auto data = BufferOf(row.data);
         size_t size = 99;
         EXPECT_EQ(strategy.TryGetPayloadDescriptorSize(data, &size), row.size.has_value());
@@ -221,7 +222,7 @@ TEST(Vp8PayloadFragmentationStrategyTest, ReceivedDescriptorsAreMeasuredStripped
 TEST(Vp8PayloadFragmentationStrategyTest, WarningsNameWhatWasMissing) {
     const Vp8PayloadFragmentationStrategy strategy;
     tavrin::test::UnthrottledWarnings unthrottled;
-    tavrin::test::ExpectedDebugAssertions expected;
+    tavrin::test::CountedDrops expected;
     size_t size = 0;
     std::shared_ptr<const memory::IBuffer> data;
     std::shared_ptr<IVpxPayloadDescriptor> parsed;
@@ -262,7 +263,7 @@ TEST(Vp8PayloadFragmentationStrategyTest, FlagsComeFromSPartitionAndMarkerKeyFra
     tavrin::test::UnthrottledWarnings unthrottled;
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.data));
-        tavrin::test::ExpectedDebugAssertions expected;
+        tavrin::test::CountedDrops expected;
         bool begins = false;
         bool ends = false;
         EXPECT_EQ(strategy.TryExtractPayloadDescriptorFirstLastFlags(BufferOf(row.data), row.marker, &begins, &ends),
@@ -320,7 +321,7 @@ TEST(Vp9PayloadFragmentationStrategyTest, ReceivedDescriptorsAreMeasuredInFull) 
     tavrin::test::UnthrottledWarnings unthrottled;
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.data));
-        tavrin::test::ExpectedDebugAssertions expected;
+        tavrin::test::CountedDrops expected;
         const auto data = BufferOf(row.data);
         size_t size = 99;
         EXPECT_EQ(strategy.TryGetPayloadDescriptorSize(data, &size), row.size.has_value());
@@ -342,7 +343,7 @@ TEST(Vp9PayloadFragmentationStrategyTest, ReceivedDescriptorsAreMeasuredInFull) 
 TEST(Vp9PayloadFragmentationStrategyTest, FlagsComeFromBAndEAndADisagreeingMarkerIsReported) {
     const Vp9PayloadFragmentationStrategy strategy;
     tavrin::test::UnthrottledWarnings unthrottled;
-    tavrin::test::ExpectedDebugAssertions expected;
+    tavrin::test::CountedDrops expected;
     bool begins = false;
     bool ends = false;
     EXPECT_TRUE(strategy.TryExtractPayloadDescriptorFirstLastFlags(BufferOf({0x0C, 0xAA}),
@@ -375,7 +376,7 @@ TEST(Vp9PayloadFragmentationStrategyTest, ParsingHandsOutAnEmptyDescriptor) {
 TEST(Vp9PayloadFragmentationStrategyTest, KeyFrameTestNeedsBAndAFrameHeaderAfterTheDescriptor) {
     const Vp9PayloadFragmentationStrategy strategy;
     tavrin::test::UnthrottledWarnings unthrottled;
-    tavrin::test::ExpectedDebugAssertions expected;
+    tavrin::test::CountedDrops expected;
     EXPECT_FALSE(strategy.IsFirstFragmentOfKeyFrame(BufferOf({})));
     EXPECT_EQ(expected.CountContaining("Buffer size [0] must not be zero"), 1u);
     EXPECT_FALSE(strategy.IsFirstFragmentOfKeyFrame(BufferOf({0x88, 0x05})));

@@ -189,13 +189,18 @@ bool RtcpMessageHandler::TryCreatePipeline(const memory::Buffer2View<const uint8
         handlers.push_back(sourceFactory_->CreateStreamSubscriptionFeedingRtcpSource(
             subscriptionRetriever_, std::move(calculators), subscriptionStatistics_, logger_));
     }
+    // The statistics are made once the datagram authenticated: each one made for a datagram that
+    // did not would stay in the factory's shared retriever, and register its series again at the
+    // next authentic packet.
     std::unique_ptr<disposable::IDisposable> statisticsRegistration;
-    const auto statistics =
-        statisticsHandlerFactory_->CreateIncomingStatisticsUpdatingRtcpSource(keyLookup_, &statisticsRegistration);
+    const auto makeStatistics = [this, &statisticsRegistration] {
+        return statisticsHandlerFactory_->CreateIncomingStatisticsUpdatingRtcpSource(keyLookup_,
+                                                                                     &statisticsRegistration);
+    };
     std::shared_ptr<RtcpSourceFactory::Pipeline> pipeline;
     std::unique_ptr<disposable::IDisposable> registration;
-    if (!sourceFactory_->TryCreateRtcpSourcePipeline(datagram, retriever, statistics, logger_, std::move(handlers),
-                                                     &pipeline, &registration)) {
+    if (!sourceFactory_->TryCreateRtcpSourcePipelineWithStatisticsMaker(
+            datagram, retriever, makeStatistics, logger_, std::move(handlers), &pipeline, &registration)) {
         TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLineInterval)
             << "Unable to create an RTCP pipeline for address pair [" << addressPair << "]";
         return false;

@@ -72,6 +72,17 @@ bool RtcpSourceFactory::TryCreateRtcpSourcePipeline(
     const std::shared_ptr<IRtcpDecryptedCompoundMessageHandler>& statisticsHandler,
     const std::shared_ptr<logging::Logger>& logger, Handlers&& handlers, std::shared_ptr<Pipeline>* pipeline,
     std::unique_ptr<disposable::IDisposable>* registration) const {
+    return TryCreateRtcpSourcePipelineWithStatisticsMaker(
+        initialPayload, retriever, [&statisticsHandler] { return statisticsHandler; }, logger, std::move(handlers),
+        pipeline, registration);
+}
+
+bool RtcpSourceFactory::TryCreateRtcpSourcePipelineWithStatisticsMaker(
+    const std::optional<memory::Buffer2View<const uint8_t*>>& initialPayload,
+    const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& retriever,
+    const StatisticsHandlerMaker& makeStatisticsHandler, const std::shared_ptr<logging::Logger>& logger,
+    Handlers&& handlers, std::shared_ptr<Pipeline>* pipeline,
+    std::unique_ptr<disposable::IDisposable>* registration) const {
     const auto derivedLogger = DeriveLogger(logger);
     std::vector<std::shared_ptr<RtcpPayloadFilter>> protection;
     if (retriever->IsEnabled()) {
@@ -114,7 +125,7 @@ bool RtcpSourceFactory::TryCreateRtcpSourcePipeline(
         };
     }
     Handlers decodingHandlers;
-    if (statisticsHandler != nullptr) {
+    if (const auto statisticsHandler = makeStatisticsHandler ? makeStatisticsHandler() : nullptr) {
         decodingHandlers.push_back(statisticsHandler);
     }
     decodingHandlers.push_back(CreatePliThrottlingMessageHandler(std::move(handlers)));

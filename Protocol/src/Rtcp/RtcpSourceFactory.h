@@ -24,6 +24,7 @@
 #include "Rtp/RtpPayloadCryptographerFactory.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,6 +72,16 @@ public:
                                      const std::shared_ptr<logging::Logger>& logger, Handlers&& handlers,
                                      std::shared_ptr<Pipeline>* pipeline,
                                      std::unique_ptr<disposable::IDisposable>* registration) const;
+    // The same with the statistics handler made only once the initial datagram authenticated (or
+    // there is none to check): a datagram refused leaves no statistics behind. The maker may
+    // return null.
+    using StatisticsHandlerMaker = std::function<std::shared_ptr<IRtcpDecryptedCompoundMessageHandler>()>;
+    bool TryCreateRtcpSourcePipelineWithStatisticsMaker(
+        const std::optional<memory::Buffer2View<const uint8_t*>>& initialPayload,
+        const std::shared_ptr<protocol::crypto::IDtlsContextRetriever>& retriever,
+        const StatisticsHandlerMaker& makeStatisticsHandler, const std::shared_ptr<logging::Logger>& logger,
+        Handlers&& handlers, std::shared_ptr<Pipeline>* pipeline,
+        std::unique_ptr<disposable::IDisposable>* registration) const;
 
     // The receive side's picture-loss throttle (one PLI per 150 ms); a held-back message reaches
     // the followers without its PLIs.

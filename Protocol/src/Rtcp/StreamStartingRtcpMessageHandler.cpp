@@ -142,12 +142,14 @@ bool StreamStartingRtcpMessageHandler::FinishAddingIStreams() {
     retriever_ = retriever;
     // The statistics come with the pipeline, so a failed attempt leaves none to be counted twice.
     std::unique_ptr<disposable::IDisposable> statisticsRegistration;
-    const auto statistics = statisticsHandlerFactory_->CreateStatisticsUpdatingRtcpSource(
-        rtp::StatisticsType::Incoming, std::nullopt, &statisticsRegistration);
+    const auto makeStatistics = [this, &statisticsRegistration] {
+        return statisticsHandlerFactory_->CreateStatisticsUpdatingRtcpSource(rtp::StatisticsType::Incoming,
+                                                                             std::nullopt, &statisticsRegistration);
+    };
     std::shared_ptr<RtcpSourceFactory::Pipeline> pipeline;
     std::unique_ptr<disposable::IDisposable> registration;
-    if (!sourceFactory_->TryCreateRtcpSourcePipeline(std::nullopt, retriever, statistics, logger_, std::move(handlers),
-                                                     &pipeline, &registration)) {
+    if (!sourceFactory_->TryCreateRtcpSourcePipelineWithStatisticsMaker(
+            std::nullopt, retriever, makeStatistics, logger_, std::move(handlers), &pipeline, &registration)) {
         TAVRIN_DEBUG_ASSERT(false, "Unable to create payload pipeline");
         return false;
     }

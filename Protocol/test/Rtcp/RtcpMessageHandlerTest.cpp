@@ -4,6 +4,7 @@
 // nothing behind, and a stream's SSRCs end with its registration.
 #include "Common/Network/Endpoint.h"
 #include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/System/InputDropCounter.h"
 #include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "Common/Time/NtpTimeStampConverterFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
@@ -13,14 +14,21 @@
 #include "Protocol/Sdp/SdpAccessHelper.h"
 #include "ProtocolTest/FakeDtlsContextManager.h"
 #include "ProtocolTest/FakeDtlsContextRetriever.h"
+#include "ProtocolTest/LibsrtpSession.h"
 #include "ProtocolTest/SdpTestLines.h"
 #include "ProtocolTest/SdpTestObjects.h"
+#include "ProtocolTest/SrtpTestKeys.h"
 #include "Rtcp/RtcpMessageHandler.h"
 #include "Rtcp/RtcpMessageHandlerFactory.h"
 #include "RtcpSessionTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 #include <boost/asio/ip/udp.hpp>
+
+#include <chrono>
+#include <iostream>
 
 namespace tavrin {
 namespace protocol {
@@ -63,6 +71,35 @@ public:
     }
     mutable std::vector<std::shared_ptr<const dtls::IDtlsContextManager>> managers;
 };
+// Retrievers of a protected connection: the peer's key is the one candidate.
+class RtcpMessageHandlerKeyedRetrievers final : public IDtlsContextRetrieverFactory {
+public:
+    explicit RtcpMessageHandlerKeyedRetrievers(const std::vector<uint8_t>& keyAndSalt) : keyAndSalt_(keyAndSalt) {}
+    std::shared_ptr<protocol::crypto::IDtlsContextRetriever> CreateDtlsContextRetriever(
+        const std::shared_ptr<const dtls::IDtlsContextManager>&, const std::shared_ptr<sdp::SdpMedia>&) const override {
+        auto retriever = std::make_shared<protocol::test::FakeDtlsContextRetriever>();
+        retriever->candidates[protocol::crypto::CryptoType::Remote] = {
+            {protocol::crypto::kSrtpAes128CmSha1_80, protocol::test::MakeCryptoKey(keyAndSalt_), boost::none}};
+        return retriever;
+    }
+
+private:
+    const std::vector<uint8_t> keyAndSalt_;
+};
+
+// The bytes the process holds on its heap: the sanitizer's allocator counts them where it replaces
+// malloc's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+size_t RtcpMessageHandlerHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
 class FakeRtpNotifier final : public rtp::IFirstValidPacketNotifier {
 public:
     std::unique_ptr<disposable::IDisposable> RegisterFirstValidPacket(const InternalDelegateType& delegate) override {
@@ -327,6 +364,69 @@ TEST_F(RtcpMessageHandlerTest, TheFactorysHandlerWorksOutTheRoundTripTimesOfSent
         EXPECT_EQ(record->cumulativeNumberOfPacketsLost, 5u);
         EXPECT_EQ(record->timeStamp, clock->GetSteadyClockTimePoint());
     }
+}
+
+// A flood of plain RTCP from the peer's address while no datagram has authenticated yet: each one is
+// refused under its reason and leaves nothing behind, so that the first authentic picture-loss
+// request registers its series once, with no debug assertion, and the heap does not grow with the
+// flood.
+TEST_F(RtcpMessageHandlerTest, PlainRtcpBeforeTheFirstAuthenticDatagramLeavesNothingBehind) {
+    const std::vector<uint8_t> keyAndSalt = FromHex("e1f97a0d3e018be0d64fa32c06de4139 0ec675ad498afeebb6960b3aabe6");
+    tavrin::test::ThreadingTestServices services;
+    const auto registry = std::make_shared<statistics::TimeSeriesRegistry>(
+        services.dispatcherFactory->CreateCallingThreadDispatcher(), services.disposableFactory,
+        std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(services.disposableFactory,
+                                                                                  services.dispatcherFactory));
+    const RtcpMessageHandlerFactory factory(
+        std::make_shared<RtcpBufferToPipelinePayloadConverter>(
+            readers.GetEncryptedMessageReader(), readers.GetDecryptedCompoundMessageReader(),
+            std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(), clock),
+            bufferFactory),
+        std::make_shared<RtcpMessageHandlerKeyedRetrievers>(keyAndSalt), sources,
+        std::make_shared<RtcpStatisticsUpdaterFactory>(std::make_shared<statistics::PointFactory>(clock),
+                                                       std::make_shared<RtcpSenderReportStatisticsUpdater::Manager>()),
+        std::make_shared<const disposable::DisposableFactory>());
+    handler = factory.CreateRtcpMessageHandler(
+        std::make_shared<protocol::test::FakeDtlsContextManager>(services.futureFactory),
+        std::make_shared<FakeRtpNotifier>(),
+        std::make_shared<statistics::TimeSeriesBuilderFactory>(clock, registry, ""), logger);
+    Initialize();
+    const auto subscription = std::make_shared<test::FakeSourceSubscription>("S", calls, 7, 2);
+    std::unique_ptr<disposable::IDisposable> registration;
+    ASSERT_TRUE(handler->TryAddIStream({rtp::parsing::RtpSsrc(0x55667788)}, subscription, Media(), &registration));
+
+    constexpr size_t kWarmUp = 200;
+    constexpr size_t kFlood = 5000;
+    const uint64_t refusedBefore = system::InputDropCounter::CountOf("srtcp-auth-failed");
+    for (size_t index = 0; index < kWarmUp; ++index) {
+        Receive(index % 2 == 0 ? kPli : kSenderReport);
+    }
+    const size_t heapBefore = RtcpMessageHandlerHeapBytes();
+    for (size_t index = 0; index < kFlood; ++index) {
+        Receive(index % 2 == 0 ? kPli : kSenderReport);
+    }
+    const size_t heapAfter = RtcpMessageHandlerHeapBytes();
+    EXPECT_EQ(system::InputDropCounter::CountOf("srtcp-auth-failed") - refusedBefore, kWarmUp + kFlood);
+    EXPECT_TRUE(calls->empty()) << "nothing of the flood reached the stream";
+    // Each datagram used to leave a set of statistics updaters of about a kilobyte.
+    EXPECT_LT(heapAfter, heapBefore + 64 * 1024)
+        << "the heap grew by " << (heapAfter - heapBefore) << " bytes over " << kFlood << " plain datagrams";
+    std::cout << "heap over " << kFlood << " plain datagrams: " << heapBefore << " -> " << heapAfter << " bytes"
+              << std::endl;
+
+    protocol::test::LibsrtpSession peer(false, keyAndSalt, protocol::test::LibsrtpSession::Direction::Outbound,
+                                        0x11223344);
+    for (int request = 0; request < 2; ++request) {
+        const std::vector<uint8_t> authentic = peer.ProtectRtcp(FromHex(kPli));
+        const memory::Buffer2 buffer = tavrin::crypto::test::MakeFragmented({authentic});
+        handler->HandleMessage(View(buffer), pair);
+        clock->Advance(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(*calls, (std::vector<std::string>{"S KeyFrameRequest[SenderSsrc=287454020, MediaSsrc=1432778632]",
+                                                "S KeyFrameRequest[SenderSsrc=287454020, MediaSsrc=1432778632]"}));
+    std::shared_ptr<statistics::ITimeSeries> series;
+    EXPECT_TRUE(registry->TryGetTimeSeries(
+        statistics::TimeSeriesLookupKey("Incoming/1432778632", "PictureLossIndication"), &series));
 }
 
 }  // namespace

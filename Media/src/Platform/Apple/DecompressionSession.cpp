@@ -28,14 +28,21 @@ void Destroy(ISVCDecoder* decoder) {
     WelsDestroyDecoder(decoder);
 }
 
-// The decoder of the last session invalidated in good health, kept for the next session of the same
-// parameter sets: a stream rebuilds its session at every key frame, and a new decoder costs a
-// quarter of the decoding time at 720p.
+// The decoder of the last session invalidated, kept for the next session: a stream rebuilds its
+// session at every key frame, and a new decoder costs a quarter of the decoding time at 720p (it
+// zeroes megabytes of bitstream buffers). A session of the same parameter sets takes a healthy one as
+// it is; any other session, or one after a failed picture, sends its parameter sets first.
 class ParkedDecoder {
 public:
-    ~ParkedDecoder() { Park(nullptr, {}, {}); }
+    struct Taken {
+        ISVCDecoder* decoder = nullptr;
+        // It has seen these parameter sets and decoded every picture since.
+        bool setsSent = false;
+    };
 
-    void Park(ISVCDecoder* decoder, const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) {
+    ~ParkedDecoder() { Park(nullptr, {}, {}, false); }
+
+    void Park(ISVCDecoder* decoder, const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps, bool clean) {
         ISVCDecoder* previous = nullptr;
         {
             std::lock_guard<std::mutex> guard(mutex_);
@@ -43,20 +50,20 @@ public:
             decoder_ = decoder;
             sps_ = sps;
             pps_ = pps;
+            clean_ = clean;
         }
         if (previous != nullptr) {
             Destroy(previous);
         }
     }
 
-    ISVCDecoder* TryTake(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) {
+    Taken TryTake(const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps) {
         std::lock_guard<std::mutex> guard(mutex_);
-        if (decoder_ == nullptr || sps != sps_ || pps != pps_) {
-            return nullptr;
-        }
-        ISVCDecoder* decoder = decoder_;
+        Taken taken;
+        taken.decoder = decoder_;
+        taken.setsSent = decoder_ != nullptr && clean_ && sps == sps_ && pps == pps_;
         decoder_ = nullptr;
-        return decoder;
+        return taken;
     }
 
 private:
@@ -64,6 +71,7 @@ private:
     ISVCDecoder* decoder_ = nullptr;
     std::vector<uint8_t> sps_;
     std::vector<uint8_t> pps_;
+    bool clean_ = false;
 };
 
 ParkedDecoder& Parked() {
@@ -82,31 +90,36 @@ OsStatus DecompressionSession::Create(const std::shared_ptr<const VideoFormatDes
     if (out == nullptr || formatDescription == nullptr || pixelFormat != kPixelFormatNv12VideoRange) {
         return kSessionParameterError;
     }
-    std::shared_ptr<DecompressionSession> session(new DecompressionSession(formatDescription));
-    session->decoder_ =
-        Parked().TryTake(formatDescription->GetSequenceParameterSet(), formatDescription->GetPictureParameterSet());
-    if (session->decoder_ != nullptr) {
-        // It has seen these parameter sets already.
-        session->parameterSetsSent_ = true;
-        *out = std::move(session);
-        return kNoError;
+    // The decoder comes with the first sample: a session rebuilt before it decodes anything (parameter
+    // sets repeated, a picture that never completes) costs no decoder.
+    out->reset(new DecompressionSession(formatDescription));
+    return kNoError;
+}
+
+bool DecompressionSession::TryStartDecoder() {
+    const auto parked =
+        Parked().TryTake(formatDescription_->GetSequenceParameterSet(), formatDescription_->GetPictureParameterSet());
+    if (parked.decoder != nullptr) {
+        decoder_ = parked.decoder;
+        parameterSetsSent_ = parked.setsSent;
+        return true;
     }
-    if (WelsCreateDecoder(&session->decoder_) != 0 || session->decoder_ == nullptr) {
-        return kSessionParameterError;
+    if (WelsCreateDecoder(&decoder_) != 0 || decoder_ == nullptr) {
+        decoder_ = nullptr;
+        return false;
     }
     SDecodingParam parameters;
     std::memset(&parameters, 0, sizeof(parameters));
     parameters.eEcActiveIdc = ERROR_CON_DISABLE;
     parameters.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_DEFAULT;
-    if (session->decoder_->Initialize(&parameters) != 0) {
-        WelsDestroyDecoder(session->decoder_);
-        session->decoder_ = nullptr;
-        return kSessionParameterError;
+    if (decoder_->Initialize(&parameters) != 0) {
+        WelsDestroyDecoder(decoder_);
+        decoder_ = nullptr;
+        return false;
     }
     int traceLevel = WELS_LOG_QUIET;
-    session->decoder_->SetOption(DECODER_OPTION_TRACE_LEVEL, &traceLevel);
-    *out = std::move(session);
-    return kNoError;
+    decoder_->SetOption(DECODER_OPTION_TRACE_LEVEL, &traceLevel);
+    return true;
 }
 
 DecompressionSession::DecompressionSession(const std::shared_ptr<const VideoFormatDescription>& formatDescription)
@@ -117,20 +130,21 @@ DecompressionSession::~DecompressionSession() {
 }
 
 void DecompressionSession::Invalidate() {
+    invalidated_ = true;
     if (decoder_ == nullptr) {
         return;
     }
-    if (healthy_ && parameterSetsSent_) {
-        Parked().Park(decoder_, formatDescription_->GetSequenceParameterSet(),
-                      formatDescription_->GetPictureParameterSet());
-    } else {
+    if (holdsPartOfAPicture_) {
         Destroy(decoder_);
+    } else {
+        Parked().Park(decoder_, formatDescription_->GetSequenceParameterSet(),
+                      formatDescription_->GetPictureParameterSet(), healthy_ && parameterSetsSent_);
     }
     decoder_ = nullptr;
 }
 
 OsStatus DecompressionSession::WaitForAsynchronousFrames() {
-    return decoder_ != nullptr ? kNoError : kInvalidSessionError;
+    return invalidated_ ? kInvalidSessionError : kNoError;
 }
 
 bool DecompressionSession::TryToAnnexB(const uint8_t* sample, size_t size) {
@@ -174,17 +188,26 @@ OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, u
     const OsStatus injected = PlatformFaults::decodeCallStatus;
     if (injected != kNoError) {
         if (injected == kInvalidSessionError) {
-            healthy_ = false;
+            holdsPartOfAPicture_ = true;
             Invalidate();
         }
         return injected;
     }
-    if (decoder_ == nullptr) {
+    if (invalidated_) {
         return kInvalidSessionError;
     }
     if (sample == nullptr || size == 0 || !TryToAnnexB(sample, size)) {
         handler(kVideoDecoderBadDataError, 0, nullptr, 0, 0);
         return kNoError;
+    }
+    if (decoder_ == nullptr) {
+        if (!TryStartDecoder()) {
+            return kSessionParameterError;
+        }
+        if (parameterSetsSent_) {
+            // A parked decoder that has them: the sample goes without them.
+            TryToAnnexB(sample, size);
+        }
     }
     parameterSetsSent_ = true;
 
@@ -201,7 +224,7 @@ OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, u
     }
     if (info.iBufferStatus != 1) {
         // The sample held part of a picture: the decoder keeps that part, so it is not parked for reuse.
-        healthy_ = false;
+        holdsPartOfAPicture_ = true;
         return kNoError;
     }
     const auto& system = info.UsrData.sSystemBuffer;

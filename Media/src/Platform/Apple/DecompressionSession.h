@@ -43,16 +43,21 @@ public:
 
 private:
     explicit DecompressionSession(const std::shared_ptr<const VideoFormatDescription>& formatDescription);
+    // Takes the parked decoder or makes one.
+    bool TryStartDecoder();
     bool TryToAnnexB(const uint8_t* sample, size_t size);
     std::shared_ptr<PixelBuffer> NextImage(uint32_t width, uint32_t height);
 
     const std::shared_ptr<const VideoFormatDescription> formatDescription_;
     ISVCDecoder* decoder_ = nullptr;
+    bool invalidated_ = false;
     std::vector<uint8_t> annexB_;
     bool parameterSetsSent_ = false;
-    // No decode error yet: once it has the parameter sets, the decoder may serve the next session
-    // of the same format.
+    // No decode error yet: once it has the parameter sets, the decoder serves the next session of
+    // the same format as it is; after an error, the next session sends its parameter sets again.
     bool healthy_ = true;
+    // Left with part of a picture (or failed by the platform): the decoder serves no other session.
+    bool holdsPartOfAPicture_ = false;
     // The last image handed out, reused once nobody else holds it.
     std::shared_ptr<PixelBuffer> pooledImage_;
 };

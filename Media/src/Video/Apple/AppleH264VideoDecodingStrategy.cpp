@@ -11,6 +11,7 @@
 #include "Common/OS/Event/IApplicationStatusChangeNotifier.h"
 #include "Common/Observable/Subscriber.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264NalUnitType.h"
 #include "Media/Video/YuvFrame.h"
@@ -46,6 +47,13 @@ constexpr int64_t kDecodeFailureIntervalMicroseconds = 5000000;
 // One rate state for the decode-failure warning, shared by every decoder of the process.
 std::atomic<int64_t> lastDecodeFailureLogMicroseconds{std::numeric_limits<int64_t>::min()};
 std::atomic<uint64_t> droppedDecodeFailureLogs{0};
+
+// Received NAL units the decoder cannot use: an unreadable header, parameter sets the platform
+// refuses, a delimiter inside a picture, slices before any session.
+system::InputDropCounter appleH264DecodingUnreadableHeaders("h264-decoder-unreadable-nal-header");
+system::InputDropCounter appleH264DecodingRefusedParameterSets("h264-decoder-refused-parameter-sets");
+system::InputDropCounter appleH264DecodingDelimitersMidPicture("h264-decoder-delimiter-mid-picture");
+system::InputDropCounter appleH264DecodingSlicesWithoutSession("h264-decoder-no-session");
 
 const char* ModeText(int32_t mode) {
     switch (mode) {
@@ -177,7 +185,8 @@ void AppleH264VideoDecodingStrategy::DecodeFrame(const std::shared_ptr<pipeline:
     const uint8_t* nal = direct->GetPointer();
     const auto type = bitStreamParser_->TryGetNalUnitType(nal[0]);
     if (!type) {
-        TAVRIN_LOG(logger_, Warn) << "Errors during sequence NAL unit header parsing";
+        TAVRIN_DROP_INPUT_TO(logger_, appleH264DecodingUnreadableHeaders)
+            << "Errors during sequence NAL unit header parsing";
         return;
     }
     switch (static_cast<uint8_t>(*type)) {
@@ -220,9 +229,8 @@ void AppleH264VideoDecodingStrategy::DecodeFrame(const std::shared_ptr<pipeline:
             break;
         case 9:
             if (!accumulatedSlices_.empty()) {
-                TAVRIN_DEBUG_ASSERT(false,
-                                    "Received Access Unit Delimiter, but we still have accumulated slices in the "
-                                    "current frame");
+                TAVRIN_DROP_INPUT_TO(logger_, appleH264DecodingDelimitersMidPicture)
+                    << "Received Access Unit Delimiter, but we still have accumulated slices in the current frame";
                 accumulatedSlices_.clear();
             }
             break;
@@ -241,7 +249,8 @@ bool AppleH264VideoDecodingStrategy::TrySetup() {
         const auto status = native::VideoFormatDescription::CreateFromH264ParameterSets(
             sets, sizes, 2, kLengthPrefixSize, &formatDescription_);
         if (status != native::kNoError) {
-            TAVRIN_DEBUG_ASSERT(false, "H264Decode: failed to setup video format, status = [" << status << "]");
+            TAVRIN_DROP_INPUT_TO(logger_, appleH264DecodingRefusedParameterSets)
+                << "H264Decode: failed to setup video format, status = [" << status << "]";
             return false;
         }
     }
@@ -268,7 +277,8 @@ void AppleH264VideoDecodingStrategy::DecodeCollatedSlices(const std::shared_ptr<
                                                           const std::shared_ptr<const memory::IBuffer>& picture,
                                                           const OutputCallback& callback) {
     if (!session_) {
-        TAVRIN_DEBUG_ASSERT(false, "H264Decode: decode session is not initialized");
+        TAVRIN_DROP_INPUT_TO(logger_, appleH264DecodingSlicesWithoutSession)
+            << "H264Decode: decode session is not initialized";
         return;
     }
     const size_t size = picture->GetSize();

@@ -180,6 +180,55 @@ TEST(DecompressionSessionTest, SamplesAreCheckedAgainstTheirLengthPrefixesAndDec
     }
 }
 
+// A session rebuilt after a picture failed to decode, of the same format or another, decodes its key
+// frame: whatever decoder it is given holds nothing of the failed picture.
+TEST(DecompressionSessionTest, ASessionAfterAFailedPictureDecodesItsKeyFrame) {
+    PlatformFaults::Reset();
+    const auto units = IdrPictures(2, 1);
+    ASSERT_EQ(units.size(), 4u) << "SPS, PPS, then one slice per picture";
+    const uint8_t* sets[] = {units[0].data(), units[1].data()};
+    const size_t sizes[] = {units[0].size(), units[1].size()};
+    std::shared_ptr<const VideoFormatDescription> description;
+    ASSERT_EQ(VideoFormatDescription::CreateFromH264ParameterSets(sets, sizes, 2, 4, &description), kNoError);
+    Bytes otherSps = units[0];
+    // Another level: the same pictures under parameter sets that differ.
+    otherSps[3] = static_cast<uint8_t>(otherSps[3] == 30 ? 31 : 30);
+    const uint8_t* otherSets[] = {otherSps.data(), units[1].data()};
+    std::shared_ptr<const VideoFormatDescription> other;
+    ASSERT_EQ(VideoFormatDescription::CreateFromH264ParameterSets(otherSets, sizes, 2, 4, &other), kNoError);
+
+    const auto decode = [](DecompressionSession& session, const Bytes& sample) {
+        std::vector<OsStatus> statuses;
+        bool image = false;
+        EXPECT_EQ(session.DecodeFrame(
+                      sample.data(), sample.size(), 0,
+                      [&](OsStatus status, uint32_t, const std::shared_ptr<PixelBuffer>& decoded, int64_t, int64_t) {
+                          statuses.push_back(status);
+                          image = image || decoded != nullptr;
+                      }),
+                  kNoError);
+        return std::make_pair(statuses, image);
+    };
+    Bytes broken = units[2];
+    for (size_t index = broken.size() / 3; index < broken.size(); ++index) {
+        broken[index] = static_cast<uint8_t>(0xff - index);
+    }
+    for (const auto& next : {description, other, description}) {
+        std::shared_ptr<DecompressionSession> failing;
+        ASSERT_EQ(DecompressionSession::Create(description, kPixelFormatNv12VideoRange, &failing), kNoError);
+        const auto failed = decode(*failing, LengthPrefixed({&broken}));
+        EXPECT_FALSE(failed.second);
+        failing->Invalidate();
+
+        std::shared_ptr<DecompressionSession> session;
+        ASSERT_EQ(DecompressionSession::Create(next, kPixelFormatNv12VideoRange, &session), kNoError);
+        const auto decoded = decode(*session, LengthPrefixed({&units[3]}));
+        EXPECT_EQ(decoded.first, std::vector<OsStatus>{kNoError});
+        EXPECT_TRUE(decoded.second);
+        session->Invalidate();
+    }
+}
+
 // A decoder left holding part of a picture is not handed to the next session: that session's key
 // frame must decode.
 TEST(DecompressionSessionTest, ADecoderLeftWithPartOfAPictureIsNotReused) {

@@ -10,6 +10,7 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FakeApplicationStatus.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "MediaTest/CountedDrops.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Logging/Logger.h"
@@ -347,6 +348,7 @@ TEST_F(AppleH264VideoDecodingStrategyTest, PlatformAndStreamFailuresAreReportedA
         }
         // Past the process-wide interval of the decode-failure warning.
         timeProvider_->Advance(std::chrono::seconds(6));
+        const tavrin::test::InputDropsSince drops;
         tavrin::test::CapturingLogSink sink;
         tavrin::test::ExpectedDebugAssertions checks;
         frames_.clear();
@@ -514,13 +516,14 @@ TEST_F(AppleH264VideoDecodingStrategyTest, SlicesWaitForTheirPictureMarkerAndAnA
     // One decode of both pictures' slices: libavcodec-like decoders give the first picture.
     EXPECT_EQ(frames_.size(), 1u);
 
-    tavrin::test::ExpectedDebugAssertions checks;
+    const tavrin::test::CountedDrops checks;
     frames_.clear();
     const auto second = NewStrategy();
     Feed(*second, delimited);
     EXPECT_EQ(checks.CountContaining(
                   "Received Access Unit Delimiter, but we still have accumulated slices in the current frame"),
               1u);
+    EXPECT_EQ(checks.Of("h264-decoder-delimiter-mid-picture"), 1u);
     // The second picture is a P picture whose reference was dropped.
     EXPECT_LE(frames_.size(), 1u);
 }

@@ -73,11 +73,12 @@ std::shared_ptr<IRateRegulator> RateRegulatorFactory::Create(const protocol::rtp
         TAVRIN_THROW_PROCESSED_STREAM("Couldn't get RateRegulator input stream ID [" << input << "]");
     }
     const auto subscription = streamManager_->SubscribeToStream(inputOrigin);
-    const auto inputSsrc = webrtc::StreamHelper::GetSsrc(subscription);
     const auto outputSsrc = ssrcGenerator_->Generate();
     const auto outputSdp =
         StageHelper::CopyDescriptionWithSsrc(*sdpBuilderFactory_, *sdpAdjuster_, subscription->GetSdp(), outputSsrc);
     const auto origin = processedStreamFactory_->GetStreamFactory()->CreateStreamOrigin(outputSdp);
+    // Read after the description's check, which names a stream of other than one section.
+    const auto inputSsrc = webrtc::StreamHelper::GetSsrc(subscription);
 
     const auto firstPayloadSubject =
         observableFactory_->CreateBehaviorSubject<std::optional<RateRegulatorTimePoint>, std::exception>();

@@ -1,12 +1,22 @@
 #pragma once
 
+#include "Common/Generic/TrivialFactory.h"
+#include "Common/Memory/BitReader.h"
 #include "Common/Memory/FileBufferReaderWriterFactory.h"
 #include "Common/Random/AlphaNumericRandomStringGenerator.h"
 #include "CommonTest/WaitUntil.h"
+#include "Media/MpegTs/Parsing/PacketReader.h"
+#include "Media/Stream/Exporting/DemuxerFactory.h"
+#include "Media/Stream/Exporting/DepackagerFactory.h"
 #include "Media/Stream/Exporting/ImporterFactory.h"
 #include "Media/Stream/Exporting/PrePostRollFlaggerFactory.h"
 #include "Media/Stream/Exporting/RateRegulatorFactory.h"
 #include "Media/Stream/Exporting/TimeStampSplicerFactory.h"
+#include "Media/Stream/ProcessedStreamSdpMediaBuilder.h"
+#include "Media/Video/GolombCodeReader.h"
+#include "Media/Video/H264AnnexBParsingIteratorFactory.h"
+#include "Media/Video/H264BitStreamParser.h"
+#include "Media/Video/H264EmulationPreventionByteSkippingBitDecoder.h"
 #include "MediaTest/TranscoderTestServices.h"
 #include "Pipeline/Payload.h"
 #include "Protocol/Sdp/SdpAdjuster.h"
@@ -123,6 +133,40 @@ struct StageTestServices : media::test::TranscoderTestServices {
         return std::make_shared<TimeStampSplicerFactory>(
             ssrcGenerator, streams.streamManager, bufferFactory, streams.disposableFactory, processedStreams,
             payloadFactory, controlPackets, payloadPipelineFactory, sdpBuilders, sdpAdjuster, stageClock, observables);
+    }
+
+    std::shared_ptr<DemuxerFactory> MakeDemuxerFactory() const {
+        return std::make_shared<DemuxerFactory>(processedStreams, payloadPipelineFactory, sdpStrings,
+                                                streams.streamManager, ssrcGenerator, cnames, bufferFactory,
+                                                streams.disposableFactory, payloadFactory, controlPackets,
+                                                std::make_shared<mpegts::parsing::PacketReader>(logger));
+    }
+    std::shared_ptr<DepackagerFactory> MakeDepackagerFactory() const {
+        using Parsers =
+            generic::TrivialFactory<video::H264BitStreamParser, video::H264BitStreamParser,
+                                    meta::TypeList<std::shared_ptr<logging::Logger>, std::shared_ptr<memory::BitReader>,
+                                                   std::shared_ptr<video::GolombCodeReader>>,
+                                    meta::TypeList<>>;
+        using SdpMediaBuilders =
+            generic::TrivialFactory<stream::ProcessedStreamSdpMediaBuilder, stream::ProcessedStreamSdpMediaBuilder,
+                                    meta::TypeList<std::shared_ptr<random::AlphaNumericRandomStringGenerator>,
+                                                   std::shared_ptr<const protocol::sdp::SdpAttributeValueFactory>,
+                                                   std::shared_ptr<const protocol::sdp::SdpDefaultBuilderUtilities>,
+                                                   std::shared_ptr<const protocol::sdp::SdpMediaBuilderFactory>>,
+                                    meta::TypeList<>>;
+        const std::shared_ptr<memory::IBitDecoder> decoder =
+            std::make_shared<video::H264EmulationPreventionByteSkippingBitDecoder>();
+        const auto& sdp = streams.sdpSupport.objects;
+        return std::make_shared<DepackagerFactory>(
+            bufferFactory, streams.disposableFactory, processedStreams, codecs, parameters, ssrcGenerator,
+            streams.streamManager, payloadFactory, controlPackets, payloadPipelineFactory,
+            std::make_shared<video::H264AnnexBParsingIteratorFactory>(bufferFactory),
+            std::make_shared<Parsers>(logger, std::make_shared<memory::BitReader>(logger, decoder),
+                                      std::make_shared<video::GolombCodeReader>(logger, decoder)),
+            sdpBuilders,
+            std::make_shared<SdpMediaBuilders>(cnames, sdp.attributeValueFactory, sdp.utilities,
+                                               sdp.mediaBuilderFactory),
+            stageClock);
     }
 
     // A registered input stream of one H.264 video section with the SSRC.

@@ -14,7 +14,7 @@ namespace stream {
 namespace exporting {
 namespace test {
 
-// Two MPEG-TS chunks of H.264 video (25 frames/s, no B-frames) and AAC audio made by ffmpeg: the
+// Two MPEG-TS chunks of 1 s of H.264 video (25 frames/s, no B-frames) and AAC audio made by ffmpeg: the
 // first starts at media time 10 s, the second at 0 s, so time stamps jump back between them.
 class TsChunkFiles {
 public:
@@ -32,6 +32,7 @@ public:
 
 private:
     void Make(const std::string& name, const std::string& offsetSeconds) {
+        // Each source lasts 1 s, so both streams cover the chunk (a frame limit would cut the audio short).
         const std::vector<std::string> arguments{"ffmpeg",
                                                  "-hide_banner",
                                                  "-loglevel",
@@ -40,15 +41,11 @@ private:
                                                  "-f",
                                                  "lavfi",
                                                  "-i",
-                                                 "testsrc=size=160x120:rate=25",
+                                                 "testsrc=size=160x120:rate=25:duration=1",
                                                  "-f",
                                                  "lavfi",
                                                  "-i",
-                                                 "sine=frequency=1000:sample_rate=48000",
-                                                 "-frames:v",
-                                                 std::to_string(kFramesPerChunk),
-                                                 "-t",
-                                                 "1",
+                                                 "sine=frequency=1000:sample_rate=48000:duration=1",
                                                  "-c:v",
                                                  "libx264",
                                                  "-bf",

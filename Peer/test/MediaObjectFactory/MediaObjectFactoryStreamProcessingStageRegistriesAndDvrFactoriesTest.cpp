@@ -118,11 +118,13 @@ TEST_F(MediaObjectFactoryStreamProcessingStageRegistriesAndDvrFactoriesTest, ARe
             registry.createObject();
             ADD_FAILURE() << "a stage was reported created";
         } catch (const system::TavrinException& exception) {
-            // Not built yet, an unknown input, or the importer's options.
+            // Not built yet, an unknown input, or options the stage refuses.
             EXPECT_THAT(exception.what(),
                         ::testing::AnyOf(::testing::HasSubstr(registry.stage + "Factory cannot create"),
                                          ::testing::HasSubstr("input stream ID [999999]"),
-                                         ::testing::HasSubstr("Invalid options passed into ImporterFactory")));
+                                         ::testing::HasSubstr("Invalid options passed into ImporterFactory"),
+                                         ::testing::HasSubstr("Number of output media types must be either 1 or 2"),
+                                         ::testing::HasSubstr("Options validation failed")));
         }
         EXPECT_FALSE(registry.isPresent(1));
         EXPECT_FALSE(registry.isPresent(2));

@@ -147,6 +147,7 @@ TEST_F(ImporterTest, ManualFlaggingReportsOnlyTheEndOfTheSegmentAndStopsWhenTheQ
     for (size_t index = 0; index < media.size(); ++index) {
         const auto& payload = media[index].payload;
         EXPECT_EQ(payload->GetMediaProtocol(), pipeline::MediaProtocol::kMp2t);
+        EXPECT_EQ(payload->GetSequenceNumber(), media.front().payload->GetSequenceNumber() + index);
         EXPECT_EQ(payload->GetPayloadIdentifier().GetValue(),
                   webrtc::StreamHelper::GetSsrc(importer->GetOutputStream()));
         const bool last = index + 1 == media.size();

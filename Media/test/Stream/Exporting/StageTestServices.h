@@ -8,6 +8,7 @@
 #include "Media/MpegTs/Parsing/PacketReader.h"
 #include "Media/Stream/Exporting/DemuxerFactory.h"
 #include "Media/Stream/Exporting/DepackagerFactory.h"
+#include "Media/Stream/Exporting/ExporterFactory.h"
 #include "Media/Stream/Exporting/ImporterFactory.h"
 #include "Media/Stream/Exporting/PrePostRollFlaggerFactory.h"
 #include "Media/Stream/Exporting/RateRegulatorFactory.h"
@@ -135,6 +136,11 @@ struct StageTestServices : media::test::TranscoderTestServices {
             payloadFactory, controlPackets, payloadPipelineFactory, sdpBuilders, sdpAdjuster, stageClock, observables);
     }
 
+    std::shared_ptr<ExporterFactory> MakeExporterFactory() const {
+        return std::make_shared<ExporterFactory>(processedStreams, payloadPipelineFactory, parameters,
+                                                 streams.streamManager, bufferFactory, streams.disposableFactory,
+                                                 stageClock);
+    }
     std::shared_ptr<DemuxerFactory> MakeDemuxerFactory() const {
         return std::make_shared<DemuxerFactory>(processedStreams, payloadPipelineFactory, sdpStrings,
                                                 streams.streamManager, ssrcGenerator, cnames, bufferFactory,

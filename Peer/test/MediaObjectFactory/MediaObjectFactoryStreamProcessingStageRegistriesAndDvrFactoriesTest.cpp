@@ -54,7 +54,8 @@ StageRegistry Describe(const std::string& stage, const std::shared_ptr<TRegistry
 }
 
 std::vector<StageRegistry> StageRegistries(const MediaObjectFactory& factory) {
-    const protocol::rtp::StreamIdentifier input(7);
+    // No stream has this identifier, so every stage with an input refuses it.
+    const protocol::rtp::StreamIdentifier input(999999);
     return {
         Describe<std::remove_reference_t<decltype(*factory.packagerFactoryRegistry_)>>(
             "Packager", factory.packagerFactoryRegistry_, [input](auto& r) { r.CreateObject(input, {}); }),
@@ -78,7 +79,12 @@ std::vector<StageRegistry> StageRegistries(const MediaObjectFactory& factory) {
             "TimeStampSplicer", factory.timeStampSplicerFactoryRegistry_,
             [input](auto& r) { r.CreateObject(input, {}); }),
         Describe<std::remove_reference_t<decltype(*factory.importerFactoryRegistry_)>>(
-            "Importer", factory.importerFactoryRegistry_, [](auto& r) { r.CreateObject({}); }),
+            "Importer", factory.importerFactoryRegistry_,
+            [](auto& r) {
+                exporting::IImporter::Options options;
+                options.protocol = pipeline::MediaProtocol::kH264;
+                r.CreateObject(options);
+            }),
         Describe<std::remove_reference_t<decltype(*factory.rateRegulatorFactoryRegistry_)>>(
             "RateRegulator", factory.rateRegulatorFactoryRegistry_, [input](auto& r) { r.CreateObject(input, {}); }),
     };
@@ -103,8 +109,7 @@ TEST_F(MediaObjectFactoryStreamProcessingStageRegistriesAndDvrFactoriesTest,
     }
 }
 
-TEST_F(MediaObjectFactoryStreamProcessingStageRegistriesAndDvrFactoriesTest,
-       NoStageCanBeCreatedYetAndARefusedCreationLeavesNothingEntered) {
+TEST_F(MediaObjectFactoryStreamProcessingStageRegistriesAndDvrFactoriesTest, ARefusedCreationLeavesNothingEntered) {
     const auto factory = Build();
 
     for (const StageRegistry& registry : StageRegistries(*factory)) {
@@ -113,7 +118,13 @@ TEST_F(MediaObjectFactoryStreamProcessingStageRegistriesAndDvrFactoriesTest,
             registry.createObject();
             ADD_FAILURE() << "a stage was reported created";
         } catch (const system::TavrinException& exception) {
-            EXPECT_THAT(exception.what(), ::testing::HasSubstr(registry.stage + "Factory cannot create"));
+            // Not built yet, an unknown input, or options the stage refuses.
+            EXPECT_THAT(exception.what(),
+                        ::testing::AnyOf(::testing::HasSubstr(registry.stage + "Factory cannot create"),
+                                         ::testing::HasSubstr("input stream ID [999999]"),
+                                         ::testing::HasSubstr("Invalid options passed into ImporterFactory"),
+                                         ::testing::HasSubstr("Number of output media types must be either 1 or 2"),
+                                         ::testing::HasSubstr("Options validation failed")));
         }
         EXPECT_FALSE(registry.isPresent(1));
         EXPECT_FALSE(registry.isPresent(2));

@@ -3,7 +3,6 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Meta/TypeList.h"
-#include "Common/System/TavrinException.h"
 #include "Media/Stream/Exporting/IDemuxer.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Protocol/Rtp/StreamIdentifier.h"
@@ -78,11 +77,10 @@ public:
           mpegTsPacketReader_(mpegTsPacketReader),
           logger_(std::make_shared<logging::Logger>("Demuxer", boost::none, false)) {}
 
-    // Fails: demuxers cannot be made yet.
-    std::shared_ptr<IDemuxer> Create(const protocol::rtp::StreamIdentifier& /*input*/,
-                                     const IDemuxer::Options& /*options*/) const override {
-        throw system::TavrinException("DemuxerFactory cannot create demuxers yet", __FILE__, __LINE__);
-    }
+    // Throws ProcessedStreamException on invalid options or an unknown input, TavrinException when a
+    // generated description does not parse; nothing is registered then.
+    std::shared_ptr<IDemuxer> Create(const protocol::rtp::StreamIdentifier& input,
+                                     const IDemuxer::Options& options) const override;
 
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 

@@ -3,7 +3,6 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Meta/TypeList.h"
-#include "Common/System/TavrinException.h"
 #include "Media/Stream/Exporting/IDepackager.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Protocol/Rtp/StreamIdentifier.h"
@@ -92,11 +91,10 @@ public:
           timeProvider_(timeProvider),
           logger_(std::make_shared<logging::Logger>("Depackager", boost::none, false)) {}
 
-    // Fails: depackagers cannot be made yet.
-    std::shared_ptr<IDepackager> Create(const protocol::rtp::StreamIdentifier& /*input*/,
-                                        const IDepackager::Options& /*options*/) const override {
-        throw system::TavrinException("DepackagerFactory cannot create depackagers yet", __FILE__, __LINE__);
-    }
+    // Throws ProcessedStreamException on invalid options or an unknown input, TavrinException when a
+    // generated description does not parse; nothing is registered then.
+    std::shared_ptr<IDepackager> Create(const protocol::rtp::StreamIdentifier& input,
+                                        const IDepackager::Options& options) const override;
 
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 

@@ -3,7 +3,6 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Meta/TypeList.h"
-#include "Common/System/TavrinException.h"
 #include "Media/Stream/Exporting/IExporter.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Protocol/Rtp/StreamIdentifier.h"
@@ -57,11 +56,10 @@ public:
           timeProvider_(timeProvider),
           logger_(std::make_shared<logging::Logger>("Exporter", boost::none, false)) {}
 
-    // Fails: exporters cannot be made yet.
-    std::shared_ptr<IExporter> Create(protocol::rtp::StreamIdentifier /*input*/,
-                                      const IExporter::Options& /*options*/) const override {
-        throw system::TavrinException("ExporterFactory cannot create exporters yet", __FILE__, __LINE__);
-    }
+    // Throws ProcessedStreamException for an unknown input; lets the file errors of the export filter
+    // through (a chunk name template that does not format, a first file that cannot be opened).
+    std::shared_ptr<IExporter> Create(protocol::rtp::StreamIdentifier input,
+                                      const IExporter::Options& options) const override;
 
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 

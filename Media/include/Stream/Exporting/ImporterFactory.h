@@ -3,7 +3,6 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Meta/TypeList.h"
-#include "Common/System/TavrinException.h"
 #include "Media/Stream/Exporting/IImporter.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Protocol/Rtp/StreamIdentifier.h"
@@ -93,10 +92,9 @@ public:
           observableFactory_(observableFactory),
           logger_(std::make_shared<logging::Logger>("Importer", boost::none, false)) {}
 
-    // Fails: importers cannot be made yet.
-    std::shared_ptr<IImporter> Create(const IImporter::Options& /*options*/) const override {
-        throw system::TavrinException("ImporterFactory cannot create importers yet", __FILE__, __LINE__);
-    }
+    // Throws ProcessedStreamException on invalid options or an unknown input, TavrinException when the
+    // output description cannot be built; nothing is registered then.
+    std::shared_ptr<IImporter> Create(const IImporter::Options& options) const override;
 
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 

@@ -3,7 +3,6 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Meta/TypeList.h"
-#include "Common/System/TavrinException.h"
 #include "Media/Stream/Exporting/IPrePostRollFlagger.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Protocol/Rtp/StreamIdentifier.h"
@@ -73,12 +72,10 @@ public:
           observableFactory_(observableFactory),
           logger_(std::make_shared<logging::Logger>("PrePostRollFlagger", boost::none, false)) {}
 
-    // Fails: pre/post-roll flaggers cannot be made yet.
-    std::shared_ptr<IPrePostRollFlagger> Create(const protocol::rtp::StreamIdentifier& /*input*/,
-                                                const IPrePostRollFlagger::Options& /*options*/) const override {
-        throw system::TavrinException("PrePostRollFlaggerFactory cannot create pre/post-roll flaggers yet", __FILE__,
-                                      __LINE__);
-    }
+    // Throws ProcessedStreamException for an unknown input or one without clock rates, TavrinException
+    // when the input's description has other than one media section; nothing is registered then.
+    std::shared_ptr<IPrePostRollFlagger> Create(const protocol::rtp::StreamIdentifier& input,
+                                                const IPrePostRollFlagger::Options& options) const override;
 
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 

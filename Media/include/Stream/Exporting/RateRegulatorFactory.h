@@ -3,7 +3,6 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Meta/TypeList.h"
-#include "Common/System/TavrinException.h"
 #include "Media/Stream/Exporting/IRateRegulator.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Protocol/Rtp/StreamIdentifier.h"
@@ -82,11 +81,10 @@ public:
           observableFactory_(observableFactory),
           logger_(std::make_shared<logging::Logger>("RateRegulator", boost::none, false)) {}
 
-    // Fails: rate regulators cannot be made yet.
-    std::shared_ptr<IRateRegulator> Create(const protocol::rtp::StreamIdentifier& /*input*/,
-                                           const IRateRegulator::Options& /*options*/) const override {
-        throw system::TavrinException("RateRegulatorFactory cannot create rate regulators yet", __FILE__, __LINE__);
-    }
+    // Throws ProcessedStreamException on invalid options or an unknown input, TavrinException when the
+    // output description cannot be built; nothing is registered then.
+    std::shared_ptr<IRateRegulator> Create(const protocol::rtp::StreamIdentifier& input,
+                                           const IRateRegulator::Options& options) const override;
 
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 

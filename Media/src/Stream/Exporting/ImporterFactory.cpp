@@ -1,0 +1,129 @@
+#include "Media/Stream/Exporting/ImporterFactory.h"
+
+#include "Common/Disposable/DisposableWrapper.h"
+#include "Common/Logging/LogStatement.h"
+#include "Common/Observable/ObservableFactory.h"
+#include "Common/Random/AlphaNumericRandomStringGenerator.h"
+#include "Common/System/Checks.h"
+#include "EndOfStreamFilter.h"
+#include "Media/BufferReadingPayloadProvider.h"
+#include "Media/IRenderDevice.h"
+#include "Media/MediaFrameReaderWorker.h"
+#include "Media/PayloadPipelineRenderDeviceFactory.h"
+#include "Media/ProcessedStreamFactory.h"
+#include "Media/RenderDeviceState.h"
+#include "Media/SyntheticMediaSource.h"
+#include "Pipeline/ExtendedMediaMarker.h"
+#include "Pipeline/GenericFilter.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadLoggingFilter.h"
+#include "Pipeline/PayloadPipelineBuilder2.h"
+#include "Pipeline/PayloadPipelineFactory2.h"
+#include "ProcessedStreamThrow.h"
+#include "Protocol/Sdp/SdpDefaults.h"
+#include "Protocol/Sdp/SdpStringReaderWriter.h"
+#include "Protocol/Sdp/SsrcGenerator.h"
+#include "Protocol/Sdp/XSdpOriginationValueType.h"
+#include "Stream/Exporting/Importer.h"
+#include "Stream/Exporting/ImporterPayloadProvider.h"
+#include "Stream/Exporting/StageHelper.h"
+#include "Webrtc/IStreamManager.h"
+#include "Webrtc/IStreamOrigin.h"
+#include "Webrtc/StreamFactory.h"
+
+#include <sstream>
+
+namespace tavrin {
+namespace media {
+namespace stream {
+namespace exporting {
+namespace {
+
+constexpr uint32_t kImporterClockRate = 90000;
+constexpr char kImporterLabel[] = "importer";
+constexpr uint64_t kImporterReadSize = 188;
+constexpr pipeline::MediaType kImporterMediaType = pipeline::MediaType::kVideo;
+constexpr pipeline::MediaProtocol kImporterProtocol = pipeline::MediaProtocol::kMp2t;
+
+}  // namespace
+
+std::shared_ptr<IImporter> ImporterFactory::Create(const IImporter::Options& options) const {
+    if (options.protocol != kImporterProtocol) {
+        TAVRIN_THROW_PROCESSED_STREAM("Invalid options passed into ImporterFactory: " << options);
+    }
+    const auto ssrc = ssrcGenerator_->Generate();
+    const pipeline::PayloadIdentifier identifier(ssrc);
+    const auto provider = std::make_shared<BufferReadingPayloadProvider>(
+        payloadFactory_, timeProvider_, bufferReaderWriterFactory_, controlPacketFactory_, observableFactory_,
+        kImporterReadSize, true, kImporterMediaType, kImporterProtocol, identifier,
+        options.lastPacketInSegmentFlaggingStrategy);
+    const auto worker = std::make_shared<MediaFrameReaderWorker>(
+        std::make_shared<ImporterPayloadProvider>(provider), timeProvider_, threadFactory_,
+        std::chrono::microseconds(0), std::nullopt, MediaFrameReaderWorker::PayloadDispatchTiming::kImmediate);
+    const auto source = std::make_shared<SyntheticMediaSource>(worker);
+    const auto lastPacketSubject =
+        observableFactory_->CreateSubject<std::shared_ptr<pipeline::Payload>, std::exception>();
+    const auto idleState =
+        std::make_shared<Importer::IdleState>(observableFactory_->CreateBehaviorSubject<bool, std::exception>(true));
+
+    std::ostringstream text;
+    const auto payloadType = protocol::sdp::SdpDefaults::kMpegTsPayloadType;
+    text << "m=" << kImporterMediaType << " 1 RTP/AVPF " << payloadType << "\n"
+         << "a=mid:" << kImporterMediaType << "\n"
+         << "a=rtpmap:" << payloadType << " " << kImporterProtocol << "/" << kImporterClockRate << "\n"
+         << "a=sendonly\n"
+         << "a=x-origin\n"
+         << "a=x-sdp-origination:" << protocol::sdp::XSdpOriginationValueType::kImport << "\n"
+         << "a=ssrc:" << ssrc << " cname:" << StageHelper::CreateCname(*alphaNumericRandomStringGenerator_) << "\n"
+         << "a=ssrc:" << ssrc << " label:" << kImporterLabel << "\n";
+    std::shared_ptr<protocol::sdp::Sdp> sdp;
+    TAVRIN_CHECK(sdpStringReaderWriter_->TryFromString(text.str(), &sdp) && sdp,
+                 "Failed to create SDP for imported stream");
+    const auto origin = processedStreamFactory_->GetStreamFactory()->CreateStreamOrigin(sdp);
+
+    const std::weak_ptr<SyntheticMediaSource> weakSource = source;
+    const auto logger = logger_;
+    const auto builder = payloadPipelineFactory_->CreatePayloadPipelineBuilder();
+    builder->AddFilter(std::make_shared<EndOfStreamFilter>(
+        logger_,
+        [weakSource, idleState, logger](const pipeline::control::ControlPayloadInfo&) {
+            const auto alive = weakSource.lock();
+            if (!alive) {
+                return;
+            }
+            TAVRIN_LOG(logger, Debug) << "Stopping importer synthetic media source";
+            alive->Stop();
+            idleState->Set(true);
+        },
+        true));
+    builder->AddFilter(std::make_shared<pipeline::PayloadLoggingFilter<pipeline::SharedPayloadFlow>>(
+        "media source - importer", logger_));
+    builder->AddFilter(processedStreamFactory_->CreateRtpTimeStampFromTimeStampFilter(
+        kImporterClockRate, {{kImporterProtocol, kImporterClockRate}}));
+    builder->AddFilter(std::make_shared<pipeline::GenericFilter>(
+        [lastPacketSubject](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
+            if ((static_cast<uint8_t>(payload->GetExtendedMarker()) &
+                 static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kLastPacketInSegment)) != 0) {
+                lastPacketSubject->OnNext(payload);
+            }
+            sink(payload);
+        },
+        "LastPacketInSegmentReportingFilter"));
+    builder->AddFilter(processedStreamFactory_->CreateRtpEncoderFilter(payloadType));
+    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin));
+    const auto pipeline = builder->BuildPayloadPipeline();
+
+    const auto renderDevice = payloadPipelineRenderDeviceFactory_->CreatePayloadPipelineRenderDevice(
+        std::make_shared<RenderDeviceState>(eventHandlerFactory_), pipeline, logger_);
+    source->Attach(renderDevice);
+    origin->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(renderDevice));
+    origin->AddDisposable(std::make_unique<disposable::DisposableWrapper<>>(source));
+    streamManager_->InsertStream(origin);
+
+    return std::make_shared<Importer>(origin, provider, source, lastPacketSubject, idleState, options);
+}
+
+}  // namespace exporting
+}  // namespace stream
+}  // namespace media
+}  // namespace tavrin

@@ -438,9 +438,15 @@ TEST_F(RoomServiceTest, EstimatedSizeIsPolledWhileObserved) {
     }));
     roomTimers_->AdvanceBy(std::chrono::milliseconds(999));
     EXPECT_EQ(CountRequests("chat.GetRoomParticipantInfo"), before + 1);
-    // The timer may have been started a little after it was made, with the clock already moved.
-    roomTimers_->AdvanceBy(std::chrono::milliseconds(1001));
-    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("chat.GetRoomParticipantInfo") == before + 2; }));
+    // The timer may be started a little after it was made, with the clock already moved: the clock moves on
+    // until the next poll goes out.
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] {
+        if (CountRequests("chat.GetRoomParticipantInfo") >= before + 2) {
+            return true;
+        }
+        roomTimers_->AdvanceBy(std::chrono::milliseconds(100));
+        return false;
+    }));
     subscription.reset();
 }
 

@@ -10,7 +10,7 @@
 #include "Common/Observable/MergeObservable.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/System/Checks.h"
-#include "DVR/HLS/HlsObservableOperators.h"
+#include "DVR/DvrObservables.h"
 
 namespace tavrin {
 namespace media {
@@ -20,7 +20,7 @@ namespace {
 using RetryingChunkServerManifestAndServer =
     std::pair<std::shared_ptr<const ChunkServerManifest>, std::shared_ptr<IChunkServer>>;
 using RetryingChunkServerChunk = std::shared_ptr<const IChunk>;
-using RetryingChunkServerOperators = hls::HlsObservableOperators;
+using RetryingChunkServerOperators = DvrObservables;
 
 // The caller's function, called at most once across all copies; every other call answers false.
 std::function<bool()> RetryingChunkServerGuard(std::function<bool()>&& function) {

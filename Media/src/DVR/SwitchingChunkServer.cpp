@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Common/Observable/ObservableFactory.h"
-#include "DVR/HLS/HlsObservableOperators.h"
+#include "DVR/DvrObservables.h"
 
 namespace tavrin {
 namespace media {
@@ -60,17 +60,16 @@ void SwitchingChunkServer::Initialize(const std::shared_ptr<PredicateObservable>
     using Results = FindAcceptableChunkServersJob::Results;
     const std::weak_ptr<SwitchingChunkServer> weakSelf = shared_from_this();
     const auto factory = observableFactory_;
-    const auto mapped =
-        hls::HlsObservableOperators::MapWithError<ChunkServerManifestAcceptingPredicate, MediaStatus,
-                                                  ChunkServerManifestAcceptingPredicate, std::exception>(
-            predicates, [](const ChunkServerManifestAcceptingPredicate& predicate) { return predicate; },
-            [](const std::exception&) { return MediaStatus::Failed; });
+    const auto mapped = DvrObservables::MapWithError<ChunkServerManifestAcceptingPredicate, MediaStatus,
+                                                     ChunkServerManifestAcceptingPredicate, std::exception>(
+        predicates, [](const ChunkServerManifestAcceptingPredicate& predicate) { return predicate; },
+        [](const std::exception&) { return MediaStatus::Failed; });
     const auto selected =
         mapped
             ->FlatMapLatest<Results>([weakSelf, factory](const ChunkServerManifestAcceptingPredicate& predicate) {
                 const auto self = weakSelf.lock();
                 if (!self) {
-                    return hls::HlsObservableOperators::Empty<Results, MediaStatus>(*factory);
+                    return DvrObservables::Empty<Results, MediaStatus>(*factory);
                 }
                 const auto job =
                     std::make_shared<FindAcceptableChunkServersJob>(self->chunkServers_, predicate, factory);

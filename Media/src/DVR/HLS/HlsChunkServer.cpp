@@ -11,8 +11,8 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Observable/ObservableFactory.h"
+#include "DVR/DvrObservables.h"
 #include "DVR/HLS/HlsMaskedUri.h"
-#include "DVR/HLS/HlsObservableOperators.h"
 #include "Media/DVR/HLS/HlsChunk.h"
 #include "Media/DVR/HLS/HlsChunkDirectory.h"
 #include "Media/DVR/HLS/HlsDownloaderSession.h"
@@ -143,16 +143,15 @@ std::shared_ptr<IChunkServer::ChunkObservable> HlsChunkServer::GetChunk(
                                                                       const ChunkServerManifestAndChunkUrls& value) {
         const auto self = weakSelf.lock();
         if (!self) {
-            return HlsObservableOperators::Throw<std::shared_ptr<const IChunk>, MediaStatus>(*factory,
-                                                                                             MediaStatus::Failed);
+            return DvrObservables::Throw<std::shared_ptr<const IChunk>, MediaStatus>(*factory, MediaStatus::Failed);
         }
         const auto& range = value.manifest->chunkIndexRange;
         if (index < range.first || index > range.second) {
             TAVRIN_LOG(self->logger_, Warn) << "Attempting to download non-existent chunk index [" << index
                                             << "] with [" << *self->downloaderSession_ << "]. Valid index range is ["
                                             << range.first << ".." << range.second << "]";
-            return HlsObservableOperators::Throw<std::shared_ptr<const IChunk>, MediaStatus>(
-                *factory, MediaStatus::DeviceNotFound);
+            return DvrObservables::Throw<std::shared_ptr<const IChunk>, MediaStatus>(*factory,
+                                                                                     MediaStatus::DeviceNotFound);
         }
         return self->DownloadChunk(index, value, retrieve);
     });
@@ -179,23 +178,22 @@ std::shared_ptr<IChunkServer::ChunkObservable> HlsChunkServer::DownloadChunk(
                 TAVRIN_LOG(logger, Debug) << "Skipping retrieval of HLS chunk [" << HlsMaskedUri(url.GetText())
                                           << "] because retrieveChunkWhenReady returned false";
                 response.body.setstate(std::ios::failbit);
-                return HlsObservableOperators::Throw<std::shared_ptr<const IChunk>, int>(*factory,
-                                                                                         kHlsChunkServerSkippedStatus);
+                return DvrObservables::Throw<std::shared_ptr<const IChunk>, int>(*factory,
+                                                                                 kHlsChunkServerSkippedStatus);
             }
             const auto holder =
                 HlsChunkServerStoreBody(session->GetChunkDirectory(), response.body, response.contentLength);
             if (!holder) {
                 TAVRIN_LOG(logger, Warn) << "Unable to store HLS chunk [" << HlsMaskedUri(url.GetText()) << "] whole";
-                return HlsObservableOperators::Throw<std::shared_ptr<const IChunk>, int>(
+                return DvrObservables::Throw<std::shared_ptr<const IChunk>, int>(
                     *factory, HlsDownloaderSession::kUnknownFailureStatus);
             }
             TAVRIN_LOG(logger, Debug) << "Downloaded HLS chunk [" << HlsMaskedUri(url.GetText()) << "] to disk at ["
                                       << holder->GetPath() << "]";
-            return HlsObservableOperators::Just<std::shared_ptr<const IChunk>, int>(
+            return DvrObservables::Just<std::shared_ptr<const IChunk>, int>(
                 *factory, std::make_shared<const HlsChunk>(holder, duration, index, offsetToStart, manifest));
         });
-    return HlsObservableOperators::MapWithError<std::shared_ptr<const IChunk>, MediaStatus,
-                                                std::shared_ptr<const IChunk>, int>(
+    return DvrObservables::MapWithError<std::shared_ptr<const IChunk>, MediaStatus, std::shared_ptr<const IChunk>, int>(
         chunks, [](const std::shared_ptr<const IChunk>& chunk) { return chunk; },
         [logger, url](const int& status) {
             TAVRIN_LOG(logger, Info) << "Failed to download HLS chunk [" << HlsMaskedUri(url.GetText()) << "]. Status ["

@@ -7,7 +7,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/System/Checks.h"
-#include "DVR/HLS/HlsObservableOperators.h"
+#include "DVR/DvrObservables.h"
 #include "DVR/HLS/HlsResponseText.h"
 #include "Media/DVR/HLS/HlsChunkServer.h"
 
@@ -74,7 +74,7 @@ DvrType HlsUrlStream::GetDvrType() const {
 
 std::shared_ptr<HlsUrlStream::ResponseObservable> HlsUrlStream::DownloadManifest(const system::Uri& uri) const {
     using Response = const HlsDownloaderSession::DownloadResponse*;
-    return HlsObservableOperators::MapWithError<Response, MediaStatus, HlsDownloaderSession::DownloadResponse, int>(
+    return DvrObservables::MapWithError<Response, MediaStatus, HlsDownloaderSession::DownloadResponse, int>(
         downloaderSession_->DownloadManifest(uri),
         [](const HlsDownloaderSession::DownloadResponse& response) { return &response; },
         [](const int& status) {
@@ -91,7 +91,7 @@ std::shared_ptr<IHlsStream::ChunkServersObservable> HlsUrlStream::GetChunkServer
     return DownloadManifest(primaryManifestUrl_)
         ->FlatMapLatest<HlsPrimaryManifest>([weakSelf, factory](Response response) {
             if (!weakSelf.lock()) {
-                return HlsObservableOperators::Empty<HlsPrimaryManifest, MediaStatus>(*factory);
+                return DvrObservables::Empty<HlsPrimaryManifest, MediaStatus>(*factory);
             }
             const auto text = std::make_shared<const std::string>(HlsResponseText::ReadBody(response->body));
             const system::Uri uri(response->uri);

@@ -8,7 +8,7 @@
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
-#include "DVR/HLS/HlsObservableOperators.h"
+#include "DVR/DvrObservables.h"
 #include "HlsDownloadFixture.h"
 #include "Media/DVR/HLS/HlsReplayStream.h"
 #include "Media/DVR/HLS/HlsStreamFactory.h"
@@ -53,7 +53,7 @@ protected:
 
     template <typename T>
     std::shared_ptr<observable::IObservable<T, std::exception>> Just(const T& value) const {
-        return HlsObservableOperators::Just<T, std::exception>(*observableFactory_, value);
+        return DvrObservables::Just<T, std::exception>(*observableFactory_, value);
     }
 
     std::shared_ptr<const IHlsStream> ReplayStream(
@@ -139,8 +139,8 @@ TEST_F(HlsStreamTest, ReplayFailures) {
     {
         // An RTT source that ends without a value fails the replay instead of leaving it unrequested.
         HlsServersRecorder recorder;
-        const auto stream = ReplayStream(
-            "app", HlsObservableOperators::Empty<std::chrono::milliseconds, std::exception>(*observableFactory_));
+        const auto stream =
+            ReplayStream("app", DvrObservables::Empty<std::chrono::milliseconds, std::exception>(*observableFactory_));
         const auto subscription = stream->GetChunkServers(start, start)->Subscribe(recorder.Subscriber());
         ASSERT_TRUE(recorder.WaitForEnd());
         EXPECT_EQ(recorder.Errors(), std::vector<MediaStatus>{MediaStatus::Failed});
@@ -148,7 +148,7 @@ TEST_F(HlsStreamTest, ReplayFailures) {
     {
         HlsServersRecorder recorder;
         const auto stream = ReplayStream("app", nullptr,
-                                         HlsObservableOperators::Throw<network::NetworkConnectionType, std::exception>(
+                                         DvrObservables::Throw<network::NetworkConnectionType, std::exception>(
                                              *observableFactory_, std::runtime_error("no network")));
         const auto subscription = stream->GetChunkServers(start, start)->Subscribe(recorder.Subscriber());
         ASSERT_TRUE(recorder.WaitForEnd());

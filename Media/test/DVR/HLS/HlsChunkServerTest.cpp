@@ -11,6 +11,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/optional/optional_io.hpp>
 #include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/WaitUntil.h"
 
 #include "HlsDownloadFixture.h"
 #include "Media/DVR/HLS/HlsChunkDirectory.h"
@@ -117,7 +118,8 @@ TEST_F(HlsChunkServerTest, ChunksAreTheServedFilesInPrivateFiles) {
     recorder.Clear();
     EXPECT_TRUE(boost::filesystem::exists(path));
     moved.reset();
-    EXPECT_FALSE(boost::filesystem::exists(path));
+    // The download's worker may still be letting go of its own reference when the chunk arrives here.
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return !boost::filesystem::exists(path); }));
 }
 
 TEST_F(HlsChunkServerTest, FailuresMapToStatusesAndLeaveNoFile) {

@@ -1,7 +1,11 @@
 #include "Media/DVR/HLS/HlsDownloaderSession.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include <Poco/Exception.h>
@@ -28,6 +32,49 @@ namespace media {
 namespace dvr {
 namespace hls {
 namespace {
+
+// Sessions being destroyed on threads of their own. Never destroyed, so that such a thread still
+// running at exit finds it; the exit waits for them (a bounded time), before the statics they use go.
+struct HlsDownloaderSessionReleases {
+    std::mutex mutex;
+    std::condition_variable none;
+    size_t count = 0;
+};
+
+constexpr std::chrono::seconds kHlsDownloaderSessionExitWait{10};
+
+HlsDownloaderSessionReleases& PendingHlsDownloaderSessionReleases() {
+    static HlsDownloaderSessionReleases* const pending = new HlsDownloaderSessionReleases();
+    return *pending;
+}
+
+void WaitForHlsDownloaderSessionReleasesAtExit() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        std::atexit([] {
+            HlsDownloaderSessionReleases& pending = PendingHlsDownloaderSessionReleases();
+            std::unique_lock<std::mutex> lock(pending.mutex);
+            pending.none.wait_for(lock, kHlsDownloaderSessionExitWait, [&pending] { return pending.count == 0; });
+        });
+    });
+}
+
+// Destroys the session on a thread of its own, counted until it is gone.
+void ReleaseHlsDownloaderSessionElsewhere(HlsDownloaderSession* session) {
+    WaitForHlsDownloaderSessionReleasesAtExit();
+    HlsDownloaderSessionReleases& pending = PendingHlsDownloaderSessionReleases();
+    {
+        std::lock_guard<std::mutex> lock(pending.mutex);
+        ++pending.count;
+    }
+    std::thread([session, &pending] {
+        delete session;
+        std::lock_guard<std::mutex> lock(pending.mutex);
+        if (--pending.count == 0) {
+            pending.none.notify_all();
+        }
+    }).detach();
+}
 
 constexpr std::chrono::seconds kHlsDownloaderSessionTimeout{30};
 constexpr std::chrono::minutes kHlsDownloaderSessionKeepAliveTimeout{1};
@@ -99,7 +146,7 @@ std::shared_ptr<HlsDownloaderSession> HlsDownloaderSession::CreateHlsDownloaderS
                                  disposableFactory, logger, sessionIdObservable),
         [workers](HlsDownloaderSession* session) {
             if (workers->RunningInThisThread()) {
-                std::thread([session] { delete session; }).detach();
+                ReleaseHlsDownloaderSessionElsewhere(session);
             } else {
                 delete session;
             }

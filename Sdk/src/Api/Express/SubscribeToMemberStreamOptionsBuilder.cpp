@@ -1,5 +1,7 @@
 #include "Api/Express/SubscribeToMemberStreamOptionsBuilder.h"
 
+#include "Api/Express/MonitorSettings.h"
+
 #include "Common/System/Checks.h"
 #include "Media/Video/NativeRenderLayerReferenceFactory.h"
 
@@ -49,18 +51,7 @@ SubscribeToMemberStreamOptionsBuilder& SubscribeToMemberStreamOptionsBuilder::Wi
 SubscribeToMemberStreamOptionsBuilder& SubscribeToMemberStreamOptionsBuilder::WithMonitor(
     const SetupFailedCallback& setupFailedCallback, const StreamEndedCallback& streamEndedCallback,
     const std::shared_ptr<const tavrin::express::MonitorOptions>& monitorOptions) {
-    if (monitorOptions) {
-        auto own = std::dynamic_pointer_cast<const MonitorOptions>(monitorOptions);
-        if (own) {
-            values_.MonitorOptions = std::move(own);
-        } else {
-            TAVRIN_DEBUG_ASSERT(false, "MonitorOptions are of wrong type");
-        }
-    }
-    values_.SetupFailedCallback =
-        setupFailedCallback ? boost::make_optional(setupFailedCallback) : boost::optional<SetupFailedCallback>();
-    values_.StreamEndedCallback =
-        streamEndedCallback ? boost::make_optional(streamEndedCallback) : boost::optional<StreamEndedCallback>();
+    MonitorSettings::Apply(&values_, setupFailedCallback, streamEndedCallback, monitorOptions);
     return *this;
 }
 

@@ -562,6 +562,85 @@ TEST_F(RoomServiceTest, DestroyedOnTheProtocolThreadItLeavesWithoutWaiting) {
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return info.Count() == 1; }, std::chrono::seconds(4)));
 }
 
+TEST_F(RoomServiceTest, ReloadPutsBackTheReconciledRoomAndIgnoresARoomNoLongerActive) {
+    const auto service = NewRoomService();
+    const auto room = CreateAndJoin(service, UniqueAlias());
+    ASSERT_TRUE(room);
+    room->GetObservableName()->SetValue("Uncommitted name");
+    room->GetObservableDescription()->SetValue("Uncommitted description");
+    room->Reload();
+    EXPECT_EQ(room->GetObservableName()->GetValue(), "Name");
+    EXPECT_EQ(room->GetObservableDescription()->GetValue(), "");
+
+    // A committed change is what a reload goes back to, once the backend's room event has reported it.
+    room->GetObservableDescription()->SetValue("Committed");
+    RoomAnswers committed;
+    room->CommitChanges(committed.Commit());
+    ASSERT_EQ(committed.Wait().status, RequestStatus::kOk);
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] {
+        room->GetObservableDescription()->SetValue("Uncommitted again");
+        room->Reload();
+        return room->GetObservableDescription()->GetValue() == "Committed";
+    }));
+
+    // Another room is active now: the old one is left as it is.
+    const auto other = CreateAndJoin(service, UniqueAlias());
+    ASSERT_TRUE(other);
+    room->GetObservableName()->SetValue("Stale");
+    room->Reload();
+    EXPECT_EQ(room->GetObservableName()->GetValue(), "Stale");
+    EXPECT_EQ(other->GetObservableName()->GetValue(), "Name");
+
+    // Out of every room: nothing to reload from.
+    RoomAnswers left;
+    service->LeaveRoom(left.Status());
+    ASSERT_EQ(left.Wait().status, RequestStatus::kOk);
+    other->GetObservableName()->SetValue("Roomless");
+    other->Reload();
+    EXPECT_EQ(other->GetObservableName()->GetValue(), "Roomless");
+}
+
+TEST_F(RoomServiceTest, AFailedRejoinSendsALeave) {
+    std::string sessionId;
+    const auto service = NewRoomService(&sessionId);
+    const auto room = CreateAndJoin(service, UniqueAlias());
+    ASSERT_TRUE(room);
+    testbackend::RoomKnobs knobs;
+    knobs.statusWord = "failed";
+    knobs.statusType = "chat.JoinRoom";
+    backend_->SetRoomKnobs(knobs);
+    tavrin::test::CapturingLogSink log;
+    const size_t leaves = CountRequests("chat.LeaveRoom");
+    ASSERT_TRUE(backend_->DropConnection(sessionId));
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            timers_->AdvanceBy(std::chrono::milliseconds(500));
+            return CountRequests("chat.LeaveRoom") == leaves + 1;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_TRUE(log.Contains("Failed to re-join room [" + room->GetRoomId() + "] with status [failed]"));
+    // The backend dropped the old session from the room, so the leave fails and the room stays active.
+    EXPECT_TRUE(
+        tavrin::test::WaitUntil([&] { return log.Contains("Failed to leave room with ID [" + room->GetRoomId()); }));
+    EXPECT_EQ(service->GetObservableActiveRoom()->GetValue().get(), room.get());
+}
+
+TEST_F(RoomServiceTest, DestroyedAgainstASilentBackendItWaitsEightSecondsAndGoesOn) {
+    auto service = NewRoomService();
+    ASSERT_TRUE(CreateAndJoin(service, UniqueAlias()));
+    testbackend::RoomKnobs knobs;
+    knobs.silentTypes = {"chat.LeaveRoom"};
+    backend_->SetRoomKnobs(knobs);
+    const tavrin::test::ExpectedDebugAssertions expected;
+    services_.clear();
+    const auto start = std::chrono::steady_clock::now();
+    service.reset();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(7900));
+    EXPECT_LT(waited, std::chrono::seconds(12));
+    EXPECT_EQ(expected.CountContaining("Took too long to leave room ["), 1u);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace sdk

@@ -18,6 +18,11 @@
 //                                                      carried by the next packet's in-band FEC; packets
 //                                                      forwarded with in-band FEC; the mean and longest
 //                                                      time from a drop to its resend)
+//   CORRUPT_VIDEO <rate> <seed>                       alters that share of the video packets publishers send,
+//                                                      as relays forward them (the payloads' first bytes
+//                                                      kept); answers "CORRUPT_VIDEO rate=... seed=..." or
+//                                                      "CORRUPT_VIDEO REFUSED <why>"
+//   CORRUPT_VIDEO_COUNTS                              answers "CORRUPT_VIDEO_COUNTS altered=<n>"
 //   FEEDBACK                                          answers a "LEG <id> FEEDBACK ..." line per download
 //                                                      leg, then "FEEDBACK_END"
 #include "DownloadLoss.h"
@@ -25,6 +30,7 @@
 #include "RtpCapture.h"
 #include "SfuLegs.h"
 #include "TestBackend.h"
+#include "VideoCorruption.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -55,10 +61,24 @@ void Say(const std::string& line) {
 std::mutex legsMutex;
 std::vector<std::weak_ptr<tavrin::testbackend::SfuLegs>> madeLegs;
 
-void Command(const std::string& line, tavrin::testbackend::DownloadLoss* loss) {
+void Command(const std::string& line, tavrin::testbackend::DownloadLoss* loss,
+             tavrin::testbackend::VideoCorruption* corruption) {
     using tavrin::testbackend::DownloadLoss;
+    using tavrin::testbackend::VideoCorruption;
     const std::string lossCommand = "DOWNLOAD_LOSS ";
-    if (line.rfind(lossCommand, 0) == 0) {
+    const std::string corruptionCommand = "CORRUPT_VIDEO ";
+    if (line.rfind(corruptionCommand, 0) == 0) {
+        VideoCorruption::Settings settings;
+        std::string error;
+        if (VideoCorruption::TryParse(line.substr(corruptionCommand.size()), &settings, &error)) {
+            corruption->Set(settings);
+            Say("CORRUPT_VIDEO " + VideoCorruption::Describe(settings));
+        } else {
+            Say("CORRUPT_VIDEO REFUSED " + error);
+        }
+    } else if (line == "CORRUPT_VIDEO_COUNTS") {
+        Say("CORRUPT_VIDEO_COUNTS altered=" + std::to_string(corruption->GetAlteredPackets()));
+    } else if (line.rfind(lossCommand, 0) == 0) {
         DownloadLoss::Settings settings;
         std::string error = "the program was started without --download-loss";
         if (loss != nullptr && DownloadLoss::TryParse(line.substr(lossCommand.size()), &settings, &error)) {
@@ -122,14 +142,16 @@ int main(int argc, char** argv) {
         const char* capturePath = std::getenv("TAVRIN_TEST_BACKEND_RTP_CAPTURE");
         const char* figures = std::getenv("TAVRIN_TEST_BACKEND_FIGURES");
         const bool reportFigures = figures != nullptr && *figures != '\0';
+        const auto corruption = std::make_shared<tavrin::testbackend::VideoCorruption>();
         const auto capture = capturePath == nullptr || *capturePath == '\0'
                                  ? nullptr
                                  : std::make_shared<tavrin::testbackend::RtpCapture>(capturePath);
         // Streams are forwarded: an upload's media reaches every download of it.
-        options.makeLegs = [loss, codec, capture, reportFigures](const std::string&) {
+        options.makeLegs = [loss, codec, capture, corruption, reportFigures](const std::string&) {
             auto legs = std::make_shared<tavrin::testbackend::SfuLegs>(Say, loss);
             legs->OfferOnlyVideoCodec(codec == nullptr ? "" : codec);
             legs->CaptureForwardedRtp(capture);
+            legs->CorruptForwardedVideo(corruption);
             if (reportFigures) {
                 legs->ReportFiguresEvery(std::chrono::seconds(1));
             }
@@ -144,7 +166,7 @@ int main(int argc, char** argv) {
         Say("WEBSOCKET_URI " + backend.GetWebSocketUri());
         Say("CA_BUNDLE " + backend.GetCaBundle());
         Say("APPLICATION " + application);
-        std::thread input([loss] {
+        std::thread input([loss, corruption] {
             char buffer[256];
             std::string pending;
             ssize_t count = 0;
@@ -156,7 +178,7 @@ int main(int argc, char** argv) {
                     if (!line.empty() && line.back() == '\r') {
                         line.pop_back();
                     }
-                    Command(line, loss.get());
+                    Command(line, loss.get(), corruption.get());
                 }
             }
             ::kill(::getpid(), SIGTERM);

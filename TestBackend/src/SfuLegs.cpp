@@ -331,7 +331,8 @@ private:
 
 std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::shared_ptr<webrtc::IStream>& track,
                                  bool video, const std::shared_ptr<RtpCapture>& capture,
-                                 const std::shared_ptr<DownloadLoss>& loss) {
+                                 const std::shared_ptr<DownloadLoss>& loss,
+                                 const std::shared_ptr<VideoCorruption>& corruption) {
     auto relay = std::make_shared<Relay>();
     relay->video = video;
     relay->source = track->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
@@ -348,7 +349,7 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
     const std::weak_ptr<webrtc::IStreamOrigin> origin = relay->origin;
     const auto notes = std::make_shared<const InBandFecNotes>(video ? nullptr : loss, track->GetSdp());
     relay->registrations.push_back(relay->source->RegisterRtpMessageHandler(
-        [origin, capture, notes, received = relay->received,
+        [origin, capture, notes, received = relay->received, corruption = video ? corruption : nullptr,
          self = std::weak_ptr<Relay>(relay)](const std::shared_ptr<pipeline::Payload>& payload) {
             const auto target = origin.lock();
             if (target == nullptr) {
@@ -363,7 +364,7 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
                 capture->Write(*payload);
             }
             notes->Note(*payload);
-            target->PublishRtpMessage(payload);
+            target->PublishRtpMessage(corruption != nullptr ? corruption->Apply(payload) : payload);
             return true;
         },
         "a publisher's track relayed to its download legs"));
@@ -619,6 +620,10 @@ void SfuLegs::CaptureForwardedRtp(std::shared_ptr<RtpCapture> capture) {
     Run([this, &capture] { capture_ = std::move(capture); });
 }
 
+void SfuLegs::CorruptForwardedVideo(std::shared_ptr<VideoCorruption> corruption) {
+    Run([this, &corruption] { corruption_ = std::move(corruption); });
+}
+
 std::vector<std::string> SfuLegs::DescribeFeedback() {
     std::vector<std::string> lines;
     try {
@@ -670,7 +675,7 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
                                            ? nullptr
                                            : MakeRelay(*factories_->GetStreamManager(), source,
                                                        track->GetKind() == protocol::sdp::SdpMediaValueType::kVideo,
-                                                       capture_, downloadLoss_);
+                                                       capture_, downloadLoss_, corruption_);
                     if (relay != nullptr) {
                         origin->relays.push_back(relay);
                     }

@@ -3,6 +3,7 @@
 #include "IStreamLegs.h"
 
 #include "DownloadLoss.h"
+#include "VideoCorruption.h"
 
 #include <array>
 #include <chrono>
@@ -58,6 +59,8 @@ public:
     void OfferOnlyVideoCodec(const std::string& codec);
     // The RTP that publishers send, as their download legs forward it from now on, goes to this capture.
     void CaptureForwardedRtp(std::shared_ptr<RtpCapture> capture);
+    // The video that publishers send passes through this corruption as relays made from now on forward it.
+    void CorruptForwardedVideo(std::shared_ptr<VideoCorruption> corruption);
     // From now on, a line per interval (none when zero) with the figures of that interval over every leg:
     // "FIGURES received_kbps=<what publishers sent> sent_kbps=<what subscribers were sent> dropped=<n>
     // offered=<n>", the last two the RTP packets the download loss dropped and all those the download legs
@@ -89,6 +92,7 @@ private:
     // Both used on the legs' thread only.
     std::string offeredVideoCodec_;
     std::shared_ptr<RtpCapture> capture_;
+    std::shared_ptr<VideoCorruption> corruption_;
 
     // The legs: touched on the legs' thread only, but read by GetForwardedPackets.
     mutable std::mutex legsMutex_;

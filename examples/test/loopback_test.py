@@ -3,7 +3,7 @@
 
 usage: loopback_test.py run <run script> <build folder>
        loopback_test.py lost <backend program> <loopback program>
-       loopback_test.py loss|stall <backend program> <loopback program>
+       loopback_test.py loss|stall|corrupt <backend program> <loopback program>
 
 run:   the main job's script with --seconds 3 and --record. Every step's line appears, in order and
        timestamped, with a progress line per second that carries the backend's figures; the backend prints
@@ -14,6 +14,9 @@ lost:  the backend is killed while the program runs. The program prints a failed
        non-zero within its guard.
 loss:  the backend drops 90 % of what it sends the subscriber from the start: the program fails on its
        matched frames (or on no frame at all) and exits 1.
+corrupt: the backend alters a fifth of the video packets the subscriber is sent, past their payloads' first
+       bytes, from the start: the pictures decode wrong, and the program fails on its matched frames or
+       their PSNR, never on the stream's rendering alone, and exits 1.
 stall: the backend stops sending the subscriber anything 1.5 s into the run: the program fails on the
        video's stall, and on no other figure, and exits 1."""
 import os, re, shutil, signal, socket, subprocess, sys, tempfile, threading, time
@@ -275,7 +278,7 @@ def lost_case(backend_program, program):
 
 
 def figure_case(kind, backend_program, program):
-    """The program against a backend that drops what the subscriber is sent, from the start or mid-run."""
+    """The program against a backend that drops or alters what the subscriber is sent, from the start or mid-run."""
     backend = subprocess.Popen([backend_program, "--download-loss"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT, text=True)
     backend_lines = Reader(backend.stdout)
@@ -293,6 +296,8 @@ def figure_case(kind, backend_program, program):
         environment = dict(os.environ, SSL_CERT_FILE=values.get("CA_BUNDLE", ""), TAVRIN_SYNTHETIC_MEDIA_SOURCE="1")
         if kind == "loss":
             command("DOWNLOAD_LOSS 0.9 1 7", "DOWNLOAD_LOSS rate=0.9")
+        elif kind == "corrupt":
+            command("CORRUPT_VIDEO 0.2 7", "CORRUPT_VIDEO rate=0.2")
         process = subprocess.Popen([program, "--backend", values.get("BASE_URI", ""), "--application",
                                     values.get("APPLICATION", ""), "--seconds", "4"],
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=environment)
@@ -314,6 +319,11 @@ def figure_case(kind, backend_program, program):
         check(re.search(r" video: \d+ frames received", text), "the program printed no video figures")
         if kind == "loss":
             check(failed and failed[0] in ("matched frames", "rendering"), f"the figures failed: {failed}")
+        elif kind == "corrupt":
+            check({"matched frames", "mean PSNR"} & set(failed), f"the figures failed: {failed}")
+            command("CORRUPT_VIDEO_COUNTS", "CORRUPT_VIDEO_COUNTS altered=")
+            altered = [l for l in backend_lines.lines if l.startswith("CORRUPT_VIDEO_COUNTS altered=")]
+            check(altered and int(altered[-1].split("=")[1]) > 0, f"no video packet was altered: {altered}")
         else:
             check("video stall" in failed, f"the figures failed: {failed}")
             check(not {"matched frames", "mean PSNR", "rendering"} & set(failed), f"other figures failed: {failed}")
@@ -330,10 +340,10 @@ def figure_case(kind, backend_program, program):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("run", "lost", "loss", "stall"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("run", "lost", "loss", "stall", "corrupt"):
         print(__doc__)
         return 2
-    if sys.argv[1] in ("loss", "stall"):
+    if sys.argv[1] in ("loss", "stall", "corrupt"):
         figure_case(sys.argv[1], sys.argv[2], sys.argv[3])
     else:
         (run_case if sys.argv[1] == "run" else lost_case)(sys.argv[2], sys.argv[3])

@@ -70,6 +70,10 @@ bool LooksLikeKovraStreamUriToken(std::string name) {
 
 }  // namespace
 
+const char* KovraStreamUri::GetKey(const KovraStreamUriParameter& parameter) {
+    return KovraStreamUriKeyOf(parameter);
+}
+
 boost::optional<KovraStreamUri> KovraStreamUri::TryParse(const std::string& text) {
     const system::Uri uri(text);
     std::string streamId;

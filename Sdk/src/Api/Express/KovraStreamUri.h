@@ -36,6 +36,9 @@ public:
     // A "+" in a value stays a "+".
     static boost::optional<KovraStreamUri> TryParse(const std::string& text);
 
+    // The query key of a parameter ("streamToken", ...); "Unknown" for a value outside the enumeration.
+    static const char* GetKey(const KovraStreamUriParameter& parameter);
+
     system::Uri ToUri() const;
     boost::optional<std::string> TryGetParameter(const KovraStreamUriParameter& parameter) const;
     bool operator==(const KovraStreamUri& other) const;

@@ -10,8 +10,8 @@ namespace express {
 
 boost::optional<std::string> WildcardStreamTokenHelper::TrySelectToken(const std::vector<std::string>& capabilities,
                                                                        const KovraStreamUri& streamUri) {
-    using kovra::KnownStreamCapability;
-    using kovra::StreamCapabilitiesHelper;
+    using api::kovra::KnownStreamCapability;
+    using api::kovra::StreamCapabilitiesHelper;
     if (capabilities.size() > 1) {
         return boost::none;
     }

@@ -158,10 +158,10 @@ void WildcardTokenGenerator::Generate() {
     const auto& steps = WildcardTokenSteps();
     std::shared_ptr<TokensObservable> chain =
         AddStreamToken(steps.front().parameter, *ids, steps.front().requested, tokens);
-    const bool streaming =
-        kovra::StreamCapabilitiesHelper::ContainsCapability(capabilities_, kovra::KnownStreamCapability::Streaming);
+    const bool streaming = api::kovra::StreamCapabilitiesHelper::ContainsCapability(
+        capabilities_, api::kovra::KnownStreamCapability::Streaming);
     const bool drm =
-        kovra::StreamCapabilitiesHelper::ContainsCapability(capabilities_, kovra::KnownStreamCapability::Drm);
+        api::kovra::StreamCapabilitiesHelper::ContainsCapability(capabilities_, api::kovra::KnownStreamCapability::Drm);
     for (size_t index = 1; index < steps.size(); ++index) {
         const WildcardTokenStep& step = steps[index];
         const bool wanted = (!step.needsStreaming || streaming) && (!step.needsDrm || drm);

@@ -44,14 +44,6 @@ constexpr const char* kApplicationId = "example-app";
 // A quote and a backslash: the whole value is masked in logs, whatever it holds.
 constexpr const char* kSecret = "s3cr\"et\\x";
 
-// Always the same factor: every back-off is exactly that fraction of its ceiling.
-class FixedFactor : public random::IRandomFloatGenerator {
-public:
-    float GenerateRandomNumber() override { return 0.75f; }
-    float GetMaxNumber() const override { return 1.0f; }
-    float GetMinNumber() const override { return 0.0f; }
-};
-
 // What one subscriber received.
 struct Received {
     std::mutex mutex;
@@ -116,15 +108,13 @@ protected:
         server_ = std::make_unique<AdminApiTestServer>(authority.folder + "/server.pem",
                                                        authority.folder + "/server.key", kApplicationId, kSecret);
         utilities_->Initialize(timers_);
-        services_.httpRequestBuilderFactory = std::make_shared<const RequestBuilderFactory>(
-            timers_, std::make_shared<const http::HttpSessionBuilderFactory>(sslContext_, threading_.futureFactory),
-            sslContext_, std::make_shared<const http::DecoderFactory>(),
-            std::make_shared<const http::EncoderFactory>());
-        services_.observableFactory =
-            std::make_shared<observable::ObservableFactory>(utilities_, threading_.disposableFactory);
-        services_.backoffDelayCalculator =
-            std::make_shared<network::BackoffDelayCalculator>(std::make_shared<FixedFactor>(), 60000ms);
-        services_.dispatcherFactory = threading_.concurrentDispatcherFactory;
+        services_ = test::AdminApiTestServices(
+            std::make_shared<const RequestBuilderFactory>(
+                timers_, std::make_shared<const http::HttpSessionBuilderFactory>(sslContext_, threading_.futureFactory),
+                sslContext_, std::make_shared<const http::DecoderFactory>(),
+                std::make_shared<const http::EncoderFactory>()),
+            std::make_shared<observable::ObservableFactory>(utilities_, threading_.disposableFactory),
+            threading_.concurrentDispatcherFactory);
     }
     void TearDown() override {
         if (server_) {

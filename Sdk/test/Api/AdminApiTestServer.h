@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Api/AdminApi.h"
+
+#include "Common/Network/BackoffDelayCalculator.h"
+#include "Common/Random/IRandomFloatGenerator.h"
+
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
@@ -29,6 +34,27 @@ namespace tavrin {
 namespace sdk {
 namespace api {
 namespace test {
+
+// Always the same factor: every back-off is exactly that fraction of its ceiling.
+class AdminApiFixedFactor : public random::IRandomFloatGenerator {
+public:
+    float GenerateRandomNumber() override { return 0.75f; }
+    float GetMaxNumber() const override { return 1.0f; }
+    float GetMinNumber() const override { return 0.0f; }
+};
+
+// What an admin client of the tests runs on: back-offs of at most 60 s at a fixed share of their ceiling.
+inline AdminApi::Services AdminApiTestServices(std::shared_ptr<const AdminApi::HttpRequestBuilderFactory> requests,
+                                               std::shared_ptr<observable::ObservableFactory> observables,
+                                               std::shared_ptr<threading::IDispatcherFactory> dispatchers) {
+    AdminApi::Services services;
+    services.httpRequestBuilderFactory = std::move(requests);
+    services.observableFactory = std::move(observables);
+    services.backoffDelayCalculator = std::make_shared<network::BackoffDelayCalculator>(
+        std::make_shared<AdminApiFixedFactor>(), std::chrono::milliseconds(60000));
+    services.dispatcherFactory = std::move(dispatchers);
+    return services;
+}
 
 // An admin API on a loopback HTTPS port. Without a scripted answer it acts as the platform does: POST
 // ".../auth" and ".../stream" answer "authenticationToken" or "streamToken" when the body carries the

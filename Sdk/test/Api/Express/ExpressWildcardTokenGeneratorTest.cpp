@@ -48,13 +48,6 @@ constexpr const char* kWildcardApplicationId = "example-app";
 constexpr const char* kWildcardSecret = "wildcard-secret";
 constexpr std::chrono::milliseconds kWildcardInterval{300000};
 
-class WildcardFixedFactor : public random::IRandomFloatGenerator {
-public:
-    float GenerateRandomNumber() override { return 0.5f; }
-    float GetMaxNumber() const override { return 1.0f; }
-    float GetMinNumber() const override { return 0.0f; }
-};
-
 // The sets a generator reported, in order.
 struct ReportedSets {
     std::mutex mutex;
@@ -84,14 +77,13 @@ protected:
                                                              authority.folder + "/server.key", kWildcardApplicationId,
                                                              kWildcardSecret);
         utilities_->Initialize(httpTimers_);
-        services_.httpRequestBuilderFactory = std::make_shared<const RequestBuilderFactory>(
-            httpTimers_, std::make_shared<const http::HttpSessionBuilderFactory>(sslContext_, threading_.futureFactory),
-            sslContext_, std::make_shared<const http::DecoderFactory>(),
-            std::make_shared<const http::EncoderFactory>());
-        services_.observableFactory = observableFactory_;
-        services_.backoffDelayCalculator =
-            std::make_shared<network::BackoffDelayCalculator>(std::make_shared<WildcardFixedFactor>(), 60000ms);
-        services_.dispatcherFactory = threading_.concurrentDispatcherFactory;
+        services_ = test::AdminApiTestServices(
+            std::make_shared<const RequestBuilderFactory>(
+                httpTimers_,
+                std::make_shared<const http::HttpSessionBuilderFactory>(sslContext_, threading_.futureFactory),
+                sslContext_, std::make_shared<const http::DecoderFactory>(),
+                std::make_shared<const http::EncoderFactory>()),
+            observableFactory_, threading_.concurrentDispatcherFactory);
     }
 
     void TearDown() override {

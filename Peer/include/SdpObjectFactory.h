@@ -36,18 +36,23 @@ namespace peer {
 
 class CommonObjectFactory;
 
-// The shared SDP services, one set per SDK context, made by Initialize, each from those before it
-// (tests fill single products by hand on a default-made factory). Every product is made once and
-// read through its getter; the media object factory hands the factory itself to the objects that
-// build SDP.
+// The shared SDP services, one set per SDK context, made by Initialize, each from those before it.
+// Every product is made once and read through its getter; the media object factory hands the
+// factory itself to the objects that build SDP.
 class SdpObjectFactory : public protocol::sdp::ISdpObjectFactory {
 public:
     using SdpDefaultBuilderFactory = generic::IFactory<protocol::sdp::SdpDefaultBuilder, meta::TypeList<>>;
     using SdpMediaDefaultBuilderFactory = generic::IFactory<protocol::sdp::SdpMediaDefaultBuilder, meta::TypeList<>>;
 
-    // Both make only the "SDP" logger.
-    SdpObjectFactory();
-    explicit SdpObjectFactory(const std::shared_ptr<CommonObjectFactory>& commonObjectFactory);
+    // Products made elsewhere, which Initialize keeps in place of its own: a test watches the
+    // descriptions its objects read this way.
+    struct StandIns {
+        std::shared_ptr<protocol::sdp::SdpStringReaderWriter> sdpStringReaderWriter;
+    };
+
+    // Makes only the "SDP" logger.
+    explicit SdpObjectFactory(const std::shared_ptr<CommonObjectFactory>& commonObjectFactory,
+                              const StandIns& standIns = {});
 
     // Creates the products once, each from those before it; needs the common object factory.
     void Initialize();
@@ -91,7 +96,7 @@ public:
     std::shared_ptr<const protocol::sdp::SdpReader> GetSdpReader() const;
     std::shared_ptr<const protocol::sdp::SdpWriter> GetSdpWriter() const;
 
-    // Public so that tests can stand in for single products; read them through the getters.
+private:
     std::shared_ptr<CommonObjectFactory> commonObjectFactory_;
     std::shared_ptr<random::AlphaNumericRandomStringGenerator> alphaNumericRandomStringGenerator_;
     std::shared_ptr<protocol::sdp::SsrcGenerator> ssrcGenerator_;
@@ -112,7 +117,6 @@ public:
     // The readers, writers and line value codecs of descriptions.
     std::shared_ptr<const protocol::sdp::SdpObjectFactory> sdpCodecFactory_;
 
-private:
     const std::shared_ptr<logging::Logger> logger_;
 };
 

@@ -17,11 +17,16 @@
 #include "Protocol/Rtcp/RtcpDestinationPipelineHeadInitializationFactory.h"
 #include "Protocol/Rtcp/SenderReportPipelineFactory.h"
 #include "Protocol/Rtp/IDtlsContextRetrieverFactory.h"
+#include "Protocol/Rtp/StreamStartingMessageHandlersFactory.h"
 
 namespace tavrin {
 namespace peer {
 
-RtcpObjectFactory::RtcpObjectFactory() : logger_(std::make_shared<logging::Logger>("RTCP", boost::none, false)) {}
+RtcpObjectFactory::RtcpObjectFactory(const StandIns& standIns)
+    : bitRateControllerFactory_(standIns.bitRateControllerFactory),
+      bitRateLimitationMonitorFactory_(standIns.bitRateLimitationMonitorFactory),
+      senderReportPipelineFactory_(standIns.senderReportPipelineFactory),
+      logger_(std::make_shared<logging::Logger>("RTCP", boost::none, false)) {}
 
 void RtcpObjectFactory::Initialize(const CommonObjectFactory& commonObjectFactory,
                                    const PipelineObjectFactory& pipelineObjectFactory,
@@ -68,6 +73,7 @@ void RtcpObjectFactory::Initialize(const CommonObjectFactory& commonObjectFactor
     heads.rtcpOriginStatistics = rtcpOriginStatisticsManager_;
     heads.rtcpSubscriptionStatistics = rtcpSubscriptionStatisticsManager_;
     heads.logger = logger_;
+    heads.bitRateControllerFactory = bitRateControllerFactory_;
     rtcpPipelineHeadFactory_ = protocol::rtcp::RtcpPipelineHeadFactory::Create(heads);
 
     rtcpDestinationPipelineHeadInitializationFactory_ =
@@ -88,6 +94,72 @@ void RtcpObjectFactory::Initialize(const CommonObjectFactory& commonObjectFactor
     handlers.logger = common.logger_;
     handlers.rtcpSubscriptionStatistics = rtcpSubscriptionStatisticsManager_;
     connectionMessageHandlersFactory_ = protocol::rtp::ConnectionMessageHandlersFactory::Create(handlers);
+
+    // The receive side of application tracks, which start their streams.
+    streamStartingMessageHandlersFactory_ = protocol::rtp::StreamStartingMessageHandlersFactory::Create(
+        {bufferFactory, common.timeProvider_, common.disposableFactory_, common.pointFactory_,
+         rtpObjectFactory.dtlsContextRetrieverFactory_, rtpObjectFactory.rtpOriginStatisticsManager_,
+         rtcpOriginStatisticsManager_, logger_});
+}
+
+std::shared_ptr<const protocol::rtcp::RtcpSourceFactory> RtcpObjectFactory::GetRtcpSourceFactory() const {
+    return connectionMessageHandlersFactory_ ? connectionMessageHandlersFactory_->GetSharedRtcpProducts().sourceFactory
+                                             : nullptr;
+}
+
+std::shared_ptr<const protocol::rtcp::RtcpMessageHandlerFactory> RtcpObjectFactory::GetRtcpMessageHandlerFactory()
+    const {
+    return connectionMessageHandlersFactory_
+               ? connectionMessageHandlersFactory_->GetSharedRtcpProducts().messageHandlerFactory
+               : nullptr;
+}
+
+std::shared_ptr<const protocol::rtcp::StreamStartingRtcpMessageHandlerFactory>
+RtcpObjectFactory::GetStreamStartingRtcpMessageHandlerFactory() const {
+    return streamStartingMessageHandlersFactory_
+               ? streamStartingMessageHandlersFactory_->GetStreamStartingRtcpMessageHandlerFactory()
+               : nullptr;
+}
+
+std::shared_ptr<const protocol::rtcp::RtcpMessageHandlerManagerFactory>
+RtcpObjectFactory::GetRtcpMessageHandlerManagerFactory() const {
+    return connectionMessageHandlersFactory_
+               ? connectionMessageHandlersFactory_->GetSharedRtcpProducts().messageHandlerManagerFactory
+               : nullptr;
+}
+
+std::shared_ptr<const protocol::rtcp::parsing::RtcpMessageBuilderFactory>
+RtcpObjectFactory::GetRtcpMessageBuilderFactory() const {
+    return rtcpPipelineHeadFactory_ ? rtcpPipelineHeadFactory_->GetSharedProducts().messageBuilderFactory : nullptr;
+}
+
+std::shared_ptr<const protocol::rtcp::RtcpMessageGeneratorFactory> RtcpObjectFactory::GetRtcpMessageGeneratorFactory()
+    const {
+    return rtcpPipelineHeadFactory_ ? rtcpPipelineHeadFactory_->GetSharedProducts().messageGeneratorFactory : nullptr;
+}
+
+std::shared_ptr<const protocol::rtcp::ReceiverReportGeneratorFactory>
+RtcpObjectFactory::GetReceiverReportGeneratorFactory() const {
+    return rtcpPipelineHeadFactory_ ? rtcpPipelineHeadFactory_->GetSharedProducts().receiverReportGeneratorFactory
+                                    : nullptr;
+}
+
+std::shared_ptr<const protocol::rtcp::SenderReportResponderFactory> RtcpObjectFactory::GetSenderReportResponderFactory()
+    const {
+    return rtcpPipelineHeadFactory_ ? rtcpPipelineHeadFactory_->GetSharedProducts().senderReportResponderFactory
+                                    : nullptr;
+}
+
+std::shared_ptr<const protocol::rtcp::RtcpMessageToPipelinePayloadConverter>
+RtcpObjectFactory::GetRtcpMessageToPipelinePayloadConverter() const {
+    return rtcpPipelineHeadFactory_ ? rtcpPipelineHeadFactory_->GetSharedProducts().messageToPipelinePayloadConverter
+                                    : nullptr;
+}
+
+std::shared_ptr<const protocol::rtcp::PipelinePayloadToRtcpMessageConverter>
+RtcpObjectFactory::GetPipelinePayloadToRtcpMessageConverter() const {
+    return rtcpPipelineHeadFactory_ ? rtcpPipelineHeadFactory_->GetSharedProducts().pipelinePayloadToMessageConverter
+                                    : nullptr;
 }
 
 }  // namespace peer

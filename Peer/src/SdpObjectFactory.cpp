@@ -29,10 +29,10 @@
 namespace tavrin {
 namespace peer {
 
-SdpObjectFactory::SdpObjectFactory() : logger_(std::make_shared<logging::Logger>("SDP", boost::none, false)) {}
-
-SdpObjectFactory::SdpObjectFactory(const std::shared_ptr<CommonObjectFactory>& commonObjectFactory)
+SdpObjectFactory::SdpObjectFactory(const std::shared_ptr<CommonObjectFactory>& commonObjectFactory,
+                                   const StandIns& standIns)
     : commonObjectFactory_(commonObjectFactory),
+      sdpStringReaderWriter_(standIns.sdpStringReaderWriter),
       logger_(std::make_shared<logging::Logger>("SDP", boost::none, false)) {}
 
 std::shared_ptr<const protocol::sdp::SdpReader> SdpObjectFactory::GetSdpReader() const {
@@ -75,8 +75,10 @@ void SdpObjectFactory::Initialize() {
         std::make_shared<protocol::sdp::ConnectionCandidateParser>(common.ipAddressFactory_, common.endpointFactory_);
     sdpCodecFactory_ = std::make_shared<protocol::sdp::SdpObjectFactory>(sdpBuilderFactory_, sdpMediaBuilderFactory_,
                                                                          sdpLineFactory_, logger_);
-    sdpStringReaderWriter_ = std::make_shared<protocol::sdp::SdpStringReaderWriter>(sdpCodecFactory_->GetReader(),
-                                                                                    sdpCodecFactory_->GetWriter());
+    if (!sdpStringReaderWriter_) {
+        sdpStringReaderWriter_ = std::make_shared<protocol::sdp::SdpStringReaderWriter>(sdpCodecFactory_->GetReader(),
+                                                                                        sdpCodecFactory_->GetWriter());
+    }
 }
 
 }  // namespace peer

@@ -368,10 +368,7 @@ std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory> WebrtcObjectFactory::C
     // Connections that share one transport: the masters' registry and what their slaves are made with.
     const auto masters = std::make_shared<webrtc::master::MasterPeerConnectionManager>(common.futureFactory_);
     const auto streamStartingHandlers = std::make_shared<webrtc::master::StreamStartingMessageHandlerFactoriesAdapter>(
-        protocol::rtp::StreamStartingMessageHandlersFactory::Create(
-            {bufferFactory, clock, common.disposableFactory_, common.pointFactory_, rtp.dtlsContextRetrieverFactory_,
-             rtp.rtpOriginStatisticsManager_, rtcp.GetRtcpOriginStatisticsManager(), logger}),
-        common.timeSeriesBuilderFactory_);
+        rtcp.GetStreamStartingMessageHandlersFactory(), common.timeSeriesBuilderFactory_);
     webrtc::MediaStreamBuilderFactory::MasterSlaveCollaborators masterSlave;
     masterSlave.packetRouterFactory = std::make_shared<webrtc::master::MasterToSlavePeerConnectionPacketRouterFactory>(
         std::make_shared<webrtc::master::RtpForwardingPipelineFactoryAdapter>(

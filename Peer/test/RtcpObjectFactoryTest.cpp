@@ -46,7 +46,18 @@ protected:
                 Product(factory, &RtcpObjectFactory::GetRtcpSubscriptionStatisticsManager),
                 Product(factory, &RtcpObjectFactory::GetRtcpPipelineHeadFactory),
                 Product(factory, &RtcpObjectFactory::GetRtcpDestinationPipelineHeadInitializationFactory),
-                Product(factory, &RtcpObjectFactory::GetConnectionMessageHandlersFactory)};
+                Product(factory, &RtcpObjectFactory::GetConnectionMessageHandlersFactory),
+                Product(factory, &RtcpObjectFactory::GetStreamStartingMessageHandlersFactory),
+                Product(factory, &RtcpObjectFactory::GetRtcpSourceFactory),
+                Product(factory, &RtcpObjectFactory::GetRtcpMessageHandlerFactory),
+                Product(factory, &RtcpObjectFactory::GetStreamStartingRtcpMessageHandlerFactory),
+                Product(factory, &RtcpObjectFactory::GetRtcpMessageHandlerManagerFactory),
+                Product(factory, &RtcpObjectFactory::GetRtcpMessageBuilderFactory),
+                Product(factory, &RtcpObjectFactory::GetRtcpMessageGeneratorFactory),
+                Product(factory, &RtcpObjectFactory::GetReceiverReportGeneratorFactory),
+                Product(factory, &RtcpObjectFactory::GetSenderReportResponderFactory),
+                Product(factory, &RtcpObjectFactory::GetRtcpMessageToPipelinePayloadConverter),
+                Product(factory, &RtcpObjectFactory::GetPipelinePayloadToRtcpMessageConverter)};
     }
 
     std::shared_ptr<CommonObjectFactory> common_ = std::make_shared<CommonObjectFactory>();
@@ -78,14 +89,24 @@ TEST_F(RtcpObjectFactoryTest, InitializeMakesEveryProductOnceAndEveryGetterRetur
     EXPECT_EQ(factory.GetLogger(), logger);
 }
 
-TEST_F(RtcpObjectFactoryTest, AProductSetBeforeInitializeIsKept) {
-    RtcpObjectFactory factory;
-    const auto controllers = std::make_shared<protocol::rtcp::BitRateControllerFactory>(
+// A stand-in given at construction is kept, and it is the one the RTCP heads of sent streams use:
+// the context has one set of bit-rate controllers.
+TEST_F(RtcpObjectFactoryTest, AStandInIsKeptAndSharedWithTheHeads) {
+    RtcpObjectFactory::StandIns standIns;
+    standIns.bitRateControllerFactory = std::make_shared<protocol::rtcp::BitRateControllerFactory>(
         common_->timeProvider_, common_->disposableFactory_, common_->eventHandlerFactory_,
         common_->applicationStatusChangeNotifier_);
-    factory.bitRateControllerFactory_ = controllers;
+    RtcpObjectFactory factory(standIns);
+    EXPECT_EQ(factory.GetBitRateControllerFactory(), standIns.bitRateControllerFactory);
     factory.Initialize(*common_, *pipeline_, *rtp_);
-    EXPECT_EQ(factory.GetBitRateControllerFactory(), controllers);
+    EXPECT_EQ(factory.GetBitRateControllerFactory(), standIns.bitRateControllerFactory);
+    EXPECT_EQ(factory.GetRtcpPipelineHeadFactory()->GetSharedProducts().bitRateControllerFactory,
+              standIns.bitRateControllerFactory);
+
+    RtcpObjectFactory made;
+    made.Initialize(*common_, *pipeline_, *rtp_);
+    EXPECT_EQ(made.GetRtcpPipelineHeadFactory()->GetSharedProducts().bitRateControllerFactory,
+              made.GetBitRateControllerFactory());
 }
 
 TEST_F(RtcpObjectFactoryTest, WithoutThePipelineServicesThereAreNoSenderReportPipelines) {

@@ -78,6 +78,17 @@ TEST_F(SdpObjectFactoryTest, InitializeMakesEveryProductOnceAndEveryGetterReturn
     EXPECT_EQ(factory.GetSdpWriter(), factory.GetSdpCodecFactory()->GetWriter());
 }
 
+TEST_F(SdpObjectFactoryTest, AStandInGivenAtConstructionIsKept) {
+    SdpObjectFactory reference(common_);
+    reference.Initialize();
+    const auto readerWriter = reference.GetSdpStringReaderWriter();
+    SdpObjectFactory factory(common_, SdpObjectFactory::StandIns{readerWriter});
+    EXPECT_EQ(factory.GetSdpStringReaderWriter(), readerWriter);
+    factory.Initialize();
+    EXPECT_EQ(factory.GetSdpStringReaderWriter(), readerWriter);
+    EXPECT_NE(factory.GetSdpCodecFactory(), reference.GetSdpCodecFactory()) << "the others are its own";
+}
+
 TEST_F(SdpObjectFactoryTest, TheCryptoGeneratorHasAStringGeneratorOfItsOwn) {
     SdpObjectFactory factory(common_);
     factory.Initialize();

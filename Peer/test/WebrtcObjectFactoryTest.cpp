@@ -243,7 +243,7 @@ TEST(WebrtcObjectFactoryTest, TwoConnectionsFromTheBuilderFactoryConnect) {
     std::vector<std::shared_ptr<webrtc::IStreamOrigin>> origins;
     for (auto* peer : {&offerer, &answerer}) {
         std::shared_ptr<protocol::sdp::Sdp> description;
-        ASSERT_TRUE(f.sdp->sdpCodecFactory_->GetReader()->TryRead(
+        ASSERT_TRUE(f.sdp->GetSdpCodecFactory()->GetReader()->TryRead(
             "v=0\no=- 1 1 IN IP4 127.0.0.1\ns=-\nt=0 0\n"
             "m=audio 9 UDP/TLS/RTP/SAVPF 111\nc=IN IP4 0.0.0.0\na=rtpmap:111 opus/48000/2\na=sendrecv\n"
             "a=ssrc:" +

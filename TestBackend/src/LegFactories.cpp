@@ -168,7 +168,7 @@ const std::shared_ptr<webrtc::IRtcPeerConnectionBuilderFactory>& LegFactories::G
 }
 
 const std::shared_ptr<const protocol::sdp::SdpObjectFactory>& LegFactories::GetSdpCodecs() const {
-    return sdp_->sdpCodecFactory_;
+    return sdp_->GetSdpCodecFactory();
 }
 
 std::shared_ptr<webrtc::RtcSocketOptions> LegFactories::CreateSocketOptions() const {

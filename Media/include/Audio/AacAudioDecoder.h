@@ -31,7 +31,8 @@ class AacDecoderLibrary;
 // Decodes AAC in ADTS framing into 16-bit PCM, one payload per decoded frame. A frame may straddle
 // payloads and a payload may hold several. The output numbering skips one value at every break in
 // the input numbering and at every time-stamp sequence start; output RTP time stamps come from
-// the conversion strategy. Runs on one thread.
+// the conversion strategy. The bytes of a frame still incomplete at such a break are dropped. Runs on
+// one thread.
 class AacAudioDecoder final : public pipeline::ISharedPayloadFilter {
 public:
     static constexpr size_t kDecodedSamplesCapacity = 8192;
@@ -46,6 +47,7 @@ public:
     void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) override;
 
 private:
+    void DropIncompleteFrame(const pipeline::Payload& payload);
     std::vector<std::shared_ptr<memory::IBuffer>> TryDecodeFrame(const std::shared_ptr<pipeline::Payload>& payload);
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;

@@ -39,6 +39,9 @@ constexpr uint64_t kExpectedFrameSize = 1024;
 system::InputDropCounter aacDecoderRefusedFills("aac-fill-failed");
 system::InputDropCounter aacDecoderUndecodableFrames("aac-undecodable-frame");
 system::InputDropCounter aacDecoderOddFrameSizes("aac-unexpected-frame-size");
+// Bytes of a frame still incomplete at a break in the input (a lost payload, a new time-stamp
+// sequence): joined with what follows the break they would make a false frame.
+system::InputDropCounter aacDecoderIncompleteFrames("aac-incomplete-frame");
 
 }  // namespace
 
@@ -68,6 +71,7 @@ void AacAudioDecoder::ApplyFilter(pipeline::SharedPayloadFlow payload, const pip
             payload->GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
                 pipeline::control::ControlPayloadType::kTimeStampSequenceStart) {
             ++sequenceNumber_;
+            DropIncompleteFrame(*payload);
         }
         sink(payload);
         return;
@@ -75,6 +79,7 @@ void AacAudioDecoder::ApplyFilter(pipeline::SharedPayloadFlow payload, const pip
     const uint64_t inputSequenceNumber = payload->GetSequenceNumber();
     if (!lastInputSequenceNumber_ || *lastInputSequenceNumber_ + 1 != inputSequenceNumber) {
         ++sequenceNumber_;
+        DropIncompleteFrame(*payload);
     }
     lastInputSequenceNumber_ = inputSequenceNumber;
 
@@ -120,6 +125,18 @@ void AacAudioDecoder::ApplyFilter(pipeline::SharedPayloadFlow payload, const pip
         rtpTimeStamp =
             rtpTimestampConversionStrategy_->IncrementInNumberOfSamples(static_cast<int32_t>(samplesPerFrame));
         timeStamp += duration;
+    }
+}
+
+void AacAudioDecoder::DropIncompleteFrame(const pipeline::Payload& payload) {
+    if (!decoder_) {
+        return;
+    }
+    const size_t held = decoder_->ClearBuffer();
+    if (held != 0) {
+        TAVRIN_DROP_INPUT_TO(logger_, aacDecoderIncompleteFrames)
+            << "[" << *this << "]: Dropping [" << held << "] bytes of an incomplete frame at a break in the input. "
+            << "Input payload: [" << payload << "]";
     }
 }
 

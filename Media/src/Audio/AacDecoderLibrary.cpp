@@ -98,6 +98,13 @@ AacDecoderLibrary::Error AacDecoderLibrary::Fill(const uint8_t* buffer, size_t b
     return kOk;
 }
 
+size_t AacDecoderLibrary::ClearBuffer() {
+    const size_t held = inputEnd_ - inputStart_;
+    inputStart_ = 0;
+    inputEnd_ = 0;
+    return held;
+}
+
 AacDecoderLibrary::Error AacDecoderLibrary::DecodeFrame(int16_t* output, size_t outputSizeInSamples) {
     // Skip to the next sync word.
     while (inputEnd_ - inputStart_ >= 2 && !IsSyncWord(input_.data() + inputStart_)) {

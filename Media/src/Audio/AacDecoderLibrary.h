@@ -46,6 +46,9 @@ public:
     // Copies as many of the *bytesValid bytes at the end of the buffer as the input buffer takes and
     // lowers *bytesValid by that many.
     Error Fill(const uint8_t* buffer, size_t bufferSize, size_t* bytesValid);
+    // Discards the bytes held in the input buffer (fdk-aac's AAC_TPDEC_CLEAR_BUFFER) and says how
+    // many there were: an incomplete frame cannot be completed by bytes from after a break.
+    size_t ClearBuffer();
     // Decodes the next complete frame in the input buffer into interleaved signed 16-bit samples.
     Error DecodeFrame(int16_t* output, size_t outputSizeInSamples);
     const StreamInfo& GetStreamInfo() const { return streamInfo_; }

@@ -45,6 +45,7 @@ system::InputDropCounter opusDecoderLateTimeStamps("opus-late-timestamp");
 system::InputDropCounter opusDecoderGapsTooLarge("opus-gap-too-large");
 system::InputDropCounter opusDecoderUnfillableGaps("opus-unfillable-gap");
 system::InputDropCounter opusDecoderFailedRecoveries("opus-recovery-failed");
+system::InputDropCounter opusDecoderFramesTooLong("opus-frame-too-long");
 
 }  // namespace
 
@@ -154,8 +155,10 @@ void OpusAudioDecoder::HandlePlcTrigger(const std::shared_ptr<Payload>& payload,
     recoveryFrameSamples_ = requested;
     const uint64_t samples = DecodeFrame(payload, sink, OpusErrorCorrectionMode::PacketLossCompensation,
                                          nextRtpTimeStampExpectedToBeReceived_, payload->GetTimeStamp());
-    TAVRIN_DEBUG_ASSERT(samples == requested, *this << " Expected PLC to recover [" << requested
-                                                    << "] samples, but instead got [" << samples << "]");
+    // A request longer than the longest frame was refused and counted as bad input by DecodeFrame.
+    const bool refused = maxDecodeFrameSamples_ && requested > *maxDecodeFrameSamples_;
+    TAVRIN_DEBUG_ASSERT(refused || samples == requested, *this << " Expected PLC to recover [" << requested
+                                                               << "] samples, but instead got [" << samples << "]");
     if (samples > 0) {
         nextRtpTimeStampExpectedToBeReceived_ += *rtpTimeStampMultiplier_ * samples;
     }
@@ -229,9 +232,10 @@ uint64_t OpusAudioDecoder::DecodeFrame(const std::shared_ptr<Payload>& payload,
     }
     // The output buffer holds the longest frame; a larger request (a PLC trigger's count) would overrun it.
     if (frameSize > *maxDecodeFrameSamples_) {
-        TAVRIN_DEBUG_ASSERT(false, *this << ": Opus Audio Decode Error. Error correction mode [" << mode
-                                         << "], frame of [" << frameSize << "] samples exceeds the longest frame of ["
-                                         << *maxDecodeFrameSamples_ << "], triggered by payload [" << *payload << "]");
+        TAVRIN_DROP_INPUT_TO(logger_, opusDecoderFramesTooLong)
+            << *this << ": Opus Audio Decode Error. Error correction mode [" << mode << "], frame of [" << frameSize
+            << "] samples exceeds the longest frame of [" << *maxDecodeFrameSamples_ << "], triggered by payload ["
+            << *payload << "]";
         return 0;
     }
 

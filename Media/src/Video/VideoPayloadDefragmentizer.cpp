@@ -20,6 +20,10 @@ constexpr auto kLogInterval = std::chrono::seconds(2);
 // read: the frame is dropped and a key frame requested.
 system::InputDropCounter vpxDefragmentizerInvalidFragments("vpx-fragment-invalid");
 system::InputDropCounter vpxDefragmentizerUnreadableDescriptors("vpx-unreadable-descriptor");
+// Lost or reordered payloads (a break in the sequence numbers), and the fragments dropped because
+// their frame cannot be assembled; both keep their own Info lines.
+system::InputDropCounter vpxDefragmentizerSequenceBreaks("vpx-sequence-break");
+system::InputDropCounter vpxDefragmentizerDroppedFragments("vpx-fragment-dropped");
 
 }  // namespace
 
@@ -27,6 +31,7 @@ void VideoPayloadDefragmentizer::ApplyFilter(pipeline::SharedPayloadFlow payload
                                              const pipeline::SharedPayloadSinkHandler& sink) {
     bool inSequence = true;
     if (inputSeqNum_ && payload->GetSequenceNumber() != *inputSeqNum_ + 1) {
+        vpxDefragmentizerSequenceBreaks.CountOnly();
         ClearAccumulatedPayloadsAndRequestKeyFrame(payload, "received payload with unexpected sequence number", sink);
         inSequence = false;
     }
@@ -77,6 +82,7 @@ void VideoPayloadDefragmentizer::ApplyFilter(pipeline::SharedPayloadFlow payload
 
 void VideoPayloadDefragmentizer::Drop(pipeline::SharedPayloadFlow payload, const char* reason, bool frameStart,
                                       bool frameEnd, bool inSequence) const {
+    vpxDefragmentizerDroppedFragments.CountOnly();
     TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
         << "[" << *this << "] dropping payload [" << *payload << "] because [" << reason << "]. frameStart ["
         << frameStart << "], frameEnd [" << frameEnd << "], inSequence [" << inSequence << "]";

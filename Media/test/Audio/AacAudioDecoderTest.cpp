@@ -102,6 +102,19 @@ protected:
         return joined;
     }
 
+    // The same samples but for the last bits of rounding.
+    static bool Near(const std::vector<int16_t>& left, const std::vector<int16_t>& right, int tolerance) {
+        if (left.size() != right.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < left.size(); ++i) {
+            if (std::abs(left[i] - right[i]) > tolerance) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     static test::Payloads Apply(AacAudioDecoder& decoder, const std::shared_ptr<Payload>& payload) {
         test::Payloads out;
         decoder.ApplyFilter(payload, [&out](const std::shared_ptr<Payload>& emitted) { out.push_back(emitted); });
@@ -227,6 +240,78 @@ TEST_F(AacAudioDecoderTest, EmptyPayloadsGiveNothingAndOtherProtocolsAreDropped)
     decoder->Print(&printed);
     EXPECT_EQ(printed.str(), "AacAudioDecoder[sequenceNumber=1]")
         << "the first payload starts a sequence, the second follows it, video does not count";
+}
+
+// ffmpeg's stream cut so that every payload but the last ends a given number of bytes into the next
+// frame's header, the way RFC 3016 lets a payload end anywhere in the byte stream, with one payload
+// lost or none. Every frame comes out once with the samples of the whole stream's decoding (ffmpeg's
+// own, as the first test shows), except those the loss took: the frame whose header began before
+// the gap, the one whose header the lost payload began, and the first after them, which overlaps a
+// missing frame. The bytes held before the gap are dropped under their own reason, not joined to
+// what follows.
+TEST_F(AacAudioDecoderTest, HeadersCutBetweenPayloadsDecodeAndALossCostsOnlyItsFrames) {
+    std::vector<std::vector<int16_t>> whole;
+    {
+        const auto decoder = Decoder();
+        for (size_t i = 0; i < frames_->size(); ++i) {
+            const auto out = Apply(*decoder, Aac((*frames_)[i], i));
+            ASSERT_EQ(out.size(), 1u);
+            whole.push_back(test::Samples(*out[0]));
+        }
+    }
+    const Bytes stream = Joined(*frames_);
+    constexpr size_t kLost = 20;
+    // After a loss the decoder's floating-point history differs: a few steps of 32768 at most, where a
+    // frame out of place differs by a good part of the tone's amplitude.
+    constexpr int kLossyHistoryTolerance = 8;
+    const struct Case {
+        size_t bytesIntoHeader;
+        bool loss;
+    } cases[] = {{1, false}, {2, false}, {5, false}, {7, false}, {9, false},
+                 {1, true},  {2, true},  {3, true},  {6, true},  {7, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytesIntoHeader) + " bytes into each header" + (c.loss ? ", a loss" : ""));
+        // Payload i ends c.bytesIntoHeader bytes into frame i + 1.
+        std::vector<Bytes> payloads;
+        size_t start = 0;
+        size_t frameEnd = 0;
+        for (size_t i = 0; i < frames_->size(); ++i) {
+            frameEnd += (*frames_)[i].size();
+            const size_t end = i + 1 < frames_->size() ? frameEnd + c.bytesIntoHeader : stream.size();
+            payloads.emplace_back(stream.begin() + start, stream.begin() + end);
+            start = end;
+        }
+        const tavrin::test::CountedDrops drops;
+        const auto decoder = Decoder();
+        std::vector<std::vector<int16_t>> ours;
+        for (size_t i = 0; i < payloads.size(); ++i) {
+            if (c.loss && i == kLost) {
+                continue;
+            }
+            for (const auto& out : Apply(*decoder, Aac(payloads[i], 1000 + i))) {
+                ours.push_back(test::Samples(*out));
+            }
+        }
+        if (!c.loss) {
+            EXPECT_EQ(drops.Count(), 0u);
+            EXPECT_TRUE(ours == whole);
+            continue;
+        }
+        // Frames kLost (its header began before the gap) and kLost + 1 (in the lost payload) are gone.
+        EXPECT_EQ(ours.size(), whole.size() - 2);
+        if (ours.size() != whole.size() - 2) {
+            continue;
+        }
+        EXPECT_EQ(drops.Count(), drops.Of("aac-incomplete-frame"));
+        EXPECT_EQ(drops.Of("aac-incomplete-frame"), 1u);
+        EXPECT_EQ(drops.CountContaining("bytes of an incomplete frame at a break in the input"), 1u);
+        for (size_t i = 0; i < ours.size(); ++i) {
+            const size_t frame = i < kLost ? i : i + 2;
+            if (frame != kLost + 2) {
+                EXPECT_TRUE(Near(ours[i], whole[frame], kLossyHistoryTolerance)) << "frame " << frame;
+            }
+        }
+    }
 }
 
 // LATM that holds no frame, or a frame with bytes of none after it: the decoder searches for the next

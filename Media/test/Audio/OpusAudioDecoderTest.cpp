@@ -283,12 +283,16 @@ TEST(OpusAudioDecoderTest, APlcTriggerConcealsAtTheCurrentPoint) {
     outputs = Filter(*decoder, {Restamped(tone[2], 1440 + 960 + 960)});
     EXPECT_EQ(Describe(outputs), "2400:480 2880:480 3360:960");
     {
-        // More than the longest frame would overrun the output: refused.
-        const tavrin::test::ExpectedDebugAssertions reports;
+        // More than the longest frame would overrun the output: a trigger made from the peer's time
+        // stamps, refused and counted.
+        const tavrin::test::CountedDrops reports;
         EXPECT_TRUE(Filter(*decoder, {trigger(100000)}).empty());
         EXPECT_EQ(reports.CountContaining("exceeds the longest frame of [5760]"), 1u);
+        EXPECT_EQ(reports.Of("opus-frame-too-long"), 1u);
+        EXPECT_EQ(reports.Count(), 1u);
     }
     EXPECT_NE(Printed(*decoder).find("NextRtpTimeStampExpectedToBeReceived=4320"), std::string::npos);
+    EXPECT_EQ(Describe(Filter(*decoder, {Restamped(tone[3], 4320)})), "4320:960") << "the next packet decodes";
 }
 
 TEST(OpusAudioDecoderTest, AnEmptyPacketDecodesToNothing) {

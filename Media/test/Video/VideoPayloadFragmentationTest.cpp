@@ -256,18 +256,20 @@ TEST_F(VideoPayloadFragmentationTest, DefragmentizerRebuildsFramesAndAsksForAKey
         std::vector<size_t> framesOut;
         std::vector<uint64_t> sequenceNumbersOut;
         size_t keyFrameRequests;
-        size_t drops;  // refusals counted, by the strategy and by the defragmentizer
+        size_t sequenceBreaks;    // lost or reordered payloads seen
+        size_t droppedFragments;  // payloads dropped because their frame cannot be assembled
+        size_t refusals;          // other refusals, by the strategy and by the defragmentizer
     };
     const std::vector<Row> rows = {
-        {"intact", Change::kNone, 0, {0, 1, 2, 3}, {0, 1, 2, 3}, 0, 0},
-        {"middle fragment lost", Change::kDrop, 1, {1, 2, 3}, {1, 2, 3}, 1, 0},
-        {"frame end lost", Change::kDrop, 2, {1, 2, 3}, {1, 2, 3}, 1, 0},
-        {"single-payload frame lost", Change::kDrop, 3, {0, 2, 3}, {0, 2, 3}, 1, 0},
-        {"first fragment lost", Change::kDrop, 4, {0, 1, 3}, {0, 1, 3}, 1, 0},
-        {"reordered inside a frame", Change::kSwapWithNext, 4, {0, 1, 3}, {0, 1, 5}, 3, 0},
-        {"reordered across frames", Change::kSwapWithNext, 2, {1, 2, 3}, {1, 4, 5}, 3, 0},
-        {"unreadable middle fragment", Change::kEmpty, 1, {1, 2, 3}, {1, 2, 3}, 1, 2},
-        {"time stamp changes inside a frame", Change::kOtherRtpTimeStamp, 5, {0, 1, 3}, {0, 1, 3}, 1, 1},
+        {"intact", Change::kNone, 0, {0, 1, 2, 3}, {0, 1, 2, 3}, 0, 0, 0, 0},
+        {"middle fragment lost", Change::kDrop, 1, {1, 2, 3}, {1, 2, 3}, 1, 1, 1, 0},
+        {"frame end lost", Change::kDrop, 2, {1, 2, 3}, {1, 2, 3}, 1, 1, 0, 0},
+        {"single-payload frame lost", Change::kDrop, 3, {0, 2, 3}, {0, 2, 3}, 1, 1, 0, 0},
+        {"first fragment lost", Change::kDrop, 4, {0, 1, 3}, {0, 1, 3}, 1, 1, 2, 0},
+        {"reordered inside a frame", Change::kSwapWithNext, 4, {0, 1, 3}, {0, 1, 5}, 3, 3, 2, 0},
+        {"reordered across frames", Change::kSwapWithNext, 2, {1, 2, 3}, {1, 4, 5}, 3, 3, 1, 0},
+        {"unreadable middle fragment", Change::kEmpty, 1, {1, 2, 3}, {1, 2, 3}, 1, 0, 1, 2},
+        {"time stamp changes inside a frame", Change::kOtherRtpTimeStamp, 5, {0, 1, 3}, {0, 1, 3}, 1, 0, 1, 1},
     };
     const std::vector<Bytes> frames = {FrameBytes(3000, 1), FrameBytes(500, 2), FrameBytes(2100, 3),
                                        FrameBytes(1049, 4)};
@@ -330,7 +332,11 @@ TEST_F(VideoPayloadFragmentationTest, DefragmentizerRebuildsFramesAndAsksForAKey
         EXPECT_EQ(framesOut, row.framesOut);
         EXPECT_EQ(sequenceNumbersOut, row.sequenceNumbersOut);
         EXPECT_EQ(keyFrameRequests, row.keyFrameRequests);
-        EXPECT_EQ(expected.Count(), row.drops);
+        const uint64_t breaks = expected.Of("vpx-sequence-break");
+        const uint64_t dropped = expected.Of("vpx-fragment-dropped");
+        EXPECT_EQ(breaks, row.sequenceBreaks);
+        EXPECT_EQ(dropped, row.droppedFragments);
+        EXPECT_EQ(expected.Count() - breaks - dropped, row.refusals);
     }
 }
 

@@ -361,16 +361,23 @@ TEST(Vp9PayloadFragmentationStrategyTest, FlagsComeFromBAndEAndADisagreeingMarke
     EXPECT_EQ(expected.CountContaining("Buffer size [0] must not be zero"), 1u);
 }
 
-TEST(Vp9PayloadFragmentationStrategyTest, ParsingHandsOutAnEmptyDescriptor) {
+// A peer's VP9 descriptor is stripped but not read: each one is counted, nothing asserts, and the
+// payloads after it are parsed alike.
+TEST(Vp9PayloadFragmentationStrategyTest, ParsingHandsOutAnEmptyDescriptorAndCountsIt) {
     const Vp9PayloadFragmentationStrategy strategy;
-    tavrin::test::ExpectedDebugAssertions expected;
-    std::shared_ptr<const memory::IBuffer> data;
-    std::shared_ptr<IVpxPayloadDescriptor> parsed;
-    ASSERT_TRUE(strategy.TryParseAndRemovePayloadDescriptor(BufferOf({0x88, 0x05, 0xAA}), &data, &parsed));
-    EXPECT_EQ(BytesOf(data), Bytes{0xAA});
-    EXPECT_EQ(Printed(*parsed), "Vp9PayloadDescriptor[]");
-    EXPECT_FALSE(parsed->IsStartOfFrame());
-    EXPECT_EQ(parsed->GetSize(), 0u);
+    tavrin::test::CountedDrops expected;
+    for (const uint8_t picture : {0x05, 0x06}) {
+        std::shared_ptr<const memory::IBuffer> data;
+        std::shared_ptr<IVpxPayloadDescriptor> parsed;
+        ASSERT_TRUE(strategy.TryParseAndRemovePayloadDescriptor(BufferOf({0x88, picture, 0xAA}), &data, &parsed));
+        EXPECT_EQ(BytesOf(data), Bytes{0xAA});
+        EXPECT_EQ(Printed(*parsed), "Vp9PayloadDescriptor[]");
+        EXPECT_FALSE(parsed->IsStartOfFrame());
+        EXPECT_EQ(parsed->GetSize(), 0u);
+    }
+    EXPECT_EQ(expected.Of("vp9-descriptor-not-implemented"), 2u);
+    EXPECT_EQ(expected.CountContaining("Vp9 is not implemented"), 2u);
+    EXPECT_EQ(expected.Count(), 2u);
 }
 
 TEST(Vp9PayloadFragmentationStrategyTest, KeyFrameTestNeedsBAndAFrameHeaderAfterTheDescriptor) {

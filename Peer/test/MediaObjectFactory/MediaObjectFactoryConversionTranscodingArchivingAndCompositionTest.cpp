@@ -53,9 +53,6 @@ class MediaObjectFactoryConversionTranscodingArchivingAndCompositionTest : publi
 protected:
     MediaObjectFactoryConversionTranscodingArchivingAndCompositionTest() {
         webrtc_->destinationPipelineHeadFactory_ = std::make_shared<NullDestinationPipelineHeadFactory>();
-        sdp_->sdpAttributeValueFactory_ = std::make_shared<protocol::sdp::SdpAttributeValueFactory>();
-        sdp_->sdpMediaBuilderFactory_ = std::make_shared<protocol::sdp::SdpMediaBuilderFactory>(
-            std::const_pointer_cast<disposable::DisposableFactory>(common_->disposableFactory_));
         // A timer factory of its own, so that the two timer arguments can be told apart.
         timerFactory_ =
             common_->serverFactoryFactory_->CreateServerFactory(1, common_->logger_, false)->CreateServer(boost::none);
@@ -95,10 +92,10 @@ TEST_F(MediaObjectFactoryConversionTranscodingArchivingAndCompositionTest,
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     for (const auto& builder : {first, second}) {
-        EXPECT_EQ(builder->GetAlphaNumericRandomStringGenerator(), sdp_->alphaNumericRandomStringGenerator_);
-        EXPECT_EQ(builder->GetSdpAttributeValueFactory(), sdp_->sdpAttributeValueFactory_);
-        EXPECT_EQ(builder->GetSdpDefaultBuilderUtilities(), sdp_->sdpDefaultBuilderUtilities_);
-        EXPECT_EQ(builder->GetSdpMediaBuilderFactory(), sdp_->sdpMediaBuilderFactory_);
+        EXPECT_EQ(builder->GetAlphaNumericRandomStringGenerator(), sdp_->GetCnameGenerator());
+        EXPECT_EQ(builder->GetSdpAttributeValueFactory(), sdp_->GetSdpAttributeValueFactory());
+        EXPECT_EQ(builder->GetSdpDefaultBuilderUtilities(), sdp_->GetSdpDefaultBuilderUtilities());
+        EXPECT_EQ(builder->GetSdpMediaBuilderFactory(), sdp_->GetSdpMediaBuilderFactory());
     }
 }
 
@@ -122,7 +119,7 @@ TEST_F(MediaObjectFactoryConversionTranscodingArchivingAndCompositionTest,
     EXPECT_EQ(transcoders->GetVideoFactory()->GetProcessedStreamFactory(), factory->processedStreamFactory_);
     EXPECT_EQ(transcoders->GetAudioFactory()->GetProcessedStreamFactory(), factory->processedStreamFactory_);
     EXPECT_EQ(transcoders->GetVideoFactory()->GetLogger(), common_->logger_);
-    EXPECT_EQ(transcoders->GetAudioFactory()->GetSsrcGenerator(), sdp_->ssrcGenerator_);
+    EXPECT_EQ(transcoders->GetAudioFactory()->GetSsrcGenerator(), sdp_->GetSsrcGenerator());
     EXPECT_EQ(factory->compositionFactory_->GetProcessedStreamFactory(), factory->processedStreamFactory_);
 }
 

@@ -72,10 +72,7 @@ protected:
         pipeline_->keyFrameRequestThrottlingPayloadFilterFactory_ =
             std::make_shared<pipeline::video::KeyFrameRequestThrottlingPayloadFilterFactory>(common_->timeProvider_);
 
-        sdp_->alphaNumericRandomStringGenerator_ = std::make_shared<random::AlphaNumericRandomStringGenerator>();
-        sdp_->ssrcGenerator_ = std::make_shared<protocol::sdp::SsrcGenerator>();
-        sdp_->sdpBuilderFactory_ = std::make_shared<protocol::sdp::SdpBuilderFactory>(
-            std::const_pointer_cast<disposable::DisposableFactory>(common_->disposableFactory_));
+        sdp_->Initialize();
 
         webrtc_->streamFactory_ = streams_.streamFactory;
         webrtc_->streamManager_ = streams_.streamManager;
@@ -91,7 +88,7 @@ protected:
     webrtc::test::StreamTestServices streams_;
     std::shared_ptr<CommonObjectFactory> common_ = std::make_shared<CommonObjectFactory>();
     std::shared_ptr<PipelineObjectFactory> pipeline_ = std::make_shared<PipelineObjectFactory>();
-    std::shared_ptr<SdpObjectFactory> sdp_ = std::make_shared<SdpObjectFactory>();
+    std::shared_ptr<SdpObjectFactory> sdp_ = std::make_shared<SdpObjectFactory>(common_);
     std::shared_ptr<RtpObjectFactory> rtp_ = std::make_shared<RtpObjectFactory>();
     std::shared_ptr<RtcpObjectFactory> rtcp_ = std::make_shared<RtcpObjectFactory>();
     std::shared_ptr<WebrtcObjectFactory> webrtc_ = std::make_shared<WebrtcObjectFactory>();

@@ -20,9 +20,10 @@ protected:
     void MarkEmptyCollaborators() {
         webrtc_->streamAdapterFactory_ = Marker<webrtc::StreamAdapterFactory>();
         webrtc_->threadDispatchedStreamManager_ = Marker<webrtc::ThreadDispatchedStreamManager>();
-        sdp_->sdpStringReaderWriter_ = Marker<protocol::sdp::SdpStringReaderWriter>();
-        rtcp_->bitRateControllerFactory_ = Marker<protocol::rtcp::IBitRateControllerFactory>();
-        rtcp_->bitRateLimitationMonitorFactory_ = Marker<protocol::rtcp::BitRateLimitationMonitorFactory>();
+        RtcpObjectFactory::StandIns rtcp;
+        rtcp.bitRateControllerFactory = Marker<protocol::rtcp::IBitRateControllerFactory>();
+        rtcp.bitRateLimitationMonitorFactory = Marker<protocol::rtcp::BitRateLimitationMonitorFactory>();
+        rtcp_ = std::make_shared<RtcpObjectFactory>(rtcp);
         rtp_->fecEncodingStrategyFactory_ = Marker<protocol::rtp::fec::FecEncodingStrategyFactory>();
         rtp_->rtpHeaderReaderFactory_ = Marker<protocol::rtp::parsing::RtpHeaderReaderFactory>();
         rtp_->rtpHeaderWriterFactory_ = Marker<protocol::rtp::parsing::RtpHeaderWriterFactory>();
@@ -37,9 +38,9 @@ protected:
         EXPECT_EQ(product.GetDispatcherFactory(), common_->dispatcherFactory_);
         EXPECT_EQ(product.GetThreadDispatchedStreamManager(), webrtc_->threadDispatchedStreamManager_);
         EXPECT_EQ(product.GetDisposableFactory(), common_->disposableFactory_);
-        EXPECT_EQ(product.GetSdpStringReaderWriter(), sdp_->sdpStringReaderWriter_);
-        EXPECT_EQ(product.GetBitRateControllerFactory(), rtcp_->bitRateControllerFactory_);
-        EXPECT_EQ(product.GetBitRateLimitationMonitorFactory(), rtcp_->bitRateLimitationMonitorFactory_);
+        EXPECT_EQ(product.GetSdpStringReaderWriter(), sdp_->GetSdpStringReaderWriter());
+        EXPECT_EQ(product.GetBitRateControllerFactory(), rtcp_->GetBitRateControllerFactory());
+        EXPECT_EQ(product.GetBitRateLimitationMonitorFactory(), rtcp_->GetBitRateLimitationMonitorFactory());
         EXPECT_EQ(product.GetTimeProvider(), common_->timeProvider_);
         EXPECT_EQ(product.GetPayloadFactory(), pipeline_->payloadFactory_);
         EXPECT_EQ(product.GetControlPacketFactory(), pipeline_->controlPacketFactory_);

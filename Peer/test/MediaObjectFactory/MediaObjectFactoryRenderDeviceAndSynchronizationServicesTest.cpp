@@ -28,7 +28,9 @@ protected:
         webrtc_->threadDispatchedStreamManager_ = std::make_shared<webrtc::ThreadDispatchedStreamManager>(
             std::make_shared<const webrtc::ThreadDispatchedStreamFactory>(
                 streams_.subscriptionFactory, streams_.eventHandlerFactory, streams_.disposableFactory));
-        rtcp_->senderReportPipelineFactory_ = Marker<protocol::rtcp::SenderReportPipelineFactory>();
+        RtcpObjectFactory::StandIns rtcp;
+        rtcp.senderReportPipelineFactory = Marker<protocol::rtcp::SenderReportPipelineFactory>();
+        rtcp_ = std::make_shared<RtcpObjectFactory>(rtcp);
         pipeline_->payloadDurationDetectionStrategyFactory_ =
             Marker<pipeline::PayloadDurationDetectionStrategyFactory>();
     }
@@ -76,7 +78,7 @@ TEST_F(MediaObjectFactoryRenderDeviceAndSynchronizationServicesTest,
         {"sender reports: event handler factory", senderReports.GetEventHandlerFactory().get(),
          common_->eventHandlerFactory_.get()},
         {"sender reports: RTCP sender report pipeline factory",
-         senderReports.GetRtcpSenderReportPipelineFactory().get(), rtcp_->senderReportPipelineFactory_.get()},
+         senderReports.GetRtcpSenderReportPipelineFactory().get(), rtcp_->GetSenderReportPipelineFactory().get()},
         {"render utilities: event handler factory", utilities.GetEventHandlerFactory().get(),
          common_->eventHandlerFactory_.get()},
         {"render utilities: payload pipeline factory", utilities.GetPayloadPipelineFactory().get(),

@@ -1,14 +1,11 @@
 #include "MediaObjectFactoryFixture.h"
 
-#include "ProtocolTest/SdpCodecTestSupport.h"
-
 #include "Media/Stream/Switching/Groups/GroupSwitchSynchronizerFactory.h"
 #include "Media/Stream/Switching/Groups/GroupTimeStampCalculationStrategyFactory.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginFactory.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginManager.h"
 #include "Media/Stream/UriStream.h"
 #include "Media/Stream/UriStreamFactory.h"
-#include "Protocol/Sdp/SdpStringReaderWriter.h"
 #include "Webrtc/IStreamManager.h"
 #include "Webrtc/IStreamOrigin.h"
 
@@ -67,9 +64,6 @@ TEST_F(MediaObjectFactorySwitchingAndUriStreamsTest, SwitchingStreamsAndUriStrea
 }
 
 TEST_F(MediaObjectFactorySwitchingAndUriStreamsTest, TheUriStreamFactoryKeepsNoRegistryAndRegistersItsOrigins) {
-    const protocol::sdp::test::SdpCodecTestSupport codecs;
-    sdp_->sdpStringReaderWriter_ =
-        std::make_shared<protocol::sdp::SdpStringReaderWriter>(codecs.factory.GetReader(), codecs.factory.GetWriter());
     const auto factory = Build();
     const auto& uris = factory->uriStreamFactory_;
     ASSERT_TRUE(uris);
@@ -77,7 +71,7 @@ TEST_F(MediaObjectFactorySwitchingAndUriStreamsTest, TheUriStreamFactoryKeepsNoR
     EXPECT_EQ(uris->GetStreamManager(), webrtc_->streamManager_);
     EXPECT_EQ(uris->GetMediaFrameReaderWorkerFactory(), factory->mediaFrameReaderWorkerFactory_);
     EXPECT_EQ(uris->GetUriMediaSourceReaderFactory(), factory->uriMediaSourceReaderFactory_);
-    EXPECT_EQ(uris->GetSsrcGenerator(), sdp_->ssrcGenerator_);
+    EXPECT_EQ(uris->GetSsrcGenerator(), sdp_->GetSsrcGenerator());
     EXPECT_EQ(factory->uriStreamRegistry_.use_count(), 1);
     const std::shared_ptr<media::stream::IUriStreamFactory> uriStreams = uris;
     // Nothing is read until a track is pulled; the origins are in the stream manager at once.

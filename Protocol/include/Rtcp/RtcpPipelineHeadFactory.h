@@ -35,6 +35,15 @@
 namespace tavrin {
 namespace protocol {
 namespace rtcp {
+namespace parsing {
+class RtcpMessageBuilderFactory;
+}  // namespace parsing
+class IBitRateControllerFactory;
+class PipelinePayloadToRtcpMessageConverter;
+class ReceiverReportGeneratorFactory;
+class RtcpMessageGeneratorFactory;
+class RtcpMessageToPipelinePayloadConverter;
+class SenderReportResponderFactory;
 
 // The RTCP send side of connections' legs for callers outside this module: the destination pipeline
 // head of a receiving leg (receiver reports answering the sender's reports, feedback, a bit-rate
@@ -68,6 +77,19 @@ public:
         std::shared_ptr<RtcpOriginStatisticsManager> rtcpOriginStatistics;
         std::shared_ptr<RtcpSubscriptionStatisticsManager> rtcpSubscriptionStatistics;
         std::shared_ptr<logging::Logger> logger;
+        // The context's bit-rate controllers; the factory makes its own when none is given.
+        std::shared_ptr<const IBitRateControllerFactory> bitRateControllerFactory = nullptr;
+    };
+
+    // The products that every head shares, for the object factory's getters.
+    struct SharedProducts {
+        std::shared_ptr<const parsing::RtcpMessageBuilderFactory> messageBuilderFactory;
+        std::shared_ptr<const RtcpMessageGeneratorFactory> messageGeneratorFactory;
+        std::shared_ptr<const ReceiverReportGeneratorFactory> receiverReportGeneratorFactory;
+        std::shared_ptr<const SenderReportResponderFactory> senderReportResponderFactory;
+        std::shared_ptr<const RtcpMessageToPipelinePayloadConverter> messageToPipelinePayloadConverter;
+        std::shared_ptr<const PipelinePayloadToRtcpMessageConverter> pipelinePayloadToMessageConverter;
+        std::shared_ptr<const IBitRateControllerFactory> bitRateControllerFactory;
     };
 
     // A head, kept alive by whoever holds it (wrapped in a disposable), with the future that
@@ -103,6 +125,8 @@ public:
         const std::shared_ptr<time::INtpTimeStampConverter>& ntpTimeStampConverter,
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const = 0;
+
+    virtual const SharedProducts& GetSharedProducts() const = 0;
 };
 
 }  // namespace rtcp

@@ -21,6 +21,11 @@
 
 namespace tavrin {
 namespace protocol {
+namespace rtcp {
+class RtcpMessageHandlerFactory;
+class RtcpMessageHandlerManagerFactory;
+class RtcpSourceFactory;
+}  // namespace rtcp
 namespace rtp {
 
 // Makes the receive side of each peer connection (IConnectionMessageHandlers) for callers outside this
@@ -51,6 +56,13 @@ public:
         std::shared_ptr<RtcpSubscriptionStatisticsManager> rtcpSubscriptionStatistics;
     };
 
+    // The RTCP products that every connection's handlers share, for the object factory's getters.
+    struct SharedRtcpProducts {
+        std::shared_ptr<const rtcp::RtcpSourceFactory> sourceFactory;
+        std::shared_ptr<const rtcp::RtcpMessageHandlerFactory> messageHandlerFactory;
+        std::shared_ptr<const rtcp::RtcpMessageHandlerManagerFactory> messageHandlerManagerFactory;
+    };
+
     virtual ~ConnectionMessageHandlersFactory() = default;
 
     // Throws std::invalid_argument when a service is missing.
@@ -63,6 +75,8 @@ public:
         const std::shared_ptr<network::ITimerFactory>& timerFactory,
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const = 0;
+
+    virtual const SharedRtcpProducts& GetSharedRtcpProducts() const = 0;
 };
 
 }  // namespace rtp

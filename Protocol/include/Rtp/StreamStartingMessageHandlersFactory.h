@@ -20,6 +20,9 @@
 
 namespace tavrin {
 namespace protocol {
+namespace rtcp {
+class StreamStartingRtcpMessageHandlerFactory;
+}  // namespace rtcp
 namespace rtp {
 
 // For callers outside this module: the stream-starting RTP and RTCP handlers of an application
@@ -62,6 +65,10 @@ public:
         const std::shared_ptr<const rtcp::NtpTimeStampConverterCollection>& ntpTimeStampConverters,
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const = 0;
+
+    // The RTCP handler factory behind the second, for the object factory's getter.
+    virtual const std::shared_ptr<const rtcp::StreamStartingRtcpMessageHandlerFactory>&
+    GetStreamStartingRtcpMessageHandlerFactory() const = 0;
 };
 
 }  // namespace rtp

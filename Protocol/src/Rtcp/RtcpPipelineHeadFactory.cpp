@@ -140,17 +140,21 @@ public:
           cryptographers_(std::make_shared<rtp::RtpPayloadCryptographerFactory>(services.bufferFactory)),
           updaters_(
               std::make_shared<RtcpStatisticsUpdaterFactory>(services.pointFactory, services.rtcpOriginStatistics)),
-          responders_(std::make_shared<SenderReportResponderFactory>(
-              services.timeProvider, messageBuilders_,
-              std::make_shared<ReceiverReportGeneratorFactory>(
-                  services.rtpOriginStatistics, services.rtcpOriginStatistics, services.timeProvider, services.logger),
-              services.logger)),
-          controllers_(std::make_shared<BitRateControllerFactory>(services.timeProvider, services.disposableFactory,
-                                                                  services.eventHandlerFactory,
-                                                                  services.applicationStatusChangeNotifier)),
-          generators_(std::make_shared<RtcpMessageGeneratorFactory>(messageBuilders_, services.bufferFactory,
-                                                                    services.timeProvider, services.pointFactory,
-                                                                    services.logger)) {}
+          receiverReports_(std::make_shared<ReceiverReportGeneratorFactory>(
+              services.rtpOriginStatistics, services.rtcpOriginStatistics, services.timeProvider, services.logger)),
+          responders_(std::make_shared<SenderReportResponderFactory>(services.timeProvider, messageBuilders_,
+                                                                     receiverReports_, services.logger)),
+          controllers_(services.bitRateControllerFactory
+                           ? services.bitRateControllerFactory
+                           : std::make_shared<BitRateControllerFactory>(
+                                 services.timeProvider, services.disposableFactory, services.eventHandlerFactory,
+                                 services.applicationStatusChangeNotifier)),
+          generators_(std::make_shared<RtcpMessageGeneratorFactory>(
+              messageBuilders_, services.bufferFactory, services.timeProvider, services.pointFactory, services.logger)),
+          sharedProducts_{messageBuilders_,  generators_,       receiverReports_, responders_,
+                          messageToPayload_, payloadToMessage_, controllers_} {}
+
+    const SharedProducts& GetSharedProducts() const override { return sharedProducts_; }
 
     Head CreateOriginPipelineHead(
         const rtp::StreamIdentifier& streamIdentifier, const parsing::RtcpSenderSsrc& senderSsrc,
@@ -230,9 +234,11 @@ private:
     const std::shared_ptr<const rtp::RtpPayloadCryptographerFactory> cryptographers_;
     const std::shared_ptr<const RtcpStatisticsUpdaterFactory> updaters_;
     const std::shared_ptr<SrtcpIndexCounters> indexCounters_ = std::make_shared<SrtcpIndexCounters>();
+    const std::shared_ptr<ReceiverReportGeneratorFactory> receiverReports_;
     const std::shared_ptr<const SenderReportResponderFactory> responders_;
     const std::shared_ptr<const IBitRateControllerFactory> controllers_;
     const std::shared_ptr<const RtcpMessageGeneratorFactory> generators_;
+    const SharedProducts sharedProducts_;
 };
 
 }  // namespace

@@ -42,15 +42,16 @@ public:
                        services.bufferFactory, services.disposableFactory, services.eventHandlerFactory,
                        services.logger),
           rtpManagers_(services.eventHandlerFactory),
-          rtcpHandlers_(
+          rtcpSources_(ReceiveRoadParts::CreateRtcpSourceFactory(rtcpReaders_, services.bufferFactory,
+                                                                 services.timeProvider, services.logger)),
+          rtcpHandlers_(std::make_shared<const rtcp::RtcpMessageHandlerFactory>(
               ReceiveRoadParts::CreateRtcpBufferConverter(rtcpReaders_, services.bufferFactory, services.timeProvider),
-              services.dtlsContextRetrieverFactory,
-              ReceiveRoadParts::CreateRtcpSourceFactory(rtcpReaders_, services.bufferFactory, services.timeProvider,
-                                                        services.logger),
+              services.dtlsContextRetrieverFactory, rtcpSources_,
               std::make_shared<rtcp::RtcpStatisticsUpdaterFactory>(services.pointFactory,
                                                                    services.rtcpOriginStatistics),
-              services.disposableFactory, services.rtcpSubscriptionStatistics),
-          rtcpManagers_(services.eventHandlerFactory) {}
+              services.disposableFactory, services.rtcpSubscriptionStatistics)),
+          rtcpManagers_(std::make_shared<const rtcp::RtcpMessageHandlerManagerFactory>(services.eventHandlerFactory)),
+          sharedRtcpProducts_{rtcpSources_, rtcpHandlers_, rtcpManagers_} {}
 
     std::shared_ptr<IConnectionMessageHandlers> CreateConnectionMessageHandlers(
         const std::shared_ptr<stun::StunConnectionCollection>& stunConnectionCollection,
@@ -65,9 +66,9 @@ public:
         parts.rtpMessageHandlerManager = rtpManagers_.CreateRtpMessageHandlerManager(
             stunConnectionCollection, dtlsContextManager, parts.rtpMessageHandler, logger);
         // The RTCP side learns the SSRCs of the streams from the RTP side's first valid packets.
-        parts.rtcpMessageHandler = rtcpHandlers_.CreateRtcpMessageHandler(dtlsContextManager, parts.rtpMessageHandler,
-                                                                          timeSeriesBuilderFactory, logger);
-        parts.rtcpMessageHandlerManager = rtcpManagers_.CreateRtcpMessageHandlerManager(
+        parts.rtcpMessageHandler = rtcpHandlers_->CreateRtcpMessageHandler(dtlsContextManager, parts.rtpMessageHandler,
+                                                                           timeSeriesBuilderFactory, logger);
+        parts.rtcpMessageHandlerManager = rtcpManagers_->CreateRtcpMessageHandlerManager(
             stunConnectionCollection, dtlsContextManager, parts.rtcpMessageHandler, logger);
         parts.dtlsContextRetrieverFactory = services_.dtlsContextRetrieverFactory;
         parts.futureFactory = services_.futureFactory;
@@ -76,13 +77,17 @@ public:
         return std::make_shared<ConnectionMessageHandlers>(std::move(parts));
     }
 
+    const SharedRtcpProducts& GetSharedRtcpProducts() const override { return sharedRtcpProducts_; }
+
 private:
     const Services services_;
     const rtcp::parsing::RtcpMessageReaderFactory rtcpReaders_;
     const RtpMessageHandlerFactory rtpHandlers_;
     const RtpMessageHandlerManagerFactory rtpManagers_;
-    const rtcp::RtcpMessageHandlerFactory rtcpHandlers_;
-    const rtcp::RtcpMessageHandlerManagerFactory rtcpManagers_;
+    const std::shared_ptr<const rtcp::RtcpSourceFactory> rtcpSources_;
+    const std::shared_ptr<const rtcp::RtcpMessageHandlerFactory> rtcpHandlers_;
+    const std::shared_ptr<const rtcp::RtcpMessageHandlerManagerFactory> rtcpManagers_;
+    const SharedRtcpProducts sharedRtcpProducts_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
 
 #include <chrono>
 #include <vector>
@@ -16,6 +17,11 @@ using protocol::crypto::ProtectionProfileAndCryptoKey;
 
 constexpr auto kRtpKeychainSetterRetrieverWarningInterval = std::chrono::seconds(2);
 constexpr auto kKeychainWarningInterval = std::chrono::seconds(5);
+
+// Packets of a stream not yet keyed: before any key is known, and those that verify under none of
+// the candidate keys. Each keeps its own throttled line.
+system::InputDropCounter keychainSetterNoKeysDrops("srtp-no-keys");
+system::InputDropCounter keychainSetterUnverifiedDrops("srtp-first-packet-unverified");
 
 // "<header> and buffer with size [<n>]"
 struct PacketText {
@@ -44,6 +50,7 @@ bool RtpKeychainSetter::TrySetKeychain(const RtpHeaderAndFullBuffer& packet) {
                  "RtpKeychainSetter::TrySetKeychain shouldn't be called without dtls context retriever enabled");
     std::vector<ProtectionProfileAndCryptoKey> candidates;
     if (!dtlsContextRetriever_->TryGetProtectionProfilesAndCryptoKeys(CryptoType::Remote, &candidates)) {
+        keychainSetterNoKeysDrops.CountOnly();
         TAVRIN_LOG_THROTTLED(logger_, Warn, kRtpKeychainSetterRetrieverWarningInterval)
             << "Unable to get protection profiles and crypto keys from [" << *dtlsContextRetriever_ << "] for ["
             << PacketText{packet} << "]";
@@ -67,6 +74,7 @@ bool RtpKeychainSetter::TrySetKeychain(const RtpHeaderAndFullBuffer& packet) {
     if (isKeychainSet_) {
         return true;
     }
+    keychainSetterUnverifiedDrops.CountOnly();
     TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kKeychainWarningInterval)
         << "Rtp Keychain was not set for [" << PacketText{packet} << "] with [" << *dtlsContextRetriever_ << "]";
     return false;

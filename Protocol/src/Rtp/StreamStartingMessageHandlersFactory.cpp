@@ -36,14 +36,14 @@ public:
                        ReceiveRoadParts::CreateRtpStreamSourceFactory(services.bufferFactory, services.timeProvider,
                                                                       services.rtpOriginStatistics, services.logger),
                        services.disposableFactory, services.logger),
-          rtcpHandlers_(
+          rtcpHandlers_(std::make_shared<const rtcp::StreamStartingRtcpMessageHandlerFactory>(
               ReceiveRoadParts::CreateRtcpBufferConverter(rtcpReaders_, services.bufferFactory, services.timeProvider),
               services.dtlsContextRetrieverFactory,
               ReceiveRoadParts::CreateRtcpSourceFactory(rtcpReaders_, services.bufferFactory, services.timeProvider,
                                                         services.logger),
               std::make_shared<rtcp::RtcpStatisticsUpdaterFactory>(services.pointFactory,
                                                                    services.rtcpOriginStatistics),
-              services.disposableFactory, services.logger) {}
+              services.disposableFactory, services.logger)) {}
 
     std::shared_ptr<IStreamStartingRtpMessageHandler> CreateStreamStartingRtpMessageHandler(
         const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
@@ -58,14 +58,19 @@ public:
         const std::shared_ptr<const rtcp::NtpTimeStampConverterCollection>& ntpTimeStampConverters,
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const override {
-        return rtcpHandlers_.CreateStreamStartingRtcpSourceMessageHandler(dtlsContextManager, ntpTimeStampConverters,
-                                                                          timeSeriesBuilderFactory, logger);
+        return rtcpHandlers_->CreateStreamStartingRtcpSourceMessageHandler(dtlsContextManager, ntpTimeStampConverters,
+                                                                           timeSeriesBuilderFactory, logger);
+    }
+
+    const std::shared_ptr<const rtcp::StreamStartingRtcpMessageHandlerFactory>&
+    GetStreamStartingRtcpMessageHandlerFactory() const override {
+        return rtcpHandlers_;
     }
 
 private:
     const rtcp::parsing::RtcpMessageReaderFactory rtcpReaders_;
     const StreamStartingRtpMessageHandlerFactory rtpHandlers_;
-    const rtcp::StreamStartingRtcpMessageHandlerFactory rtcpHandlers_;
+    const std::shared_ptr<const rtcp::StreamStartingRtcpMessageHandlerFactory> rtcpHandlers_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer2IBufferAdapter.h"
+#include "Common/System/InputDropCounter.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/SettableTimeProvider.h"
@@ -99,9 +100,12 @@ TEST_F(RtpKeychainSetterTest, KeepsTheKeychainOfTheCandidateThatVerifies) {
 TEST_F(RtpKeychainSetterTest, DropsPacketsNoCandidateVerifiesWithAThrottledWarning) {
     retriever_->candidates[CryptoType::Remote] = {Candidate(1), Candidate(2)};
     tavrin::test::CapturingLogSink log;
+    const uint64_t unverifiedBefore = system::InputDropCounter::CountOf("srtp-first-packet-unverified");
     for (uint16_t sequenceNumber = 10; sequenceNumber < 13; ++sequenceNumber) {
         EXPECT_FALSE(setter_.TrySetKeychain(Packet(sequenceNumber, 9)));
     }
+    EXPECT_EQ(system::InputDropCounter::CountOf("srtp-first-packet-unverified") - unverifiedBefore, 3u)
+        << "each refusal counted, whichever line the throttle lets through";
     ASSERT_EQ(1u, log.Lines().size());
     EXPECT_NE(std::string::npos,
               log.Lines()[0].message.find("Rtp Keychain was not set for [RtpHeader[SequenceNumber=10] and buffer with "
@@ -119,8 +123,10 @@ TEST_F(RtpKeychainSetterTest, DropsPacketsNoCandidateVerifiesWithAThrottledWarni
 TEST_F(RtpKeychainSetterTest, ARetrieverWithoutCandidatesDropsThePacket) {
     retriever_->succeeds = false;
     tavrin::test::CapturingLogSink log;
+    const uint64_t noKeysBefore = system::InputDropCounter::CountOf("srtp-no-keys");
     EXPECT_FALSE(setter_.TrySetKeychain(Packet(10, 1)));
     EXPECT_FALSE(setter_.TrySetKeychain(Packet(11, 1)));
+    EXPECT_EQ(system::InputDropCounter::CountOf("srtp-no-keys") - noKeysBefore, 2u);
     ASSERT_EQ(1u, log.Lines().size());
     EXPECT_NE(
         std::string::npos,

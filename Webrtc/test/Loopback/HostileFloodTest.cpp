@@ -9,14 +9,18 @@
 #include "ReceivedRtp.h"
 #include "SdesConnectionPair.h"
 
+#include "Common/Disposable/IDisposable.h"
 #include "Common/System/InputDropCounter.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/WaitUntil.h"
+#include "Protocol/Rtcp/KeyFrameRequest.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "ProtocolTest/DtlsTestIdentities.h"
 #include "ProtocolTest/LibsrtpSession.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -25,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -438,6 +443,208 @@ TEST_F(ValidatedPeerFloodTest, TheConnectionServesThroughAFloodFromItsValidatedP
         EXPECT_EQ(numbers[before + index], 200 + index);
     }
     EXPECT_FALSE(reportedBy(ValidatedPeerFlood::kHostileSsrc));
+}
+
+// Plain RTP and RTCP from the validated peer's address, as something on the peer's path may send it:
+// packets of the peer's own streams whose SRTP or SRTCP trailer does not verify, or that carry none.
+class PlainPacketFlood {
+public:
+    static constexpr size_t kKinds = 6;
+
+    explicit PlainPacketFlood(uint8_t videoPayloadType) : videoPayloadType_(videoPayloadType) {}
+
+    Bytes Next(size_t index) {
+        const auto sequenceNumber = static_cast<uint16_t>(index);
+        switch (index % kKinds) {
+            case 0:  // a picture-loss request about the answerer's video
+                return WithTrailer(Bytes{0x81, 206, 0x00, 0x02, 0, 0, 0x08, 0xae, 0, 0, 0x11, 0x5c}, index);
+            case 1: {  // a sender report of the offerer's audio
+                Bytes report(28, 0);
+                report[0] = 0x80;
+                report[1] = 200;
+                report[3] = 6;
+                PutWord(&report, 4, kOffererAudio);
+                PutWord(&report, 8, 0xe6000000u + static_cast<uint32_t>(index));
+                return WithTrailer(report, index);
+            }
+            case 2: {  // a receiver report about the answerer's audio
+                Bytes report(32, 0);
+                report[0] = 0x81;
+                report[1] = 201;
+                report[3] = 7;
+                PutWord(&report, 4, kOffererAudio);
+                PutWord(&report, 8, kAnswererAudio);
+                return WithTrailer(report, index);
+            }
+            case 3:  // a picture-loss request with no trailer at all
+                return Bytes{0x81, 206, 0x00, 0x02, 0, 0, 0x08, 0xae, 0, 0, 0x11, 0x5c};
+            default: {  // RTP of the offerer's audio (keyed) or video (never sent, so not keyed), its tag forged
+                Bytes rtp(12 + 40 + 10, static_cast<uint8_t>(index));
+                rtp[0] = 0x80;
+                rtp[1] = index % kKinds == 4 ? 111 : videoPayloadType_;
+                rtp[2] = static_cast<uint8_t>(sequenceNumber >> 8);
+                rtp[3] = static_cast<uint8_t>(sequenceNumber);
+                PutWord(&rtp, 4, 960u * sequenceNumber);
+                PutWord(&rtp, 8, index % kKinds == 4 ? kOffererAudio : kOffererVideo);
+                return rtp;
+            }
+        }
+    }
+
+private:
+    // The SRTCP trailer (RFC 3711 section 3.4): E and the index, then a tag of no key.
+    static Bytes WithTrailer(Bytes rtcp, size_t index) {
+        const size_t at = rtcp.size();
+        rtcp.resize(at + 4 + 10, 0x5a);
+        PutWord(&rtcp, at, 0x80000000u | static_cast<uint32_t>(index));
+        return rtcp;
+    }
+
+    const uint8_t videoPayloadType_;
+};
+
+// The bytes the process holds on its heap, as the sanitizer's allocator counts them where it
+// replaces malloc.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+size_t PlainPacketFloodHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+class PlainPacketFloodTest : public SdesConnectionPair {};
+
+// An established connection flooded with plain RTP and RTCP from its validated peer's address: each
+// datagram is refused and counted, nothing of it reaches a stream, no debug assertion fires, and
+// nothing is kept for it, so the heap stays flat. The peer's next authentic picture-loss request
+// (made by libsrtp) reaches the answerer's video origin, and its media still arrives in order.
+TEST_F(PlainPacketFloodTest, PlainPacketsLeaveNothingAndTheNextAuthenticOnesGetThrough) {
+    ASSERT_TRUE(offerer->Built() && answerer->Built());
+    offerer->connection->AddStream(offererMedia.stream);
+    answerer->connection->AddStream(answererMedia.stream);
+    const uint16_t offererPort = offerer->connection->GetSocketId().GetPort().GetValue();
+    const uint16_t answererPort = answerer->connection->GetSocketId().GetPort().GetValue();
+    RecordingUdpRelay relay(offererPort, answererPort);
+    ASSERT_NO_FATAL_FAILURE(
+        Negotiate(MovedTo(offererPort, relay.FacingSecond()), MovedTo(answererPort, relay.FacingFirst())));
+    const auto offerKey = FirstSectionKey(offerText);
+    ASSERT_EQ(offerKey.size(), 30u);
+    const auto streams = answerer->AddedStreams();
+    ASSERT_EQ(streams.size(), 1u);
+    const auto tracks = streams.front()->GetAudioTracks();
+    ASSERT_EQ(tracks.size(), 1u);
+    ReceivedRtp received(tracks.front()->GetIStream());
+    ASSERT_EQ(answererMedia.origins.size(), 2u);
+
+    struct KeyFrames {
+        std::mutex mutex;
+        std::vector<protocol::rtcp::KeyFrameRequest> requests;
+    };
+    const auto keyFrames = std::make_shared<KeyFrames>();
+    std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
+    for (const auto& origin : answererMedia.origins) {
+        registrations.push_back(
+            origin->RegisterKeyFrameRequestObserver([keyFrames](const protocol::rtcp::KeyFrameRequest& request) {
+                std::lock_guard<std::mutex> lock(keyFrames->mutex);
+                keyFrames->requests.push_back(request);
+                return true;
+            }));
+    }
+    const auto requestsFrom = [&keyFrames](uint32_t ssrc) {
+        std::lock_guard<std::mutex> lock(keyFrames->mutex);
+        size_t count = 0;
+        for (const auto& request : keyFrames->requests) {
+            count += request.SenderSsrc == ssrc && request.MediaSsrc == kAnswererVideo ? 1 : 0;
+        }
+        return count;
+    };
+
+    const auto& origin = offererMedia.origins.front();
+    const auto send = [&origin](uint16_t first, uint16_t count) {
+        for (uint16_t index = 0; index < count; ++index) {
+            const auto sequenceNumber = static_cast<uint16_t>(first + index);
+            origin->PublishRtpMessage(
+                LoopbackConnectionFixture::RtpPayload(kOffererAudio, 111, sequenceNumber, 960u * sequenceNumber,
+                                                      std::vector<uint8_t>(40, static_cast<uint8_t>(index))));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    {
+        // Our SRTP stage refuses, with a debug assertion, what reaches it before its keys.
+        const tavrin::test::ExpectedDebugAssertions unkeyed;
+        send(100, 10);
+        ASSERT_TRUE(received.WaitForCount(10 - unkeyed.Count())) << received.SequenceNumbers().size() << " received";
+    }
+    const size_t before = received.SequenceNumbers().size();
+
+    // A first round makes whatever the refusals make once (counters' lines, throttles); the second is
+    // measured.
+    std::smatch vp8;
+    ASSERT_TRUE(std::regex_search(offerText, vp8, std::regex("a=rtpmap:([0-9]+) VP8/90000"))) << offerText;
+    PlainPacketFlood flood(static_cast<uint8_t>(std::stoi(vp8[1].str())));
+    const auto start = DropCounts();
+    size_t sent = 0;
+    const auto floodOf = [&](size_t datagrams) {
+        for (const size_t end = sent + datagrams; sent < end;) {
+            for (size_t index = 0; index < kBurst; ++index, ++sent) {
+                ASSERT_TRUE(relay.SendToSecond(flood.Next(sent)));
+            }
+            ASSERT_TRUE(tavrin::test::WaitUntil([&] { return Sum(DropsSince(start)) >= sent; }))
+                << Sum(DropsSince(start)) << " of " << sent << " counted";
+        }
+    };
+    constexpr size_t kWarmUp = 2000;
+    constexpr size_t kMeasured = 10000;
+    ASSERT_NO_FATAL_FAILURE(floodOf(kWarmUp));
+    const size_t heapBefore = PlainPacketFloodHeapBytes();
+    ASSERT_NO_FATAL_FAILURE(floodOf(kMeasured));
+    const size_t heapAfter = PlainPacketFloodHeapBytes();
+    // Anything counted twice would show once the last of it is read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto drops = DropsSince(start);
+    std::cout << "plain flood of " << sent << " datagrams from the validated peer, heap " << heapBefore << " -> "
+              << heapAfter << " bytes over the last " << kMeasured << ":";
+    for (const auto& [reason, count] : drops) {
+        std::cout << " " << reason << "=" << count;
+    }
+    std::cout << std::endl;
+    EXPECT_EQ(Sum(drops), sent) << "each plain datagram counted once";
+    const auto count = [&drops](const std::string& reason) -> uint64_t {
+        const auto found = drops.find(reason);
+        return found == drops.end() ? 0 : found->second;
+    };
+    const uint64_t perKind = sent / PlainPacketFlood::kKinds;
+    EXPECT_GE(count("srtcp-auth-failed"), 3 * perKind);
+    EXPECT_GE(count("srtp-auth-failed-or-replayed"), perKind) << "the offerer's audio, keyed";
+    EXPECT_GE(count("srtp-first-packet-unverified"), perKind) << "the offerer's video, not keyed yet";
+    // A kilobyte kept per datagram would be ten megabytes here.
+    EXPECT_LT(heapAfter, heapBefore + 1024 * 1024)
+        << "the heap grew by " << (heapAfter - heapBefore) << " bytes over " << kMeasured << " plain datagrams";
+    EXPECT_EQ(received.SequenceNumbers().size(), before) << "nothing of the flood reached the stream";
+    EXPECT_EQ(requestsFrom(kOffererVideo), 0u) << "no plain picture-loss request reached the origin";
+
+    // The peer's next authentic packets: a picture-loss request that libsrtp protects under the
+    // offer's key, from an SSRC of its own, and media.
+    constexpr uint32_t kRequester = 0x5a5a0002;
+    protocol::test::LibsrtpSession srtcp(false, offerKey, protocol::test::LibsrtpSession::Direction::Outbound,
+                                         kRequester);
+    Bytes pli{0x81, 206, 0x00, 0x02, 0, 0, 0, 0, 0, 0, 0, 0};
+    PutWord(&pli, 4, kRequester);
+    PutWord(&pli, 8, kAnswererVideo);
+    ASSERT_TRUE(relay.SendToSecond(srtcp.ProtectRtcp(pli)));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return requestsFrom(kRequester) == 1; }, std::chrono::seconds(5)));
+    send(200, 10);
+    ASSERT_TRUE(received.WaitForCount(before + 10)) << received.SequenceNumbers().size() << " received";
+    const auto numbers = received.RtpSequenceNumbers();
+    ASSERT_EQ(numbers.size(), before + 10);
+    for (size_t index = 0; index < 10; ++index) {
+        EXPECT_EQ(numbers[before + index], 200 + index);
+    }
 }
 
 }  // namespace

@@ -49,11 +49,13 @@ std::atomic<int64_t> lastDecodeFailureLogMicroseconds{std::numeric_limits<int64_
 std::atomic<uint64_t> droppedDecodeFailureLogs{0};
 
 // Received NAL units the decoder cannot use: an unreadable header, parameter sets the platform
-// refuses, a delimiter inside a picture, slices before any session.
+// refuses, a delimiter inside a picture, slices before any session, a PPS without its SPS.
 system::InputDropCounter appleH264DecodingUnreadableHeaders("h264-decoder-unreadable-nal-header");
 system::InputDropCounter appleH264DecodingRefusedParameterSets("h264-decoder-refused-parameter-sets");
 system::InputDropCounter appleH264DecodingDelimitersMidPicture("h264-decoder-delimiter-mid-picture");
 system::InputDropCounter appleH264DecodingSlicesWithoutSession("h264-decoder-no-session");
+// A PPS before any SPS: no format description, so the platform refuses the session.
+system::InputDropCounter appleH264DecodingPpsWithoutSps("h264-decoder-pps-without-sps");
 
 const char* ModeText(int32_t mode) {
     switch (mode) {
@@ -269,6 +271,11 @@ bool AppleH264VideoDecodingStrategy::TrySetup() {
     TAVRIN_LOG(logger_, Info) << "Failed session format dimensions: ["
                               << (formatDescription_ ? formatDescription_->GetWidth() : 0) << "x"
                               << (formatDescription_ ? formatDescription_->GetHeight() : 0) << "]";
+    if (!formatDescription_) {
+        TAVRIN_DROP_INPUT_TO(logger_, appleH264DecodingPpsWithoutSps)
+            << "H264Decode: failed to create decode session, status = [" << status << "]";
+        return false;
+    }
     TAVRIN_DEBUG_ASSERT(false, "H264Decode: failed to create decode session, status = [" << status << "]");
     return false;
 }

@@ -367,6 +367,31 @@ TEST_F(AppleH264VideoDecodingStrategyTest, PlatformAndStreamFailuresAreReportedA
     }
 }
 
+// A peer's PPS ahead of any SPS leaves the platform without a format description: the refused
+// session is counted, not asserted, and the stream's own SPS and PPS then decode every picture.
+TEST_F(AppleH264VideoDecodingStrategyTest, APpsWithoutAnSpsIsCountedAndTheNextParameterSetsDecode) {
+    const auto units = SplitAnnexB(Stream("176x144", 1, 4));
+    std::vector<Bytes> pps;
+    for (const auto& unit : units) {
+        if ((unit[0] & 0x1F) == 8) {
+            pps.push_back(unit);
+        }
+    }
+    ASSERT_FALSE(pps.empty());
+    timeProvider_->Advance(std::chrono::seconds(6));
+    const tavrin::test::CountedDrops drops;
+    const auto strategy = NewStrategy();
+    Feed(*strategy, Payloads({pps[0], pps[0]}));
+    EXPECT_EQ(drops.Of("h264-decoder-pps-without-sps"), 2u);
+    EXPECT_EQ(drops.CountContaining("H264Decode: failed to create decode session, status = [-12902]"), 2u);
+    EXPECT_GE(drops.CountContaining("Decoder setup failed"), 1u);
+    EXPECT_TRUE(frames_.empty());
+    Feed(*strategy, Payloads(units));
+    EXPECT_EQ(frames_.size(), 4u);
+    EXPECT_EQ(drops.Count(), 2u);
+    EXPECT_EQ(requests_, 0u);
+}
+
 TEST_F(AppleH264VideoDecodingStrategyTest, ALostSessionIsRebuiltFromTheStoredParameterSets) {
     const auto units = SplitAnnexB(Stream("176x144", 1, 8));
     // Up to the second key frame's slice, without its parameter sets.

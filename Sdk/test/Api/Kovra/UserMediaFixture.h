@@ -194,26 +194,24 @@ public:
             std::make_shared<pipeline::video::KeyFrameRequestThrottlingPayloadFilterFactory>(common_->timeProvider_);
 
         sdp_->Initialize();
-        sdp_->sdpStringReaderWriter_ =
-            std::make_shared<tavrin::protocol::sdp::SdpStringReaderWriter>(reader_, sdpCodecs_.factory.GetWriter());
 
         webrtc_->streamFactory_ = streams_.streamFactory;
         webrtc_->streamManager_ = streams_.streamManager;
         webrtc_->sdpToolName_ = std::make_shared<const webrtc::SdpToolName>("tavrin");
         // The media streams of local descriptions, one track per section, as the WebRTC object factory makes them.
-        const std::shared_ptr<const random::AlphaNumericRandomStringGenerator> strings =
-            sdp_->alphaNumericRandomStringGenerator_;
+        const std::shared_ptr<const random::AlphaNumericRandomStringGenerator> strings = sdp_->GetCnameGenerator();
         webrtc_->mediaStreamFactory_ = std::make_shared<webrtc::MediaStreamFactory>(
             streams_.streamManager,
             std::make_shared<webrtc::WebrtcSdpBuilder>(
-                webrtc_->sdpToolName_, sdp_->sdpDefaults_, sdp_->sdpDefaultBuilderFactory_,
-                sdp_->sdpMediaDefaultBuilderFactory_, sdp_->sdpBuilderFactory_, sdp_->sdpMediaBuilderFactory_,
+                webrtc_->sdpToolName_, sdp_->GetSdpDefaults(), sdp_->GetSdpDefaultBuilderFactory(),
+                sdp_->GetSdpMediaDefaultBuilderFactory(), sdp_->GetSdpBuilderFactory(),
+                sdp_->GetSdpMediaBuilderFactory(),
                 std::make_shared<const tavrin::protocol::stun::StunUsernameGenerator>(strings), strings, strings,
-                sdp_->ssrcGenerator_, strings, common_->disposableFactory_,
+                sdp_->GetSsrcGenerator(), strings, common_->disposableFactory_,
                 std::vector<std::shared_ptr<network::IpAddress>>{
                     std::make_shared<network::IpAddress>(boost::asio::ip::make_address("192.0.2.10"))},
                 false, common_->logger_),
-            sdp_->sdpBuilderFactory_, common_->uuidGenerator_, common_->eventHandlerFactory_,
+            sdp_->GetSdpBuilderFactory(), common_->uuidGenerator_, common_->eventHandlerFactory_,
             common_->disposableFactory_);
     }
 
@@ -268,7 +266,10 @@ public:
     std::shared_ptr<RecordingSdpReader> reader_ = std::make_shared<RecordingSdpReader>(sdpCodecs_.factory.GetReader());
     std::shared_ptr<peer::CommonObjectFactory> common_ = std::make_shared<peer::CommonObjectFactory>();
     std::shared_ptr<peer::PipelineObjectFactory> pipeline_ = std::make_shared<peer::PipelineObjectFactory>();
-    std::shared_ptr<peer::SdpObjectFactory> sdp_ = std::make_shared<peer::SdpObjectFactory>(common_);
+    // The media object factory's objects read descriptions through the recording reader.
+    std::shared_ptr<peer::SdpObjectFactory> sdp_ = std::make_shared<peer::SdpObjectFactory>(
+        common_, peer::SdpObjectFactory::StandIns{std::make_shared<tavrin::protocol::sdp::SdpStringReaderWriter>(
+                     reader_, sdpCodecs_.factory.GetWriter())});
     std::shared_ptr<peer::RtpObjectFactory> rtp_ = std::make_shared<peer::RtpObjectFactory>();
     std::shared_ptr<peer::RtcpObjectFactory> rtcp_ = std::make_shared<peer::RtcpObjectFactory>();
     std::shared_ptr<peer::WebrtcObjectFactory> webrtc_ = std::make_shared<peer::WebrtcObjectFactory>();

@@ -38,6 +38,14 @@ std::ostream& operator<<(std::ostream& stream, const RoomChatHistoryOptionalId& 
     return stream << (printed.id ? *printed.id : std::string("N/A"));
 }
 
+// The service's own failure texts are not backend words: they map to kFailed without a warning.
+tavrin::common::RequestStatus RoomChatHistoryFailureStatus(const std::string& statusText) {
+    if (statusText == kRoomChatHistoryRoomChanged || statusText == kRoomChatHistoryServiceGone) {
+        return tavrin::common::RequestStatus::kFailed;
+    }
+    return api::common::RequestStatusHelper::FromFailureString(statusText);
+}
+
 bool RoomChatHistoryIdLess(const std::shared_ptr<tavrin::chat::ChatMessage>& held, const std::string& messageId) {
     return held->GetMessageId() < messageId;
 }
@@ -69,7 +77,7 @@ void RoomChatService::GetMessages(uint64_t batchSize, const std::string& afterMe
         } else {
             TAVRIN_LOG(service->logger_, Warn)
                 << *service << ": Failed to retrieve messages with status [" << statusText << "]";
-            converted = api::common::RequestStatusHelper::FromFailureString(statusText);
+            converted = RoomChatHistoryFailureStatus(statusText);
         }
         service->OnGetMessages(messages, callback, converted);
     };

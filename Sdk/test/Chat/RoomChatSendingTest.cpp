@@ -18,13 +18,13 @@ namespace sdk {
 namespace test {
 namespace {
 
-using api::protocol::RequestStatus;
-using Status = tavrin::common::RequestStatus;
+using SendStatus = api::protocol::RequestStatus;
+using SendOutcome = tavrin::common::RequestStatus;
 
 class RoomChatSendingTest : public ChatServiceFixture {
 protected:
     struct Outcome {
-        Status status;
+        SendOutcome status;
         std::string text;
     };
 
@@ -35,11 +35,11 @@ protected:
     }
 
     tavrin::chat::RoomChatService::SendMessageToRoomCallback Record() {
-        return [this](Status status, const std::string& text) { outcomes_.push_back(Outcome{status, text}); };
+        return [this](SendOutcome status, const std::string& text) { outcomes_.push_back(Outcome{status, text}); };
     }
 
     // Answers the n-th send (1-based) and runs what the answer starts.
-    void AnswerSend(size_t n, RequestStatus status, const std::string& text) {
+    void AnswerSend(size_t n, SendStatus status, const std::string& text) {
         const auto sends = protocol_->Sends();
         ASSERT_GE(sends.size(), n);
         sends[n - 1].callback(status, text, "");
@@ -49,7 +49,7 @@ protected:
     // Delivers the room's history, after which the backend knows the member.
     void ReceiveHistory() {
         ASSERT_FALSE(protocol_->Fetches().empty());
-        AnswerFetch(1, RequestStatus::Ok, "ok", {});
+        AnswerFetch(1, SendStatus::Ok, "ok", {});
     }
 
     std::shared_ptr<ChatService> service_;
@@ -90,16 +90,16 @@ TEST_F(RoomChatSendingTest, SendsTheTextWithTheSelfMembersDetailsToTheActiveRoom
         EXPECT_EQ(sent.message.From.LastUpdate, roomService_->self->lastUpdate->GetValue());
         EXPECT_EQ(sent.message.Message, "hello");
         EXPECT_EQ(sent.message.MimeType, c.sentMimeType);
-        AnswerSend(before + 1, RequestStatus::Ok, "ok");
+        AnswerSend(before + 1, SendStatus::Ok, "ok");
         ASSERT_EQ(outcomes_.size(), before + 1);
-        EXPECT_EQ(outcomes_.back().status, Status::kOk);
+        EXPECT_EQ(outcomes_.back().status, SendOutcome::kOk);
         EXPECT_EQ(outcomes_.back().text, "");
     }
     // Without a callback the message still goes.
     service_->SendMessageToRoom("quiet", nullptr);
     Run();
     ASSERT_EQ(protocol_->Sends().size(), 3u);
-    AnswerSend(3, RequestStatus::Ok, "ok");
+    AnswerSend(3, SendStatus::Ok, "ok");
 }
 
 TEST_F(RoomChatSendingTest, NotAMemberIsRetriedFiveTimesWithBackOffBeforeTheHistory) {
@@ -109,7 +109,7 @@ TEST_F(RoomChatSendingTest, NotAMemberIsRetriedFiveTimesWithBackOffBeforeTheHist
     const std::vector<int64_t> ceilings{3000, 6000, 12000, 24000, 48000};
     for (size_t retry = 0; retry < ceilings.size(); ++retry) {
         SCOPED_TRACE(retry);
-        AnswerSend(retry + 1, RequestStatus::Failed, "not-a-member");
+        AnswerSend(retry + 1, SendStatus::Failed, "not-a-member");
         EXPECT_TRUE(outcomes_.empty());
         const auto delays = manual_->PendingDelays();
         ASSERT_EQ(delays.size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(RoomChatSendingTest, NotAMemberIsRetriedFiveTimesWithBackOffBeforeTheHist
         ASSERT_EQ(protocol_->Sends().size(), retry + 2);
         EXPECT_EQ(protocol_->Sends().back().roomId, "room-a");
     }
-    AnswerSend(6, RequestStatus::Failed, "not-a-member");
+    AnswerSend(6, SendStatus::Failed, "not-a-member");
     ASSERT_EQ(outcomes_.size(), 1u);
     EXPECT_EQ(outcomes_[0].status, api::common::RequestStatusHelper::FromString("not-a-member"));
     EXPECT_EQ(outcomes_[0].text, "not-a-member");
@@ -130,18 +130,18 @@ TEST_F(RoomChatSendingTest, WhatIsNotRetriedIsReportedAtOnce) {
     struct Case {
         const char* name;
         bool historyReceived;
-        RequestStatus status;
+        SendStatus status;
         std::string text;
-        Status expected;
+        SendOutcome expected;
     };
     const std::vector<Case> cases{
-        {"not-a-member once the history is in", true, RequestStatus::Failed, "not-a-member",
+        {"not-a-member once the history is in", true, SendStatus::Failed, "not-a-member",
          api::common::RequestStatusHelper::FromString("not-a-member")},
-        {"another failure", false, RequestStatus::Failed, "capacity", Status::kCapacity},
-        {"the protocol's own refusal", false, RequestStatus::Failed, "valid-room-required",
+        {"another failure", false, SendStatus::Failed, "capacity", SendOutcome::kCapacity},
+        {"the protocol's own refusal", false, SendStatus::Failed, "valid-room-required",
          api::common::RequestStatusHelper::FromString("valid-room-required")},
         // A failure is a failure, whatever its text says.
-        {"a failure that reads as success", false, RequestStatus::Failed, "OK", Status::kFailed},
+        {"a failure that reads as success", false, SendStatus::Failed, "OK", SendOutcome::kFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +164,7 @@ TEST_F(RoomChatSendingTest, ARetryAlreadyScheduledGoesToItsRoomAndTheNextFailure
     tavrin::test::ExpectedDebugAssertions unknownWord;
     service_->SendMessageToRoom("hello", Record());
     Run();
-    AnswerSend(1, RequestStatus::Failed, "not-a-member");
+    AnswerSend(1, SendStatus::Failed, "not-a-member");
     roomService_->SetActiveRoom("room-b");
     Run();
     const auto delays = manual_->PendingDelays();
@@ -172,7 +172,7 @@ TEST_F(RoomChatSendingTest, ARetryAlreadyScheduledGoesToItsRoomAndTheNextFailure
     Advance(delays[0] + std::chrono::milliseconds(1));
     ASSERT_EQ(protocol_->Sends().size(), 2u);
     EXPECT_EQ(protocol_->Sends()[1].roomId, "room-a");
-    AnswerSend(2, RequestStatus::Failed, "not-a-member");
+    AnswerSend(2, SendStatus::Failed, "not-a-member");
     ASSERT_EQ(outcomes_.size(), 1u);
     EXPECT_EQ(outcomes_[0].text, "not-a-member");
 }
@@ -185,9 +185,9 @@ TEST_F(RoomChatSendingTest, NoRoomIsGoneAndNoAnswerTimesOutAfterTenSeconds) {
     EXPECT_TRUE(outcomes_.empty());
     Advance(std::chrono::milliseconds(1));
     ASSERT_EQ(outcomes_.size(), 1u);
-    EXPECT_EQ(outcomes_[0].status, Status::kTimeout);
+    EXPECT_EQ(outcomes_[0].status, SendOutcome::kTimeout);
     EXPECT_EQ(outcomes_[0].text, "client-timeout");
-    AnswerSend(1, RequestStatus::Ok, "ok");
+    AnswerSend(1, SendStatus::Ok, "ok");
     EXPECT_EQ(outcomes_.size(), 1u) << "the late answer is dropped";
     EXPECT_EQ(protocol_->Sends().size(), 1u) << "a time-out is not retried";
 
@@ -196,7 +196,7 @@ TEST_F(RoomChatSendingTest, NoRoomIsGoneAndNoAnswerTimesOutAfterTenSeconds) {
     service_->SendMessageToRoom("hello", Record());
     Run();
     ASSERT_EQ(outcomes_.size(), 2u);
-    EXPECT_EQ(outcomes_[1].status, Status::kGone);
+    EXPECT_EQ(outcomes_[1].status, SendOutcome::kGone);
     EXPECT_EQ(outcomes_[1].text, "No active room");
     EXPECT_EQ(protocol_->Sends().size(), 1u);
 }
@@ -205,12 +205,12 @@ TEST_F(RoomChatSendingTest, AFullQueueIsReportedRatherThanDropped) {
     manual_->refuses = true;
     service_->SendMessageToRoom("hello", Record());
     ASSERT_EQ(outcomes_.size(), 1u);
-    EXPECT_EQ(outcomes_[0].status, Status::kCapacity);
-    std::vector<Status> pages;
+    EXPECT_EQ(outcomes_[0].status, SendOutcome::kCapacity);
+    std::vector<SendOutcome> pages;
     service_->GetMessages(5, "", "", [&pages](const std::shared_ptr<tavrin::chat::RoomChatService>&,
                                               const std::vector<std::shared_ptr<tavrin::chat::ChatMessage>>&,
-                                              Status status) { pages.push_back(status); });
-    EXPECT_EQ(pages, std::vector<Status>{Status::kCapacity});
+                                              SendOutcome status) { pages.push_back(status); });
+    EXPECT_EQ(pages, std::vector<SendOutcome>{SendOutcome::kCapacity});
     manual_->refuses = false;
     EXPECT_TRUE(protocol_->Sends().empty());
 }
@@ -219,7 +219,7 @@ TEST_F(RoomChatSendingTest, ReleasedWithARetryPendingItCallsNoOne) {
     tavrin::test::ExpectedDebugAssertions unknownWord;
     service_->SendMessageToRoom("hello", Record());
     Run();
-    AnswerSend(1, RequestStatus::Failed, "not-a-member");
+    AnswerSend(1, SendStatus::Failed, "not-a-member");
     ASSERT_EQ(manual_->PendingDelays().size(), 1u);
     service_.reset();
     Advance(std::chrono::seconds(61));

@@ -19,7 +19,7 @@ namespace sdk {
 namespace test {
 namespace {
 
-using api::protocol::RequestStatus;
+using FetchStatus = api::protocol::RequestStatus;
 
 // What a subscriber of the last-chat-message property received, in order.
 class Announced {
@@ -74,7 +74,7 @@ TEST_F(RoomChatServiceTest, FollowsTheActiveRoomAndLeavingDisablesChatAndClearsT
     EXPECT_FALSE(fetch.after);
     EXPECT_FALSE(fetch.before);
     EXPECT_EQ(fetch.mimeTypes, std::vector<std::string>{"text/plain"});
-    AnswerFetch(1, RequestStatus::Ok, "ok", Messages({"m1", "m2"}));
+    AnswerFetch(1, FetchStatus::Ok, "ok", Messages({"m1", "m2"}));
     EXPECT_EQ(ListOf(*service), (Ids{"m1", "m2"}));
 
     // Another room: its own history, from an empty list; chat stays on without a new notification.
@@ -84,7 +84,7 @@ TEST_F(RoomChatServiceTest, FollowsTheActiveRoomAndLeavingDisablesChatAndClearsT
     ASSERT_EQ(protocol_->Fetches().size(), 2u);
     EXPECT_EQ(protocol_->Fetches()[1].roomId, "room-b");
     EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
-    AnswerFetch(2, RequestStatus::Ok, "ok", Messages({"m7"}));
+    AnswerFetch(2, FetchStatus::Ok, "ok", Messages({"m7"}));
     EXPECT_EQ(ListOf(*service), Ids{"m7"});
 
     roomService_->SetActiveRoom("");
@@ -109,7 +109,7 @@ TEST_F(RoomChatServiceTest, AReJoinFetchesAgainAndMergesIntoTheKeptList) {
     const auto service = Create();
     const Announced announced(*service);
     Run();
-    AnswerFetch(1, RequestStatus::Ok, "ok", Messages({"m1", "m2", "m3"}));
+    AnswerFetch(1, FetchStatus::Ok, "ok", Messages({"m1", "m2", "m3"}));
 
     reJoined_->Trigger();
     Run();
@@ -121,7 +121,7 @@ TEST_F(RoomChatServiceTest, AReJoinFetchesAgainAndMergesIntoTheKeptList) {
     Run();
     EXPECT_EQ(ListOf(*service), (Ids{"m1", "m2", "m3"}));
     const auto before = service->GetObservableChatMessages()->GetValue();
-    AnswerFetch(2, RequestStatus::Ok, "ok", Messages({"m2", "m3", "m4"}));
+    AnswerFetch(2, FetchStatus::Ok, "ok", Messages({"m2", "m3", "m4"}));
     EXPECT_EQ(ListOf(*service), (Ids{"m1", "m2", "m3", "m4", "m5"}));
     EXPECT_EQ(announced.Ids(), (Ids{"m1", "m2", "m3", "m4", "m5"})) << "the repeated messages are not announced again";
     // The messages held before are the same objects, not copies.
@@ -192,7 +192,7 @@ TEST_F(RoomChatServiceTest, HistoryAndEventsMergeInIdOrderWithoutDuplicatesOrGap
             Run();
         }
         EXPECT_TRUE(ListOf(*service).empty());
-        protocol->Fetches()[0].callback(RequestStatus::Ok, "ok", Messages(c.history));
+        protocol->Fetches()[0].callback(FetchStatus::Ok, "ok", Messages(c.history));
         Run();
         for (const auto& event : c.after) {
             protocol->Push("room-a", event);
@@ -211,7 +211,7 @@ TEST_F(RoomChatServiceTest, EventsForAnotherRoomOrOfAnotherTypeChangeNothing) {
     Run();
     protocol_->Push("room-b", Messages({"m1"}));
     Run();
-    AnswerFetch(1, RequestStatus::Ok, "ok", Messages({"m2"}));
+    AnswerFetch(1, FetchStatus::Ok, "ok", Messages({"m2"}));
     protocol_->Push("room-b", Messages({"m3"}));
     protocol_->Push("room-a", Messages({"m4"}), static_cast<api::room::RoomConversationEventType>(7));
     Run();
@@ -220,7 +220,7 @@ TEST_F(RoomChatServiceTest, EventsForAnotherRoomOrOfAnotherTypeChangeNothing) {
     reJoined_->Trigger();
     Run();
     roomService_->SetActiveRoom("room-b");
-    AnswerFetch(2, RequestStatus::Ok, "ok", Messages({"m5"}));
+    AnswerFetch(2, FetchStatus::Ok, "ok", Messages({"m5"}));
     EXPECT_TRUE(ListOf(*service).empty());
 }
 
@@ -239,7 +239,7 @@ TEST_F(RoomChatServiceTest, TheListKeepsTheNewest200AndHeldEventsAreBoundedAndCl
         protocol_->Push("room-a", {Message(id(n))});
     }
     Run();
-    AnswerFetch(1, RequestStatus::Ok, "ok", {});
+    AnswerFetch(1, FetchStatus::Ok, "ok", {});
     EXPECT_TRUE(log.Contains("Have [200] pending messages")) << "held event messages are bounded";
     auto list = ListOf(*service);
     ASSERT_EQ(list.size(), 200u);
@@ -256,7 +256,7 @@ TEST_F(RoomChatServiceTest, TheListKeepsTheNewest200AndHeldEventsAreBoundedAndCl
     // The held messages were merged once: the history after a re-join finds none left.
     reJoined_->Trigger();
     Run();
-    AnswerFetch(2, RequestStatus::Ok, "ok", {Message(id(251))});
+    AnswerFetch(2, FetchStatus::Ok, "ok", {Message(id(251))});
     EXPECT_TRUE(log.Contains("Have [0] pending messages"));
     EXPECT_EQ(ListOf(*service).size(), 200u);
 }
@@ -269,7 +269,7 @@ TEST_F(RoomChatServiceTest, TheHistoryFetchRetriesWithBackOffUntilItArrives) {
     const std::vector<int64_t> ceilings{3000, 6000, 12000, 24000, 48000, 60000, 60000};
     for (size_t attempt = 0; attempt < ceilings.size(); ++attempt) {
         SCOPED_TRACE(attempt);
-        AnswerFetch(attempt + 1, RequestStatus::Failed, "capacity", {});
+        AnswerFetch(attempt + 1, FetchStatus::Failed, "capacity", {});
         const auto delays = manual_->PendingDelays();
         ASSERT_EQ(delays.size(), 1u);
         EXPECT_GE(delays[0].count(), 0);
@@ -277,7 +277,7 @@ TEST_F(RoomChatServiceTest, TheHistoryFetchRetriesWithBackOffUntilItArrives) {
         Advance(delays[0] + std::chrono::milliseconds(1));
         ASSERT_EQ(protocol_->Fetches().size(), attempt + 2);
     }
-    AnswerFetch(ceilings.size() + 1, RequestStatus::Ok, "ok", Messages({"m1"}));
+    AnswerFetch(ceilings.size() + 1, FetchStatus::Ok, "ok", Messages({"m1"}));
     EXPECT_EQ(ListOf(*service), Ids{"m1"});
     EXPECT_TRUE(manual_->PendingDelays().empty());
 }
@@ -294,9 +294,9 @@ TEST_F(RoomChatServiceTest, TimeOutsRetryAtOnceOnTheDispatcherBeforeTheHistoryAn
     Run();
     ASSERT_EQ(protocol_->Fetches().size(), 2u) << "tried again at once";
     // The first attempt's late answer is dropped.
-    AnswerFetch(1, RequestStatus::Ok, "ok", Messages({"late"}));
+    AnswerFetch(1, FetchStatus::Ok, "ok", Messages({"late"}));
     EXPECT_TRUE(ListOf(*service).empty());
-    AnswerFetch(2, RequestStatus::Ok, "ok", Messages({"m1"}));
+    AnswerFetch(2, FetchStatus::Ok, "ok", Messages({"m1"}));
     EXPECT_EQ(ListOf(*service), Ids{"m1"});
 
     // With the history in, an unanswered page request times out to its caller.
@@ -308,7 +308,7 @@ TEST_F(RoomChatServiceTest, TimeOutsRetryAtOnceOnTheDispatcherBeforeTheHistoryAn
     ASSERT_EQ(protocol_->Fetches().size(), 3u);
     Advance(std::chrono::seconds(15));
     EXPECT_EQ(statuses, std::vector<tavrin::common::RequestStatus>{tavrin::common::RequestStatus::kTimeout});
-    AnswerFetch(3, RequestStatus::Ok, "ok", Messages({"m2"}));
+    AnswerFetch(3, FetchStatus::Ok, "ok", Messages({"m2"}));
     EXPECT_EQ(statuses.size(), 1u) << "the late answer is dropped";
 }
 
@@ -337,7 +337,7 @@ TEST_F(RoomChatServiceTest, GetMessagesAsksForOnePageAndStopsRetryingAtItsMaximu
 
     roomService_->SetActiveRoom("room-a");
     Run();
-    AnswerFetch(1, RequestStatus::Ok, "ok", Messages({"m5", "m6"}));
+    AnswerFetch(1, FetchStatus::Ok, "ok", Messages({"m5", "m6"}));
 
     service->GetMessages(2, "m1", "m4", record);
     Run();
@@ -348,7 +348,7 @@ TEST_F(RoomChatServiceTest, GetMessagesAsksForOnePageAndStopsRetryingAtItsMaximu
     EXPECT_EQ(fetch.batchSize, 2u);
     EXPECT_TRUE(fetch.options.empty());
     onDispatcher = true;
-    AnswerFetch(2, RequestStatus::Ok, "ok", Messages({"m2", "m3"}));
+    AnswerFetch(2, FetchStatus::Ok, "ok", Messages({"m2", "m3"}));
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[1].ids, (Ids{"m2", "m3"}));
     EXPECT_EQ(answers[1].status, Status::kOk);
@@ -357,7 +357,7 @@ TEST_F(RoomChatServiceTest, GetMessagesAsksForOnePageAndStopsRetryingAtItsMaximu
     // After the history, a failure reaches the caller at once.
     service->GetMessages(2, "", "", record);
     Run();
-    AnswerFetch(3, RequestStatus::Failed, "not-found", {});
+    AnswerFetch(3, FetchStatus::Failed, "not-found", {});
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[2].status, api::common::RequestStatusHelper::FromString("not-found"));
 
@@ -372,7 +372,7 @@ TEST_F(RoomChatServiceTest, GetMessagesAsksForOnePageAndStopsRetryingAtItsMaximu
         SCOPED_TRACE(attempt);
         const auto pages = PageFetches();
         ASSERT_EQ(pages.size(), pagesBefore + attempt + 1);
-        AnswerFetch(pages.back(), RequestStatus::Failed, attempt < 5 ? "capacity" : "unauthorized", {});
+        AnswerFetch(pages.back(), FetchStatus::Failed, attempt < 5 ? "capacity" : "unauthorized", {});
         if (attempt < 5) {
             EXPECT_EQ(answers.size(), 3u);
             const auto delays = manual_->PendingDelays();
@@ -408,8 +408,8 @@ TEST_F(RoomChatServiceTest, NothingIsDeliveredOnceTheServiceIsGone) {
     const std::weak_ptr<ChatService> weak = service;
     service.reset();
     EXPECT_TRUE(weak.expired());
-    protocol_->Fetches()[1].callback(RequestStatus::Ok, "ok", Messages({"m1"}));
-    protocol_->Sends()[0].callback(RequestStatus::Ok, "ok", "");
+    protocol_->Fetches()[1].callback(FetchStatus::Ok, "ok", Messages({"m1"}));
+    protocol_->Sends()[0].callback(FetchStatus::Ok, "ok", "");
     protocol_->Push("room-a", Messages({"m2"}));
     reJoined_->Trigger();
     Advance(std::chrono::seconds(20));

@@ -21,9 +21,9 @@ public:
     using ChatMessages = std::list<std::shared_ptr<ChatMessage>>;
     // 200 and an empty text when the backend took the message; otherwise a status and why.
     using SendMessageToRoomCallback = std::function<void(common::RequestStatus, const std::string&)>;
-    using GetMessagesCallback = std::function<void(const std::shared_ptr<RoomChatService>&,
-                                                   const std::vector<std::shared_ptr<ChatMessage>>&,
-                                                   common::RequestStatus)>;
+    using GetMessagesCallback =
+        std::function<void(const std::shared_ptr<RoomChatService>&, const std::vector<std::shared_ptr<ChatMessage>>&,
+                           common::RequestStatus)>;
 
     virtual ~RoomChatService() = default;
 

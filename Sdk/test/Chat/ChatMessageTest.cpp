@@ -77,8 +77,8 @@ protected:
 };
 
 TEST_F(ChatMessageTest, SnapshotsGiveBackWhatTheMessageWasMadeOf) {
-    const auto message =
-        ChatMessage::CreateChatMessage(Message("m-1", Sender(std::string("s-1"), "Ann", MemberRole::Presenter)), properties_);
+    const auto message = ChatMessage::CreateChatMessage(
+        Message("m-1", Sender(std::string("s-1"), "Ann", MemberRole::Presenter)), properties_);
     const auto state = ChatMessage::GetCurrentState(message);
     EXPECT_EQ(state.MessageId, "m-1");
     EXPECT_EQ(state.Timestamp, At(2000));
@@ -123,15 +123,15 @@ TEST_F(ChatMessageTest, UpdateReportsOnlyWhatChangedAndReplacesTheSenderOnlyForA
     const std::vector<Case> cases{
         {"the same values", std::string("s-1"), Message("m", Sender(std::string("s-1"), "Ann")), 0, 0, 0, false, 0,
          "s-1", "Ann"},
-        {"new text only", std::string("s-1"), Message("m", Sender(std::string("s-1"), "Ann"), "edited"), 1, 0, 0,
-         false, 0, "s-1", "Ann"},
-        {"new MIME type", std::string("s-1"), Message("m", Sender(std::string("s-1"), "Ann"), "hello", "text/x"), 0,
-         1, 0, false, 0, "s-1", "Ann"},
+        {"new text only", std::string("s-1"), Message("m", Sender(std::string("s-1"), "Ann"), "edited"), 1, 0, 0, false,
+         0, "s-1", "Ann"},
+        {"new MIME type", std::string("s-1"), Message("m", Sender(std::string("s-1"), "Ann"), "hello", "text/x"), 0, 1,
+         0, false, 0, "s-1", "Ann"},
         {"deleted", std::string("s-1"),
          ChatMessageData("m", At(2000), At(5000), Sender(std::string("s-1"), "Ann"), "hello", "text/plain"), 0, 0, 0,
          false, 0, "s-1", "Ann"},
-        {"same session, new name", std::string("s-1"), Message("m", Sender(std::string("s-1"), "Anna")), 0, 0, 0,
-         false, 1, "s-1", "Anna"},
+        {"same session, new name", std::string("s-1"), Message("m", Sender(std::string("s-1"), "Anna")), 0, 0, 0, false,
+         1, "s-1", "Anna"},
         {"another session", std::string("s-1"), Message("m", Sender(std::string("s-2"), "Bob")), 0, 0, 0, true, 0,
          "s-2", "Bob"},
         {"no session for a sender with one", std::string("s-1"), Message("m", Sender(boost::none, "Nobody")), 0, 0, 0,
@@ -169,9 +169,12 @@ TEST_F(ChatMessageTest, UpdateReportsOnlyWhatChangedAndReplacesTheSenderOnlyForA
 }
 
 TEST_F(ChatMessageTest, MessagesAndUsersAreEqualByIdOnly) {
-    const auto first = ChatMessage::CreateChatMessage(Message("10", Sender(std::string("s"), "Ann"), "one"), properties_);
-    const auto sameId = ChatMessage::CreateChatMessage(Message("10", Sender(std::string("t"), "Bob"), "two"), properties_);
-    const auto otherId = ChatMessage::CreateChatMessage(Message("9", Sender(std::string("s"), "Ann"), "one"), properties_);
+    const auto first =
+        ChatMessage::CreateChatMessage(Message("10", Sender(std::string("s"), "Ann"), "one"), properties_);
+    const auto sameId =
+        ChatMessage::CreateChatMessage(Message("10", Sender(std::string("t"), "Bob"), "two"), properties_);
+    const auto otherId =
+        ChatMessage::CreateChatMessage(Message("9", Sender(std::string("s"), "Ann"), "one"), properties_);
     const std::shared_ptr<tavrin::chat::ChatMessage> a = first;
     const std::shared_ptr<tavrin::chat::ChatMessage> b = sameId;
     const std::shared_ptr<tavrin::chat::ChatMessage> c = otherId;
@@ -185,10 +188,12 @@ TEST_F(ChatMessageTest, MessagesAndUsersAreEqualByIdOnly) {
     EXPECT_TRUE((std::list<std::shared_ptr<tavrin::chat::ChatMessage>>{a, c} ==
                  std::list<std::shared_ptr<tavrin::chat::ChatMessage>>{b, c}));
 
-    const std::shared_ptr<tavrin::chat::ChatUser> ann = ChatUser::CreateChatUser(Sender(std::string("s"), "Ann"), properties_);
+    const std::shared_ptr<tavrin::chat::ChatUser> ann =
+        ChatUser::CreateChatUser(Sender(std::string("s"), "Ann"), properties_);
     const std::shared_ptr<tavrin::chat::ChatUser> renamed =
         ChatUser::CreateChatUser(Sender(std::string("s"), "Anna", MemberRole::Moderator), properties_);
-    const std::shared_ptr<tavrin::chat::ChatUser> bob = ChatUser::CreateChatUser(Sender(std::string("t"), "Ann"), properties_);
+    const std::shared_ptr<tavrin::chat::ChatUser> bob =
+        ChatUser::CreateChatUser(Sender(std::string("t"), "Ann"), properties_);
     EXPECT_TRUE(ann == renamed);
     EXPECT_FALSE(ann == bob);
     EXPECT_FALSE(ann == std::shared_ptr<tavrin::chat::ChatUser>());
@@ -202,8 +207,8 @@ TEST_F(ChatMessageTest, PrinterWritesEveryFieldWithZuluTimes) {
     };
     const std::vector<Case> cases{
         {"with session",
-         ChatMessageData("m-7", At(1609459200000001), At(0), Sender(std::string("s-1"), "Ann", MemberRole::Presenter, 0),
-                         "hi", "text/plain"),
+         ChatMessageData("m-7", At(1609459200000001), At(0),
+                         Sender(std::string("s-1"), "Ann", MemberRole::Presenter, 0), "hi", "text/plain"),
          "ChatMessageData[Message ID=m-7, Timestamp=2021-01-01T00:00:00.000001Z, Deleted "
          "Timestamp=1970-01-01T00:00:00.000000Z, From=ChatUserData[SessionId=s-1, ScreenName=Ann, Role=Presenter, "
          "LastUpdate=1970-01-01T00:00:00.000000Z], Message=hi, MIME Type=text/plain]"},

@@ -179,9 +179,7 @@ protected:
         }
         return ids;
     }
-    static Ids ListOf(const ChatService& service) {
-        return IdsOf(service.GetObservableChatMessages()->GetValue());
-    }
+    static Ids ListOf(const ChatService& service) { return IdsOf(service.GetObservableChatMessages()->GetValue()); }
 
     // Answers the n-th fetch (1-based) and runs what the answer starts.
     void AnswerFetch(size_t n, api::protocol::RequestStatus status, const std::string& text,
@@ -201,9 +199,8 @@ protected:
         std::make_shared<tavrin::test::ManualTimerFactory>();
     const std::shared_ptr<const disposable::DisposableFactory> disposables_ =
         std::make_shared<const disposable::DisposableFactory>();
-    const std::shared_ptr<observable::ObservableFactory> observables_ =
-        std::make_shared<observable::ObservableFactory>(std::make_shared<observable::ObservableUtilities>(disposables_),
-                                                        disposables_);
+    const std::shared_ptr<observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
+        std::make_shared<observable::ObservableUtilities>(disposables_), disposables_);
     const std::shared_ptr<const api::common::ObservablePropertyFactory> properties_ =
         std::make_shared<const api::common::ObservablePropertyFactory>(observables_);
     const std::shared_ptr<event::EventHandler<>> reJoined_ = std::make_shared<event::EventHandler<>>(disposables_);

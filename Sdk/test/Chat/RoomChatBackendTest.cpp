@@ -20,8 +20,8 @@
 #include <boost/none.hpp>
 
 #include <algorithm>
-#include <iterator>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -142,7 +142,8 @@ protected:
         const auto participantInfo = std::make_shared<api::room::RoomParticipantInfoObservableFactory>(
             protocol, member->timers, services.timeProvider, context->GetObservableFactory(),
             context->GetDisposableFactory(), dispatchers, logger);
-        member->rooms = BackendRoomService::CreateRoomService(protocol, dispatcher, participantInfo, context, services, logger);
+        member->rooms =
+            BackendRoomService::CreateRoomService(protocol, dispatcher, participantInfo, context, services, logger);
         members_.push_back(member);
         return member;
     }
@@ -176,21 +177,18 @@ protected:
                                              bool create) {
         if (create) {
             Answers created;
-            member->rooms->CreateRoom(std::make_shared<api::room::RoomOptions>(std::string("Chat"), alias, boost::none,
-                                                                              tavrin::room::RoomType::MultiPartyChat,
-                                                                              boost::none),
-                                      [&created](const std::shared_ptr<tavrin::room::RoomService>&, RequestStatus status,
-                                                 const std::shared_ptr<tavrin::room::Room>&) {
-                                          created.Record(status, "", nullptr);
-                                      });
+            member->rooms->CreateRoom(
+                std::make_shared<api::room::RoomOptions>(std::string("Chat"), alias, boost::none,
+                                                         tavrin::room::RoomType::MultiPartyChat, boost::none),
+                [&created](const std::shared_ptr<tavrin::room::RoomService>&, RequestStatus status,
+                           const std::shared_ptr<tavrin::room::Room>&) { created.Record(status, "", nullptr); });
             EXPECT_EQ(created.Wait().status, RequestStatus::kOk);
         }
         Answers joined;
-        member->rooms->JoinRoom("", alias,
-                                [&joined](const std::shared_ptr<tavrin::room::RoomService>&, RequestStatus status,
-                                          const std::shared_ptr<tavrin::room::Room>& room) {
-                                    joined.Record(status, "", room);
-                                });
+        member->rooms->JoinRoom(
+            "", alias,
+            [&joined](const std::shared_ptr<tavrin::room::RoomService>&, RequestStatus status,
+                      const std::shared_ptr<tavrin::room::Room>& room) { joined.Record(status, "", room); });
         const auto answer = joined.Wait();
         EXPECT_EQ(answer.status, RequestStatus::kOk);
         return std::static_pointer_cast<tavrin::room::Room>(answer.object);
@@ -306,9 +304,8 @@ TEST_F(RoomChatBackendTest, AReJoinAfterAReconnectFetchesAgainWithoutDuplicates)
         },
         std::chrono::seconds(30)));
     ASSERT_EQ(bob->Send("three"), RequestStatus::kOk);
-    ASSERT_TRUE(ann->PumpUntil([&] {
-        return CountRequests("chat.FetchRoomConversation") > fetches && ann->Texts().size() == 3;
-    }));
+    ASSERT_TRUE(ann->PumpUntil(
+        [&] { return CountRequests("chat.FetchRoomConversation") > fetches && ann->Texts().size() == 3; }));
     // Whatever comes twice, as event and in the new history, is listed once.
     PumpFor(ann, std::chrono::milliseconds(300));
     EXPECT_EQ(ann->Texts(), (std::vector<std::string>{"one", "two", "three"}));

@@ -207,9 +207,10 @@ TEST_F(RoomChatSendingTest, AFullQueueIsReportedRatherThanDropped) {
     ASSERT_EQ(outcomes_.size(), 1u);
     EXPECT_EQ(outcomes_[0].status, SendOutcome::kCapacity);
     std::vector<SendOutcome> pages;
-    service_->GetMessages(5, "", "", [&pages](const std::shared_ptr<tavrin::chat::RoomChatService>&,
-                                              const std::vector<std::shared_ptr<tavrin::chat::ChatMessage>>&,
-                                              SendOutcome status) { pages.push_back(status); });
+    service_->GetMessages(5, "", "",
+                          [&pages](const std::shared_ptr<tavrin::chat::RoomChatService>&,
+                                   const std::vector<std::shared_ptr<tavrin::chat::ChatMessage>>&,
+                                   SendOutcome status) { pages.push_back(status); });
     EXPECT_EQ(pages, std::vector<SendOutcome>{SendOutcome::kCapacity});
     manual_->refuses = false;
     EXPECT_TRUE(protocol_->Sends().empty());

@@ -70,7 +70,8 @@ TEST_F(RoomChatServiceTest, FollowsTheActiveRoomAndLeavingDisablesChatAndClearsT
     const auto fetch = protocol_->Fetches()[0];
     EXPECT_EQ(fetch.roomId, "room-a");
     EXPECT_EQ(fetch.batchSize, 100u);
-    EXPECT_EQ(fetch.options, std::vector<api::room::RoomConversationOption>{api::room::RoomConversationOption::Subscribe});
+    EXPECT_EQ(fetch.options,
+              std::vector<api::room::RoomConversationOption>{api::room::RoomConversationOption::Subscribe});
     EXPECT_FALSE(fetch.after);
     EXPECT_FALSE(fetch.before);
     EXPECT_EQ(fetch.mimeTypes, std::vector<std::string>{"text/plain"});
@@ -156,8 +157,12 @@ TEST_F(RoomChatServiceTest, HistoryAndEventsMergeInIdOrderWithoutDuplicatesOrGap
          {},
          {"m3", "m5", "m7", "m8"},
          {"m3", "m5", "m7", "m8"}},
-        {"pending events between the history's messages", {Messages({"m2", "m4"})}, {"m1", "m3"}, {},
-         {"m1", "m2", "m3", "m4"}, {"m1", "m2", "m3", "m4"}},
+        {"pending events between the history's messages",
+         {Messages({"m2", "m4"})},
+         {"m1", "m3"},
+         {},
+         {"m1", "m2", "m3", "m4"},
+         {"m1", "m2", "m3", "m4"}},
         {"later events: a duplicate, an older one, a newer one",
          {},
          {"m3", "m5"},
@@ -165,7 +170,11 @@ TEST_F(RoomChatServiceTest, HistoryAndEventsMergeInIdOrderWithoutDuplicatesOrGap
          {"m3", "m4", "m5", "m6"},
          {"m3", "m5", "m6", "m4"}},
         {"empty history: the first event sets the oldest", {}, {}, {Messages({"m4", "m2"})}, {"m4"}, {"m4"}},
-        {"ids compare as bytes, not numbers", {}, {"10"}, {Messages({"9"}), Messages({"100"})}, {"10", "100", "9"},
+        {"ids compare as bytes, not numbers",
+         {},
+         {"10"},
+         {Messages({"9"}), Messages({"100"})},
+         {"10", "100", "9"},
          {"10", "9", "100"}},
         // Only events after the history are filtered: the pending ones are taken as they came.
         {"MIME types filter later events only",
@@ -301,9 +310,10 @@ TEST_F(RoomChatServiceTest, TimeOutsRetryAtOnceOnTheDispatcherBeforeTheHistoryAn
 
     // With the history in, an unanswered page request times out to its caller.
     std::vector<tavrin::common::RequestStatus> statuses;
-    service->GetMessages(10, "", "", [&statuses](const std::shared_ptr<tavrin::chat::RoomChatService>&,
-                                                 const std::vector<std::shared_ptr<tavrin::chat::ChatMessage>>&,
-                                                 tavrin::common::RequestStatus status) { statuses.push_back(status); });
+    service->GetMessages(10, "", "",
+                         [&statuses](const std::shared_ptr<tavrin::chat::RoomChatService>&,
+                                     const std::vector<std::shared_ptr<tavrin::chat::ChatMessage>>&,
+                                     tavrin::common::RequestStatus status) { statuses.push_back(status); });
     Run();
     ASSERT_EQ(protocol_->Fetches().size(), 3u);
     Advance(std::chrono::seconds(15));
@@ -398,9 +408,10 @@ TEST_F(RoomChatServiceTest, NothingIsDeliveredOnceTheServiceIsGone) {
     auto service = Create();
     Run();
     int answers = 0;
-    service->GetMessages(2, "", "", [&answers](const std::shared_ptr<tavrin::chat::RoomChatService>&,
-                                               const std::vector<std::shared_ptr<tavrin::chat::ChatMessage>>&,
-                                               tavrin::common::RequestStatus) { ++answers; });
+    service->GetMessages(2, "", "",
+                         [&answers](const std::shared_ptr<tavrin::chat::RoomChatService>&,
+                                    const std::vector<std::shared_ptr<tavrin::chat::ChatMessage>>&,
+                                    tavrin::common::RequestStatus) { ++answers; });
     service->SendMessageToRoom("hi", [&answers](tavrin::common::RequestStatus, const std::string&) { ++answers; });
     Run();
     ASSERT_EQ(protocol_->Fetches().size(), 2u);

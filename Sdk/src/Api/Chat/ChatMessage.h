@@ -27,7 +27,8 @@ public:
     // time stamp at the epoch and an empty sender's state.
     static ChatMessageData GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatMessage>& message);
 
-    ChatMessage(const ChatMessageData& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
+    ChatMessage(const ChatMessageData& data,
+                const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
     ChatMessage(const ChatMessage&) = delete;
     ChatMessage& operator=(const ChatMessage&) = delete;
 

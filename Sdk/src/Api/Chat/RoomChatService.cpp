@@ -191,9 +191,9 @@ void RoomChatService::TakeUpActiveRoom(bool activeRoomChanged, const RoomPointer
             return;
         }
         if (self->IsActiveRoom(roomId)) {
-            TAVRIN_LOG(self->logger_, Warn) << *self << ": Failed to retrieve messages after active room was "
-                                            << (activeRoomChanged ? "changed" : "rejoined") << " with status ["
-                                            << statusText << "]";
+            TAVRIN_LOG(self->logger_, Warn)
+                << *self << ": Failed to retrieve messages after active room was "
+                << (activeRoomChanged ? "changed" : "rejoined") << " with status [" << statusText << "]";
         }
     };
     // Retried until the history arrives, the room changes or the service goes.

@@ -165,9 +165,9 @@ private:
                          const std::shared_ptr<RetryContext>& retryContext, api::protocol::RequestStatus status,
                          const std::string& statusText, const std::vector<ChatMessageData>& messages);
     void OnFetchTimeout(const RoomPointer& room, const boost::optional<std::string>& afterMessageId,
-                        const boost::optional<std::string>& beforeMessageId, uint64_t batchSize,
-                        const Options& options, const FetchCallback& callback,
-                        const std::shared_ptr<RetryContext>& retryContext, const FetchCallback& wrappedResponse);
+                        const boost::optional<std::string>& beforeMessageId, uint64_t batchSize, const Options& options,
+                        const FetchCallback& callback, const std::shared_ptr<RetryContext>& retryContext,
+                        const FetchCallback& wrappedResponse);
     void OnGetMessages(const std::vector<ChatMessageData>& messages, const GetMessagesCallback& callback,
                        tavrin::common::RequestStatus status);
     void OnMessagesReceived(const std::string& roomId, const std::vector<ChatMessageData>& messages);

@@ -116,12 +116,11 @@ void RoomChatService::FetchRoomMessages(const RoomPointer& room, const Options& 
         [self, room, options, batchSize, afterMessageId, beforeMessageId, callback, retryContext] {
             TAVRIN_LOG(self->logger_, Info)
                 << *self << ": FetchRoomMessages for room [" << room->GetRoomId() << "] with options ["
-                << logging::MakeStreamableCollection(options) << "], batchSize [" << batchSize
-                << "], afterMessageId [" << RoomChatHistoryOptionalId{afterMessageId} << "], beforeMessageId ["
+                << logging::MakeStreamableCollection(options) << "], batchSize [" << batchSize << "], afterMessageId ["
+                << RoomChatHistoryOptionalId{afterMessageId} << "], beforeMessageId ["
                 << RoomChatHistoryOptionalId{beforeMessageId} << "], mimeTypes=["
                 << logging::MakeStreamableCollection(self->mimeTypes_) << "]";
-            const auto context =
-                retryContext ? retryContext : std::make_shared<RetryContext>(kMaximumRequestRetries);
+            const auto context = retryContext ? retryContext : std::make_shared<RetryContext>(kMaximumRequestRetries);
             self->FetchRoomConversationWithRetry(room, afterMessageId, beforeMessageId, batchSize, options, callback,
                                                  context);
         },
@@ -152,8 +151,8 @@ void RoomChatService::FetchRoomConversationWithRetry(const RoomPointer& room,
                 callback(api::protocol::RequestStatus::Failed, kRoomChatHistoryServiceGone, {});
                 return;
             }
-            self->OnFetchResponse(active, afterMessageId, beforeMessageId, batchSize, options, callback,
-                                  retryContext, status, statusText, messages);
+            self->OnFetchResponse(active, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext,
+                                  status, statusText, messages);
         };
     // The time-out's work runs on the dispatcher too, where the flag and the retry count live.
     const auto dispatcher = dispatcher_;
@@ -162,11 +161,9 @@ void RoomChatService::FetchRoomConversationWithRetry(const RoomPointer& room,
         [weakSelf, dispatcher, active, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext](
             const std::function<void(api::protocol::RequestStatus, std::string, std::vector<ChatMessageData>)>&
                 wrapped) {
-            const FetchCallback wrappedResponse = [wrapped](const api::protocol::RequestStatus& status,
-                                                            const std::string& text,
-                                                            const std::vector<ChatMessageData>& messages) {
-                wrapped(status, text, messages);
-            };
+            const FetchCallback wrappedResponse =
+                [wrapped](const api::protocol::RequestStatus& status, const std::string& text,
+                          const std::vector<ChatMessageData>& messages) { wrapped(status, text, messages); };
             const auto self = weakSelf.lock();
             if (!self) {
                 return;
@@ -175,8 +172,8 @@ void RoomChatService::FetchRoomConversationWithRetry(const RoomPointer& room,
                 [weakSelf, active, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext,
                  wrappedResponse] {
                     if (const auto service = weakSelf.lock()) {
-                        service->OnFetchTimeout(active, afterMessageId, beforeMessageId, batchSize, options,
-                                                callback, retryContext, wrappedResponse);
+                        service->OnFetchTimeout(active, afterMessageId, beforeMessageId, batchSize, options, callback,
+                                                retryContext, wrappedResponse);
                     }
                 },
                 "void tavrin::sdk::api::chat::RoomChatService::OnFetchTimeout()");
@@ -235,9 +232,8 @@ void RoomChatService::OnFetchTimeout(const RoomPointer& room, const boost::optio
     }
     // Counted like a failed answer, so that a request never answered ends too; tried again at once.
     const uint64_t attempt = ++retryContext->retryCount;
-    TAVRIN_LOG(logger_, Debug) << *this
-                               << ": Retrying fetch room conversation after client-side timeout. This is [" << attempt
-                               << "] retry attempt";
+    TAVRIN_LOG(logger_, Debug) << *this << ": Retrying fetch room conversation after client-side timeout. This is ["
+                               << attempt << "] retry attempt";
     FetchRoomConversationWithRetry(room, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext);
 }
 
@@ -341,8 +337,8 @@ void RoomChatService::OnMessagesAdded(const api::room::RoomConversationEventData
                 [subject](const ChatMessagePointer& added) { subject->OnNext(added); });
             TAVRIN_LOG(self->logger_, Debug)
                 << *self << ": Adding [" << merged.size() - currentSize << "] chat messages. [" << filtered
-                << "] message(s) were filtred out due to MIME type mismatch, and [" << kept + currentSize - merged.size()
-                << "] message(s) were filtered out during reconciliation";
+                << "] message(s) were filtred out due to MIME type mismatch, and ["
+                << kept + currentSize - merged.size() << "] message(s) were filtered out during reconciliation";
             self->PublishMessages(std::move(merged));
         },
         "void tavrin::sdk::api::chat::RoomChatService::OnMessagesAdded()");
@@ -355,7 +351,8 @@ RoomChatService::ChatMessageList RoomChatService::ReconcileWithAndClearCachedMes
     incoming->remove(nullptr);
     base->remove(nullptr);
     // A vector for the binary search; the list is taken to be ordered by id already.
-    std::vector<ChatMessagePointer> merged(std::make_move_iterator(base->begin()), std::make_move_iterator(base->end()));
+    std::vector<ChatMessagePointer> merged(std::make_move_iterator(base->begin()),
+                                           std::make_move_iterator(base->end()));
     merged.reserve(merged.size() + incoming->size());
     for (const auto& message : *incoming) {
         if (merged.empty()) {

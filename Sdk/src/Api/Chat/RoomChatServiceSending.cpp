@@ -100,7 +100,8 @@ void RoomChatService::SendToActiveRoom(const std::string& message, const std::st
             TAVRIN_LOG(self->logger_, Warn)
                 << *self << ": Failed to send message [" << message << "] with status [" << text << "]";
             // A failure is never reported as success, whatever its text.
-            callback(api::common::RequestStatusHelper::FromFailureString(text), description.empty() ? text : description);
+            callback(api::common::RequestStatusHelper::FromFailureString(text),
+                     description.empty() ? text : description);
             return;
         }
         TAVRIN_LOG(self->logger_, Debug) << *self << ": Successfully sent message";
@@ -135,8 +136,7 @@ void RoomChatService::SendSendMessageToRoomRequestWithRetry(const RoomPointer& r
 }
 
 void RoomChatService::OnSendResponse(const RoomPointer& room, const ChatMessageData& data,
-                                     const StatusCallback& callback,
-                                     const std::shared_ptr<RetryContext>& retryContext,
+                                     const StatusCallback& callback, const std::shared_ptr<RetryContext>& retryContext,
                                      api::protocol::RequestStatus status, const std::string& statusText,
                                      const std::string& description) {
     const std::string reason = description.empty() ? statusText : description;

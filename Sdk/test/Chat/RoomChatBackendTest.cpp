@@ -321,6 +321,8 @@ TEST_F(RoomChatBackendTest, FailedFetchesAndNotAMemberAnswersAreRetriedOnTheChat
     ASSERT_TRUE(Join(bob, alias, false));
     StartChat(bob);
     ASSERT_EQ(bob->Send("said before"), RequestStatus::kOk);
+    // Bob's own fetch is done with before Ann's are counted.
+    ASSERT_TRUE(bob->PumpUntil([&] { return bob->Texts().size() == 1; }));
 
     // Ann's first two fetches fail; each retry waits for its delay on her chat's clock.
     testbackend::RoomKnobs knobs;

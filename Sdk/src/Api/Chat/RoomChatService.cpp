@@ -179,9 +179,9 @@ void RoomChatService::TakeUpActiveRoom(bool activeRoomChanged, const RoomPointer
 
     const std::weak_ptr<RoomChatService> weakSelf = shared_from_this();
     const std::string roomId = room->GetRoomId();
-    const FetchCallback onFetched = [weakSelf, roomId, activeRoomChanged](
-                                        const api::protocol::RequestStatus& status, const std::string& statusText,
-                                        const std::vector<ChatMessageData>& messages) {
+    const FetchCallback onFetched = [weakSelf, roomId, activeRoomChanged](api::protocol::RequestStatus status,
+                                                                          const std::string& statusText,
+                                                                          const FetchedMessages& messages) {
         const auto self = weakSelf.lock();
         if (!self) {
             return;
@@ -203,8 +203,9 @@ void RoomChatService::TakeUpActiveRoom(bool activeRoomChanged, const RoomPointer
 
 void RoomChatService::ClearMessages() {
     cachedMessages_.clear();
+    messages_.clear();
     if (chatMessages_->HasValue()) {
-        chatMessages_->SetValue(ChatMessageList());
+        chatMessages_->SetValue(messages_);
     }
 }
 

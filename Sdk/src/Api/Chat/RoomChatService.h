@@ -75,7 +75,9 @@ public:
     using LastChatMessageProperty = api::common::ColdObservableProperty<ChatMessagePointer>;
     using ChatEnabledProperty = api::common::HotObservableProperty<bool>;
     using ChatMessagesProperty = api::common::HotObservableProperty<ChatMessageList>;
-    using FetchCallback = api::protocol::FetchRoomConversationCallback;
+    // The records of one fetch, shared by the steps that hand them on rather than copied at each.
+    using FetchedMessages = std::shared_ptr<const std::vector<ChatMessageData>>;
+    using FetchCallback = std::function<void(api::protocol::RequestStatus, const std::string&, const FetchedMessages&)>;
     using Options = std::vector<api::room::RoomConversationOption>;
 
     // The attempts of one request share one context.
@@ -163,24 +165,26 @@ private:
                          const boost::optional<std::string>& beforeMessageId, uint64_t batchSize,
                          const Options& options, const FetchCallback& callback,
                          const std::shared_ptr<RetryContext>& retryContext, api::protocol::RequestStatus status,
-                         const std::string& statusText, const std::vector<ChatMessageData>& messages);
+                         const std::string& statusText, const FetchedMessages& messages);
     void OnFetchTimeout(const RoomPointer& room, const boost::optional<std::string>& afterMessageId,
                         const boost::optional<std::string>& beforeMessageId, uint64_t batchSize, const Options& options,
                         const FetchCallback& callback, const std::shared_ptr<RetryContext>& retryContext,
                         const FetchCallback& wrappedResponse);
-    void OnGetMessages(const std::vector<ChatMessageData>& messages, const GetMessagesCallback& callback,
+    void OnGetMessages(const FetchedMessages& messages, const GetMessagesCallback& callback,
                        tavrin::common::RequestStatus status);
-    void OnMessagesReceived(const std::string& roomId, const std::vector<ChatMessageData>& messages);
+    void OnMessagesReceived(const std::string& roomId, const FetchedMessages& messages);
     void OnRoomConversationEvent(const api::protocol::IProtocol& protocol,
                                  const api::room::RoomConversationEventData& eventData);
     void OnMessagesAdded(const api::room::RoomConversationEventData& eventData);
-    // Merges incoming into base, which it empties, and returns the list: ordered by id, without
-    // duplicates (each reported to onDuplicate) and without messages older than the oldest held one.
+    // Merges incoming into base, whose entries it takes over (base is left empty), and returns the list:
+    // ordered by id, without duplicates (each reported to onDuplicate) and without messages older than
+    // the oldest held one. Incoming keeps its entries, shared with the result.
     ChatMessageList ReconcileWithAndClearCachedMessages(
         const std::string& roomId, ChatMessageList* incoming, ChatMessageList* base,
         const std::function<void(const ChatMessagePointer&)>& onAdded = [](const ChatMessagePointer&) {},
         const std::function<void(const ChatMessagePointer&, const ChatMessageData&)>& onDuplicate =
             [](const ChatMessagePointer&, const ChatMessageData&) {}) const;
+    // Keeps the newest kMaximumChatMessages as the list and publishes it.
     void PublishMessages(ChatMessageList messages);
     bool IsActiveRoom(const std::string& roomId) const;
 
@@ -219,6 +223,8 @@ private:
     bool initialChatHistoryReceived_ = false;
     // Event messages that came before the initial history, newest last; at most kMaximumChatMessages.
     std::deque<ChatMessageData> cachedMessages_;
+    // What chatMessages_ holds, merged into in place rather than copied out of the property.
+    ChatMessageList messages_;
 
     // Set by Initialize; released in reverse order: the active-room subscription first.
     std::unique_ptr<disposable::IDisposable> roomConversationEventRegistration_;

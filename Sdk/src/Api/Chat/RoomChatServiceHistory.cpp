@@ -12,7 +12,6 @@
 #include "Common/Threading/ThreadsafeDispatcherWithDelay.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace tavrin {
@@ -46,6 +45,11 @@ tavrin::common::RequestStatus RoomChatHistoryFailureStatus(const std::string& st
     return api::common::RequestStatusHelper::FromFailureString(statusText);
 }
 
+const RoomChatService::FetchedMessages& RoomChatHistoryNone() {
+    static const RoomChatService::FetchedMessages none = std::make_shared<const std::vector<ChatMessageData>>();
+    return none;
+}
+
 bool RoomChatHistoryIdLess(const std::shared_ptr<tavrin::chat::ChatMessage>& held, const std::string& messageId) {
     return held->GetMessageId() < messageId;
 }
@@ -64,9 +68,9 @@ void RoomChatService::GetMessages(uint64_t batchSize, const std::string& afterMe
         }
         return;
     }
-    const FetchCallback onFetched = [weakSelf, callback](const api::protocol::RequestStatus& status,
+    const FetchCallback onFetched = [weakSelf, callback](api::protocol::RequestStatus status,
                                                          const std::string& statusText,
-                                                         const std::vector<ChatMessageData>& messages) {
+                                                         const FetchedMessages& messages) {
         const auto service = weakSelf.lock();
         if (!service) {
             return;
@@ -85,14 +89,14 @@ void RoomChatService::GetMessages(uint64_t batchSize, const std::string& afterMe
                       RoomChatHistoryIdIfGiven(beforeMessageId), onFetched, nullptr);
 }
 
-void RoomChatService::OnGetMessages(const std::vector<ChatMessageData>& messages, const GetMessagesCallback& callback,
+void RoomChatService::OnGetMessages(const FetchedMessages& messages, const GetMessagesCallback& callback,
                                     tavrin::common::RequestStatus status) {
     const auto self = shared_from_this();
     const bool dispatched = TryDispatch(
         [self, messages, callback, status] {
             std::vector<std::shared_ptr<tavrin::chat::ChatMessage>> created;
-            created.reserve(messages.size());
-            for (const auto& message : messages) {
+            created.reserve(messages->size());
+            for (const auto& message : *messages) {
                 created.push_back(ChatMessage::CreateChatMessage(message, self->observablePropertyFactory_));
             }
             if (callback) {
@@ -126,7 +130,7 @@ void RoomChatService::FetchRoomMessages(const RoomPointer& room, const Options& 
         },
         "void tavrin::sdk::api::chat::RoomChatService::FetchRoomMessages()");
     if (!dispatched) {
-        callback(api::protocol::RequestStatus::Failed, "capacity", {});
+        callback(api::protocol::RequestStatus::Failed, "capacity", RoomChatHistoryNone());
     }
 }
 
@@ -138,32 +142,30 @@ void RoomChatService::FetchRoomConversationWithRetry(const RoomPointer& room,
                                                      const std::shared_ptr<RetryContext>& retryContext) {
     const RoomPointer active = GetActiveRoom();
     if (!active || active->GetRoomId() != room->GetRoomId()) {
-        callback(api::protocol::RequestStatus::Failed, kRoomChatHistoryRoomChanged, {});
+        callback(api::protocol::RequestStatus::Failed, kRoomChatHistoryRoomChanged, RoomChatHistoryNone());
         return;
     }
     const std::weak_ptr<RoomChatService> weakSelf = shared_from_this();
-    std::function<void(api::protocol::RequestStatus, std::string, std::vector<ChatMessageData>)> onResponse =
+    std::function<void(api::protocol::RequestStatus, std::string, FetchedMessages)> onResponse =
         [weakSelf, active, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext](
-            api::protocol::RequestStatus status, const std::string& statusText,
-            const std::vector<ChatMessageData>& messages) {
+            api::protocol::RequestStatus status, const std::string& statusText, const FetchedMessages& messages) {
             const auto self = weakSelf.lock();
             if (!self) {
-                callback(api::protocol::RequestStatus::Failed, kRoomChatHistoryServiceGone, {});
+                callback(api::protocol::RequestStatus::Failed, kRoomChatHistoryServiceGone, RoomChatHistoryNone());
                 return;
             }
             self->OnFetchResponse(active, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext,
                                   status, statusText, messages);
         };
     // The time-out's work runs on the dispatcher too, where the flag and the retry count live.
-    const auto dispatcher = dispatcher_;
     const auto once = threading::DispatcherUtilities::WrapWithTimeoutInternal(
         dispatcher_, timerFactory_, std::chrono::milliseconds(kFetchTimeoutMilliseconds), std::move(onResponse),
-        [weakSelf, dispatcher, active, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext](
-            const std::function<void(api::protocol::RequestStatus, std::string, std::vector<ChatMessageData>)>&
-                wrapped) {
-            const FetchCallback wrappedResponse =
-                [wrapped](const api::protocol::RequestStatus& status, const std::string& text,
-                          const std::vector<ChatMessageData>& messages) { wrapped(status, text, messages); };
+        [weakSelf, active, afterMessageId, beforeMessageId, batchSize, options, callback,
+         retryContext](const std::function<void(api::protocol::RequestStatus, std::string, FetchedMessages)>& wrapped) {
+            const FetchCallback wrappedResponse = [wrapped](api::protocol::RequestStatus status,
+                                                            const std::string& text, const FetchedMessages& messages) {
+                wrapped(status, text, messages);
+            };
             const auto self = weakSelf.lock();
             if (!self) {
                 return;
@@ -179,10 +181,13 @@ void RoomChatService::FetchRoomConversationWithRetry(const RoomPointer& room,
                 "void tavrin::sdk::api::chat::RoomChatService::OnFetchTimeout()");
         });
     std::vector<std::string> mimeTypes(mimeTypes_.begin(), mimeTypes_.end());
+    // The one copy of the records: from here on they are shared.
     protocol_->FetchRoomConversation(
         active->GetRoomId(), afterMessageId, beforeMessageId, batchSize, mimeTypes, options,
         [once](const api::protocol::RequestStatus& status, const std::string& statusText,
-               const std::vector<ChatMessageData>& messages) { once(status, statusText, messages); });
+               const std::vector<ChatMessageData>& messages) {
+            once(status, statusText, std::make_shared<const std::vector<ChatMessageData>>(messages));
+        });
 }
 
 void RoomChatService::OnFetchResponse(const RoomPointer& room, const boost::optional<std::string>& afterMessageId,
@@ -190,7 +195,7 @@ void RoomChatService::OnFetchResponse(const RoomPointer& room, const boost::opti
                                       const Options& options, const FetchCallback& callback,
                                       const std::shared_ptr<RetryContext>& retryContext,
                                       api::protocol::RequestStatus status, const std::string& statusText,
-                                      const std::vector<ChatMessageData>& messages) {
+                                      const FetchedMessages& messages) {
     // Once the history is in, or the retries are used up, the outcome goes to the caller as it is.
     if (status == api::protocol::RequestStatus::Ok || initialChatHistoryReceived_ ||
         retryContext->retryCount >= retryContext->maximumRetries) {
@@ -227,7 +232,7 @@ void RoomChatService::OnFetchTimeout(const RoomPointer& room, const boost::optio
                                      const std::shared_ptr<RetryContext>& retryContext,
                                      const FetchCallback& wrappedResponse) {
     if (initialChatHistoryReceived_ || retryContext->retryCount >= retryContext->maximumRetries) {
-        wrappedResponse(api::protocol::RequestStatus::TimedOut, kRoomChatHistoryTimeout, {});
+        wrappedResponse(api::protocol::RequestStatus::TimedOut, kRoomChatHistoryTimeout, RoomChatHistoryNone());
         return;
     }
     // Counted like a failed answer, so that a request never answered ends too; tried again at once.
@@ -237,7 +242,7 @@ void RoomChatService::OnFetchTimeout(const RoomPointer& room, const boost::optio
     FetchRoomConversationWithRetry(room, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext);
 }
 
-void RoomChatService::OnMessagesReceived(const std::string& roomId, const std::vector<ChatMessageData>& messages) {
+void RoomChatService::OnMessagesReceived(const std::string& roomId, const FetchedMessages& messages) {
     const std::weak_ptr<RoomChatService> weakSelf = shared_from_this();
     TryDispatch(
         [weakSelf, roomId, messages] {
@@ -247,21 +252,20 @@ void RoomChatService::OnMessagesReceived(const std::string& roomId, const std::v
             }
             if (!self->IsActiveRoom(roomId)) {
                 TAVRIN_LOG(self->logger_, Debug)
-                    << *self << ": Dropping [" << messages.size() << "] chat messages we received for a room ["
+                    << *self << ": Dropping [" << messages->size() << "] chat messages we received for a room ["
                     << roomId << "] because it is not the current active room.";
                 return;
             }
             if (!self->initialChatHistoryReceived_) {
                 TAVRIN_LOG(self->logger_, Debug)
-                    << *self << ": Received [" << messages.size() << "] chat messages. Have ["
+                    << *self << ": Received [" << messages->size() << "] chat messages. Have ["
                     << self->cachedMessages_.size()
                     << "] pending messages from room conversation events received before. Will reconcile.";
             } else {
-                TAVRIN_LOG(self->logger_, Debug) << *self << ": Received [" << messages.size() << "] chat messages";
+                TAVRIN_LOG(self->logger_, Debug) << *self << ": Received [" << messages->size() << "] chat messages";
             }
-            ChatMessageList current = self->chatMessages_->GetValueOrDefault();
             ChatMessageList history;
-            for (const auto& message : messages) {
+            for (const auto& message : *messages) {
                 history.push_back(ChatMessage::CreateChatMessage(message, self->observablePropertyFactory_));
             }
             ChatMessageList pending;
@@ -274,7 +278,8 @@ void RoomChatService::OnMessagesReceived(const std::string& roomId, const std::v
             self->initialChatHistoryReceived_ = true;
             const auto subject = self->newChatMessageSubject_;
             ChatMessageList merged = self->ReconcileWithAndClearCachedMessages(
-                roomId, &withPending, &current, [subject](const ChatMessagePointer& added) { subject->OnNext(added); },
+                roomId, &withPending, &self->messages_,
+                [subject](const ChatMessagePointer& added) { subject->OnNext(added); },
                 [](const ChatMessagePointer& held, const ChatMessageData& data) {
                     std::static_pointer_cast<ChatMessage>(held)->Update(data);
                 });
@@ -319,8 +324,7 @@ void RoomChatService::OnMessagesAdded(const api::room::RoomConversationEventData
                 }
                 return;
             }
-            ChatMessageList current = self->chatMessages_->GetValueOrDefault();
-            const size_t currentSize = current.size();
+            const size_t currentSize = self->messages_.size();
             ChatMessageList incoming;
             size_t filtered = 0;
             for (const auto& message : messages) {
@@ -333,7 +337,7 @@ void RoomChatService::OnMessagesAdded(const api::room::RoomConversationEventData
             const size_t kept = incoming.size();
             const auto subject = self->newChatMessageSubject_;
             ChatMessageList merged = self->ReconcileWithAndClearCachedMessages(
-                eventData.RoomId, &incoming, &current,
+                eventData.RoomId, &incoming, &self->messages_,
                 [subject](const ChatMessagePointer& added) { subject->OnNext(added); });
             TAVRIN_LOG(self->logger_, Debug)
                 << *self << ": Adding [" << merged.size() - currentSize << "] chat messages. [" << filtered
@@ -350,12 +354,12 @@ RoomChatService::ChatMessageList RoomChatService::ReconcileWithAndClearCachedMes
     const std::function<void(const ChatMessagePointer&, const ChatMessageData&)>& onDuplicate) const {
     incoming->remove(nullptr);
     base->remove(nullptr);
-    // A vector for the binary search; the list is taken to be ordered by id already.
-    std::vector<ChatMessagePointer> merged(std::make_move_iterator(base->begin()),
-                                           std::make_move_iterator(base->end()));
-    merged.reserve(merged.size() + incoming->size());
+    // The base's entries move over as they are; it is taken to be ordered by id already.
+    ChatMessageList merged;
+    merged.splice(merged.end(), *base);
     for (const auto& message : *incoming) {
-        if (merged.empty()) {
+        // Newer than everything held (the usual case): the search would end at the end.
+        if (merged.empty() || merged.back()->GetMessageId() < message->GetMessageId()) {
             onAdded(message);
             merged.push_back(message);
             continue;
@@ -380,14 +384,15 @@ RoomChatService::ChatMessageList RoomChatService::ReconcileWithAndClearCachedMes
         onAdded(message);
         merged.insert(found, message);
     }
-    return ChatMessageList(std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));
+    return merged;
 }
 
 void RoomChatService::PublishMessages(ChatMessageList messages) {
     while (messages.size() > kMaximumChatMessages) {
         messages.pop_front();
     }
-    chatMessages_->SetValue(messages);
+    messages_ = std::move(messages);
+    chatMessages_->SetValue(messages_);
 }
 
 }  // namespace chat

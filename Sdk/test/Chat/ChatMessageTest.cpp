@@ -29,30 +29,30 @@ using api::chat::ChatUserData;
 using api::common::SystemTimePoint;
 using tavrin::room::MemberRole;
 
-SystemTimePoint At(int64_t microseconds) {
+SystemTimePoint ChatRecordAt(int64_t microseconds) {
     return SystemTimePoint(std::chrono::microseconds(microseconds));
 }
 
-ChatUserData Sender(boost::optional<std::string> sessionId, const std::string& name,
-                    MemberRole role = MemberRole::Participant, int64_t lastUpdate = 1000) {
+ChatUserData ChatRecordSender(boost::optional<std::string> sessionId, const std::string& name,
+                              MemberRole role = MemberRole::Participant, int64_t lastUpdate = 1000) {
     ChatUserData data;
     data.SessionId = std::move(sessionId);
     data.ScreenName = name;
     data.Role = role;
-    data.LastUpdate = At(lastUpdate);
+    data.LastUpdate = ChatRecordAt(lastUpdate);
     return data;
 }
 
-ChatMessageData Message(const std::string& id, ChatUserData from, const std::string& text = "hello",
-                        const std::string& mimeType = "text/plain") {
-    return ChatMessageData(id, At(2000), At(0), std::move(from), text, mimeType);
+ChatMessageData ChatRecord(const std::string& id, ChatUserData from, const std::string& text = "hello",
+                           const std::string& mimeType = "text/plain") {
+    return ChatMessageData(id, ChatRecordAt(2000), ChatRecordAt(0), std::move(from), text, mimeType);
 }
 
 // Counts the changes a property reports after subscribing, leaving out the value given on subscribing.
 template <typename T>
-class ChangeCounter {
+class ChatChangeCounter {
 public:
-    explicit ChangeCounter(const std::shared_ptr<tavrin::common::Observable<T>>& property)
+    explicit ChatChangeCounter(const std::shared_ptr<tavrin::common::Observable<T>>& property)
         : subscription_(property->Subscribe([this](const tavrin::common::ObservableChange<T>& change) {
               ++seen_;
               last_ = change.value;
@@ -78,20 +78,21 @@ protected:
 
 TEST_F(ChatMessageTest, SnapshotsGiveBackWhatTheMessageWasMadeOf) {
     const auto message = ChatMessage::CreateChatMessage(
-        Message("m-1", Sender(std::string("s-1"), "Ann", MemberRole::Presenter)), properties_);
+        ChatRecord("m-1", ChatRecordSender(std::string("s-1"), "Ann", MemberRole::Presenter)), properties_);
     const auto state = ChatMessage::GetCurrentState(message);
     EXPECT_EQ(state.MessageId, "m-1");
-    EXPECT_EQ(state.Timestamp, At(2000));
-    EXPECT_EQ(state.DeletedTimestamp, At(0));
+    EXPECT_EQ(state.Timestamp, ChatRecordAt(2000));
+    EXPECT_EQ(state.DeletedTimestamp, ChatRecordAt(0));
     EXPECT_EQ(state.From.SessionId, boost::optional<std::string>("s-1"));
     EXPECT_EQ(state.From.ScreenName, "Ann");
     EXPECT_EQ(state.From.Role, MemberRole::Presenter);
-    EXPECT_EQ(state.From.LastUpdate, At(1000));
+    EXPECT_EQ(state.From.LastUpdate, ChatRecordAt(1000));
     EXPECT_EQ(state.Message, "hello");
     EXPECT_EQ(state.MimeType, "text/plain");
 
     // A sender without session id gets an empty one, which its snapshot then carries.
-    const auto anonymous = ChatMessage::CreateChatMessage(Message("m-2", Sender(boost::none, "Bob")), properties_);
+    const auto anonymous =
+        ChatMessage::CreateChatMessage(ChatRecord("m-2", ChatRecordSender(boost::none, "Bob")), properties_);
     EXPECT_EQ(anonymous->GetObservableFrom()->GetValue()->GetSessionId(), "");
     EXPECT_EQ(ChatMessage::GetCurrentState(anonymous).From.SessionId, boost::optional<std::string>(""));
 
@@ -121,34 +122,37 @@ TEST_F(ChatMessageTest, UpdateReportsOnlyWhatChangedAndReplacesTheSenderOnlyForA
         std::string nameAfter;
     };
     const std::vector<Case> cases{
-        {"the same values", std::string("s-1"), Message("m", Sender(std::string("s-1"), "Ann")), 0, 0, 0, false, 0,
-         "s-1", "Ann"},
-        {"new text only", std::string("s-1"), Message("m", Sender(std::string("s-1"), "Ann"), "edited"), 1, 0, 0, false,
-         0, "s-1", "Ann"},
-        {"new MIME type", std::string("s-1"), Message("m", Sender(std::string("s-1"), "Ann"), "hello", "text/x"), 0, 1,
-         0, false, 0, "s-1", "Ann"},
-        {"deleted", std::string("s-1"),
-         ChatMessageData("m", At(2000), At(5000), Sender(std::string("s-1"), "Ann"), "hello", "text/plain"), 0, 0, 0,
+        {"the same values", std::string("s-1"), ChatRecord("m", ChatRecordSender(std::string("s-1"), "Ann")), 0, 0, 0,
          false, 0, "s-1", "Ann"},
-        {"same session, new name", std::string("s-1"), Message("m", Sender(std::string("s-1"), "Anna")), 0, 0, 0, false,
-         1, "s-1", "Anna"},
-        {"another session", std::string("s-1"), Message("m", Sender(std::string("s-2"), "Bob")), 0, 0, 0, true, 0,
-         "s-2", "Bob"},
-        {"no session for a sender with one", std::string("s-1"), Message("m", Sender(boost::none, "Nobody")), 0, 0, 0,
-         true, 0, "", "Nobody"},
+        {"new text only", std::string("s-1"), ChatRecord("m", ChatRecordSender(std::string("s-1"), "Ann"), "edited"), 1,
+         0, 0, false, 0, "s-1", "Ann"},
+        {"new MIME type", std::string("s-1"),
+         ChatRecord("m", ChatRecordSender(std::string("s-1"), "Ann"), "hello", "text/x"), 0, 1, 0, false, 0, "s-1",
+         "Ann"},
+        {"deleted", std::string("s-1"),
+         ChatMessageData("m", ChatRecordAt(2000), ChatRecordAt(5000), ChatRecordSender(std::string("s-1"), "Ann"),
+                         "hello", "text/plain"),
+         0, 0, 0, false, 0, "s-1", "Ann"},
+        {"same session, new name", std::string("s-1"), ChatRecord("m", ChatRecordSender(std::string("s-1"), "Anna")), 0,
+         0, 0, false, 1, "s-1", "Anna"},
+        {"another session", std::string("s-1"), ChatRecord("m", ChatRecordSender(std::string("s-2"), "Bob")), 0, 0, 0,
+         true, 0, "s-2", "Bob"},
+        {"no session for a sender with one", std::string("s-1"),
+         ChatRecord("m", ChatRecordSender(boost::none, "Nobody")), 0, 0, 0, true, 0, "", "Nobody"},
         // Equal by session id: the property keeps the sender it holds, with its old details.
-        {"no session for a sender without one", boost::none, Message("m", Sender(boost::none, "Nobody")), 0, 0, 0,
-         false, 0, "", "Ann"},
+        {"no session for a sender without one", boost::none, ChatRecord("m", ChatRecordSender(boost::none, "Nobody")),
+         0, 0, 0, false, 0, "", "Ann"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto message = ChatMessage::CreateChatMessage(Message("m", Sender(c.senderBefore, "Ann")), properties_);
+        const auto message =
+            ChatMessage::CreateChatMessage(ChatRecord("m", ChatRecordSender(c.senderBefore, "Ann")), properties_);
         const auto senderBefore = message->GetObservableFrom()->GetValue();
-        ChangeCounter<std::string> text(message->GetObservableMessage());
-        ChangeCounter<std::string> mimeType(message->GetObservableMimeType());
-        ChangeCounter<tavrin::chat::ChatMessage::TimePoint> timeStamp(message->GetObservableTimeStamp());
-        ChangeCounter<std::shared_ptr<tavrin::chat::ChatUser>> from(message->GetObservableFrom());
-        ChangeCounter<std::string> name(senderBefore->GetObservableScreenName());
+        ChatChangeCounter<std::string> text(message->GetObservableMessage());
+        ChatChangeCounter<std::string> mimeType(message->GetObservableMimeType());
+        ChatChangeCounter<tavrin::chat::ChatMessage::TimePoint> timeStamp(message->GetObservableTimeStamp());
+        ChatChangeCounter<std::shared_ptr<tavrin::chat::ChatUser>> from(message->GetObservableFrom());
+        ChatChangeCounter<std::string> name(senderBefore->GetObservableScreenName());
 
         message->Update(c.update);
 
@@ -170,11 +174,11 @@ TEST_F(ChatMessageTest, UpdateReportsOnlyWhatChangedAndReplacesTheSenderOnlyForA
 
 TEST_F(ChatMessageTest, MessagesAndUsersAreEqualByIdOnly) {
     const auto first =
-        ChatMessage::CreateChatMessage(Message("10", Sender(std::string("s"), "Ann"), "one"), properties_);
+        ChatMessage::CreateChatMessage(ChatRecord("10", ChatRecordSender(std::string("s"), "Ann"), "one"), properties_);
     const auto sameId =
-        ChatMessage::CreateChatMessage(Message("10", Sender(std::string("t"), "Bob"), "two"), properties_);
+        ChatMessage::CreateChatMessage(ChatRecord("10", ChatRecordSender(std::string("t"), "Bob"), "two"), properties_);
     const auto otherId =
-        ChatMessage::CreateChatMessage(Message("9", Sender(std::string("s"), "Ann"), "one"), properties_);
+        ChatMessage::CreateChatMessage(ChatRecord("9", ChatRecordSender(std::string("s"), "Ann"), "one"), properties_);
     const std::shared_ptr<tavrin::chat::ChatMessage> a = first;
     const std::shared_ptr<tavrin::chat::ChatMessage> b = sameId;
     const std::shared_ptr<tavrin::chat::ChatMessage> c = otherId;
@@ -189,11 +193,11 @@ TEST_F(ChatMessageTest, MessagesAndUsersAreEqualByIdOnly) {
                  std::list<std::shared_ptr<tavrin::chat::ChatMessage>>{b, c}));
 
     const std::shared_ptr<tavrin::chat::ChatUser> ann =
-        ChatUser::CreateChatUser(Sender(std::string("s"), "Ann"), properties_);
+        ChatUser::CreateChatUser(ChatRecordSender(std::string("s"), "Ann"), properties_);
     const std::shared_ptr<tavrin::chat::ChatUser> renamed =
-        ChatUser::CreateChatUser(Sender(std::string("s"), "Anna", MemberRole::Moderator), properties_);
+        ChatUser::CreateChatUser(ChatRecordSender(std::string("s"), "Anna", MemberRole::Moderator), properties_);
     const std::shared_ptr<tavrin::chat::ChatUser> bob =
-        ChatUser::CreateChatUser(Sender(std::string("t"), "Ann"), properties_);
+        ChatUser::CreateChatUser(ChatRecordSender(std::string("t"), "Ann"), properties_);
     EXPECT_TRUE(ann == renamed);
     EXPECT_FALSE(ann == bob);
     EXPECT_FALSE(ann == std::shared_ptr<tavrin::chat::ChatUser>());
@@ -207,13 +211,14 @@ TEST_F(ChatMessageTest, PrinterWritesEveryFieldWithZuluTimes) {
     };
     const std::vector<Case> cases{
         {"with session",
-         ChatMessageData("m-7", At(1609459200000001), At(0),
-                         Sender(std::string("s-1"), "Ann", MemberRole::Presenter, 0), "hi", "text/plain"),
+         ChatMessageData("m-7", ChatRecordAt(1609459200000001), ChatRecordAt(0),
+                         ChatRecordSender(std::string("s-1"), "Ann", MemberRole::Presenter, 0), "hi", "text/plain"),
          "ChatMessageData[Message ID=m-7, Timestamp=2021-01-01T00:00:00.000001Z, Deleted "
          "Timestamp=1970-01-01T00:00:00.000000Z, From=ChatUserData[SessionId=s-1, ScreenName=Ann, Role=Presenter, "
          "LastUpdate=1970-01-01T00:00:00.000000Z], Message=hi, MIME Type=text/plain]"},
         {"no session, role outside the enumeration",
-         ChatMessageData("", At(0), At(0), Sender(boost::none, "Bob", static_cast<MemberRole>(9), 0), "", ""),
+         ChatMessageData("", ChatRecordAt(0), ChatRecordAt(0),
+                         ChatRecordSender(boost::none, "Bob", static_cast<MemberRole>(9), 0), "", ""),
          "ChatMessageData[Message ID=, Timestamp=1970-01-01T00:00:00.000000Z, Deleted "
          "Timestamp=1970-01-01T00:00:00.000000Z, From=ChatUserData[SessionId=N/A, ScreenName=Bob, Role=, "
          "LastUpdate=1970-01-01T00:00:00.000000Z], Message=, MIME Type=]"},

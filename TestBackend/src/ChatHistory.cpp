@@ -1,14 +1,22 @@
 #include "ChatHistory.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tavrin {
 namespace testbackend {
 
 ChatHistory::ChatHistory(size_t capacity) : capacity_(std::max<size_t>(capacity, 1)) {}
 
+std::string ChatHistory::MessageId(uint64_t number) {
+    // Fixed width: clients order messages by comparing ids as byte strings.
+    char digits[24];
+    std::snprintf(digits, sizeof(digits), "%010llu", static_cast<unsigned long long>(number));
+    return std::string("message-") + digits;
+}
+
 const chat::ChatMessage& ChatHistory::Add(chat::ChatMessage message, int64_t now) {
-    message.set_messageid("message-" + std::to_string(++next_));
+    message.set_messageid(MessageId(++next_));
     message.set_timestamp(now);
     messages_.push_back(std::move(message));
     while (messages_.size() > capacity_) {

@@ -16,6 +16,9 @@ class ChatHistory {
 public:
     explicit ChatHistory(size_t capacity);
 
+    // The id of the n-th message stored (from 1): ids sort as byte strings in the order of storing.
+    static std::string MessageId(uint64_t number);
+
     // Stores the message under the next id, stamped `now` (milliseconds since 1970), and returns the
     // stored copy.
     const chat::ChatMessage& Add(chat::ChatMessage message, int64_t now);

@@ -93,7 +93,7 @@ public:
     // "to=<session id>" and what the push carries as `fields`.
     std::vector<RecordedRequest> GetPushes() const;
     // The room's description and members as they are now; nothing for an unknown room.
-    std::optional<chat::GetRoomInfoResponse> InspectRoom(const std::string& roomId) const;
+    std::optional<::chat::GetRoomInfoResponse> InspectRoom(const std::string& roomId) const;
     // Adds or changes a member that has no session, as if it had joined or updated itself; false when
     // there is no such room or it is full.
     bool SetScriptedMember(const std::string& roomId, const roomapi::Member& member);

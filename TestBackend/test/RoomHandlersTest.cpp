@@ -1,3 +1,4 @@
+#include "ChatHistory.h"
 #include "RoomHandlers.h"
 
 #include "chat.pb.h"
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -701,7 +704,7 @@ TEST_F(RoomHandlersTest, AMessageIsStoredWithTheBackendsIdAndTimeAndPushedToEver
         EXPECT_EQ(events[0].eventtype(), chat::Message);
         ASSERT_EQ(events[0].chatmessages_size(), 1);
         const auto& posted = events[0].chatmessages(0);
-        EXPECT_EQ(posted.messageid(), "message-1");
+        EXPECT_EQ(posted.messageid(), ChatHistory::MessageId(1));
         EXPECT_GE(posted.timestamp(), before);
         EXPECT_EQ(posted.from().sessionid(), ann_.sessionId) << "the sender is the connection's session";
         EXPECT_EQ(posted.message(), "hello");
@@ -721,40 +724,41 @@ TEST_F(RoomHandlersTest, AMessageIsStoredWithTheBackendsIdAndTimeAndPushedToEver
 TEST_F(RoomHandlersTest, HistoryIsCappedPerRoomAndFetchedByBatchIdsAndMimeTypes) {
     const auto roomId = Create(ann_, Room("Lobby"));
     Join(ann_, roomId, "Ann");
-    // Capacity 4: message-1 goes.
+    // Capacity 4: the first message goes.
     for (const char* mimeType : {"text/plain", "text/plain", "application/json", "text/plain", "application/json"}) {
         Call<chat::SendMessageToRoomResponse>(ann_, Say(roomId, "text", mimeType));
     }
+    // Messages by number (ChatHistory::MessageId); 0 gives no id.
     const struct {
         const char* name;
-        const char* after;
-        const char* before;
+        int after;
+        int before;
         uint32_t batchSize;
         std::vector<std::string> mimeTypes;
         const char* status;
-        std::vector<std::string> ids;
+        std::vector<int> ids;
     } cases[] = {
-        {"newest two", nullptr, nullptr, 2, {}, "ok", {"message-4", "message-5"}},
-        {"all that are left", nullptr, nullptr, 50, {}, "ok", {"message-2", "message-3", "message-4", "message-5"}},
-        {"none", nullptr, nullptr, 0, {}, "ok", {}},
-        {"first after", "message-2", nullptr, 2, {}, "ok", {"message-3", "message-4"}},
-        {"last before", nullptr, "message-5", 2, {}, "ok", {"message-3", "message-4"}},
-        {"between", "message-2", "message-5", 5, {}, "ok", {"message-3", "message-4"}},
-        {"plain text only", nullptr, nullptr, 5, {"text/plain"}, "ok", {"message-2", "message-4"}},
-        {"json after", "message-3", nullptr, 5, {"application/json"}, "ok", {"message-5"}},
-        {"after a message that went", "message-1", nullptr, 5, {}, "not-found", {}},
-        {"before an unknown message", nullptr, "message-9", 5, {}, "not-found", {}},
+        {"newest two", 0, 0, 2, {}, "ok", {4, 5}},
+        {"all that are left", 0, 0, 50, {}, "ok", {2, 3, 4, 5}},
+        {"none", 0, 0, 0, {}, "ok", {}},
+        {"first after", 2, 0, 2, {}, "ok", {3, 4}},
+        {"last before", 0, 5, 2, {}, "ok", {3, 4}},
+        {"between", 2, 5, 5, {}, "ok", {3, 4}},
+        {"plain text only", 0, 0, 5, {"text/plain"}, "ok", {2, 4}},
+        {"json after", 3, 0, 5, {"application/json"}, "ok", {5}},
+        {"after a message that went", 1, 0, 5, {}, "not-found", {}},
+        {"before an unknown message", 0, 9, 5, {}, "not-found", {}},
     };
     for (const auto& testCase : cases) {
         chat::FetchRoomConversation message;
         message.set_sessionid(ann_.sessionId);
         message.set_roomid(roomId);
         message.set_batchsize(testCase.batchSize);
-        if (testCase.after != nullptr) {
-            message.set_aftermessageid(testCase.after);
+        if (testCase.after != 0) {
+            message.set_aftermessageid(ChatHistory::MessageId(testCase.after));
         }
-        if (testCase.before != nullptr) {
-            message.set_beforemessageid(testCase.before);
+        if (testCase.before != 0) {
+            message.set_beforemessageid(ChatHistory::MessageId(testCase.before));
         }
         for (const auto& mimeType : testCase.mimeTypes) {
             message.add_mimetypes(mimeType);
@@ -765,8 +769,24 @@ TEST_F(RoomHandlersTest, HistoryIsCappedPerRoomAndFetchedByBatchIdsAndMimeTypes)
         for (const auto& posted : history.chatmessages()) {
             ids.push_back(posted.messageid());
         }
-        EXPECT_EQ(ids, testCase.ids) << testCase.name;
+        std::vector<std::string> expected;
+        for (const int number : testCase.ids) {
+            expected.push_back(ChatHistory::MessageId(number));
+        }
+        EXPECT_EQ(ids, expected) << testCase.name;
     }
+}
+
+TEST(ChatHistoryTest, IdsSortAsByteStringsInTheOrderOfStoring) {
+    ChatHistory history(20);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 12; ++i) {
+        ids.push_back(history.Add(chat::ChatMessage(), i).messageid());
+    }
+    // Past the ninth message a plain count would sort "10" before "9".
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << ids[8] << " " << ids[9];
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+    EXPECT_EQ(ids[9], ChatHistory::MessageId(10));
 }
 
 TEST_F(RoomHandlersTest, FetchKnobsFailSomeFetchesAndSendAnEventBeforeTheHistory) {
@@ -793,7 +813,7 @@ TEST_F(RoomHandlersTest, FetchKnobsFailSomeFetchesAndSendAnEventBeforeTheHistory
     ASSERT_EQ(reply.pushes.size(), 2u);
     const auto events = Pushed<chat::RoomConversationEvent>(reply.pushes, ann_.sessionId);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].chatmessages(0).messageid(), "message-2");
+    EXPECT_EQ(events[0].chatmessages(0).messageid(), ChatHistory::MessageId(2));
     const auto history = Parse<chat::FetchRoomConversationResponse>(reply.pushes[1].frame);
     EXPECT_EQ(history.status(), "ok");
     EXPECT_EQ(history.chatmessages_size(), 2);

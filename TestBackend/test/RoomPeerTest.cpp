@@ -37,7 +37,7 @@ TEST(RoomPeerTest, TwoPythonSessionsShareARoomSeeEachOthersChangesAndHitAConflic
     for (const char* line :
          {"CREATE ok room-1\n", "CREATE_AGAIN already-exists same=True\n", "JOIN_A ok members=1 self=True\n",
           "JOIN_B ok members=2\n", "A_SAW 0 Bob\n", "CONFLICT conflict newer=True\n", "UPDATE ok moved=True\n",
-          "A_SAW_UPDATE 2 Robert\n", "SEND ok\n", "A_SAW_MESSAGE hello message-1 from=True stamped=True\n",
+          "A_SAW_UPDATE 2 Robert\n", "SEND ok\n", "A_SAW_MESSAGE hello message-0000000001 from=True stamped=True\n",
           "HISTORY ok 1 hello\n", "COUNTS ok 0=2\n", "LEAVE ok\n", "A_SAW_LEFT 1 True\n", "DESTROY ok\n",
           "A_SAW_ENDED 4 True\n"}) {
         EXPECT_TRUE(RoomPeerContains(result.output, line)) << line << "\n" << result.output;
@@ -62,7 +62,7 @@ TEST(RoomPeerTest, TwoPythonSessionsShareARoomSeeEachOthersChangesAndHitAConflic
     EXPECT_TRUE(recorded(requests, "chat.JoinRoom", "alias=lobby"));
     EXPECT_TRUE(recorded(requests, "chat.SendMessageToRoom", "roomId=room-1 mimeType=text/plain bytes=5"));
     EXPECT_TRUE(recorded(pushes, "chat.RoomEvent", "event=0 room=room-1"));
-    EXPECT_TRUE(recorded(pushes, "chat.RoomConversationEvent", "room=room-1 messages=message-1"));
+    EXPECT_TRUE(recorded(pushes, "chat.RoomConversationEvent", "room=room-1 messages=message-0000000001"));
 }
 
 TEST(RoomPeerTest, ADroppedSessionLeavesItsRoomAndItsRejoinGetsTheRoomAsItIsNow) {

@@ -22,6 +22,17 @@ class Message : public tavrin::chat::ChatMessage {
 public:
     explicit Message(std::string messageId) : messageId_(std::move(messageId)) {}
     const std::string& GetMessageId() const override { return messageId_; }
+    // Only the id is compared; the properties are not used here.
+    std::shared_ptr<tavrin::common::Observable<TimePoint>> GetObservableTimeStamp() const override { return nullptr; }
+    std::shared_ptr<tavrin::common::Observable<TimePoint>> GetObservableDeletedTimeStamp() const override {
+        return nullptr;
+    }
+    std::shared_ptr<tavrin::common::Observable<std::shared_ptr<tavrin::chat::ChatUser>>> GetObservableFrom()
+        const override {
+        return nullptr;
+    }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableMessage() const override { return nullptr; }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableMimeType() const override { return nullptr; }
 
 private:
     std::string messageId_;

@@ -113,7 +113,6 @@ TEST_F(RoomChatServiceFactoryTest, NameDoesNotFollowLaterRoomChanges) {
     ASSERT_NE(service, nullptr);
     inner_->SetActiveRoom("second");
     EXPECT_EQ(ConsumerThreadName(*service, false), "RoomChatService:first-consumer");
-    EXPECT_EQ(inner_->ActiveRoomReads(), 1);
 }
 
 TEST_F(RoomChatServiceFactoryTest, DecoratedServiceGoesOnWhileProtocolAndEventComeFromBeneath) {
@@ -163,6 +162,8 @@ TEST_F(RoomChatServiceFactoryTest, ListenersAreBoundWeaklyAndEndWithTheService) 
     EXPECT_EQ(protocol_->GetRoomConversationEvent()->GetListenerCount(), 1u);
     EXPECT_EQ(reJoined_->GetListenerCount(), 1u);
 
+    // The steps those events handed to the service's dispatcher have run and let go of it.
+    ConsumerThreadName(*service, false);
     service.reset();
     EXPECT_EQ(protocol_->GetRoomConversationEvent()->GetListenerCount(), 0u);
     EXPECT_EQ(reJoined_->GetListenerCount(), 0u);

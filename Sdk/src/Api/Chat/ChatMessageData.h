@@ -3,6 +3,7 @@
 #include "Api/Chat/ChatUserData.h"
 #include "Api/Common/SystemTimePoint.h"
 
+#include <ostream>
 #include <string>
 
 namespace tavrin {
@@ -10,7 +11,7 @@ namespace sdk {
 namespace api {
 namespace chat {
 
-// One chat message of a room.
+// One chat message of a room as a plain record. A message not yet accepted by the backend has an empty id.
 struct ChatMessageData {
     ChatMessageData(std::string messageId, api::common::SystemTimePoint timestamp,
                     api::common::SystemTimePoint deletedTimestamp, ChatUserData&& from, std::string message,
@@ -29,6 +30,10 @@ struct ChatMessageData {
     std::string Message;
     std::string MimeType;
 };
+
+// "ChatMessageData[Message ID=..., Timestamp=..., ..., From=ChatUserData[SessionId=...], Message=..., MIME Type=...]",
+// with times in the Zulu form and "N/A" for a sender without session id.
+std::ostream& operator<<(std::ostream& stream, const ChatMessageData& data);
 
 }  // namespace chat
 }  // namespace api

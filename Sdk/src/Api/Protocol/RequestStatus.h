@@ -11,6 +11,8 @@ namespace protocol {
 enum class RequestStatus : uint8_t {
     Ok = 0,
     Failed = 1,
+    // A client-side time-out; the protocol client itself never reports it.
+    TimedOut = 2,
 };
 
 }  // namespace protocol

@@ -29,6 +29,14 @@ class User : public tavrin::chat::ChatUser {
 public:
     explicit User(std::string sessionId) : sessionId_(std::move(sessionId)) {}
     const std::string& GetSessionId() const override { return sessionId_; }
+    // Only the id is compared; the properties are not used here.
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableScreenName() const override {
+        return nullptr;
+    }
+    std::shared_ptr<tavrin::common::Observable<tavrin::room::MemberRole>> GetObservableMemberRole() const override {
+        return nullptr;
+    }
+    std::shared_ptr<tavrin::common::Observable<TimePoint>> GetObservableLastUpdate() const override { return nullptr; }
 
 private:
     std::string sessionId_;
@@ -38,6 +46,17 @@ class Message : public tavrin::chat::ChatMessage {
 public:
     explicit Message(std::string messageId) : messageId_(std::move(messageId)) {}
     const std::string& GetMessageId() const override { return messageId_; }
+    // Only the id is compared; the properties are not used here.
+    std::shared_ptr<tavrin::common::Observable<TimePoint>> GetObservableTimeStamp() const override { return nullptr; }
+    std::shared_ptr<tavrin::common::Observable<TimePoint>> GetObservableDeletedTimeStamp() const override {
+        return nullptr;
+    }
+    std::shared_ptr<tavrin::common::Observable<std::shared_ptr<tavrin::chat::ChatUser>>> GetObservableFrom()
+        const override {
+        return nullptr;
+    }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableMessage() const override { return nullptr; }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableMimeType() const override { return nullptr; }
 
 private:
     std::string messageId_;

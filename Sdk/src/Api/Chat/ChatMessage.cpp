@@ -1,0 +1,58 @@
+#include "Api/Chat/ChatMessage.h"
+
+#include "Common/System/Checks.h"
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace chat {
+
+std::shared_ptr<ChatMessage> ChatMessage::CreateChatMessage(
+    const ChatMessageData& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
+    return std::make_shared<ChatMessage>(data, factory);
+}
+
+ChatMessageData ChatMessage::GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatMessage>& message) {
+    if (!message) {
+        return ChatMessageData(std::string(), api::common::SystemTimePoint::min(), api::common::SystemTimePoint(),
+                               ChatUser::GetCurrentState(nullptr), std::string(), std::string());
+    }
+    return ChatMessageData(message->GetMessageId(), message->GetObservableTimeStamp()->GetValue(),
+                           message->GetObservableDeletedTimeStamp()->GetValue(),
+                           ChatUser::GetCurrentState(message->GetObservableFrom()->GetValue()),
+                           message->GetObservableMessage()->GetValue(), message->GetObservableMimeType()->GetValue());
+}
+
+ChatMessage::ChatMessage(const ChatMessageData& data,
+                         const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory)
+    : observablePropertyFactory_(factory),
+      messageId_(data.MessageId),
+      timeStamp_(api::common::HotObservableProperty<TimePoint>::CreateHotObservableProperty(data.Timestamp)),
+      deletedTimeStamp_(
+          api::common::HotObservableProperty<TimePoint>::CreateHotObservableProperty(data.DeletedTimestamp)),
+      from_(api::common::HotObservableProperty<Sender>::CreateHotObservableProperty(
+          ChatUser::CreateChatUser(data.From, factory))),
+      message_(api::common::HotObservableProperty<std::string>::CreateHotObservableProperty(data.Message)),
+      mimeType_(api::common::HotObservableProperty<std::string>::CreateHotObservableProperty(data.MimeType)) {}
+
+void ChatMessage::Update(const ChatMessageData& data) {
+    timeStamp_->SetValue(data.Timestamp);
+    deletedTimeStamp_->SetValue(data.DeletedTimestamp);
+    message_->SetValue(data.Message);
+    mimeType_->SetValue(data.MimeType);
+
+    const Sender current = from_->GetValue();
+    if (data.From.SessionId && *data.From.SessionId == current->GetSessionId()) {
+        const auto sender = std::dynamic_pointer_cast<ChatUser>(current);
+        TAVRIN_CHECK(sender != nullptr, "The sender of a chat message is not of expected type ChatUser");
+        sender->Update(data.From);
+        return;
+    }
+    // The property keeps an equal sender (same session id), so an empty id replacing an empty id changes nothing.
+    from_->SetValue(ChatUser::CreateChatUser(data.From, observablePropertyFactory_));
+}
+
+}  // namespace chat
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Api/Chat/ChatMessageData.h"
+#include "Api/Chat/ChatUser.h"
+
+#include "Sdk/Api/Common/HotObservableProperty.h"
+#include "Sdk/Api/Common/ObservablePropertyFactory.h"
+#include "Sdk/Chat/ChatMessage.h"
+
+#include <memory>
+#include <string>
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace chat {
+
+// A chat message as an observable object. The id is fixed; the other properties have a value from
+// creation on and change through Update. The sender is always a ChatUser of this class.
+class ChatMessage : public tavrin::chat::ChatMessage, public std::enable_shared_from_this<ChatMessage> {
+public:
+    using Sender = std::shared_ptr<tavrin::chat::ChatUser>;
+
+    static std::shared_ptr<ChatMessage> CreateChatMessage(
+        const ChatMessageData& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
+    // The message's current values; for an empty pointer an empty id, the earliest time stamp, a deleted
+    // time stamp at the epoch and an empty sender's state.
+    static ChatMessageData GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatMessage>& message);
+
+    ChatMessage(const ChatMessageData& data,
+                const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
+    ChatMessage(const ChatMessage&) = delete;
+    ChatMessage& operator=(const ChatMessage&) = delete;
+
+    const std::string& GetMessageId() const override { return messageId_; }
+    std::shared_ptr<tavrin::common::Observable<TimePoint>> GetObservableTimeStamp() const override {
+        return timeStamp_;
+    }
+    std::shared_ptr<tavrin::common::Observable<TimePoint>> GetObservableDeletedTimeStamp() const override {
+        return deletedTimeStamp_;
+    }
+    std::shared_ptr<tavrin::common::Observable<Sender>> GetObservableFrom() const override { return from_; }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableMessage() const override { return message_; }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableMimeType() const override {
+        return mimeType_;
+    }
+
+    // Takes over the values reported again for this message (the id is the caller's to match). A sender
+    // with the same session id is updated in place; another one replaces it.
+    void Update(const ChatMessageData& data);
+
+private:
+    const std::shared_ptr<const api::common::ObservablePropertyFactory> observablePropertyFactory_;
+    const std::string messageId_;
+    const std::shared_ptr<api::common::HotObservableProperty<TimePoint>> timeStamp_;
+    const std::shared_ptr<api::common::HotObservableProperty<TimePoint>> deletedTimeStamp_;
+    const std::shared_ptr<api::common::HotObservableProperty<Sender>> from_;
+    const std::shared_ptr<api::common::HotObservableProperty<std::string>> message_;
+    const std::shared_ptr<api::common::HotObservableProperty<std::string>> mimeType_;
+};
+
+}  // namespace chat
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

@@ -1,0 +1,44 @@
+#include "Api/Chat/ChatUser.h"
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace chat {
+
+std::shared_ptr<ChatUser> ChatUser::CreateChatUser(
+    const ChatUserData& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
+    return std::make_shared<ChatUser>(data.SessionId.value_or(std::string()), data.ScreenName, data.Role,
+                                      data.LastUpdate, factory);
+}
+
+ChatUserData ChatUser::GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatUser>& user) {
+    ChatUserData data;
+    if (!user) {
+        data.Role = tavrin::room::MemberRole::Audience;
+        data.LastUpdate = api::common::SystemTimePoint::min();
+        return data;
+    }
+    data.SessionId = user->GetSessionId();
+    data.ScreenName = user->GetObservableScreenName()->GetValue();
+    data.Role = user->GetObservableMemberRole()->GetValue();
+    data.LastUpdate = user->GetObservableLastUpdate()->GetValue();
+    return data;
+}
+
+ChatUser::ChatUser(const std::string& sessionId, const std::string& screenName, const tavrin::room::MemberRole& role,
+                   const TimePoint& lastUpdate, const std::shared_ptr<const api::common::ObservablePropertyFactory>&)
+    : sessionId_(sessionId),
+      screenName_(api::common::HotObservableProperty<std::string>::CreateHotObservableProperty(screenName)),
+      role_(api::common::HotObservableProperty<tavrin::room::MemberRole>::CreateHotObservableProperty(role)),
+      lastUpdate_(api::common::HotObservableProperty<TimePoint>::CreateHotObservableProperty(lastUpdate)) {}
+
+void ChatUser::Update(const ChatUserData& data) {
+    screenName_->SetValue(data.ScreenName);
+    role_->SetValue(data.Role);
+    lastUpdate_->SetValue(data.LastUpdate);
+}
+
+}  // namespace chat
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Media/Video/IFrameCompositionStrategy.h"
+#include "Media/Video/IGetForegroundBackgroundFramesStrategy.h"
+#include "Media/Video/IInsertionInfoStrategy.h"
+
+#include <memory>
+
+namespace tavrin {
+namespace memory {
+class BufferFactory;
+class DirectPointer;
+}  // namespace memory
+namespace media {
+namespace video {
+
+// Draws scaled foreground frames into a copy of a background frame, all planar I420. Which frame is the
+// background, and where each foreground goes, are decided by the two strategies it is given. Scaled
+// foregrounds go through scratch memory kept across calls, so calls must not overlap.
+class YuvFrameCompositionStrategy final : public IFrameCompositionStrategy {
+public:
+    YuvFrameCompositionStrategy(
+        const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
+        const std::shared_ptr<IInsertionInfoStrategy>& insertionInfoStrategy,
+        const std::shared_ptr<IGetForegroundBackgroundFramesStrategy>& getForegroundBackgroundFramesStrategy)
+        : bufferFactory_(bufferFactory),
+          insertionInfoStrategy_(insertionInfoStrategy),
+          getForegroundBackgroundFramesStrategy_(getForegroundBackgroundFramesStrategy) {}
+
+    // A new frame; the background itself is never written. Invalid input gives the first frame back.
+    std::shared_ptr<pipeline::Payload> GetFrameComposition(
+        const std::vector<std::shared_ptr<pipeline::Payload>>& frames) override;
+
+    // True when every frame is I420 video; reports the first that is not.
+    bool ValidatePayloads(const std::vector<std::shared_ptr<pipeline::Payload>>& frames) const;
+
+    void Print(std::ostream* stream) const override;
+
+private:
+    const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
+    const std::shared_ptr<IInsertionInfoStrategy> insertionInfoStrategy_;
+    const std::shared_ptr<IGetForegroundBackgroundFramesStrategy> getForegroundBackgroundFramesStrategy_;
+    std::shared_ptr<const memory::DirectPointer> scratch_;
+};
+
+}  // namespace video
+}  // namespace media
+}  // namespace tavrin

@@ -18,7 +18,15 @@ namespace video {
 
 UseBlankStaticFrameAsBackgroundStrategy::UseBlankStaticFrameAsBackgroundStrategy(
     const std::shared_ptr<pipeline::Payload>& background)
-    : background_(background), backgroundView_(background, nullptr) {}
+    : background_(background), backgroundView_(background, nullptr) {
+    // Blanked once: compositions draw into copies of the background, never into it, so it stays blank.
+    uint8_t* planes = backgroundView_.directPointer->GetPointer();
+    if (planes != nullptr) {
+        const auto& layout = backgroundView_.planeDimensions;
+        std::memset(planes, 0, layout.planeSizes[0]);
+        std::memset(planes + layout.planeSizes[0], 128, layout.planeSizes[1] + layout.planeSizes[2]);
+    }
+}
 
 std::shared_ptr<pipeline::Payload> UseBlankStaticFrameAsBackgroundStrategy::CreateBackgroundPayload(
     const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
@@ -44,12 +52,6 @@ std::shared_ptr<pipeline::Payload> UseBlankStaticFrameAsBackgroundStrategy::Crea
 
 std::shared_ptr<pipeline::Payload> UseBlankStaticFrameAsBackgroundStrategy::GetBackgroundFrame(
     const std::vector<std::shared_ptr<pipeline::Payload>>& /*frames*/) const {
-    uint8_t* planes = backgroundView_.directPointer->GetPointer();
-    if (planes != nullptr) {
-        const auto& layout = backgroundView_.planeDimensions;
-        std::memset(planes, 0, layout.planeSizes[0]);
-        std::memset(planes + layout.planeSizes[0], 128, layout.planeSizes[1] + layout.planeSizes[2]);
-    }
     return background_;
 }
 

@@ -15,7 +15,7 @@ namespace media {
 namespace video {
 
 // A black frame of fixed size is the background; every frame is drawn over it. The one background
-// buffer is blanked again on every call instead of making a new frame.
+// buffer is blanked when the strategy is made and handed out for every composition, which copies it.
 class UseBlankStaticFrameAsBackgroundStrategy final : public IGetForegroundBackgroundFramesStrategy {
 public:
     explicit UseBlankStaticFrameAsBackgroundStrategy(const std::shared_ptr<pipeline::Payload>& background);
@@ -25,7 +25,7 @@ public:
         const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
         const std::shared_ptr<pipeline::PayloadFactory>& payloadFactory, const pipeline::video::Dimensions& dimensions);
 
-    // Blanks the stored background in place (Y 0, U and V 128) and returns it; the frames are not read.
+    // The stored background (Y 0, U and V 128); the frames are not read.
     std::shared_ptr<pipeline::Payload> GetBackgroundFrame(
         const std::vector<std::shared_ptr<pipeline::Payload>>& frames) const override;
     std::vector<std::shared_ptr<pipeline::Payload>> GetForegroundFrames(

@@ -3,6 +3,7 @@
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBuffer.h"
+#include "Common/Memory/RecyclingBlockPool.h"
 #include "Common/System/Checks.h"
 #include "Media/Video/YuvData.h"
 #include "Media/Video/YuvFrame.h"
@@ -21,22 +22,31 @@ namespace video {
 
 namespace {
 
-// A contiguous copy of the background's data, the one allocation of a composed frame.
-std::shared_ptr<memory::Buffer> YuvCompositionCopyOf(const std::shared_ptr<const memory::BufferFactory>& factory,
-                                                     const std::shared_ptr<const memory::IBuffer>& data) {
-    const size_t size = data ? data->GetSize() : 0;
-    auto copy = factory->CreateBufferForOverwrite(size, factory->CalculateBufferCapacity(size));
-    if (size != 0) {
-        uint8_t* to = copy->GetDirectPointer()->GetPointer();
-        data->Visit([&to](const uint8_t* from, size_t length) {
-            std::memcpy(to, from, length);
-            to += length;
-        });
-    }
-    return copy;
-}
+// Composed frames kept for reuse: enough for the frames an encoder and a queue hold at once.
+constexpr size_t kYuvCompositionKeptOutputBlocks = 8;
 
 }  // namespace
+
+std::shared_ptr<memory::Buffer> YuvFrameCompositionStrategy::CopyOfBackground(
+    const std::shared_ptr<const memory::IBuffer>& data) {
+    const size_t size = data ? data->GetSize() : 0;
+    if (size == 0) {
+        return bufferFactory_->CreateBuffer(0, 0);
+    }
+    if (!outputBlocks_ || outputBlocks_->GetBlockSize() != size) {
+        outputBlocks_ = std::make_shared<memory::RecyclingBlockPool>(size, kYuvCompositionKeptOutputBlocks);
+    }
+    const auto pool = outputBlocks_;
+    const std::shared_ptr<uint8_t> block(static_cast<uint8_t*>(pool->Take()),
+                                         [pool](uint8_t* taken) { pool->Give(taken); });
+    auto copy = std::make_shared<memory::Buffer>(size, size, block);
+    uint8_t* to = block.get();
+    data->Visit([&to](const uint8_t* from, size_t length) {
+        std::memcpy(to, from, length);
+        to += length;
+    });
+    return copy;
+}
 
 bool YuvFrameCompositionStrategy::ValidatePayloads(
     const std::vector<std::shared_ptr<pipeline::Payload>>& frames) const {
@@ -67,12 +77,18 @@ std::shared_ptr<pipeline::Payload> YuvFrameCompositionStrategy::GetFrameComposit
         background->GetPayloadInfo().GetVideoInfo().displayDimensions, foregrounds);
 
     pipeline::PayloadBuilder builder(background);
-    const auto output =
-        builder.WithMediaData(YuvCompositionCopyOf(bufferFactory_, background->GetMediaData())).BuildPayload();
+    const auto output = builder.WithMediaData(CopyOfBackground(background->GetMediaData())).BuildPayload();
     const YuvData target(output, nullptr);
 
     for (const auto& insertion : insertions) {
         const YuvData source(insertion.payload, nullptr);
+        if (insertion.dimensions.width == 0 || insertion.dimensions.height == 0) {
+            break;
+        }
+        // A frame wholly inside the target is scaled in place: same bytes, one copy less.
+        if (YuvUtilities::TryScaleYuvFrameIntoRegion(source, target, insertion.dimensions, insertion.position)) {
+            continue;
+        }
         const auto scaledSize = static_cast<size_t>(
             YuvFrame::CalculateYuv420PlaneDimensions(pipeline::MediaProtocol::kI420, insertion.dimensions.width,
                                                      insertion.dimensions.height)
@@ -87,8 +103,7 @@ std::shared_ptr<pipeline::Payload> YuvFrameCompositionStrategy::GetFrameComposit
             scratch_ = block->GetDirectPointer();
         }
         const YuvData scaled(insertion.dimensions, nullptr, scratch_);
-        if (insertion.dimensions.width == 0 || insertion.dimensions.height == 0 ||
-            !YuvUtilities::TryScaleYuvFrame(source, scaled) || scaled.mediaProtocol != pipeline::MediaProtocol::kI420 ||
+        if (!YuvUtilities::TryScaleYuvFrame(source, scaled) || scaled.mediaProtocol != pipeline::MediaProtocol::kI420 ||
             target.mediaProtocol != pipeline::MediaProtocol::kI420) {
             break;
         }

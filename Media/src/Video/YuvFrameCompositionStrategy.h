@@ -8,8 +8,11 @@
 
 namespace tavrin {
 namespace memory {
+class Buffer;
 class BufferFactory;
 class DirectPointer;
+class IBuffer;
+class RecyclingBlockPool;
 }  // namespace memory
 namespace media {
 namespace video {
@@ -37,10 +40,15 @@ public:
     void Print(std::ostream* stream) const override;
 
 private:
+    std::shared_ptr<memory::Buffer> CopyOfBackground(const std::shared_ptr<const memory::IBuffer>& data);
+
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<IInsertionInfoStrategy> insertionInfoStrategy_;
     const std::shared_ptr<IGetForegroundBackgroundFramesStrategy> getForegroundBackgroundFramesStrategy_;
     std::shared_ptr<const memory::DirectPointer> scratch_;
+    // Blocks of composed frames come back here once downstream lets go of the frames, so steady
+    // composition neither allocates nor faults in fresh pages per frame.
+    std::shared_ptr<memory::RecyclingBlockPool> outputBlocks_;
 };
 
 }  // namespace video

@@ -6,6 +6,7 @@
 #include "Media/Video/FramePosition.h"
 #include "Media/Video/PictureInPictureInsertionInfoStrategy.h"
 #include "MultiplexingPlaybackBufferWorker.h"
+#include "Pipeline/DropPayloadFilter.h"
 #include "Pipeline/Threading/MaxTimeDifferenceBasedBufferSizeManager.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilter.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilder.h"
@@ -27,6 +28,42 @@ namespace video {
 namespace {
 
 constexpr std::chrono::microseconds kVideoCompositionMultiplexingMargin{500000};
+
+// Bounds the time span of the queued media but always admits untimed work, such as the encoder's set-up
+// task queued ahead of the first frame: with no time stamp it would span all of time, and the first frame
+// would push it out of the queue, leaving the encoder uninitialised.
+class VideoCompositionMultiplexingQueueSizeManager final
+    : public pipeline::threading::IProducerConsumerThreadFilterBufferSizeManager {
+public:
+    explicit VideoCompositionMultiplexingQueueSizeManager(const std::chrono::microseconds& maxTimeDifference)
+        : timed_(maxTimeDifference) {}
+
+    bool CanBufferMessage(const pipeline::threading::ProducerConsumerThreadFilterMessage& message,
+                          std::ostream* reason) override {
+        return IsUntimed(message) || timed_.CanBufferMessage(message, reason);
+    }
+    void OnMessagesRemovedFromBuffer(
+        const std::vector<pipeline::threading::ProducerConsumerThreadFilterMessage>& removed) override {
+        std::vector<pipeline::threading::ProducerConsumerThreadFilterMessage> timed;
+        timed.reserve(removed.size());
+        for (const auto& message : removed) {
+            if (!IsUntimed(message)) {
+                timed.push_back(message);
+            }
+        }
+        if (!timed.empty()) {
+            timed_.OnMessagesRemovedFromBuffer(timed);
+        }
+    }
+    void Print(std::ostream* stream) const override { timed_.Print(stream); }
+
+private:
+    static bool IsUntimed(const pipeline::threading::ProducerConsumerThreadFilterMessage& message) {
+        return message.payloadWithSink->first->GetTimeStamp() == pipeline::Payload::kTimeStampNotSet;
+    }
+
+    pipeline::threading::MaxTimeDifferenceBasedBufferSizeManager timed_;
+};
 
 }  // namespace
 
@@ -62,8 +99,8 @@ VideoCompositionFiltersFactory::Filters VideoCompositionFiltersFactory::CreateVi
     worker->SetHoldDuration(kMultiplexingHoldDuration);
     auto threadBuilder = producerConsumerThreadFilterBuilderFactory_->CreateBuilder();
     threadBuilder.SetBufferWorker(worker).SetQueueSizeManager(
-        std::make_shared<pipeline::threading::MaxTimeDifferenceBasedBufferSizeManager>(
-            holdDuration + kVideoCompositionMultiplexingMargin));
+        std::make_shared<VideoCompositionMultiplexingQueueSizeManager>(holdDuration +
+                                                                       kVideoCompositionMultiplexingMargin));
     for (const auto& tag : allTags) {
         threadBuilder.AddTag(tag);
     }
@@ -80,6 +117,15 @@ VideoCompositionFiltersFactory::Filters VideoCompositionFiltersFactory::CreateVi
         output);
     composition->SetOrderingIndex(output, 0);
     filters.push_back(composition);
+    // A source's first frame has no predecessor to take a duration from, and the encoder refuses frames
+    // without one: they are dropped here rather than thrown out of the multiplexing thread.
+    filters.push_back(std::make_shared<pipeline::DropPayloadFilter>(
+        [](const std::shared_ptr<pipeline::Payload>& payload) {
+            return payload->GetMediaType() == pipeline::MediaType::kVideo &&
+                   (payload->GetDuration().count() <= 0 ||
+                    payload->GetDuration() == pipeline::Payload::kDurationNotSet);
+        },
+        logger_, std::vector<std::string>{"video composition", "zero duration dropper"}));
     filters.push_back(
         std::make_shared<RequestKeyFrameGeneratorFilter>(kKeyFrameRequestPeriod, controlPacketFactory_, timeProvider_));
 

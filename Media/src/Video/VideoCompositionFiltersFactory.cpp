@@ -29,42 +29,6 @@ namespace {
 
 constexpr std::chrono::microseconds kVideoCompositionMultiplexingMargin{500000};
 
-// Bounds the time span of the queued media but always admits untimed work, such as the encoder's set-up
-// task queued ahead of the first frame: with no time stamp it would span all of time, and the first frame
-// would push it out of the queue, leaving the encoder uninitialised.
-class VideoCompositionMultiplexingQueueSizeManager final
-    : public pipeline::threading::IProducerConsumerThreadFilterBufferSizeManager {
-public:
-    explicit VideoCompositionMultiplexingQueueSizeManager(const std::chrono::microseconds& maxTimeDifference)
-        : timed_(maxTimeDifference) {}
-
-    bool CanBufferMessage(const pipeline::threading::ProducerConsumerThreadFilterMessage& message,
-                          std::ostream* reason) override {
-        return IsUntimed(message) || timed_.CanBufferMessage(message, reason);
-    }
-    void OnMessagesRemovedFromBuffer(
-        const std::vector<pipeline::threading::ProducerConsumerThreadFilterMessage>& removed) override {
-        std::vector<pipeline::threading::ProducerConsumerThreadFilterMessage> timed;
-        timed.reserve(removed.size());
-        for (const auto& message : removed) {
-            if (!IsUntimed(message)) {
-                timed.push_back(message);
-            }
-        }
-        if (!timed.empty()) {
-            timed_.OnMessagesRemovedFromBuffer(timed);
-        }
-    }
-    void Print(std::ostream* stream) const override { timed_.Print(stream); }
-
-private:
-    static bool IsUntimed(const pipeline::threading::ProducerConsumerThreadFilterMessage& message) {
-        return message.payloadWithSink->first->GetTimeStamp() == pipeline::Payload::kTimeStampNotSet;
-    }
-
-    pipeline::threading::MaxTimeDifferenceBasedBufferSizeManager timed_;
-};
-
 }  // namespace
 
 VideoCompositionFiltersFactory::Filters VideoCompositionFiltersFactory::CreateVideoCompositionFilters(
@@ -99,8 +63,8 @@ VideoCompositionFiltersFactory::Filters VideoCompositionFiltersFactory::CreateVi
     worker->SetHoldDuration(kMultiplexingHoldDuration);
     auto threadBuilder = producerConsumerThreadFilterBuilderFactory_->CreateBuilder();
     threadBuilder.SetBufferWorker(worker).SetQueueSizeManager(
-        std::make_shared<VideoCompositionMultiplexingQueueSizeManager>(holdDuration +
-                                                                       kVideoCompositionMultiplexingMargin));
+        std::make_shared<pipeline::threading::MaxTimeDifferenceBasedBufferSizeManager>(
+            holdDuration + kVideoCompositionMultiplexingMargin));
     for (const auto& tag : allTags) {
         threadBuilder.AddTag(tag);
     }

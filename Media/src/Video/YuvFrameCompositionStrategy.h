@@ -3,8 +3,12 @@
 #include "Media/Video/IFrameCompositionStrategy.h"
 #include "Media/Video/IGetForegroundBackgroundFramesStrategy.h"
 #include "Media/Video/IInsertionInfoStrategy.h"
+#include "Media/Video/YuvData.h"
 
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tavrin {
 namespace memory {
@@ -40,7 +44,20 @@ public:
     void Print(std::ostream* stream) const override;
 
 private:
-    std::shared_ptr<memory::Buffer> CopyOfBackground(const std::shared_ptr<const memory::IBuffer>& data);
+    // A rectangle of luma pixels that a foreground covers completely.
+    struct CoveredRegion {
+        uint64_t x;
+        uint64_t y;
+        uint64_t width;
+        uint64_t height;
+    };
+
+    // A frame for the composition holding the background's bytes, except under the covered regions,
+    // which the foregrounds are about to overwrite.
+    std::shared_ptr<memory::Buffer> CopyOfBackground(const std::shared_ptr<pipeline::Payload>& background,
+                                                     const YuvData& layout);
+    // Scales the insertion's frame and draws it into the target, clipped; false when it cannot be scaled.
+    bool TryDraw(const InsertionInfo& insertion, const YuvData& target);
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<IInsertionInfoStrategy> insertionInfoStrategy_;
@@ -49,6 +66,11 @@ private:
     // Blocks of composed frames come back here once downstream lets go of the frames, so steady
     // composition neither allocates nor faults in fresh pages per frame.
     std::shared_ptr<memory::RecyclingBlockPool> outputBlocks_;
+    // Kept across calls so that planning the copy allocates nothing.
+    std::vector<CoveredRegion> covered_;
+    std::vector<bool> coveredFlags_;
+    std::vector<std::pair<uint64_t, uint64_t>> rowSpans_;
+    std::vector<uint64_t> bandEdges_;
 };
 
 }  // namespace video

@@ -52,23 +52,29 @@ bool YuvUtilities::TryScaleYuvFrame(const YuvData& source, const YuvData& destin
                              static_cast<int>(destination.dimensions.height), libyuv::kFilterBilinear) == 0;
 }
 
-bool YuvUtilities::TryScaleYuvFrameIntoRegion(const YuvData& source, const YuvData& destination,
-                                              const pipeline::video::Dimensions& size, const AbsoluteOffset& offset) {
-    if (source.mediaProtocol != pipeline::MediaProtocol::kI420 ||
-        destination.mediaProtocol != pipeline::MediaProtocol::kI420 || !HoldsItsLayout(source) ||
-        !HoldsItsLayout(destination) || size.width == 0 || size.height == 0 || offset.x < 0 || offset.y < 0) {
+bool YuvUtilities::FitsWhollyInside(const YuvData& destination, const pipeline::video::Dimensions& size,
+                                    const AbsoluteOffset& offset) {
+    if (destination.mediaProtocol != pipeline::MediaProtocol::kI420 || !HoldsItsLayout(destination) ||
+        size.width == 0 || size.height == 0 || offset.x < 0 || offset.y < 0 || size.width > INT32_MAX ||
+        size.height > INT32_MAX) {
         return false;
     }
     const uint64_t x = static_cast<uint64_t>(offset.x);
     const uint64_t y = static_cast<uint64_t>(offset.y);
     const auto& layout = destination.planeDimensions;
-    const uint64_t chromaWidth = (size.width + 1) / 2;
-    const uint64_t chromaHeight = (size.height + 1) / 2;
-    if (x + size.width > destination.dimensions.width || y + size.height > destination.dimensions.height ||
-        x / 2 + chromaWidth > layout.planeWidths[1] || y / 2 + chromaHeight > layout.planeHeights[1] ||
-        size.width > INT32_MAX || size.height > INT32_MAX) {
+    return x + size.width <= destination.dimensions.width && y + size.height <= destination.dimensions.height &&
+           x / 2 + (size.width + 1) / 2 <= layout.planeWidths[1] &&
+           y / 2 + (size.height + 1) / 2 <= layout.planeHeights[1];
+}
+
+bool YuvUtilities::TryScaleYuvFrameIntoRegion(const YuvData& source, const YuvData& destination,
+                                              const pipeline::video::Dimensions& size, const AbsoluteOffset& offset) {
+    if (source.mediaProtocol != pipeline::MediaProtocol::kI420 || !HoldsItsLayout(source) ||
+        !FitsWhollyInside(destination, size, offset)) {
         return false;
     }
+    const uint64_t x = static_cast<uint64_t>(offset.x);
+    const uint64_t y = static_cast<uint64_t>(offset.y);
     const auto stride = [](const YuvData& frame, size_t plane) {
         return static_cast<int>(frame.planeDimensions.planeWidths[plane]);
     };

@@ -51,6 +51,31 @@ void ExpectBlackOutside(const I420Picture& picture, const std::vector<std::array
     EXPECT_EQ(wrong, 0u);
 }
 
+// Every byte of `composed` outside the rectangles (luma pixels) equals the background's.
+void ExpectBackgroundOutside(const I420Picture& composed, const I420Picture& background,
+                             const std::vector<std::array<uint64_t, 4>>& rectangles) {
+    ASSERT_EQ(composed.bytes.size(), background.bytes.size());
+    size_t wrong = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        const uint64_t shift = plane == 0 ? 0 : 1;
+        const uint64_t width = plane == 0 ? composed.width : composed.ChromaWidth();
+        const uint64_t height = plane == 0 ? composed.height : composed.ChromaHeight();
+        for (uint64_t y = 0; y < height; ++y) {
+            for (uint64_t x = 0; x < width; ++x) {
+                bool inside = false;
+                for (const auto& r : rectangles) {
+                    inside = inside || (x >= (r[0] >> shift) && x < (r[0] >> shift) + ((r[2] + shift) >> shift) &&
+                                        y >= (r[1] >> shift) && y < (r[1] >> shift) + ((r[3] + shift) >> shift));
+                }
+                if (!inside && composed.At(plane, x, y) != background.At(plane, x, y)) {
+                    ++wrong;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 class YuvFrameCompositionStrategyTest : public testing::Test {
 protected:
     std::shared_ptr<YuvFrameCompositionStrategy> Grid(pipeline::video::Dimensions background) {
@@ -103,9 +128,8 @@ TEST_F(YuvFrameCompositionStrategyTest, PictureInPictureKeepsTheBackgroundAndDra
     const auto composed = PictureOf(output);
     // The thumbnail: 384 x 216 flush in the bottom-right corner.
     EXPECT_GE(RegionPsnr(composed, Scaled(thumbnail, 384, 216), 896, 504), 99.0);
-    // Left of the thumbnail and above it the background is untouched.
-    EXPECT_EQ(composed.At(0, 895, 719), background.At(0, 895, 719));
-    EXPECT_EQ(composed.At(0, 1279, 503), background.At(0, 1279, 503));
+    // Everywhere else the background is copied unchanged.
+    ExpectBackgroundOutside(composed, background, {{896, 504, 384, 216}});
     // The background frame itself was not drawn on.
     EXPECT_EQ(PictureOf(backgroundFrame).bytes, background.bytes);
 }
@@ -149,6 +173,37 @@ TEST_F(YuvFrameCompositionStrategyTest, ClipsFramesAtTheEdgesAndStopsAtAFrameTha
     // The 0 x 0 frame ends drawing: the centred frame after it is missing.
     EXPECT_EQ(composed.At(0, 160, 90), background.At(0, 160, 90));
     EXPECT_EQ(composed.At(1, 80, 45), background.At(1, 80, 45));
+}
+
+TEST_F(YuvFrameCompositionStrategyTest, AFrameThatCannotBeScaledLeavesTheBackgroundUnderItAndAfterIt) {
+    const auto background = MakePattern(320, 180, 11);
+    const auto drawn = MakePattern(64, 36, 12);
+    const auto later = MakePattern(64, 36, 13);
+    // I420 video whose data is shorter than its picture: it cannot be scaled.
+    const auto full = MakeFrame(bufferFactory_, MakePattern(64, 36, 14), 3);
+    pipeline::PayloadBuilder shortened(full);
+    const auto truncated = shortened.WithMediaData(bufferFactory_->CreateBuffer(100, 100)).BuildPayload();
+    const auto at = [](int32_t x) {
+        return FrameInsertionInfo{
+            FramePosition{OffsetType::Absolute, Anchor::TopLeft, AbsoluteOffset{x, 0}, boost::none},
+            FrameWidth{FrameWidthType::Absolute, boost::none, uint64_t{64}}};
+    };
+    YuvFrameCompositionStrategy strategy(
+        bufferFactory_,
+        std::make_shared<PictureInPictureInsertionInfoStrategy>(
+            0.3f, FramePosition::kDefaultPosition,
+            PictureInPictureInsertionInfoStrategy::CustomFramePositions{{pipeline::PayloadIdentifier(2), at(0)},
+                                                                        {pipeline::PayloadIdentifier(3), at(100)},
+                                                                        {pipeline::PayloadIdentifier(4), at(200)}}),
+        std::make_shared<UseFirstFrameAsBackgroundStrategy>());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto composed = PictureOf(
+            strategy.GetFrameComposition({MakeFrame(bufferFactory_, background, 1), MakeFrame(bufferFactory_, drawn, 2),
+                                          truncated, MakeFrame(bufferFactory_, later, 4)}));
+        EXPECT_GE(RegionPsnr(composed, drawn, 0, 0), 99.0);
+        ExpectBackgroundOutside(composed, background, {{0, 0, 64, 36}});
+    }
 }
 
 TEST_F(YuvFrameCompositionStrategyTest, InvalidInputReturnsTheFirstFrameWithReports) {

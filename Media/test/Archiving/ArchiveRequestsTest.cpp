@@ -364,6 +364,43 @@ TEST_F(ArchiveRequestsTest, UnknownExtensionsAreReportedAndArchivedAsWebm) {
     }
 }
 
+TEST_F(ArchiveRequestsTest, VideoIsTranscodedWhereTheArchiveNeedsItOrLeftOutWhenItCannotBe) {
+    const pipeline::test::ScopedUnthrottledChecks unthrottled;
+    const auto audioTrack = std::make_shared<ArchiveTrack>(Origin(Audio(1111)));
+    const auto vp8 = Origin(Video({2222}));
+    const auto h264 = Origin(Video({3333}, "102 H264/90000"));
+    struct Case {
+        const char* name;
+        std::shared_ptr<webrtc::IStreamOrigin> video;
+        const char* fileName;
+        const char* report;
+        size_t synchronised;
+    };
+    const std::vector<Case> cases = {
+        // Raised to 60 frames per second: VP8 is transcoded too.
+        {"VP8 into a pipe archive", vp8, "b.webmpipe", nullptr, 2},
+        // The local description offers no H.264 payload type to transcode from: audio alone.
+        {"H.264 without a local payload type", h264, "b.webm",
+         "Failed to get sdpRtpPayloadType from inputMediaProtocol=[H264]", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ::tavrin::test::ExpectedDebugAssertions expected;
+        const auto live = std::make_shared<ArchiveMediaStream>(
+            webrtc::IMediaStream::Tracks{audioTrack},
+            webrtc::IMediaStream::Tracks{std::make_shared<ArchiveTrack>(c.video)}, false);
+        std::shared_ptr<webrtc::IArchivePipeline> pipeline;
+        const auto text = ExceptionText(
+            [&]() { handler_->HandleArchiveRequest(Request(c.fileName), Connection({live}), &pipeline); });
+        EXPECT_NE(text.find(kNoLibwebm), std::string::npos) << text;
+        ASSERT_TRUE(synchronization_->last);
+        EXPECT_EQ(synchronization_->last->subscriptions, c.synchronised);
+        if (c.report != nullptr) {
+            EXPECT_EQ(expected.CountContaining(c.report), 1u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace media
 }  // namespace tavrin

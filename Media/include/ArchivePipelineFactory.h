@@ -5,9 +5,19 @@
 #include "Common/Meta/TypeList.h"
 #include "Pipeline/PayloadFlows.h"
 
+#include <boost/optional.hpp>
+
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tavrin {
+namespace webrtc {
+class IArchivePipeline;
+class IStreamSubscription;
+}  // namespace webrtc
 namespace disposable {
 class DisposableFactory;
 }  // namespace disposable
@@ -48,6 +58,7 @@ class RandomNumberGeneratorFactory;
 }  // namespace random
 namespace media {
 class ClockRateResolverFactory;
+class IRenderDevice;
 class ISynchronizationServiceBuilder;
 class InvalidRtpTimeStampDetectorFactory;
 class PayloadPipelineRenderDeviceFactory;
@@ -59,9 +70,18 @@ class IAudioSignalGeneratorFactory;
 namespace video {
 class VideoCompositionFiltersFactory;
 }  // namespace video
-// Makes the pipelines that write archived streams to files. Logs under loggers of its own.
+// Makes the pipelines that write archived streams to files: the kind of archive follows the file's
+// extension, and one synchronisation service spans all recorded subscriptions. The system has no
+// container writer, so every pipeline ends, once its device's stages are built and released, with
+// TavrinException "Archiving not supported without libwebm". Logs under loggers of its own.
 class ArchivePipelineFactory final {
 public:
+    static constexpr uint64_t kSampleRate = 48000;
+    static constexpr uint64_t kAudioChannels = 2;
+    static constexpr std::chrono::microseconds kMinIntervalBeforeNewKeyFrameRequest{500000};
+
+    using Subscriptions = std::vector<std::shared_ptr<webrtc::IStreamSubscription>>;
+
     ArchivePipelineFactory(
         const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
         const std::shared_ptr<pipeline::PayloadFactory>& payloadFactory,
@@ -117,6 +137,11 @@ public:
           webMLogger_(std::make_shared<logging::Logger>("WebM", boost::none, false)),
           webMPipeLogger_(std::make_shared<logging::Logger>("WebMPipe", boost::none, false)),
           chunkMuxerLogger_(std::make_shared<logging::Logger>("ChkM", boost::none, false)) {}
+
+    // Throws TavrinException "Archiving not supported without libwebm" whatever the extension.
+    std::shared_ptr<webrtc::IArchivePipeline> CreateArchivePipeline(
+        const std::string& filePath, const Subscriptions& audioSubscriptions,
+        const boost::optional<std::shared_ptr<webrtc::IStreamSubscription>>& videoSubscription) const;
 
     const std::shared_ptr<logging::Logger>& GetWebMLogger() const { return webMLogger_; }
     const std::shared_ptr<logging::Logger>& GetWebMPipeLogger() const { return webMPipeLogger_; }
@@ -183,6 +208,15 @@ public:
     }
 
 private:
+    // Builds the stages of the device that multiplexes and writes the archive, then fails: there is
+    // no container writer. *archivePipeline is left as it was.
+    std::shared_ptr<IRenderDevice> CreateFileArchivingRenderDevice(
+        const std::string& filePath, const Subscriptions& audioSubscriptions,
+        const boost::optional<std::shared_ptr<webrtc::IStreamSubscription>>& videoSubscription,
+        std::shared_ptr<webrtc::IArchivePipeline>* archivePipeline, const std::chrono::microseconds& bufferDuration,
+        const std::chrono::microseconds& maxIntervalBetweenKeyFrames,
+        const std::shared_ptr<logging::Logger>& logger) const;
+
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_;
     const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>> payloadPipelineFactory_;

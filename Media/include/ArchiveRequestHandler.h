@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Media/Video/EncoderOptions.h"
 #include "Webrtc/IArchiveRequestHandler.h"
+
+#include <boost/optional.hpp>
 
 #include <memory>
 
@@ -11,8 +14,15 @@ class DisposableFactory;
 namespace environment {
 class PathNormalizer;
 }  // namespace environment
+namespace protocol {
+namespace sdp {
+class SdpMedia;
+}  // namespace sdp
+}  // namespace protocol
 namespace webrtc {
+class IStream;
 class IStreamManager;
+class IStreamSubscription;
 }  // namespace webrtc
 namespace media {
 class ArchivePipelineFactory;
@@ -22,7 +32,10 @@ namespace transcoder {
 class Factory;
 }  // namespace transcoder
 }  // namespace stream
-// Serves the archive requests of peer connections.
+// Serves the archive requests of peer connections: subscribes to the first live remote stream's audio
+// tracks and first video track (transcoded to VP8 where the archive needs it), checks that each carries a
+// codec an archive holds, and has the archive pipeline factory build the pipeline. Every refusal throws
+// TavrinException; so does the factory, which has no container writer.
 class ArchiveRequestHandler final : public webrtc::IArchiveRequestHandler {
 public:
     ArchiveRequestHandler(const std::shared_ptr<environment::PathNormalizer>& pathNormalizer,
@@ -36,7 +49,6 @@ public:
           disposableFactory_(disposableFactory),
           transcoderFactory_(transcoderFactory) {}
 
-    // Fails: no archive pipeline can be made yet.
     std::vector<std::string> HandleArchiveRequest(const webrtc::ArchiveRequestParametersType& parameters,
                                                   const std::shared_ptr<webrtc::IRtcPeerConnection>& connection,
                                                   std::shared_ptr<webrtc::IArchivePipeline>* pipeline) override;
@@ -54,6 +66,16 @@ public:
     }
 
 private:
+    // The stream keeps the subscription until it disposes its disposables.
+    std::shared_ptr<webrtc::IStreamSubscription> GetStreamSubscription(
+        const std::shared_ptr<webrtc::IStream>& stream) const;
+    // Whether the single media section has a VP8 or Opus payload type.
+    bool CanBeArchived(const std::shared_ptr<webrtc::IStreamSubscription>& subscription) const;
+    // Empty, after a report, when the video would need transcoding that cannot be set up.
+    boost::optional<std::shared_ptr<webrtc::IStreamSubscription>> TryGetVideoStreamSubscription(
+        const std::shared_ptr<webrtc::IStream>& stream, const std::shared_ptr<protocol::sdp::SdpMedia>& videoMedia,
+        const boost::optional<video::FrameRateResampling>& frameRateOptions) const;
+
     const std::shared_ptr<environment::PathNormalizer> pathNormalizer_;
     const std::shared_ptr<webrtc::IStreamManager> streamManager_;
     const std::shared_ptr<media::ArchivePipelineFactory> archivePipelineFactory_;

@@ -74,7 +74,7 @@ public:
                        std::shared_ptr<logging::Logger>>,
         meta::TypeList<>>;
 
-    // Fails: compositions cannot be built yet; the text names the identifier asked for.
+    // A composition with no input yet; throws TavrinException for options whose layout it does not know.
     std::shared_ptr<IComposition> CreateComposition(const CompositionIdentifier& identifier,
                                                     const IComposition::Options& options) const;
 

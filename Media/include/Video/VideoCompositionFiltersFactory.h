@@ -1,8 +1,13 @@
 #pragma once
 
+#include "Pipeline/MediaProtocol.h"
 #include "Pipeline/PayloadFlows.h"
 
+#include <chrono>
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace tavrin {
 namespace environment {
@@ -25,8 +30,12 @@ namespace threading {
 class ProducerConsumerThreadFilterBuilderFactory;
 }  // namespace threading
 }  // namespace pipeline
+namespace webrtc {
+class IStreamSubscription;
+}  // namespace webrtc
 namespace media {
 class AncillaryDataManagerFactory;
+class ISynchronizationService;
 
 namespace mpegts {
 namespace parsing {
@@ -36,9 +45,18 @@ class PacketReader;
 namespace video {
 class CodecFiltersFactory;
 
-// Makes the filters that compose the video of archived streams.
+// Makes the chain that composes the video sources carried by one subscription into one
+// picture-in-picture VP8 stream: split by source, decoded to I420 on one thread per source, merged in
+// time on one more thread that composes and encodes. The last SSRC of the stream is the background.
 class VideoCompositionFiltersFactory final {
 public:
+    using Filters = std::vector<std::shared_ptr<pipeline::IPayloadFilter2<pipeline::SharedPayloadFlow>>>;
+
+    static constexpr float kMaximalRelativeThumbnailHeight = 0.33f;
+    static constexpr uint64_t kOutputBitRate = 3035552;
+    static constexpr std::chrono::microseconds kKeyFrameRequestPeriod{10000000};
+    static constexpr std::chrono::microseconds kMultiplexingHoldDuration{2000000};
+
     VideoCompositionFiltersFactory(
         const std::shared_ptr<media::video::CodecFiltersFactory>& codecFiltersFactory,
         const std::shared_ptr<const pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>&
@@ -65,6 +83,15 @@ public:
           mpegTsPacketReader_(mpegTsPacketReader),
           ancillaryDataManagerFactory_(ancillaryDataManagerFactory),
           logger_(logger) {}
+
+    // The chain, in the order to add it to the pipeline fed with the subscription's payloads. The
+    // subscription's stream must carry at least one SSRC.
+    Filters CreateVideoCompositionFilters(const std::shared_ptr<ISynchronizationService>& synchronizationService,
+                                          const std::shared_ptr<webrtc::IStreamSubscription>& subscription,
+                                          const std::chrono::microseconds& minIntervalBeforeNewKeyFrameRequest,
+                                          const std::vector<std::string>& tags,
+                                          const std::chrono::microseconds& holdDuration,
+                                          const std::unordered_set<pipeline::MediaProtocol>& acceptedProtocols) const;
 
     const std::shared_ptr<media::video::CodecFiltersFactory>& GetCodecFiltersFactory() const {
         return codecFiltersFactory_;

@@ -52,6 +52,42 @@ bool YuvUtilities::TryScaleYuvFrame(const YuvData& source, const YuvData& destin
                              static_cast<int>(destination.dimensions.height), libyuv::kFilterBilinear) == 0;
 }
 
+bool YuvUtilities::FitsWhollyInside(const YuvData& destination, const pipeline::video::Dimensions& size,
+                                    const AbsoluteOffset& offset) {
+    if (destination.mediaProtocol != pipeline::MediaProtocol::kI420 || !HoldsItsLayout(destination) ||
+        size.width == 0 || size.height == 0 || offset.x < 0 || offset.y < 0 || size.width > INT32_MAX ||
+        size.height > INT32_MAX) {
+        return false;
+    }
+    const uint64_t x = static_cast<uint64_t>(offset.x);
+    const uint64_t y = static_cast<uint64_t>(offset.y);
+    const auto& layout = destination.planeDimensions;
+    return x + size.width <= destination.dimensions.width && y + size.height <= destination.dimensions.height &&
+           x / 2 + (size.width + 1) / 2 <= layout.planeWidths[1] &&
+           y / 2 + (size.height + 1) / 2 <= layout.planeHeights[1];
+}
+
+bool YuvUtilities::TryScaleYuvFrameIntoRegion(const YuvData& source, const YuvData& destination,
+                                              const pipeline::video::Dimensions& size, const AbsoluteOffset& offset) {
+    if (source.mediaProtocol != pipeline::MediaProtocol::kI420 || !HoldsItsLayout(source) ||
+        !FitsWhollyInside(destination, size, offset)) {
+        return false;
+    }
+    const uint64_t x = static_cast<uint64_t>(offset.x);
+    const uint64_t y = static_cast<uint64_t>(offset.y);
+    const auto stride = [](const YuvData& frame, size_t plane) {
+        return static_cast<int>(frame.planeDimensions.planeWidths[plane]);
+    };
+    const auto at = [&destination, &stride](size_t plane, uint64_t column, uint64_t row) {
+        return PlaneStart(destination, plane) + row * static_cast<uint64_t>(stride(destination, plane)) + column;
+    };
+    return libyuv::I420Scale(PlaneStart(source, 0), stride(source, 0), PlaneStart(source, 1), stride(source, 1),
+                             PlaneStart(source, 2), stride(source, 2), static_cast<int>(source.dimensions.width),
+                             static_cast<int>(source.dimensions.height), at(0, x, y), stride(destination, 0),
+                             at(1, x / 2, y / 2), stride(destination, 1), at(2, x / 2, y / 2), stride(destination, 2),
+                             static_cast<int>(size.width), static_cast<int>(size.height), libyuv::kFilterBilinear) == 0;
+}
+
 void YuvUtilities::InsertYuvPlane(const YuvData& source, const YuvData& destination, const AbsoluteOffset& offset,
                                   size_t plane) {
     const int64_t w = static_cast<int32_t>(source.dimensions.width);
@@ -100,7 +136,14 @@ void YuvUtilities::InsertYuvPlane(const YuvData& source, const YuvData& destinat
         if (destinationRow < 0 || destinationRow >= destinationRows) {
             continue;
         }
-        std::memmove(to + destinationRow * destinationStride + column, from + row * sourceStride + skipX, count);
+        uint8_t* rowStart = to + destinationRow * destinationStride + column;
+        const uint8_t* sourceRow = from + row * sourceStride + skipX;
+        // Distinct frames never overlap; memmove only for a frame inserted into itself.
+        if (sourceRow + count <= rowStart || rowStart + count <= sourceRow) {
+            std::memcpy(rowStart, sourceRow, count);
+        } else {
+            std::memmove(rowStart, sourceRow, count);
+        }
     }
 }
 

@@ -173,15 +173,19 @@ TEST_F(MediaObjectFactoryConversionTranscodingArchivingAndCompositionTest,
 
     EXPECT_EQ(factory->transcoderManager_->CreateTranscoder().GetValue(), 1u);
     EXPECT_EQ(factory->transcoderManager_->CreateTranscoder().GetValue(), 2u);
-    // No composition can be built yet; the refusal names the identifier that was used up.
-    for (const char* expected : {"composition [1]", "composition [2]"}) {
-        try {
-            factory->compositionManager_->CreateComposition({});
-            ADD_FAILURE() << "a composition was reported built";
-        } catch (const system::TavrinException& exception) {
-            EXPECT_THAT(exception.what(), HasSubstr(expected));
-        }
+    // A refused layout still uses up its identifier; the refusal names it.
+    media::video::IComposition::Options unknownLayout;
+    unknownLayout.layoutType = static_cast<media::video::CompositionLayoutType>(9);
+    try {
+        factory->compositionManager_->CreateComposition(unknownLayout);
+        ADD_FAILURE() << "a composition without a layout was reported built";
+    } catch (const system::TavrinException& exception) {
+        EXPECT_THAT(exception.what(), HasSubstr("composition [1]"));
     }
+    EXPECT_EQ(factory->compositionManager_->CreateComposition({}).GetValue(), 2u);
+    std::shared_ptr<media::video::IComposition> composition;
+    ASSERT_TRUE(factory->compositionManager_->TryGetComposition(media::CompositionIdentifier(2), &composition));
+    EXPECT_FALSE(composition->TryGetCompositionStream());
     EXPECT_EQ(factory->transcoderManager_->CreateTranscoder().GetValue(), 3u);
 }
 

@@ -4,6 +4,8 @@
 #include "Common/System/Checks.h"
 #include "Pipeline/Control/ControlPayloadType.h"
 #include "Pipeline/MediaSinkHandler2.h"
+
+#include <iterator>
 #include "Pipeline/Payload.h"
 
 #include <ostream>
@@ -42,9 +44,17 @@ void MultiplexingPlaybackBufferWorker::SendAndErasePayloadsUpTo(TimeIterator pos
             << *this << " sending packets between timestamp [@" << byTime.begin()->timeStamp << "us] and timestamp [@"
             << std::prev(position)->timeStamp << "us]";
     }
-    for (auto entry = byTime.begin(); entry != position; ++entry) {
-        entry->sink(entry->payload);
+    auto entry = byTime.begin();
+    try {
+        for (; entry != position; ++entry) {
+            entry->sink(entry->payload);
+            lastSentTimeStamp_ = entry->timeStamp;
+        }
+    } catch (...) {
+        // What was handed on, the payload its sink threw on included, goes: it is never sent again.
         lastSentTimeStamp_ = entry->timeStamp;
+        byTime.erase(byTime.begin(), std::next(entry));
+        throw;
     }
     byTime.erase(byTime.begin(), position);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,35 @@ TEST_F(MultiplexingPlaybackBufferWorkerTest, MergesInMediaTimeOrder) {
         Run(c.script);
         EXPECT_EQ(out_, c.out);
     }
+}
+
+TEST_F(MultiplexingPlaybackBufferWorkerTest, APayloadWhoseSinkThrowsIsNotSentAgain) {
+    // The video stream stays silent: the audio payloads wait until they are overdue.
+    Make({pipeline::PayloadIdentifier(1), pipeline::PayloadIdentifier(2)});
+    std::vector<int64_t> sent;
+    const auto payload = [](int64_t milliseconds) {
+        pipeline::PayloadBuilder builder;
+        builder.WithMediaType(MediaType::kAudio)
+            .WithMediaProtocol(pipeline::MediaProtocol::kOpus)
+            .WithPayloadIdentifier(pipeline::PayloadIdentifier(1))
+            .WithTimeStamp(microseconds(milliseconds * 1000));
+        return builder.BuildPayload();
+    };
+    const auto sink = [&sent](const std::shared_ptr<pipeline::Payload>& p) {
+        sent.push_back(p->GetTimeStamp().count() / 1000);
+        if (sent.size() == 2) {
+            throw std::runtime_error("sink refused");
+        }
+    };
+    worker_->ProcessIncomingPayload(payload(100), sink);
+    worker_->ProcessIncomingPayload(payload(120), sink);
+    worker_->ProcessIncomingPayload(payload(140), sink);
+    // All three are overdue at once; the sink throws on the second.
+    clock_.Advance(microseconds(450000));
+    EXPECT_THROW(worker_->SendOverduePayloads(), std::runtime_error);
+    worker_->SendOverduePayloads();
+    worker_->SendOverduePayloads();
+    EXPECT_EQ(sent, (std::vector<int64_t>{100, 120, 140})) << "each payload reaches the sink once";
 }
 
 TEST_F(MultiplexingPlaybackBufferWorkerTest, OverdueTimeAndPrintout) {

@@ -69,9 +69,13 @@ def run_example(options, codec, folder):
     received_kbps = []
     ready = threading.Event()
 
+    backend_log = open(os.path.join(folder, "backend.log"), "w")
+
     def read_backend():
         for line in backend.stdout:
             line = line.rstrip("\n")
+            if not line.startswith("FIGURES "):
+                backend_log.write(line + "\n")
             for key in ("BASE_URI", "CA_BUNDLE", "APPLICATION"):
                 if line.startswith(key + " "):
                     started[key] = line[len(key) + 1:]
@@ -101,6 +105,7 @@ def run_example(options, codec, folder):
     backend.stdin.close()
     backend.wait(60)
     reader.join(10)
+    backend_log.close()
     output = example.stdout
     with open(os.path.join(folder, "example.log"), "w") as file:
         file.write(output)
@@ -125,7 +130,7 @@ def run_example(options, codec, folder):
         "p95_ms": float(video.group(4)),
         "kbps": statistics.mean(steady) if steady else 0.0,
         "setup_ms": float(setup.group(1)) if setup else 0.0,
-        "openh264_errors": float(len(re.findall(r"OpenH264.*(error|rror)", output))),
+        "openh264_errors": float(len(re.findall(r"\[OpenH264\].*Error:", output))),
     }
 
 

@@ -33,7 +33,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 INTEROP_CORPUS ?=
 
-.PHONY: test run bench deps build release tsan fuzz clean
+.PHONY: test run bench bench-job deps build release tsan fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -104,6 +104,12 @@ run: release
 
 bench: release
 	@bash scripts/run-benchmarks.sh $(BUILD_ROOT)/release/bench
+
+# The main job beside GStreamer's webrtcbin doing the same job, on the same cores (BENCH_JOB_ARGS go to the
+# script, e.g. BENCH_JOB_ARGS="--codec vp8 --runs 5").
+BENCH_JOB_ARGS ?=
+bench-job: release
+	@python3 bench/job-bench.py --build $(BUILD_ROOT)/release $(BENCH_JOB_ARGS)
 
 clean:
 	rm -rf $(BUILD_ROOT)

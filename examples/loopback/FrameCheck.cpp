@@ -11,6 +11,8 @@
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadFactory.h"
 
+#include <libyuv/compare.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,24 +34,23 @@ constexpr size_t kFramesSkipped = 15;
 // Of an I420 picture (planes one after the other, no padding) against an image of the same size; 0 when
 // their sizes differ.
 double Psnr(const std::string& picture, const media::platform::apple::NativeFrameImage& image) {
-    double squares = 0;
+    uint64_t squares = 0;
     size_t offset = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(picture.data());
     for (const auto& plane : image.planes) {
         if (offset + plane.bytes.size() > picture.size()) {
             return 0;
         }
-        for (size_t index = 0; index < plane.bytes.size(); ++index) {
-            const double difference = static_cast<double>(static_cast<uint8_t>(picture[offset + index])) -
-                                      static_cast<double>(plane.bytes[index]);
-            squares += difference * difference;
-        }
+        squares +=
+            libyuv::ComputeSumSquareError(bytes + offset, plane.bytes.data(), static_cast<int>(plane.bytes.size()));
         offset += plane.bytes.size();
     }
     if (offset == 0 || offset != picture.size()) {
         return 0;
     }
     // Identical pictures count as 100 dB.
-    return squares == 0 ? 100 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(offset) / squares);
+    return squares == 0 ? 100
+                        : 10 * std::log10(255.0 * 255.0 * static_cast<double>(offset) / static_cast<double>(squares));
 }
 
 int64_t SteadyMicroseconds() {
@@ -71,10 +72,9 @@ std::function<void(const kovra::FrameNotification&)> FrameCheck::Callback(const 
             return;
         }
         notification.Read(kovra::MediaFormat::I420, [&self, now](media::NativeFrame* frame) {
-            Arrival arrival{Image(), now};
-            if (Image::TryRead(frame, &arrival.image)) {
-                std::lock_guard<std::mutex> lock(self->mutex_);
-                self->queued_.push_back(std::move(arrival));
+            Image image;
+            if (Image::TryRead(frame, &image)) {
+                self->Queue(std::move(image), now);
             }
         });
     };
@@ -95,16 +95,31 @@ std::function<void(const kovra::FrameNotification&)> FrameCheck::CaptureCallback
             }
         }
         notification.Read(kovra::MediaFormat::I420, [&self](media::NativeFrame* frame) {
-            auto image = std::make_unique<Image>();
-            if (Image::TryRead(frame, image.get()) && image->hasPresentationTime) {
-                std::lock_guard<std::mutex> lock(self->mutex_);
-                self->capturedTimes_.push_back(image->presentationTimeMicroseconds);
-                if (self->capturedTimes_.size() == 1) {
-                    self->captured_ = std::move(image);
-                }
+            Image image;
+            if (Image::TryRead(frame, &image)) {
+                self->AddCaptured(std::move(image));
             }
         });
     };
+}
+
+void FrameCheck::Queue(Image image, int64_t arrivalMicroseconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queued_.push_back(Arrival{std::move(image), arrivalMicroseconds});
+}
+
+void FrameCheck::AddCaptured(Image image) {
+    if (!image.hasPresentationTime) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (capturedTimes_.size() >= kFramesForDuration) {
+        return;
+    }
+    capturedTimes_.push_back(image.presentationTimeMicroseconds);
+    if (capturedTimes_.size() == 1) {
+        captured_ = std::make_unique<Image>(std::move(image));
+    }
 }
 
 double FrameCheck::CaptureToRenderMilliseconds(size_t percent) const {
@@ -183,18 +198,23 @@ void FrameCheck::Anchor() {
         return;
     }
     duration_ = static_cast<double>(steps[steps.size() / 2]);
-    // The first frame's number: that of the picture it resembles most.
+    // The first frame's number: that of the picture it resembles most. The first frame captured, placed in
+    // the same pass, gives the capture time of source frame 0.
     const Image& anchor = first_.front().image;
-    firstNumber_ = FindPicture(anchor);
-    // The first frame captured, placed the same way, gives the capture time of source frame 0.
     std::unique_ptr<Image> captured;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         captured.swap(captured_);
     }
+    std::vector<const Image*> searched{&anchor};
     if (captured && captured->width == anchor.width && captured->height == anchor.height) {
-        captureBase_ = static_cast<double>(captured->presentationTimeMicroseconds) -
-                       static_cast<double>(FindPicture(*captured)) * duration_;
+        searched.push_back(captured.get());
+    }
+    const std::vector<size_t> found = FindPictures(searched);
+    firstNumber_ = found[0];
+    if (found.size() > 1) {
+        captureBase_ =
+            static_cast<double>(captured->presentationTimeMicroseconds) - static_cast<double>(found[1]) * duration_;
         hasCaptureBase_ = true;
     }
     Restart(anchor.width, anchor.height);
@@ -205,15 +225,18 @@ void FrameCheck::Anchor() {
     }
 }
 
-size_t FrameCheck::FindPicture(const Image& image) {
-    Restart(image.width, image.height);
-    size_t found = 0;
-    double best = -1;
+std::vector<size_t> FrameCheck::FindPictures(const std::vector<const Image*>& images) {
+    Restart(images.front()->width, images.front()->height);
+    std::vector<size_t> found(images.size(), 0);
+    std::vector<double> best(images.size(), -1);
     for (size_t n = 0; n < kSearchedPictures; ++n) {
-        const double psnr = Psnr(Picture(n), image);
-        if (psnr > best) {
-            best = psnr;
-            found = n;
+        const std::string& picture = Picture(n);
+        for (size_t index = 0; index < images.size(); ++index) {
+            const double psnr = Psnr(picture, *images[index]);
+            if (psnr > best[index]) {
+                best[index] = psnr;
+                found[index] = n;
+            }
         }
         DropPicturesBelow(n + 1);
     }
@@ -234,12 +257,33 @@ void FrameCheck::Match(const Arrival& arrival) {
     DropPicturesBelow(next);
     size_t n = next;
     double psnr = -1;
-    for (size_t candidate = next; candidate < next + candidates; ++candidate) {
-        const double value = Psnr(Picture(candidate), image);
-        if (value > psnr) {
-            psnr = value;
-            n = candidate;
+    // The time stamps' step from the last frame matched names the picture to look at first, beside its two
+    // neighbours; the rest of the candidates are compared only when none of them matches (a playout change, a
+    // time stamp out of step).
+    size_t nearFirst = next;
+    size_t nearEnd = next;
+    if (hasMatched_ && lastMatchedHasTime_ && image.hasPresentationTime) {
+        const double steps =
+            static_cast<double>(image.presentationTimeMicroseconds - lastMatchedMicroseconds_) / duration_;
+        if (steps > 0.5 && steps < static_cast<double>(candidates) + 0.5) {
+            const size_t predicted = lastMatched_ + static_cast<size_t>(std::llround(steps));
+            nearFirst = std::max(next, predicted - 1);
+            nearEnd = std::min(next + candidates, predicted + 2);
         }
+    }
+    const auto compare = [&](size_t first, size_t end) {
+        for (size_t candidate = first; candidate < end; ++candidate) {
+            const double value = Psnr(Picture(candidate), image);
+            if (value > psnr) {
+                psnr = value;
+                n = candidate;
+            }
+        }
+    };
+    compare(nearFirst, nearEnd);
+    if (psnr < kMatchingPsnr) {
+        compare(next, nearFirst);
+        compare(nearEnd, next + candidates);
     }
     ++compared_;
     psnrSum_ += psnr;
@@ -253,6 +297,8 @@ void FrameCheck::Match(const Arrival& arrival) {
         ++matched_;
         lastMatched_ = n;
         hasMatched_ = true;
+        lastMatchedHasTime_ = image.hasPresentationTime;
+        lastMatchedMicroseconds_ = image.presentationTimeMicroseconds;
         if (hasCaptureBase_) {
             latencies_.push_back(
                 (static_cast<double>(arrival.microseconds) - (captureBase_ + static_cast<double>(n) * duration_)) /

@@ -29,6 +29,8 @@ class Y4mWriter;
 // or more. Source frame n was captured at T0 + n * duration, which dates each matched frame.
 class FrameCheck {
 public:
+    using Image = media::platform::apple::NativeFrameImage;
+
     static constexpr double kMatchingPsnr = 30;
 
     FrameCheck();
@@ -44,6 +46,10 @@ public:
     // source frame. For the frame-ready callback of the published stream.
     static std::function<void(const kovra::FrameNotification&)> CaptureCallback(
         const std::shared_ptr<FrameCheck>& check);
+    // What the callbacks hand over: a rendered frame with the time it arrived, on the steady clock; a captured
+    // frame (only the first ones with a time stamp are kept).
+    void Queue(Image image, int64_t arrivalMicroseconds);
+    void AddCaptured(Image image);
     // Matches the queued frames; on the thread that reads the figures.
     void Process();
     // The same at the end of the run, when fewer frames than usual may give the frame duration.
@@ -70,7 +76,6 @@ public:
     double CaptureToRenderMilliseconds(size_t percent) const;
 
 private:
-    using Image = media::platform::apple::NativeFrameImage;
     struct Arrival {
         Image image;
         // On the steady clock, which the captured frames' time stamps also read.
@@ -81,9 +86,9 @@ private:
     // from its picture, then matches the kept frames; keeps them when their time stamps do not advance.
     void Anchor();
     void Match(const Arrival& arrival);
-    // The number of the source picture, among the first ones, that the image resembles most; restarts the
-    // pictures.
-    size_t FindPicture(const Image& image);
+    // For each image (all of the first one's size), the number of the source picture, among the first ones,
+    // that it resembles most, each picture made once; restarts the pictures.
+    std::vector<size_t> FindPictures(const std::vector<const Image*>& images);
     // The picture of source frame n, which is not below the pictures dropped since the last restart; the
     // pictures from there to n stay until dropped.
     const std::string& Picture(size_t n);
@@ -120,6 +125,9 @@ private:
     size_t firstUpcoming_ = 0;
     size_t lastMatched_ = 0;
     bool hasMatched_ = false;
+    // The presentation time of the last frame matched, when it had one.
+    bool lastMatchedHasTime_ = false;
+    int64_t lastMatchedMicroseconds_ = 0;
 
     size_t received_ = 0;
     size_t compared_ = 0;

@@ -40,8 +40,10 @@ using namespace std::chrono_literals;
 // How long stopping waits for each end once a step has failed: the backend may be gone.
 constexpr auto kEndWaitAfterFailure = 10s;
 // Waits pump the main queue, as an application's main thread does, and look at the callbacks' reports
-// this often.
+// this often; while the streams run, the rendered frames are checked and the reports looked at less often
+// (a failure reported ends the wait at once).
 constexpr auto kPollInterval = 10ms;
+constexpr auto kRunPollInterval = 100ms;
 constexpr auto kProgressInterval = 1s;
 // What a run must reach: the share of rendered frames that match their source pictures, their mean PSNR,
 // and the longest time without a frame.
@@ -156,8 +158,12 @@ struct LoopbackRun::State {
 
     template <typename Change>
     void Update(Change&& change) {
-        std::lock_guard<std::mutex> lock(mutex);
-        change();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            change();
+        }
+        // The main thread looks at the change now rather than at the end of its pump.
+        threading::apple::MainQueue::Instance().Stop();
     }
 
     void FailUnlessStopping(const std::string& what) {
@@ -671,7 +677,7 @@ bool LoopbackRun::RunFor(std::chrono::seconds runTime) {
                 return false;
             }
         }
-        PumpMainQueue(std::min(until, nextProgress));
+        PumpMainQueue(std::min(until, nextProgress), kRunPollInterval);
         frameCheck_->Process();
         if (Clock::now() >= nextProgress) {
             ReportProgress(runStart_);
@@ -777,12 +783,12 @@ bool LoopbackRun::Await(const std::string& step, const std::function<bool()>& re
             log_.Fail(step, deadline == guardDeadline_ ? "no answer within the guard" : "no answer in time");
             return false;
         }
-        PumpMainQueue(deadline);
+        PumpMainQueue(deadline, kPollInterval);
     }
 }
 
-void LoopbackRun::PumpMainQueue(Clock::time_point deadline) {
-    const auto slice = std::min<Clock::duration>(kPollInterval, deadline - Clock::now());
+void LoopbackRun::PumpMainQueue(Clock::time_point deadline, Clock::duration interval) {
+    const auto slice = std::min<Clock::duration>(interval, deadline - Clock::now());
     if (slice > Clock::duration::zero()) {
         threading::apple::MainQueue::Instance().RunFor(std::chrono::duration_cast<std::chrono::microseconds>(slice));
     }

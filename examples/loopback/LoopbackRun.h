@@ -83,8 +83,9 @@ private:
     bool Await(const std::string& step, const std::function<bool()>& ready) {
         return Await(step, ready, guardDeadline_);
     }
-    // Runs the main queue's work until the deadline or for one poll interval, whichever is sooner.
-    static void PumpMainQueue(Clock::time_point deadline);
+    // Runs the main queue's work until the deadline or for one poll interval, whichever is sooner; a report
+    // from a callback ends it early.
+    static void PumpMainQueue(Clock::time_point deadline, Clock::duration interval);
     // False, with the step printed as failed, unless the status is 200.
     bool Check(const std::string& step, common::RequestStatus status);
 

@@ -26,7 +26,9 @@ class IOpenH264Logger;
 
 // Encodes I420, NV12 or YV12 frames, cut to the aspect ratio around their centre, as single-slice
 // H.264 Baseline with OpenH264; every NAL unit becomes a payload, the parameter sets in front of
-// every IDR slice. Used from one thread at a time; output comes inside EncodeFrame.
+// every IDR slice. Used from one thread at a time; output comes inside EncodeFrame. Each frame reaches
+// the encoder with its presentation time in milliseconds since the first frame's (frames without one
+// a frame duration after the last), and the target bit-rate never exceeds the maximum the encoder holds.
 class OpenH264VideoEncodingStrategy final : public IH264VideoEncodingStrategy {
 public:
     OpenH264VideoEncodingStrategy(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
@@ -53,8 +55,11 @@ public:
 
 private:
     bool InitializeInternal(const H264EncodingStrategyOptions& options);
-    void SetBitRateInternal(const system::BitsPerSecond& bitRate);
-    void SetMaxBitRateInternal(const system::BitsPerSecond& bitRate);
+    // False, reported through the error callback, when the encoder refused it.
+    bool SetBitRateInternal(int bitRate);
+    bool SetMaxBitRateInternal(int maximum);
+    // The time stamp handed to the encoder with the frame.
+    int64_t TimeStampMilliseconds(const pipeline::Payload& payload);
     void DestroyEncoder();
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
@@ -64,6 +69,12 @@ private:
     const std::shared_ptr<const IOpenH264Logger> openH264Logger_;
     ISVCEncoder* encoder_ = nullptr;
     H264EncodingStrategyOptions options_;
+    // The maximum bit-rate the encoder holds; the last time stamp it was given (-1: none yet) and the
+    // presentation time that time stamp 0 stands for.
+    int maximumBitRate_ = 0;
+    int64_t lastTimeStampMilliseconds_ = -1;
+    bool hasTimeBase_ = false;
+    int64_t timeBaseMilliseconds_ = 0;
     std::atomic<bool> keyFrameRequested_{false};
     H264VideoEncodingUtilities::ParameterSet sequenceParameterSet_;
     H264VideoEncodingUtilities::ParameterSet pictureParameterSet_;

@@ -13,6 +13,7 @@
 
 #include <wels/codec_api.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -170,6 +171,9 @@ bool OpenH264VideoEncodingStrategy::InitializeInternal(const H264EncodingStrateg
         errorCallback_(Failed("SetOption ENCODER_OPTION_DATAFORMAT", format));
         return fail();
     }
+    maximumBitRate_ = maximum;
+    lastTimeStampMilliseconds_ = -1;
+    hasTimeBase_ = false;
     TAVRIN_LOG(logger_, Info) << "Initialized OpenH264 Encoder with TargetBitrate [" << parameters.iTargetBitrate
                               << "] MaxBitrate [" << parameters.iMaxBitrate << "] MaxFrameRate ["
                               << parameters.fMaxFrameRate << "] PicWidth [" << parameters.iPicWidth << "] PicHeight ["
@@ -240,7 +244,7 @@ void OpenH264VideoEncodingStrategy::EncodeFrame(const std::shared_ptr<pipeline::
     }
     picture.iPicWidth = static_cast<int>(cut.width);
     picture.iPicHeight = static_cast<int>(cut.height);
-    picture.uiTimeStamp = 0;
+    picture.uiTimeStamp = TimeStampMilliseconds(*payload);
     if (keyFrameRequested_.exchange(false)) {
         encoder_->ForceIntraFrame(true, -1);
     }
@@ -304,26 +308,50 @@ void OpenH264VideoEncodingStrategy::SetAspectRatio(const boost::optional<Dimensi
     TAVRIN_CHECK(InitializeInternal(options_), "Encoder was destroyed");
 }
 
-void OpenH264VideoEncodingStrategy::SetBitRateInternal(const system::BitsPerSecond& bitRate) {
+int64_t OpenH264VideoEncodingStrategy::TimeStampMilliseconds(const pipeline::Payload& payload) {
+    // Milliseconds since the first frame: the rate control takes the steps between time stamps for the frame
+    // rate, from 0 on. A frame without a time stamp follows the last one by a frame duration.
+    const int64_t step = 1000 / static_cast<int64_t>(std::max<uint64_t>(1, options_.framesPerSecond));
+    const int64_t next = lastTimeStampMilliseconds_ >= 0 ? lastTimeStampMilliseconds_ + step : 0;
+    int64_t stamp = next;
+    const auto timeStamp = payload.GetTimeStamp();
+    if (timeStamp != pipeline::Payload::kTimeStampNotSet) {
+        const int64_t milliseconds = timeStamp.count() / 1000;
+        if (!hasTimeBase_) {
+            hasTimeBase_ = true;
+            timeBaseMilliseconds_ = milliseconds - next;
+        }
+        stamp = std::max<int64_t>(0, milliseconds - timeBaseMilliseconds_);
+    }
+    lastTimeStampMilliseconds_ = stamp;
+    return stamp;
+}
+
+bool OpenH264VideoEncodingStrategy::SetBitRateInternal(int bitRate) {
     SBitrateInfo info;
     std::memset(&info, 0, sizeof(info));
     info.iLayer = SPATIAL_LAYER_0;
-    info.iBitrate = static_cast<int>(bitRate.GetValue());
+    info.iBitrate = bitRate;
     const int result = encoder_->SetOption(ENCODER_OPTION_BITRATE, &info);
     if (result != 0) {
         errorCallback_(Failed("SetOption ENCODER_OPTION_BITRATE", result));
+        return false;
     }
+    return true;
 }
 
-void OpenH264VideoEncodingStrategy::SetMaxBitRateInternal(const system::BitsPerSecond& bitRate) {
+bool OpenH264VideoEncodingStrategy::SetMaxBitRateInternal(int maximum) {
     SBitrateInfo info;
     std::memset(&info, 0, sizeof(info));
     info.iLayer = SPATIAL_LAYER_0;
-    info.iBitrate = MaximumBitRate(bitRate.GetValue());
+    info.iBitrate = maximum;
     const int result = encoder_->SetOption(ENCODER_OPTION_MAX_BITRATE, &info);
     if (result != 0) {
         errorCallback_(Failed("SetOption ENCODER_OPTION_MAX_BITRATE", result));
+        return false;
     }
+    maximumBitRate_ = maximum;
+    return true;
 }
 
 void OpenH264VideoEncodingStrategy::SetTargetBitRate(const system::BitsPerSecond& bitRate) {
@@ -331,12 +359,14 @@ void OpenH264VideoEncodingStrategy::SetTargetBitRate(const system::BitsPerSecond
         return;
     }
     if (encoder_ != nullptr) {
-        if (bitRate.GetValue() > options_.targetBitRate.GetValue()) {
-            SetMaxBitRateInternal(bitRate);
-            SetBitRateInternal(bitRate);
-        } else {
-            SetBitRateInternal(bitRate);
-            SetMaxBitRateInternal(bitRate);
+        // The encoder refuses a target above the maximum it holds: a higher maximum goes first, a lower one
+        // after the target, and a target the maximum could not be raised for is held at the maximum.
+        const int maximum = MaximumBitRate(bitRate.GetValue());
+        if (maximum > maximumBitRate_) {
+            SetMaxBitRateInternal(maximum);
+            SetBitRateInternal(std::min(static_cast<int>(bitRate.GetValue()), maximumBitRate_));
+        } else if (SetBitRateInternal(static_cast<int>(bitRate.GetValue()))) {
+            SetMaxBitRateInternal(maximum);
         }
     }
     options_.targetBitRate = bitRate;

@@ -17,6 +17,7 @@
 #include "Pipeline/Video/VideoPayloadInfo.h"
 
 #include <gtest/gtest.h>
+#include <wels/codec_api.h>
 
 #include <cmath>
 #include <cstring>
@@ -62,20 +63,46 @@ double Psnr(const std::string& a, const std::string& b) {
     return 10 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(a.size()) + 1e-9));
 }
 
+// Keeps what an encoder traces at warning level and above.
+class RecordingOpenH264Logger final : public IOpenH264Logger {
+public:
+    bool SetOpenH264EncoderLogCallbackOption(ISVCEncoder* encoder) const override {
+        WelsTraceCallback callback = &RecordingOpenH264Logger::Trace;
+        const void* context = this;
+        int level = WELS_LOG_WARNING;
+        return encoder->SetOption(ENCODER_OPTION_TRACE_CALLBACK, &callback) == 0 &&
+               encoder->SetOption(ENCODER_OPTION_TRACE_CALLBACK_CONTEXT, &context) == 0 &&
+               encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &level) == 0;
+    }
+    bool SetOpenH264DecoderLogCallbackOption(ISVCDecoder*) const override { return true; }
+
+    mutable std::vector<std::string> lines;
+
+private:
+    static void Trace(void* context, int level, const char* text) {
+        if (level <= WELS_LOG_WARNING) {
+            static_cast<const RecordingOpenH264Logger*>(context)->lines.push_back(text);
+        }
+    }
+};
+
 class OpenH264VideoEncodingStrategyTest : public testing::Test {
 protected:
-    std::shared_ptr<OpenH264VideoEncodingStrategy> NewStrategy() {
+    std::shared_ptr<OpenH264VideoEncodingStrategy> NewStrategy(
+        std::shared_ptr<const IOpenH264Logger> openH264Logger = nullptr) {
         const auto utilities = std::make_shared<H264VideoEncodingUtilities>(
             bufferFactory_, payloadFactory_, logger_,
             std::make_shared<H264NaluParserFactory>(logger_, std::make_shared<ParserFactory>(logger_)));
         auto strategy = std::make_shared<OpenH264VideoEncodingStrategy>(
-            bufferFactory_, payloadFactory_, utilities, logger_, std::make_shared<OpenH264Logger>(logger_));
+            bufferFactory_, payloadFactory_, utilities, logger_,
+            openH264Logger ? openH264Logger : std::make_shared<OpenH264Logger>(logger_));
         strategy->SetErrorCallback(
             IH264VideoEncodingStrategy::ErrorCallback([this](const std::string& error) { errors_.push_back(error); }));
         return strategy;
     }
 
-    std::shared_ptr<Payload> Frame(const char* bytes, size_t size, uint64_t width, uint64_t height) {
+    std::shared_ptr<Payload> Frame(const char* bytes, size_t size, uint64_t width, uint64_t height,
+                                   Payload::TimeStamp timeStamp = Payload::kTimeStampNotSet) {
         auto buffer = bufferFactory_->CreateBuffer(size, size);
         std::memcpy(buffer->GetDirectPointer()->GetPointer(), bytes, size);
         pipeline::video::VideoPayloadInfo info;
@@ -86,6 +113,7 @@ protected:
             .WithMediaType(pipeline::MediaType::kVideo)
             .WithMediaProtocol(MediaProtocol::kI420)
             .WithPayloadInfo(pipeline::PayloadInfo(info))
+            .WithTimeStamp(timeStamp)
             .BuildPayload();
     }
 
@@ -158,6 +186,44 @@ TEST_F(OpenH264VideoEncodingStrategyTest, EncodesBaselineThatFfmpegReadsAndDecod
     const double psnr = Psnr(raw, decoded);
     RecordProperty("psnr", std::to_string(psnr));
     EXPECT_GT(psnr, 30.0);
+}
+
+// Bit-rates that rise, fall and rise again while encoding, on frames whose time stamps start hours from zero
+// (and frames without one): the encoder refuses no setting and finds the frame rate it was given.
+TEST_F(OpenH264VideoEncodingStrategyTest, RateChangesAndLateTimeStampsDrawNoEncoderComplaint) {
+    const int width = 320;
+    const int height = 240;
+    const size_t frameSize = width * height * 3 / 2;
+    const int frames = 36;
+    const std::string raw =
+        OpenH264VideoEncodingStrategyFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15", "-frames:v",
+                                             std::to_string(frames), "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
+    ASSERT_EQ(raw.size(), frames * frameSize);
+    const uint64_t rates[] = {405000, 500000, 632407, 200000, 1500000, 1600000};
+    const auto traces = std::make_shared<RecordingOpenH264Logger>();
+    const auto strategy = NewStrategy(traces);
+    strategy->Initialize({width, height}, boost::none, pipeline::FramesPerSecond::from_value(15),
+                         system::BitsPerSecond(rates[0]));
+    size_t payloads = 0;
+    for (int f = 0; f < frames; ++f) {
+        if (f > 0 && f % 6 == 0) {
+            strategy->SetTargetBitRate(system::BitsPerSecond(rates[f / 6]));
+        }
+        // 6 h in, a frame every 1/15 s; every tenth frame without a time stamp.
+        const auto timeStamp = f % 10 == 9 ? Payload::kTimeStampNotSet
+                                           : Payload::TimeStamp(int64_t{6} * 3600 * 1000000 + int64_t{f} * 66667);
+        strategy->EncodeFrame(Frame(raw.data() + f * frameSize, frameSize, width, height, timeStamp),
+                              [&payloads](const std::shared_ptr<Payload>&) { ++payloads; });
+    }
+    EXPECT_GT(payloads, size_t{frames});
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+    std::string complaints;
+    for (const auto& line : traces->lines) {
+        if (line.find("Error:") != std::string::npos || line.find("Actual input framerate") != std::string::npos) {
+            complaints += line + "\n";
+        }
+    }
+    EXPECT_EQ(complaints, "");
 }
 
 TEST_F(OpenH264VideoEncodingStrategyTest, CutsFramesToTheAspectRatioAroundTheirCentre) {

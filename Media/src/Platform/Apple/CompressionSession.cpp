@@ -9,6 +9,7 @@
 #include <libyuv/convert.h>
 #include <wels/codec_api.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -295,30 +296,49 @@ private:
                 encoder_->SetOption(ENCODER_OPTION_FRAME_RATE, &rate);
                 break;
             }
-            case CompressionProperty::kAverageBitRate: {
-                SBitrateInfo info{};
-                info.iLayer = SPATIAL_LAYER_ALL;
-                info.iBitrate = IntegerProperty(key, kDefaultBitRate);
-                // The platform takes the two rates in either order; OpenH264 refuses an average above
-                // its maximum, so a higher average lifts the maximum first (its own limit follows).
-                const int32_t maximum = MaxBitRate();
-                if (maximum > 0 && info.iBitrate > maximum) {
-                    SBitrateInfo raised = info;
-                    raised.iLayer = SPATIAL_LAYER_0;
-                    encoder_->SetOption(ENCODER_OPTION_MAX_BITRATE, &raised);
-                }
-                encoder_->SetOption(ENCODER_OPTION_BITRATE, &info);
+            case CompressionProperty::kAverageBitRate:
+            case CompressionProperty::kDataRateLimits:
+                ApplyBitRates();
                 break;
-            }
-            case CompressionProperty::kDataRateLimits: {
-                SBitrateInfo info{};
-                info.iLayer = SPATIAL_LAYER_ALL;
-                info.iBitrate = MaxBitRate();
-                encoder_->SetOption(ENCODER_OPTION_MAX_BITRATE, &info);
-                break;
-            }
             default:
                 break;  // read at the next preparation only
+        }
+    }
+
+    // The average and the limit as they stand, the platform taking them in either order. OpenH264 refuses a
+    // target above the maximum its layer holds: a higher maximum goes first, a lower one after the target,
+    // and an average above the limit is held at the limit.
+    void ApplyBitRates() {
+        const int32_t limit = MaxBitRate();
+        const int32_t average = IntegerProperty(CompressionProperty::kAverageBitRate, kDefaultBitRate);
+        const int32_t target = limit > 0 ? std::min(average, limit) : average;
+        SBitrateInfo held{};
+        held.iLayer = SPATIAL_LAYER_0;
+        const bool hasMaximum =
+            encoder_->GetOption(ENCODER_OPTION_MAX_BITRATE, &held) == 0 && held.iBitrate != UNSPECIFIED_BIT_RATE;
+        const auto setMaximum = [this, limit] {
+            if (limit <= 0) {
+                return;
+            }
+            for (const LAYER_NUM layer : {SPATIAL_LAYER_0, SPATIAL_LAYER_ALL}) {
+                SBitrateInfo info{};
+                info.iLayer = layer;
+                info.iBitrate = limit;
+                encoder_->SetOption(ENCODER_OPTION_MAX_BITRATE, &info);
+            }
+        };
+        const auto setTarget = [this, target] {
+            SBitrateInfo info{};
+            info.iLayer = SPATIAL_LAYER_ALL;
+            info.iBitrate = target;
+            encoder_->SetOption(ENCODER_OPTION_BITRATE, &info);
+        };
+        if (hasMaximum && (limit <= 0 || limit < held.iBitrate)) {
+            setTarget();
+            setMaximum();
+        } else {
+            setMaximum();
+            setTarget();
         }
     }
 
@@ -342,8 +362,8 @@ private:
         parameters.iUsageType = CAMERA_VIDEO_REAL_TIME;
         parameters.iPicWidth = width_;
         parameters.iPicHeight = height_;
-        parameters.iTargetBitrate = bitRate;
         parameters.iMaxBitrate = MaxBitRate() > 0 ? MaxBitRate() : UNSPECIFIED_BIT_RATE;
+        parameters.iTargetBitrate = MaxBitRate() > 0 ? std::min(bitRate, MaxBitRate()) : bitRate;
         parameters.iRCMode = RC_BITRATE_MODE;
         parameters.fMaxFrameRate = static_cast<float>(framesPerSecond);
         parameters.iSpatialLayerNum = 1;
@@ -351,7 +371,7 @@ private:
         layer.iVideoWidth = width_;
         layer.iVideoHeight = height_;
         layer.fFrameRate = static_cast<float>(framesPerSecond);
-        layer.iSpatialBitrate = bitRate;
+        layer.iSpatialBitrate = parameters.iTargetBitrate;
         layer.iMaxSpatialBitrate = parameters.iMaxBitrate;
         layer.uiProfileIdc = PRO_BASELINE;
         layer.uiLevelIdc = levelName != nullptr && *levelName == kProfileLevelH264Baseline31 ? LEVEL_3_1 : LEVEL_4_2;
@@ -424,6 +444,29 @@ private:
         }
     }
 
+    // Milliseconds since the first frame: OpenH264's rate control takes the steps between its time stamps
+    // for the frame rate, from 0 on. A frame without a valid presentation time follows the last one by its
+    // duration (or a thirtieth of a second).
+    int64_t TimeStampMilliseconds(const Job& job) {
+        const auto milliseconds = [](const Time& time) {
+            return static_cast<int64_t>(time.value) * 1000 / time.timescale;
+        };
+        const int64_t step = job.duration.valid && job.duration.timescale > 0 ? milliseconds(job.duration) : 33;
+        const int64_t next = timeStamped_ ? lastTimeStamp_ + step : 0;
+        int64_t stamp = next;
+        if (job.presentationTime.valid && job.presentationTime.timescale > 0) {
+            const int64_t presentation = milliseconds(job.presentationTime);
+            if (!hasTimeBase_) {
+                hasTimeBase_ = true;
+                timeBase_ = presentation - next;
+            }
+            stamp = std::max<int64_t>(0, presentation - timeBase_);
+        }
+        timeStamped_ = true;
+        lastTimeStamp_ = stamp;
+        return stamp;
+    }
+
     void Encode(Job& job) {
         std::lock_guard<std::mutex> encoderGuard(encoderMutex_);
         const OsStatus prepared = PrepareLocked();
@@ -436,8 +479,7 @@ private:
             Deliver(job.handler, kPixelTransferNotSupportedError, 0, nullptr);
             return;
         }
-        source.uiTimeStamp =
-            job.presentationTime.valid ? job.presentationTime.value * 1000 / job.presentationTime.timescale : 0;
+        source.uiTimeStamp = TimeStampMilliseconds(job);
         if (job.forceKeyFrame) {
             encoder_->ForceIntraFrame(true, -1);
         }
@@ -513,6 +555,11 @@ private:
     std::mutex encoderMutex_;
     ISVCEncoder* const encoder_;
     bool prepared_ = false;
+    // The presentation time, in milliseconds, that time stamp 0 stands for; the last time stamp given.
+    bool hasTimeBase_ = false;
+    int64_t timeBase_ = 0;
+    bool timeStamped_ = false;
+    int64_t lastTimeStamp_ = 0;
     std::vector<uint8_t> chroma_;
     // Parameter sets of the stream so far, given with every sample; the output thread's.
     std::shared_ptr<const VideoFormatDescription> formatDescription_;

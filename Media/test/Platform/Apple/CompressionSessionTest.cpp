@@ -108,7 +108,7 @@ struct Encoded {
 };
 
 Encoded EncodeAll(CompressionSession& session, int frames, const std::vector<int>& forced, std::string* source,
-                  const std::function<void(int)>& beforeFrame = {}) {
+                  const std::function<void(int)>& beforeFrame = {}, int64_t startMicroseconds = 0) {
     Encoded encoded;
     std::mutex mutex;
     for (int index = 0; index < frames; ++index) {
@@ -125,8 +125,8 @@ Encoded EncodeAll(CompressionSession& session, int frames, const std::vector<int
         options.forceKeyFrame = true;
         const bool force = std::find(forced.begin(), forced.end(), index) != forced.end();
         uint32_t flags = 0;
-        const auto status = session.EncodeFrame(picture, MakeTime(index * 33333, 1000000), MakeTime(33333, 1000000),
-                                                force ? &options : nullptr, &flags,
+        const auto status = session.EncodeFrame(picture, MakeTime(startMicroseconds + index * 33333, 1000000),
+                                                MakeTime(33333, 1000000), force ? &options : nullptr, &flags,
                                                 [&](OsStatus result, uint32_t, const SampleBuffer* sample) {
                                                     std::lock_guard<std::mutex> guard(mutex);
                                                     encoded.threads.push_back(std::this_thread::get_id());
@@ -219,6 +219,48 @@ TEST(CompressionSessionTest, ABitRateSetWhileEncodingChangesTheFrameSizes) {
         } else {
             EXPECT_LT(before * 2, after) << before << " bytes before, " << after << " after";
         }
+    }
+}
+
+// OpenH264 reports refused settings and odd time stamps on standard error; the session gives it none. The
+// averages rise in steps that stay under the limit set with the step before, fall and rise again, each
+// with its limit of 120 % in either order, on frames whose presentation times start hours from zero.
+TEST(CompressionSessionTest, RateChangesAndLateTimeStampsDrawNoEncoderComplaint) {
+    const std::vector<int32_t> rates = {506250, 550000, 632407, 300000, 700000, 720000};
+    const struct {
+        const char* name;
+        bool limitFirst;
+    } cases[] = {{"average first", false}, {"limit first", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CompressionSession> session;
+        ASSERT_EQ(CompressionSession::Create(kWidth, kHeight, &session), kNoError);
+        const auto setRate = [&session, &c](int32_t rate) {
+            const auto average = [&] { return session->SetProperty(CompressionProperty::kAverageBitRate, rate); };
+            const auto limit = [&] {
+                return session->SetProperty(CompressionProperty::kDataRateLimits,
+                                            std::vector<double>{rate * 1.2 * 0.125, 1});
+            };
+            EXPECT_EQ(c.limitFirst ? limit() : average(), kNoError);
+            EXPECT_EQ(c.limitFirst ? average() : limit(), kNoError);
+        };
+        setRate(rates[0]);
+        constexpr int kFramesPerRate = 6;
+        testing::internal::CaptureStderr();
+        const auto encoded = EncodeAll(
+            *session, kFramesPerRate * static_cast<int>(rates.size()), {}, nullptr,
+            [&](int index) {
+                if (index > 0 && index % kFramesPerRate == 0) {
+                    ASSERT_EQ(session->CompleteFrames(kTimeInvalid), kNoError);
+                    setRate(rates[static_cast<size_t>(index / kFramesPerRate)]);
+                }
+            },
+            int64_t{6} * 3600 * 1000000);
+        ASSERT_EQ(session->CompleteFrames(kTimeInvalid), kNoError);
+        const std::string complaints = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(encoded.sizes.size(), rates.size() * kFramesPerRate);
+        EXPECT_EQ(complaints.find("Error:"), std::string::npos) << complaints;
+        EXPECT_EQ(complaints.find("Actual input framerate"), std::string::npos) << complaints;
     }
 }
 

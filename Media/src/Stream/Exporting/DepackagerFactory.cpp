@@ -153,7 +153,7 @@ std::shared_ptr<IDepackager> DepackagerFactory::Create(const protocol::rtp::Stre
     builder->AddFilter(processedStreamFactory_->CreateRtpTimeStampFromTimeStampFilter(
         payloadType->clockRate, {{outputProtocol, payloadType->clockRate}}));
     builder->AddFilter(processedStreamFactory_->CreateRtpEncoderFilter(payloadType->payloadType));
-    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin));
+    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin, true));
     StageHelper::AttachPipeline(subscription, builder->BuildPayloadPipeline(), "");
     streamManager_->InsertStream(origin);
 

@@ -81,7 +81,7 @@ std::shared_ptr<ITimeStampSplicer> TimeStampSplicerFactory::Create(const protoco
             sink(payload);
         },
         "RTP at timebase relay"));
-    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin));
+    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin, true));
     StageHelper::AttachPipeline(subscription, builder->BuildPayloadPipeline(), "");
     streamManager_->InsertStream(origin);
 

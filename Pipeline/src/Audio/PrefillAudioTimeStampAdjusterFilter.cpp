@@ -1,4 +1,4 @@
-#include "Audio/PrefillAudioTimeStampAdjusterFilter.h"
+#include "Pipeline/Audio/PrefillAudioTimeStampAdjusterFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Pipeline/PayloadBuilder.h"

@@ -36,7 +36,7 @@
 #include <string>
 
 // The splicing filter is private to the pipeline module; the class is in the library this module links.
-#include "../../../../Pipeline/src/TimeStampSequencesSplicingFilter.h"
+#include "Pipeline/TimeStampSequencesSplicingFilter.h"
 
 namespace tavrin {
 namespace media {

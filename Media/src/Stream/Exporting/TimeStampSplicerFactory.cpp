@@ -21,9 +21,9 @@
 
 // The pipeline's splicing and time-base filters, and the protocol's time stamps from RTP time stamps,
 // are private to their modules; the classes are in the libraries this module links.
-#include "../../../../Pipeline/src/RtpAtTimeBaseControlPayloadGeneratingFilter.h"
-#include "../../../../Pipeline/src/TimeStampSequencesSplicingFilter.h"
-#include "../../../../Protocol/src/Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
+#include "Pipeline/RtpAtTimeBaseControlPayloadGeneratingFilter.h"
+#include "Pipeline/TimeStampSequencesSplicingFilter.h"
+#include "Protocol/Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
 
 namespace tavrin {
 namespace media {

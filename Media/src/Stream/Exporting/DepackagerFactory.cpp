@@ -17,6 +17,7 @@
 #include "Pipeline/DropPayloadFilter.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/TimeStampSequencesSplicingFilter.h"
 #include "ProcessedStreamThrow.h"
 #include "Protocol/Sdp/SdpBuilder.h"
 #include "Protocol/Sdp/SdpBuilderFactory.h"
@@ -34,9 +35,6 @@
 
 #include <sstream>
 #include <string>
-
-// The splicing filter is private to the pipeline module; the class is in the library this module links.
-#include "Pipeline/TimeStampSequencesSplicingFilter.h"
 
 namespace tavrin {
 namespace media {

@@ -38,6 +38,13 @@ std::shared_ptr<webrtc::IStreamOrigin> CreateInputWithoutClockRate(StageTestServ
                               "m=video 9 UDP/TLS/RTP/SAVPF 96\nc=IN IP4 0.0.0.0\na=ssrc:5 cname:stage-test\n"));
 }
 
+// A registered VP8 video stream.
+std::shared_ptr<webrtc::IStreamOrigin> CreateVp8Input(StageTestServices& services) {
+    return services.streams.streamManager->CreateStream(services.streams.Read(
+        webrtc::test::StreamTestServices::SessionLines() +
+        "m=video 9 UDP/TLS/RTP/SAVPF 96\nc=IN IP4 0.0.0.0\na=rtpmap:96 VP8/90000\na=ssrc:6 cname:stage-test\n"));
+}
+
 class StageCreationFailureTest : public ::testing::TestWithParam<StageCreationCase> {};
 
 // Each failure is thrown with the stage's text; option and lookup failures as ProcessedStreamException
@@ -76,6 +83,29 @@ INSTANTIATE_TEST_SUITE_P(
                           StageCreationFailure::kProcessedStream,
                           "Invalid options passed into ImporterFactory: IImporter::Options[protocol=H264, "
                           "lastPacketInSegmentFlaggingStrategy=Automatic, autoStartOnEnqueue=0]"},
+        StageCreationCase{"PackagerWithAnotherProtocol",
+                          [](StageTestServices& services) {
+                              IPackager::Options options;
+                              options.protocol = pipeline::MediaProtocol::kH264;
+                              options.keyframeRequestPeriod = std::chrono::microseconds(2000000);
+                              services.MakePackagerFactory()->Create(services.CreateVideoInput(3)->GetStreamId(),
+                                                                     options);
+                          },
+                          StageCreationFailure::kProcessedStream,
+                          "Invalid options passed into PackagerFactory: IPackager::Options[protocol=H264, "
+                          "keyframeRequestPeriod=2000000us]"},
+        StageCreationCase{"PackagerOnUnknownStream",
+                          [](StageTestServices& services) {
+                              services.MakePackagerFactory()->Create(
+                                  protocol::rtp::StreamIdentifier(kStageCreationUnknownStream), {});
+                          },
+                          StageCreationFailure::kProcessedStream, "Couldn't get packager input stream ID [999999]"},
+        StageCreationCase{"PackagerOnAVp8Stream",
+                          [](StageTestServices& services) {
+                              services.MakePackagerFactory()->Create(CreateVp8Input(services)->GetStreamId(), {});
+                          },
+                          StageCreationFailure::kProcessedStream,
+                          "Unsupported media protocol for packager input stream: [VP8]"},
         StageCreationCase{"DemuxerWithThreeMediaTypes",
                           [](StageTestServices& services) {
                               IDemuxer::Options options;
@@ -228,6 +258,9 @@ TEST(StageRegistryTest, NumbersStagesFromOne) {
     generic::ObjectRegistry<ImporterFactory, ImporterFactory::CreationArguments> importers(
         services.MakeImporterFactory());
     EXPECT_EQ(importers.CreateObject(IImporter::Options()).first.GetValue(), 1u);
+    generic::ObjectRegistry<PackagerFactory, PackagerFactory::CreationArguments> packagers(
+        services.MakePackagerFactory());
+    EXPECT_EQ(packagers.CreateObject(input->GetStreamId(), IPackager::Options()).first.GetValue(), 1u);
 }
 
 }  // namespace

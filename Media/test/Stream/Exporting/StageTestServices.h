@@ -4,12 +4,14 @@
 #include "Common/Memory/BitReader.h"
 #include "Common/Memory/FileBufferReaderWriterFactory.h"
 #include "Common/Random/AlphaNumericRandomStringGenerator.h"
+#include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/WaitUntil.h"
 #include "Media/MpegTs/Parsing/PacketReader.h"
 #include "Media/Stream/Exporting/DemuxerFactory.h"
 #include "Media/Stream/Exporting/DepackagerFactory.h"
 #include "Media/Stream/Exporting/ExporterFactory.h"
 #include "Media/Stream/Exporting/ImporterFactory.h"
+#include "Media/Stream/Exporting/PackagerFactory.h"
 #include "Media/Stream/Exporting/PrePostRollFlaggerFactory.h"
 #include "Media/Stream/Exporting/RateRegulatorFactory.h"
 #include "Media/Stream/Exporting/TimeStampSplicerFactory.h"
@@ -103,6 +105,8 @@ struct StageTestServices : media::test::TranscoderTestServices {
     }
 
     std::shared_ptr<environment::ITimeProvider> stageClock = timeProvider;
+    // Fires only when a test advances it.
+    std::shared_ptr<tavrin::test::ManualTimerFactory> timers = std::make_shared<tavrin::test::ManualTimerFactory>();
     std::shared_ptr<random::AlphaNumericRandomStringGenerator> cnames =
         std::make_shared<random::AlphaNumericRandomStringGenerator>();
     std::shared_ptr<protocol::sdp::SdpBuilderFactory> sdpBuilders =
@@ -136,6 +140,12 @@ struct StageTestServices : media::test::TranscoderTestServices {
             payloadFactory, controlPackets, payloadPipelineFactory, sdpBuilders, sdpAdjuster, stageClock, observables);
     }
 
+    std::shared_ptr<PackagerFactory> MakePackagerFactory() const {
+        return std::make_shared<PackagerFactory>(cnames, bufferFactory, streams.disposableFactory, stageClock,
+                                                 processedStreams, codecs, parameters, sdpStrings, ssrcGenerator,
+                                                 sdpBuilders, streams.streamManager, payloadFactory,
+                                                 payloadPipelineFactory, controlPackets, timers, eventHandlerFactory);
+    }
     std::shared_ptr<ExporterFactory> MakeExporterFactory() const {
         return std::make_shared<ExporterFactory>(processedStreams, payloadPipelineFactory, parameters,
                                                  streams.streamManager, bufferFactory, streams.disposableFactory,

@@ -2,6 +2,7 @@
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "Media/ProcessedStreamException.h"
+#include "PausingFifoReader.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacket.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "Protocol/Sdp/Sdp.h"
@@ -11,6 +12,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <boost/format.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -56,7 +61,8 @@ bool ExportChainSettles(Count count) {
 }
 
 // Both ffmpeg chunks imported, demuxed and depackaged into one H.264 and one AAC RTP stream, their
-// time stamps spliced into one line: the inputs an application would hand the export chain.
+// time stamps spliced into one line and released at their pace: the live inputs an application
+// would hand the export chain.
 class ExportChainTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,6 +76,13 @@ protected:
         ASSERT_EQ(outputs.size(), 2u);
         video_ = Depackage(outputs[0], pipeline::MediaProtocol::kH264);
         audio_ = Depackage(outputs[1], pipeline::MediaProtocol::kMp4aLatm);
+        IRateRegulator::Options pacing;
+        pacing.playoutTiming = RateRegulatorPlayoutTiming::kTimestamp;
+        for (const auto& depackager : {video_, audio_}) {
+            regulators_.push_back(
+                services_.MakeRateRegulatorFactory()->Create(depackager->GetOutputStream()->GetStreamId(), pacing));
+            regulators_.back()->SetPlaybackState(RateRegulatorPlaybackState::kPlaying);
+        }
     }
 
     std::shared_ptr<IDepackager> Depackage(const std::shared_ptr<webrtc::IStreamOrigin>& input,
@@ -84,8 +97,8 @@ protected:
         importer_->EnqueueFile(chunks_.File(TsChunkFiles::kSecond), true);
         importer_->Start();
     }
-    protocol::rtp::StreamIdentifier VideoInput() const { return video_->GetOutputStream()->GetStreamId(); }
-    protocol::rtp::StreamIdentifier AudioInput() const { return audio_->GetOutputStream()->GetStreamId(); }
+    protocol::rtp::StreamIdentifier VideoInput() const { return regulators_[0]->GetOutputStream()->GetStreamId(); }
+    protocol::rtp::StreamIdentifier AudioInput() const { return regulators_[1]->GetOutputStream()->GetStreamId(); }
 
     // ffprobe's view of a transport stream: per stream its codec and frame count.
     std::string Probe(const std::string& path) {
@@ -109,6 +122,7 @@ protected:
     std::shared_ptr<IDemuxer> demuxer_;
     std::shared_ptr<IDepackager> video_;
     std::shared_ptr<IDepackager> audio_;
+    std::vector<std::shared_ptr<IRateRegulator>> regulators_;
 };
 
 // Each elementary stream becomes a transport stream of its own that ffprobe reads back whole: every
@@ -188,6 +202,72 @@ TEST_F(ExportChainTest, CarriesTheInputsSenderReportsUnderItsOwnSsrc) {
     EXPECT_EQ(reports.front()->GetSenderInfo().sendersPacketCount, info.sendersPacketCount);
     EXPECT_EQ(reports.front()->GetSenderInfo().sendersOctetCount, info.sendersOctetCount);
     registration->Dispose();
+}
+
+// Packager, muxer and exporter over the two chunks: one program of H.264 and AAC, written into a
+// FIFO whose reader pauses and resumes and into chunk files of 500 ms. Both hold exactly the bytes
+// the muxer published, none lost or repeated; ffprobe reads both streams back, and tshark finds no
+// continuity error in the program.
+TEST_F(ExportChainTest, MuxesBothStreamsIntoOneProgramExportedToAPipeAndToChunkFiles) {
+    const auto packagers = services_.MakePackagerFactory();
+    const auto video = packagers->Create(VideoInput(), {});
+    const auto audio = packagers->Create(AudioInput(), {});
+    const auto muxer = services_.MakeMuxerFactory()->Create(
+        {video->GetOutputStream()->GetStreamId(), audio->GetOutputStream()->GetStreamId()}, {});
+    ReceivedPayloads muxed(services_.streams.streamManager, muxer->GetOutputStream());
+
+    const auto fifo = directory_.File("export.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PausingFifoReader reader(fifo, std::string::npos, std::chrono::milliseconds(3000));
+    ASSERT_TRUE(reader.WaitUntilOpen());
+    const auto exporters = services_.MakeExporterFactory();
+    IExporter::Options toPipe;
+    toPipe.pipeName = fifo;
+    auto pipeExporter = exporters->Create(muxer->GetOutputStream()->GetStreamId(), toPipe);
+    IExporter::Options toChunks;
+    toChunks.outputPath = directory_.GetPath();
+    toChunks.chunkFilename = "part-%03d.ts";
+    toChunks.chunkDuration = std::chrono::microseconds(500000);
+    auto chunkExporter = exporters->Create(muxer->GetOutputStream()->GetStreamId(), toChunks);
+
+    Import();
+    ASSERT_TRUE(ExportChainSettles([&] { return muxed.MediaCount(); }));
+    const std::string program = ExportChainBytes(muxed.Entries());
+    const std::string piped = reader.Join();
+    pipeExporter.reset();
+    chunkExporter.reset();
+
+    ASSERT_GT(program.size(), 40000u);
+    EXPECT_EQ(program.size() % 188, 0u);
+    EXPECT_EQ(piped.size(), program.size());
+    EXPECT_TRUE(piped == program);
+    std::string chunked;
+    size_t chunks = 0;
+    for (; chunks < 100; ++chunks) {
+        std::ifstream file(directory_.File((boost::format("part-%03d.ts") % chunks).str()), std::ios::binary);
+        if (!file) {
+            break;
+        }
+        chunked += std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    EXPECT_GE(chunks, 3u);
+    EXPECT_EQ(chunked.size(), program.size());
+    EXPECT_TRUE(chunked == program);
+
+    const auto pipedPath = directory_.WriteFile("piped.ts", piped);
+    const auto probed = Probe(pipedPath);
+    EXPECT_THAT(probed, HasSubstr("h264,50"));
+    EXPECT_THAT(probed, HasSubstr("aac,"));
+    EXPECT_THAT(Probe(directory_.File("part-000.ts")), HasSubstr("h264,"));
+    const auto expert = Expert(pipedPath);
+    EXPECT_THAT(expert, ::testing::Not(HasSubstr("missing TS frames"))) << expert;
+    EXPECT_THAT(expert, ::testing::Not(HasSubstr("Sequence"))) << expert;
+    // Video then audio: the description follows the audio input.
+    std::string text;
+    ASSERT_TRUE(services_.sdpStrings->TryToString(*muxer->GetOutputStream()->GetSdp(), &text));
+    EXPECT_THAT(text, HasSubstr("m=audio 1 RTP/AVPF 33\n"));
+    EXPECT_THAT(text, HasSubstr("a=rtpmap:33 MP2T/48000\n"));
+    EXPECT_THAT(text, HasSubstr("a=x-sdp-origination:muxing\n"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "CommonTest/ScratchDirectory.h"
 #include "ExporterFilter.h"
 #include "Media/ProcessedStreamException.h"
+#include "PausingFifoReader.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "StageTestServices.h"
 #include "TsChunkFiles.h"
@@ -124,62 +125,6 @@ TEST(ExporterOptionsTest, PrintsAbsentFieldsAsNotAvailable) {
     EXPECT_EQ(text.str(),
               "IExporter::Options[pipeName=N/A, outputPath=/tmp/out, chunkFilename=N/A, chunkDuration=2500999us]");
 }
-
-// Reads a FIFO of 4 KiB that it opens at once: it pauses 400 ms before the first read, then takes
-// 1000 bytes every 15 ms until 20 000 bytes have arrived, then reads freely. It gives up after 5 s
-// without data, so a loss fails the comparison instead of hanging.
-class PausingFifoReader {
-public:
-    PausingFifoReader(const std::string& path, size_t expected)
-        : thread_([this, path, expected] { Read(path, expected); }) {}
-    ~PausingFifoReader() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-    bool WaitUntilOpen() {
-        return tavrin::test::WaitUntil([this] { return opened_.load(); });
-    }
-    size_t Received() const { return count_.load(); }
-    std::string Join() {
-        thread_.join();
-        return received_;
-    }
-
-private:
-    void Read(const std::string& path, size_t expected) {
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-        if (descriptor < 0) {
-            return;
-        }
-        ::fcntl(descriptor, F_SETPIPE_SZ, 4096);
-        opened_ = true;
-        std::this_thread::sleep_for(milliseconds(400));
-        std::vector<char> piece(1000);
-        while (received_.size() < expected) {
-            pollfd ready{descriptor, POLLIN, 0};
-            if (::poll(&ready, 1, 5000) <= 0) {
-                break;
-            }
-            const auto count = ::read(descriptor, piece.data(), piece.size());
-            if (count <= 0) {
-                break;
-            }
-            received_.append(piece.data(), static_cast<size_t>(count));
-            count_ = received_.size();
-            if (received_.size() < 20000) {
-                std::this_thread::sleep_for(milliseconds(15));
-            }
-        }
-        ::close(descriptor);
-    }
-
-    std::atomic<bool> opened_{false};
-    std::atomic<size_t> count_{0};
-    std::string received_;
-    std::thread thread_;
-};
 
 // The transport packets of two ffmpeg chunks exported to a FIFO of 4 KiB whose reader pauses longer
 // than a pipe write may block: writes stop part-way and go on at the byte where they stopped, and the

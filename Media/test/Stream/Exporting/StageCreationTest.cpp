@@ -106,6 +106,31 @@ INSTANTIATE_TEST_SUITE_P(
                           },
                           StageCreationFailure::kProcessedStream,
                           "Unsupported media protocol for packager input stream: [VP8]"},
+        StageCreationCase{"MuxerWithOneInput",
+                          [](StageTestServices& services) {
+                              IMuxer::Options options;
+                              options.protocol = pipeline::MediaProtocol::kH264;
+                              services.MakeMuxerFactory()->Create({services.CreateVideoInput(3)->GetStreamId()},
+                                                                  options);
+                          },
+                          StageCreationFailure::kProcessedStream,
+                          "Muxer was initialized with [1] streams; should be 2, IMuxer::Options[protocol=H264]"},
+        StageCreationCase{"MuxerOfAnotherProtocol",
+                          [](StageTestServices& services) {
+                              IMuxer::Options options;
+                              options.protocol = pipeline::MediaProtocol::kH264;
+                              const auto input = services.CreateVideoInput(3)->GetStreamId();
+                              services.MakeMuxerFactory()->Create({input, input}, options);
+                          },
+                          StageCreationFailure::kProcessedStream, "Unsupported mediaProtocol [H264]"},
+        StageCreationCase{"MuxerWithAnUnknownSecondInput",
+                          [](StageTestServices& services) {
+                              services.MakeMuxerFactory()->Create(
+                                  {services.CreateVideoInput(3)->GetStreamId(),
+                                   protocol::rtp::StreamIdentifier(kStageCreationUnknownStream)},
+                                  {});
+                          },
+                          StageCreationFailure::kProcessedStream, "Couldn't get muxer input stream [999999]"},
         StageCreationCase{"DemuxerWithThreeMediaTypes",
                           [](StageTestServices& services) {
                               IDemuxer::Options options;

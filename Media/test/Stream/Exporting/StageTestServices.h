@@ -11,6 +11,7 @@
 #include "Media/Stream/Exporting/DepackagerFactory.h"
 #include "Media/Stream/Exporting/ExporterFactory.h"
 #include "Media/Stream/Exporting/ImporterFactory.h"
+#include "Media/Stream/Exporting/MuxerFactory.h"
 #include "Media/Stream/Exporting/PackagerFactory.h"
 #include "Media/Stream/Exporting/PrePostRollFlaggerFactory.h"
 #include "Media/Stream/Exporting/RateRegulatorFactory.h"
@@ -20,6 +21,7 @@
 #include "Media/Video/H264AnnexBParsingIteratorFactory.h"
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264EmulationPreventionByteSkippingBitDecoder.h"
+#include "MediaTest/SenderReportSynchronizationFactory.h"
 #include "MediaTest/TranscoderTestServices.h"
 #include "Pipeline/Payload.h"
 #include "Protocol/Sdp/SdpAdjuster.h"
@@ -145,6 +147,13 @@ struct StageTestServices : media::test::TranscoderTestServices {
                                                  processedStreams, codecs, parameters, sdpStrings, ssrcGenerator,
                                                  sdpBuilders, streams.streamManager, payloadFactory,
                                                  payloadPipelineFactory, controlPackets, timers, eventHandlerFactory);
+    }
+    // Over the sender-report synchronisation of the SDK's object factory.
+    std::shared_ptr<MuxerFactory> MakeMuxerFactory() const {
+        return std::make_shared<MuxerFactory>(
+            processedStreams, codecs, payloadPipelineFactory, parameters, sdpStrings, streams.streamManager,
+            ssrcGenerator, cnames, sdpBuilders, bufferFactory, streams.disposableFactory, stageClock, payloadFactory,
+            threads, std::make_shared<media::test::SenderReportSynchronizationFactory>(stageClock));
     }
     std::shared_ptr<ExporterFactory> MakeExporterFactory() const {
         return std::make_shared<ExporterFactory>(processedStreams, payloadPipelineFactory, parameters,

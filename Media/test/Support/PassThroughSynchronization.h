@@ -12,11 +12,9 @@
 
 namespace tavrin {
 namespace media {
-namespace stream {
-namespace switching {
 namespace test {
 
-// Passes payloads through unchanged: the groups' time base is the inputs' own.
+// Passes payloads through unchanged: the inputs' own time base serves.
 class PassThroughSynchronization final : public ISynchronizationService {
 public:
     std::shared_ptr<pipeline::Payload> Synchronize(const std::shared_ptr<pipeline::Payload>& payload) override {
@@ -68,7 +66,5 @@ public:
 };
 
 }  // namespace test
-}  // namespace switching
-}  // namespace stream
 }  // namespace media
 }  // namespace tavrin

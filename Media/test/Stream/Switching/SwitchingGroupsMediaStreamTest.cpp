@@ -6,7 +6,7 @@
 #include "Common/Observable/ObservableUtilities.h"
 #include "Common/System/TavrinException.h"
 #include "Media/Stream/Switching/Groups/SwitchingGroupInputStreamRegistry.h"
-#include "MediaTest/PassThroughSynchronization.h"
+#include "PassThroughSynchronization.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Stream/Switching/Groups/SwitchingGroupInputStreamStrategy.h"
@@ -51,7 +51,7 @@ protected:
     std::shared_ptr<observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
         std::make_shared<observable::ObservableUtilities>(disposables_), disposables_);
     std::shared_ptr<SwitchingGroupInputStreamRegistry> registry_ = std::make_shared<SwitchingGroupInputStreamRegistry>(
-        std::make_shared<media::test::PassThroughSynchronizationFactory>(),
+        std::make_shared<switching::test::PassThroughSynchronizationFactory>(),
         std::make_shared<event::EventHandlerFactory>(disposables_), observables_,
         std::make_shared<pipeline::PayloadPipelineFactory2<pipeline::SharedPayloadFlow>>(streams_.logger),
         std::make_shared<pipeline::PayloadFactory>(), nullptr, streams_.logger);

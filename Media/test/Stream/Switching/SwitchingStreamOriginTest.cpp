@@ -13,9 +13,9 @@
 #include "Media/Stream/Switching/Groups/SwitchingGroupInputStreamRegistry.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginFactory.h"
 #include "Media/Stream/Switching/SwitchingStreamOriginManager.h"
-#include "MediaTest/PassThroughSynchronization.h"
 #include "MediaTest/SenderReportSynchronizationFactory.h"
 #include "MediaTest/VideoConversionTestServices.h"
+#include "PassThroughSynchronization.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
@@ -37,7 +37,7 @@ namespace {
 
 using pipeline::Payload;
 
-using media::test::PassThroughSynchronizationFactory;
+using test::PassThroughSynchronizationFactory;
 
 using media::test::SenderReportSynchronizationFactory;
 

@@ -12,9 +12,11 @@
 
 namespace tavrin {
 namespace media {
+namespace stream {
+namespace switching {
 namespace test {
 
-// Passes payloads through unchanged: the inputs' own time base serves.
+// Passes payloads through unchanged: the groups' time base is the inputs' own.
 class PassThroughSynchronization final : public ISynchronizationService {
 public:
     std::shared_ptr<pipeline::Payload> Synchronize(const std::shared_ptr<pipeline::Payload>& payload) override {
@@ -66,5 +68,7 @@ public:
 };
 
 }  // namespace test
+}  // namespace switching
+}  // namespace stream
 }  // namespace media
 }  // namespace tavrin

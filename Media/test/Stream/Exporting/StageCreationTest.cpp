@@ -131,6 +131,25 @@ INSTANTIATE_TEST_SUITE_P(
                                   {});
                           },
                           StageCreationFailure::kProcessedStream, "Couldn't get muxer input stream [999999]"},
+        StageCreationCase{"PreRollDecoderOfOpus",
+                          [](StageTestServices& services) {
+                              IPreRollDecoder::Options options;
+                              options.inputProtocol = pipeline::MediaProtocol::kOpus;
+                              services.MakePreRollDecoderFactory()->Create(services.CreateVideoInput(3)->GetStreamId(),
+                                                                           options);
+                          },
+                          StageCreationFailure::kProcessedStream,
+                          "Options validation failed: Unsupported input protocol [opus]. Full options: "
+                          "[IPreRollDecoder::Options[inputProtocol=opus, alwaysPreDecode=0, "
+                          "resetVideoDecoderIfNecessaryWhenAppIsBackgrounding=0, "
+                          "hardwareAcceleratedDecodingMode=Automatic]]"},
+        StageCreationCase{"PreRollDecoderOnUnknownStream",
+                          [](StageTestServices& services) {
+                              services.MakePreRollDecoderFactory()->Create(
+                                  protocol::rtp::StreamIdentifier(kStageCreationUnknownStream), {});
+                          },
+                          StageCreationFailure::kProcessedStream,
+                          "Could not get pre-roll decoder input stream ID [999999]"},
         StageCreationCase{"DemuxerWithThreeMediaTypes",
                           [](StageTestServices& services) {
                               IDemuxer::Options options;

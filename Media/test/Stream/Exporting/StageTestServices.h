@@ -14,6 +14,7 @@
 #include "Media/Stream/Exporting/MuxerFactory.h"
 #include "Media/Stream/Exporting/PackagerFactory.h"
 #include "Media/Stream/Exporting/PrePostRollFlaggerFactory.h"
+#include "Media/Stream/Exporting/PreRollDecoderFactory.h"
 #include "Media/Stream/Exporting/RateRegulatorFactory.h"
 #include "Media/Stream/Exporting/TimeStampSplicerFactory.h"
 #include "Media/Stream/ProcessedStreamSdpMediaBuilder.h"
@@ -166,12 +167,8 @@ struct StageTestServices : media::test::TranscoderTestServices {
                                                 streams.disposableFactory, payloadFactory, controlPackets,
                                                 std::make_shared<mpegts::parsing::PacketReader>(logger));
     }
-    std::shared_ptr<DepackagerFactory> MakeDepackagerFactory() const {
-        using Parsers =
-            generic::TrivialFactory<video::H264BitStreamParser, video::H264BitStreamParser,
-                                    meta::TypeList<std::shared_ptr<logging::Logger>, std::shared_ptr<memory::BitReader>,
-                                                   std::shared_ptr<video::GolombCodeReader>>,
-                                    meta::TypeList<>>;
+    std::shared_ptr<generic::IFactory<stream::ProcessedStreamSdpMediaBuilder, meta::TypeList<>>>
+    MakeSdpMediaBuilderFactory() const {
         using SdpMediaBuilders =
             generic::TrivialFactory<stream::ProcessedStreamSdpMediaBuilder, stream::ProcessedStreamSdpMediaBuilder,
                                     meta::TypeList<std::shared_ptr<random::AlphaNumericRandomStringGenerator>,
@@ -179,19 +176,30 @@ struct StageTestServices : media::test::TranscoderTestServices {
                                                    std::shared_ptr<const protocol::sdp::SdpDefaultBuilderUtilities>,
                                                    std::shared_ptr<const protocol::sdp::SdpMediaBuilderFactory>>,
                                     meta::TypeList<>>;
+        const auto& sdp = streams.sdpSupport.objects;
+        return std::make_shared<SdpMediaBuilders>(cnames, sdp.attributeValueFactory, sdp.utilities,
+                                                  sdp.mediaBuilderFactory);
+    }
+    std::shared_ptr<DepackagerFactory> MakeDepackagerFactory() const {
+        using Parsers =
+            generic::TrivialFactory<video::H264BitStreamParser, video::H264BitStreamParser,
+                                    meta::TypeList<std::shared_ptr<logging::Logger>, std::shared_ptr<memory::BitReader>,
+                                                   std::shared_ptr<video::GolombCodeReader>>,
+                                    meta::TypeList<>>;
         const std::shared_ptr<memory::IBitDecoder> decoder =
             std::make_shared<video::H264EmulationPreventionByteSkippingBitDecoder>();
-        const auto& sdp = streams.sdpSupport.objects;
         return std::make_shared<DepackagerFactory>(
             bufferFactory, streams.disposableFactory, processedStreams, codecs, parameters, ssrcGenerator,
             streams.streamManager, payloadFactory, controlPackets, payloadPipelineFactory,
             std::make_shared<video::H264AnnexBParsingIteratorFactory>(bufferFactory),
             std::make_shared<Parsers>(logger, std::make_shared<memory::BitReader>(logger, decoder),
                                       std::make_shared<video::GolombCodeReader>(logger, decoder)),
-            sdpBuilders,
-            std::make_shared<SdpMediaBuilders>(cnames, sdp.attributeValueFactory, sdp.utilities,
-                                               sdp.mediaBuilderFactory),
-            stageClock);
+            sdpBuilders, MakeSdpMediaBuilderFactory(), stageClock);
+    }
+    std::shared_ptr<PreRollDecoderFactory> MakePreRollDecoderFactory() const {
+        return std::make_shared<PreRollDecoderFactory>(
+            ssrcGenerator, streams.streamManager, bufferFactory, streams.disposableFactory, processedStreams,
+            payloadFactory, payloadPipelineFactory, sdpBuilders, sdpAdjuster, codecs, MakeSdpMediaBuilderFactory());
     }
 
     // A registered input stream of one H.264 video section with the SSRC.

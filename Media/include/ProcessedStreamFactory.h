@@ -249,8 +249,11 @@ public:
     Filter CreateRtpEncoderFilter(const protocol::sdp::SdpRtpPayloadType& payloadType) const;
     // Holds payloads back by the duration (milliseconds), at most 1000 at a time.
     Filter CreatePlayoutBufferFilter(int64_t bufferDurationInMilliseconds) const;
-    // Publishes every media payload it receives into the origin.
-    Filter CreateStreamSinkFilter(const std::shared_ptr<webrtc::IStreamOrigin>& origin) const;
+    // Publishes every media payload it receives into the origin; control payloads too when asked, as
+    // stages that chain by stream need (end of stream, time-base marks). Streams that leave for peers
+    // keep them back.
+    Filter CreateStreamSinkFilter(const std::shared_ptr<webrtc::IStreamOrigin>& origin,
+                                  bool publishControlPayloads = false) const;
     // Prepares the encoded video of the origin for RTP and protects it with RED and ULPFEC, with the
     // options' values or 0.2, 10, 2, 116 and 117. Empty (with a warning) when the origin's first
     // section has no encoded video format.

@@ -10,6 +10,7 @@
 #include "Common/Memory/IBufferReaderWriterFactory.h"
 #include "Common/Memory/Posix/NamedPipe.h"
 #include "Common/System/TavrinException.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/Payload.h"
 
 #include <boost/filesystem/path.hpp>
@@ -20,6 +21,12 @@ namespace media {
 namespace {
 
 constexpr std::chrono::seconds kExporterLogInterval{2};
+
+bool IsEndOfStream(const pipeline::Payload& payload) {
+    return payload.GetMediaType() == pipeline::MediaType::kControl &&
+           payload.GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
+               pipeline::control::ControlPayloadType::kEndOfStream;
+}
 
 }  // namespace
 
@@ -97,7 +104,9 @@ std::string ExporterFilter::GenerateCurrentChunkName(const std::optional<int32_t
 void ExporterFilter::ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
     const auto type = payload->GetMediaType();
-    if (type != pipeline::MediaType::kAudio && type != pipeline::MediaType::kVideo) {
+    if (IsEndOfStream(*payload)) {
+        HandleEndOfStream();
+    } else if (type != pipeline::MediaType::kAudio && type != pipeline::MediaType::kVideo) {
         TAVRIN_LOG_THROTTLED(logger_, Warn, kExporterLogInterval)
             << "[" << *this << "]: An unsupported payload: [" << *payload << "]";
     } else {
@@ -217,6 +226,10 @@ void ExporterFilter::HandlePipeWriting(const std::shared_ptr<const pipeline::Pay
         return;
     }
     EnqueueUnexported(payload);
+    TryWriteUnexported();
+}
+
+bool ExporterFilter::TryWriteUnexported() {
     while (!unexportedPayloads_.empty()) {
         const auto& front = unexportedPayloads_.front();
         if (!frontBytes_) {
@@ -241,7 +254,29 @@ void ExporterFilter::HandlePipeWriting(const std::shared_ptr<const pipeline::Pay
         TAVRIN_LOG_THROTTLED(logger_, Warn, kExporterLogInterval)
             << "[" << *this << "]: Pipe writing error: [" << result.status << "], requested: [" << remaining
             << "], processed: [" << result.processed << "] for a payload [" << *front << "]";
+        return result.processed > 0;
+    }
+    return true;
+}
+
+void ExporterFilter::HandleEndOfStream() {
+    if (fileWriter_) {
+        fileWriter_->Flush();
+    }
+    if (!pipe_ || (!pipe_->IsOpen() && !pipe_->TryOpen(memory::NamedPipeType::kWrite))) {
         return;
+    }
+    // No payload follows to carry what the pipe has not taken yet: keep writing while the reader
+    // takes bytes, and give up on one that takes none for a while.
+    auto lastProgress = std::chrono::steady_clock::now();
+    while (!unexportedPayloads_.empty()) {
+        if (TryWriteUnexported()) {
+            lastProgress = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - lastProgress > kPipeEndOfStreamPatience) {
+            TAVRIN_LOG(logger_, Warn) << "[" << *this << "]: End of stream with [" << unexportedPayloads_.size()
+                                      << "] payloads the pipe did not take";
+            return;
+        }
     }
 }
 

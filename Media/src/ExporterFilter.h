@@ -34,7 +34,8 @@ namespace media {
 // file, or to chunk files of a fixed media-time length named from a Boost.Format template with a
 // running index; every payload then goes on unchanged. Pipe writes are bounded in time: what a write
 // leaves undone stays queued (at most 200 payloads) and goes on at the byte where it stopped.
-// A chunk file that cannot be opened is logged and its payloads are skipped. One thread.
+// A chunk file that cannot be opened is logged and its payloads are skipped. The end of the stream
+// flushes the file and writes on to the pipe what it has not taken. One thread.
 class ExporterFilter final : public pipeline::ISharedPayloadFilter {
 public:
     enum class ExportMode : int32_t {
@@ -46,6 +47,8 @@ public:
     static constexpr size_t kMaximalUnexportedPayloads = 200;
     // The longest one pipe write may block the pipeline.
     static constexpr std::chrono::milliseconds kPipeWriteTimeout{100};
+    // At the end of the stream, how long a pipe reader may take no byte before the rest is given up.
+    static constexpr std::chrono::seconds kPipeEndOfStreamPatience{2};
 
     ExporterFilter(const std::shared_ptr<memory::BufferFactory>& bufferFactory,
                    const std::shared_ptr<memory::IBufferReaderWriterFactory>& bufferReaderWriterFactory,
@@ -72,6 +75,11 @@ private:
     void WriteToFile(const std::shared_ptr<const pipeline::Payload>& payload);
     void OpenNextChunk(const std::shared_ptr<const pipeline::Payload>& payload);
     void EnqueueUnexported(const std::shared_ptr<const pipeline::Payload>& payload);
+    // Writes queued payloads until the queue is empty or a write stops short; true when the pipe took
+    // any byte or the queue is empty.
+    bool TryWriteUnexported();
+    // Flushes the file; writes on to the pipe what it has not taken yet.
+    void HandleEndOfStream();
 
     const std::shared_ptr<memory::BufferFactory> bufferFactory_;
     const std::shared_ptr<memory::IBufferReaderWriterFactory> bufferReaderWriterFactory_;

@@ -359,10 +359,13 @@ ProcessedStreamFactory::Filter ProcessedStreamFactory::CreatePlayoutBufferFilter
 }
 
 ProcessedStreamFactory::Filter ProcessedStreamFactory::CreateStreamSinkFilter(
-    const std::shared_ptr<webrtc::IStreamOrigin>& origin) const {
-    return std::make_shared<RtpStreamDestinationFilter>(
-        std::make_shared<protocol::rtp::StreamOriginRtpStreamDestinationAdapter>(
-            streamAdapterFactory_->CreateStreamOriginToRtpMessageSourceAdapter(origin)));
+    const std::shared_ptr<webrtc::IStreamOrigin>& origin, bool publishControlPayloads) const {
+    auto publisher = std::make_shared<protocol::rtp::StreamOriginRtpStreamDestinationAdapter>(
+        streamAdapterFactory_->CreateStreamOriginToRtpMessageSourceAdapter(origin));
+    if (publishControlPayloads) {
+        return publisher;
+    }
+    return std::make_shared<RtpStreamDestinationFilter>(std::move(publisher));
 }
 
 ProcessedStreamFactory::Filters ProcessedStreamFactory::CreateFecEncoderFilters(

@@ -1,4 +1,4 @@
-#include "FillerPayloadInsertionTriggeringFilter.h"
+#include "Pipeline/FillerPayloadInsertionTriggeringFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Math/SaturatingArithmetic.h"

@@ -1,4 +1,4 @@
-#include "RtpAtTimeBaseControlPayloadGeneratingFilter.h"
+#include "Pipeline/RtpAtTimeBaseControlPayloadGeneratingFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 

@@ -1,4 +1,4 @@
-#include "TimeStampSequencesSplicingFilter.h"
+#include "Pipeline/TimeStampSequencesSplicingFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingVerbosityHelper.h"

@@ -1,6 +1,6 @@
 #include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/SettableTimeProvider.h"
-#include "FillerPayloadInsertionTriggeringFilter.h"
+#include "Pipeline/FillerPayloadInsertionTriggeringFilter.h"
 #include "Pipeline/RequeueRequestHandlingFilter.h"
 #include "PipelineTest/TestPayloads.h"
 

@@ -5,11 +5,11 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/PredecessorBasedPayloadDurationDetectionStrategy.h"
+#include "Pipeline/RtpAtTimeBaseControlPayloadGeneratingFilter.h"
 #include "Pipeline/RtpTimestampConversionStrategy.h"
 #include "Pipeline/RtpTimestampsRebasingFilter.h"
 #include "Pipeline/RtpTimestampsTracker.h"
 #include "Pipeline/TrivialRtpTimestampConversionStrategy.h"
-#include "RtpAtTimeBaseControlPayloadGeneratingFilter.h"
 
 #include <gtest/gtest.h>
 

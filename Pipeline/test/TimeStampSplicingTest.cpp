@@ -1,7 +1,7 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/SettableTimeProvider.h"
+#include "Pipeline/TimeStampSequencesSplicingFilter.h"
 #include "PipelineTest/TestPayloads.h"
-#include "TimeStampSequencesSplicingFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -122,6 +122,7 @@ TEST_F(MediaObjectFactoryStreamProcessingStageRegistriesAndDvrFactoriesTest, ARe
             EXPECT_THAT(exception.what(),
                         ::testing::AnyOf(::testing::HasSubstr(registry.stage + "Factory cannot create"),
                                          ::testing::HasSubstr("input stream ID [999999]"),
+                                         ::testing::HasSubstr("Couldn't get muxer input stream [999999]"),
                                          ::testing::HasSubstr("Invalid options passed into ImporterFactory"),
                                          ::testing::HasSubstr("Number of output media types must be either 1 or 2"),
                                          ::testing::HasSubstr("Options validation failed")));

@@ -1,4 +1,4 @@
-#include "Audio/PrefillAudioTimeStampAdjusterFilter.h"
+#include "Pipeline/Audio/PrefillAudioTimeStampAdjusterFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -14,7 +14,7 @@ PrefillAudioTimeStampAdjusterFilter::PrefillAudioTimeStampAdjusterFilter(
 void PrefillAudioTimeStampAdjusterFilter::ApplyFilter(SharedPayloadFlow payload, const SharedPayloadSinkHandler& sink) {
     if (payload->GetMediaType() == MediaType::kVideo) {
         if (payload->GetTimeStampRepresentation() == TimeStampRepresentation::kPresentation) {
-            lastInputVideoTimeStamp_ = payload->GetTimeStamp();
+            lastInputVideoTimeStamp_.store(payload->GetTimeStamp().count(), std::memory_order_release);
         }
         sink(payload);
         return;
@@ -24,13 +24,14 @@ void PrefillAudioTimeStampAdjusterFilter::ApplyFilter(SharedPayloadFlow payload,
         sink(payload);
         return;
     }
-    if (!lastInputVideoTimeStamp_) {
+    const int64_t videoTimeStamp = lastInputVideoTimeStamp_.load(std::memory_order_acquire);
+    if (videoTimeStamp == Payload::kTimeStampNotSet.count()) {
         TAVRIN_LOG_THROTTLED(logger_, Debug, kDropLogInterval)
             << "Dropping audio payload [" << *payload << "] while waiting for video payload";
         return;
     }
     sink(PayloadBuilder(payload)
-             .WithTimeStamp(*lastInputVideoTimeStamp_)
+             .WithTimeStamp(Payload::TimeStamp(videoTimeStamp))
              .WithTimeStampRepresentation(TimeStampRepresentation::kPresentation)
              .BuildPayloadWithMoving());
 }
@@ -38,7 +39,7 @@ void PrefillAudioTimeStampAdjusterFilter::ApplyFilter(SharedPayloadFlow payload,
 void PrefillAudioTimeStampAdjusterFilter::Print(std::ostream* stream) const {
     // Before any video the stored time stamp prints as the "not set" value.
     *stream << "PrefillAudioTimeStampAdjusterFilter[lastInputVideoTimeStamp_=@"
-            << lastInputVideoTimeStamp_.value_or(Payload::kTimeStampNotSet).count() << "us]";
+            << lastInputVideoTimeStamp_.load(std::memory_order_acquire) << "us]";
 }
 
 }  // namespace audio

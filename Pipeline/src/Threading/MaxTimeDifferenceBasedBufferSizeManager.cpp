@@ -3,6 +3,7 @@
 #include "TimeDifferenceCalculator.h"
 
 #include "Common/Math/SaturatingArithmetic.h"
+#include "Pipeline/Payload.h"
 
 namespace tavrin {
 namespace pipeline {
@@ -15,17 +16,30 @@ MaxTimeDifferenceBasedBufferSizeManager::MaxTimeDifferenceBasedBufferSizeManager
 bool MaxTimeDifferenceBasedBufferSizeManager::CanBufferMessage(const ProducerConsumerThreadFilterMessage& message,
                                                                std::ostream* reason) {
     const Payload& payload = *message.payloadWithSink->first;
+    if (payload.GetMediaType() == MediaType::kControl || payload.GetTimeStamp() == Payload::kTimeStampNotSet) {
+        counted_.push_back(false);
+        return true;
+    }
     const int64_t start = payload.GetTimeStamp().count();
-    const int64_t end = math::SaturatingAdd(start, payload.GetDuration().count());
-    return calculator_->TryAddIfResultingTimeDifferenceIsWithinBounds(
-        TimeDifferenceCalculator::TimePoint(std::chrono::microseconds(start)),
-        TimeDifferenceCalculator::TimePoint(std::chrono::microseconds(end)), maxTimeDifference_, reason);
+    const int64_t end = payload.GetDuration() == Payload::kDurationNotSet
+                            ? start
+                            : math::SaturatingAdd(start, payload.GetDuration().count());
+    if (!calculator_->TryAddIfResultingTimeDifferenceIsWithinBounds(
+            TimeDifferenceCalculator::TimePoint(std::chrono::microseconds(start)),
+            TimeDifferenceCalculator::TimePoint(std::chrono::microseconds(end)), maxTimeDifference_, reason)) {
+        return false;
+    }
+    counted_.push_back(true);
+    return true;
 }
 
 void MaxTimeDifferenceBasedBufferSizeManager::OnMessagesRemovedFromBuffer(
     const std::vector<ProducerConsumerThreadFilterMessage>& removed) {
-    for (size_t i = 0; i < removed.size(); ++i) {
-        calculator_->EraseOldestEntry();
+    for (size_t i = 0; i < removed.size() && !counted_.empty(); ++i) {
+        if (counted_.front()) {
+            calculator_->EraseOldestEntry();
+        }
+        counted_.pop_front();
     }
 }
 

@@ -1,9 +1,9 @@
 #include "PipelineTest/TestPayloads.h"
 
-#include "Audio/PrefillAudioTimeStampAdjusterFilter.h"
 #include "Common/System/TavrinException.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "Pipeline/Audio/PrefillAudioTimeStampAdjusterFilter.h"
 #include "Pipeline/Audio/ZeroSizedPayloadFilter.h"
 
 #include <gtest/gtest.h>

@@ -23,9 +23,9 @@ namespace {
 using std::chrono::microseconds;
 using Message = ProducerConsumerThreadFilterMessage;
 
-Message MakeMessage(int64_t timeStamp, int64_t duration) {
+Message MakeMessage(int64_t timeStamp, int64_t duration, MediaType type = MediaType::kVideo) {
     PayloadBuilder builder;
-    auto payload = builder.WithMediaType(MediaType::kVideo)
+    auto payload = builder.WithMediaType(type)
                        .WithTimeStamp(microseconds(timeStamp))
                        .WithDuration(microseconds(duration))
                        .BuildPayload();
@@ -36,7 +36,7 @@ Message MakeMessage(int64_t timeStamp, int64_t duration) {
 // One step against a manager: offer a message (TS, Dur) and expect admission or a refusal text, or
 // remove the oldest admitted messages.
 struct Step {
-    enum Kind { kOffer, kRemoveOldest } kind;
+    enum Kind { kOffer, kRemoveOldest, kOfferControl } kind;
     int64_t timeStamp;
     int64_t duration;
     bool admitted;
@@ -55,7 +55,8 @@ void RunSteps(IProducerConsumerThreadFilterBufferSizeManager* manager, const std
             continue;
         }
         std::ostringstream reason;
-        const Message message = MakeMessage(step.timeStamp, step.duration);
+        const Message message = MakeMessage(step.timeStamp, step.duration,
+                                            step.kind == Step::kOfferControl ? MediaType::kControl : MediaType::kVideo);
         EXPECT_EQ(manager->CanBufferMessage(message, &reason), step.admitted);
         EXPECT_EQ(reason.str(), step.reason);
         if (step.admitted) {
@@ -93,10 +94,31 @@ TEST(BufferSizeManagersTest, TimeDifferenceBoundsTheSpanOfTheQueuedPayloads) {
           {Step::kOffer, 550000, 0, true, ""},
           {Step::kOffer, 700000, 0, false,
            "Time difference [600000us] is greater than max time difference duration [500000us]"}}},
-        {"an unset time stamp does not wrap the span around",
+        {"an unset duration spans the time stamp alone, so payloads without one queue by their time stamps",
+         {{Step::kOffer, 0, Payload::kDurationNotSet.count(), true, ""},
+          {Step::kOffer, 300000, Payload::kDurationNotSet.count(), true, ""},
+          {Step::kOffer, 500000, Payload::kDurationNotSet.count(), true, ""},
+          {Step::kOffer, 500001, Payload::kDurationNotSet.count(), false,
+           "Time difference [500001us] is greater than max time difference duration [500000us]"}}},
+        {"an unset time stamp (an end of stream) is queued without widening the span or being counted out",
          {{Step::kOffer, 0, 20000, true, ""},
-          {Step::kOffer, Payload::kTimeStampNotSet.count(), 20000, false,
-           "Time difference [9223372036854775807us] is greater than max time difference duration [500000us]"}}},
+          {Step::kOffer, Payload::kTimeStampNotSet.count(), 20000, true, ""},
+          {Step::kOffer, 480000, 20000, true, ""},
+          {Step::kOffer, 480001, 20000, false,
+           "Time difference [500001us] is greater than max time difference duration [500000us]"},
+          {Step::kRemoveOldest, 0, 0, false, ""},
+          {Step::kRemoveOldest, 0, 0, false, ""},
+          {Step::kOffer, 960000, 20000, true, ""},
+          {Step::kOffer, 960001, 20000, false,
+           "Time difference [500001us] is greater than max time difference duration [500000us]"}}},
+        {"a control payload takes no part whatever its time stamp, nor when it leaves",
+         {{Step::kOffer, 1000000, 20000, true, ""},
+          {Step::kOfferControl, 0, 0, true, ""},
+          {Step::kOffer, 1480000, 20000, true, ""},
+          {Step::kRemoveOldest, 0, 0, false, ""},
+          {Step::kRemoveOldest, 0, 0, false, ""},
+          {Step::kOffer, 1980000, 20000, false,
+           "Time difference [520000us] is greater than max time difference duration [500000us]"}}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);

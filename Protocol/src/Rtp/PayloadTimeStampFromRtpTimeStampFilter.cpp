@@ -1,4 +1,4 @@
-#include "Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
+#include "Protocol/Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
 
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"

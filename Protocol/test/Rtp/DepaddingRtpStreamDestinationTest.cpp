@@ -4,7 +4,7 @@
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "Pipeline/PayloadBuilder.h"
-#include "Rtp/DepaddingRtpStreamDestination.h"
+#include "Protocol/Rtp/DepaddingRtpStreamDestination.h"
 
 #include <gtest/gtest.h>
 

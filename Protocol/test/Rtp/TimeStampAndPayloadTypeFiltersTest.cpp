@@ -1,10 +1,10 @@
 // The filters between media and RTP payloads: sequence number and RTP time stamp extended to 64
 // bits on receipt, media time from RTP time and back, payload types set and renumbered.
 #include "Protocol/Rtp/PayloadRtpTimeStampFromTimeStampFilter.h"
+#include "Protocol/Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
 #include "Protocol/Rtp/RtpEncoderFilter.h"
 #include "Rtp/PayloadRtpTimeStampRocFilter.h"
 #include "Rtp/PayloadSequenceNumberRocFilter.h"
-#include "Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
 #include "Rtp/PayloadTimeStampFromSteadyClockFilter.h"
 #include "Rtp/PayloadTypeMappingFilter.h"
 

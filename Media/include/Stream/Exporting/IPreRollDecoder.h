@@ -1,17 +1,43 @@
 #pragma once
 
+#include "Common/System/IPrintable.h"
+#include "Pipeline/MediaProtocol.h"
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+
 namespace tavrin {
+namespace webrtc {
+class IStreamOrigin;
+class IStreamSubscription;
+}  // namespace webrtc
 namespace media {
+enum class HardwareAcceleratedDecodingMode : int32_t;
 namespace stream {
 namespace exporting {
 
-// Decodes the pre-roll of an input stream so that play starts at the wanted point.
-class IPreRollDecoder {
+// Decodes the pre-roll of a video stream into NV12 frames, from a pre-roll key frame up to the first
+// key frame that is no longer pre-roll, and passes the rest on encoded; one output numbering.
+class IPreRollDecoder : public system::IPrintable {
 public:
-    struct Options {};
+    struct Options {
+        // Only VP8, VP9 and H264.
+        pipeline::MediaProtocol inputProtocol = pipeline::MediaProtocol::kH264;
+        // Decode every payload, not only the pre-roll.
+        bool alwaysPreDecode = false;
+        bool resetVideoDecoderIfNecessaryWhenAppIsBackgrounding = false;
+        HardwareAcceleratedDecodingMode hardwareAcceleratedDecodingMode{};
+    };
 
-    virtual ~IPreRollDecoder() = default;
+    ~IPreRollDecoder() override = default;
+
+    virtual std::shared_ptr<webrtc::IStreamSubscription> GetInputStream() const = 0;
+    virtual std::shared_ptr<webrtc::IStreamOrigin> GetOutputStream() const = 0;
+    virtual const Options& GetOptions() const = 0;
 };
+
+std::ostream& operator<<(std::ostream& stream, const IPreRollDecoder::Options& options);
 
 }  // namespace exporting
 }  // namespace stream

@@ -3,11 +3,11 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Meta/TypeList.h"
-#include "Common/System/TavrinException.h"
 #include "Media/Stream/Exporting/IMuxer.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Protocol/Rtp/StreamIdentifier.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -97,11 +97,15 @@ public:
           synchronizationServiceBuilderFactory_(synchronizationServiceBuilderFactory),
           logger_(std::make_shared<logging::Logger>("Muxer", boost::none, false)) {}
 
-    // Fails: muxers cannot be made yet.
-    std::shared_ptr<IMuxer> Create(const std::vector<protocol::rtp::StreamIdentifier>& /*inputs*/,
-                                   const IMuxer::Options& /*options*/) const override {
-        throw system::TavrinException("MuxerFactory cannot create muxers yet", __FILE__, __LINE__);
-    }
+    // The time the multiplexing buffer gives the two inputs to line up, and so the latency it adds.
+    static constexpr std::chrono::microseconds kMultiplexingHoldDuration{400000};
+    // How much media time of one type the multiplexing queue holds.
+    static constexpr std::chrono::microseconds kMultiplexingQueueTimeSpan{220000};
+
+    // Throws ProcessedStreamException unless given exactly two known streams and MP2T, or when the
+    // muxing filter refuses a stream; TavrinException when the generated description does not parse.
+    std::shared_ptr<IMuxer> Create(const std::vector<protocol::rtp::StreamIdentifier>& inputs,
+                                   const IMuxer::Options& options) const override;
 
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 

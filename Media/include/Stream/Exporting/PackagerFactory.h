@@ -3,11 +3,11 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Meta/TypeList.h"
-#include "Common/System/TavrinException.h"
 #include "Media/Stream/Exporting/IPackager.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Protocol/Rtp/StreamIdentifier.h"
 
+#include <chrono>
 #include <memory>
 
 namespace tavrin {
@@ -96,11 +96,14 @@ public:
           eventHandlerFactory_(eventHandlerFactory),
           logger_(std::make_shared<logging::Logger>("Packager", boost::none, false)) {}
 
-    // Fails: packagers cannot be made yet.
-    std::shared_ptr<IPackager> Create(protocol::rtp::StreamIdentifier /*input*/,
-                                      const IPackager::Options& /*options*/) const override {
-        throw system::TavrinException("PackagerFactory cannot create packagers yet", __FILE__, __LINE__);
-    }
+    // The longest the AAC filler lets the packaged audio go without a payload.
+    static constexpr std::chrono::milliseconds kTriggerInsertingInterval{500};
+
+    // Throws ProcessedStreamException on invalid options, an unknown input, an input protocol other
+    // than H264, opus and MP4A-LATM, or a generated description that does not parse; nothing is
+    // registered then.
+    std::shared_ptr<IPackager> Create(protocol::rtp::StreamIdentifier input,
+                                      const IPackager::Options& options) const override;
 
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 

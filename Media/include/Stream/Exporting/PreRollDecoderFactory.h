@@ -3,8 +3,8 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Meta/TypeList.h"
-#include "Common/System/TavrinException.h"
 #include "Media/Stream/Exporting/IPreRollDecoder.h"
+#include "Pipeline/MediaProtocol.h"
 #include "Pipeline/PayloadFlows.h"
 #include "Protocol/Rtp/StreamIdentifier.h"
 
@@ -77,11 +77,13 @@ public:
           processedStreamSdpMediaBuilderFactory_(processedStreamSdpMediaBuilderFactory),
           logger_(std::make_shared<logging::Logger>("PreRollDecoder", boost::none, false)) {}
 
-    // Fails: pre-roll decoders cannot be made yet.
-    std::shared_ptr<IPreRollDecoder> Create(const protocol::rtp::StreamIdentifier& /*input*/,
-                                            const IPreRollDecoder::Options& /*options*/) const override {
-        throw system::TavrinException("PreRollDecoderFactory cannot create pre-roll decoders yet", __FILE__, __LINE__);
-    }
+    // The protocol of decoded frames.
+    static constexpr pipeline::MediaProtocol kPreDecodedMediaProtocol = pipeline::MediaProtocol::kNv12;
+
+    // Throws ProcessedStreamException on an input protocol other than VP8, VP9 and H264, an unknown
+    // input or no payload type for the input protocol; nothing is registered then.
+    std::shared_ptr<IPreRollDecoder> Create(const protocol::rtp::StreamIdentifier& input,
+                                            const IPreRollDecoder::Options& options) const override;
 
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 

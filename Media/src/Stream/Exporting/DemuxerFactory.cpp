@@ -100,7 +100,7 @@ std::shared_ptr<IDemuxer> DemuxerFactory::Create(const protocol::rtp::StreamIden
         const auto builder = payloadPipelineFactory_->CreatePayloadPipelineBuilder();
         builder->AddFilter(PayloadIdentifierFilter::CreatePayloadIdentifierFilter({identifier}, logger_));
         builder->AddFilter(processedStreamFactory_->CreateRtpEncoderFilter(payloadType));
-        builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin));
+        builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin, true));
         outputPipelines.push_back(builder->BuildPayloadPipeline());
         added << (added.tellp() > 0 ? ", " : "") << "[StreamId=" << origin->GetStreamId() << ", SSRC=" << ssrc << "]";
     }

@@ -17,6 +17,7 @@
 #include "Pipeline/DropPayloadFilter.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/TimeStampSequencesSplicingFilter.h"
 #include "ProcessedStreamThrow.h"
 #include "Protocol/Sdp/SdpBuilder.h"
 #include "Protocol/Sdp/SdpBuilderFactory.h"
@@ -34,9 +35,6 @@
 
 #include <sstream>
 #include <string>
-
-// The splicing filter is private to the pipeline module; the class is in the library this module links.
-#include "../../../../Pipeline/src/TimeStampSequencesSplicingFilter.h"
 
 namespace tavrin {
 namespace media {
@@ -153,7 +151,7 @@ std::shared_ptr<IDepackager> DepackagerFactory::Create(const protocol::rtp::Stre
     builder->AddFilter(processedStreamFactory_->CreateRtpTimeStampFromTimeStampFilter(
         payloadType->clockRate, {{outputProtocol, payloadType->clockRate}}));
     builder->AddFilter(processedStreamFactory_->CreateRtpEncoderFilter(payloadType->payloadType));
-    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin));
+    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin, true));
     StageHelper::AttachPipeline(subscription, builder->BuildPayloadPipeline(), "");
     streamManager_->InsertStream(origin);
 

@@ -16,6 +16,7 @@
 #include "Pipeline/ExtendedMediaMarker.h"
 #include "Pipeline/GenericFilter.h"
 #include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadLoggingFilter.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
@@ -96,6 +97,19 @@ std::shared_ptr<IImporter> ImporterFactory::Create(const IImporter::Options& opt
             idleState->Set(true);
         },
         true));
+    // The reader's end of stream carries no stream identifier; it leaves under the stream's SSRC so
+    // that stages keeping only their input's payloads see the end too.
+    const pipeline::PayloadIdentifier streamIdentifier(ssrc);
+    builder->AddFilter(std::make_shared<pipeline::GenericFilter>(
+        [streamIdentifier](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
+            if (payload->GetMediaType() == pipeline::MediaType::kControl &&
+                payload->GetPayloadIdentifier() != streamIdentifier) {
+                sink(pipeline::PayloadBuilder(payload).WithPayloadIdentifier(streamIdentifier).BuildPayload());
+                return;
+            }
+            sink(payload);
+        },
+        "ImporterControlPayloadIdentifierFilter"));
     builder->AddFilter(std::make_shared<pipeline::PayloadLoggingFilter<pipeline::SharedPayloadFlow>>(
         "media source - importer", logger_));
     builder->AddFilter(processedStreamFactory_->CreateRtpTimeStampFromTimeStampFilter(
@@ -110,7 +124,7 @@ std::shared_ptr<IImporter> ImporterFactory::Create(const IImporter::Options& opt
         },
         "LastPacketInSegmentReportingFilter"));
     builder->AddFilter(processedStreamFactory_->CreateRtpEncoderFilter(payloadType));
-    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin));
+    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin, true));
     const auto pipeline = builder->BuildPayloadPipeline();
 
     const auto renderDevice = payloadPipelineRenderDeviceFactory_->CreatePayloadPipelineRenderDevice(

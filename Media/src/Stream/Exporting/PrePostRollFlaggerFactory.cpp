@@ -45,7 +45,7 @@ std::shared_ptr<IPrePostRollFlagger> PrePostRollFlaggerFactory::Create(
         PayloadIdentifierFilter::CreatePayloadIdentifierFilter({pipeline::PayloadIdentifier(inputSsrc)}, logger_));
     builder->AddFilter(processedStreamFactory_->CreateSsrcChangingFilter(pipeline::PayloadIdentifier(outputSsrc)));
     builder->AddFilter(filter);
-    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin));
+    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin, true));
     StageHelper::AttachPipeline(subscription, builder->BuildPayloadPipeline(), "");
     streamManager_->InsertStream(origin);
 

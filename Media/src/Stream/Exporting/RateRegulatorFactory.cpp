@@ -201,7 +201,7 @@ std::shared_ptr<IRateRegulator> RateRegulatorFactory::Create(const protocol::rtp
             sink(copy.BuildPayloadWithMoving());
         },
         "TimeStampRepresentationChangingFilter"));
-    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin));
+    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin, true));
     StageHelper::AttachPipeline(subscription, builder->BuildPayloadPipeline(), "");
     streamManager_->InsertStream(origin);
 

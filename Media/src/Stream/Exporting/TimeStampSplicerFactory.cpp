@@ -9,7 +9,10 @@
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/RtpAtTimeBaseControlPayloadGeneratingFilter.h"
+#include "Pipeline/TimeStampSequencesSplicingFilter.h"
 #include "ProcessedStreamThrow.h"
+#include "Protocol/Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
 #include "Protocol/Sdp/SsrcGenerator.h"
 #include "Stream/Exporting/StageHelper.h"
 #include "Stream/Exporting/TimeStampSplicer.h"
@@ -18,12 +21,6 @@
 #include "Webrtc/IStreamSubscription.h"
 #include "Webrtc/StreamFactory.h"
 #include "Webrtc/StreamHelper.h"
-
-// The pipeline's splicing and time-base filters, and the protocol's time stamps from RTP time stamps,
-// are private to their modules; the classes are in the libraries this module links.
-#include "../../../../Pipeline/src/RtpAtTimeBaseControlPayloadGeneratingFilter.h"
-#include "../../../../Pipeline/src/TimeStampSequencesSplicingFilter.h"
-#include "../../../../Protocol/src/Rtp/PayloadTimeStampFromRtpTimeStampFilter.h"
 
 namespace tavrin {
 namespace media {
@@ -81,7 +78,7 @@ std::shared_ptr<ITimeStampSplicer> TimeStampSplicerFactory::Create(const protoco
             sink(payload);
         },
         "RTP at timebase relay"));
-    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin));
+    builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin, true));
     StageHelper::AttachPipeline(subscription, builder->BuildPayloadPipeline(), "");
     streamManager_->InsertStream(origin);
 

@@ -5,6 +5,7 @@
 #include "CommonTest/ScratchDirectory.h"
 #include "ExporterFilter.h"
 #include "Media/ProcessedStreamException.h"
+#include "PausingFifoReader.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "StageTestServices.h"
 #include "TsChunkFiles.h"
@@ -148,35 +149,9 @@ TEST_F(ExportToFifoTest, ResumesPartialWritesWithoutLosingOrRepeatingBytes) {
     }
     const auto fifo = directory_.File("export.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PausingFifoReader reader(fifo, expected.size());
+    ASSERT_TRUE(reader.WaitUntilOpen());
     std::string received;
-    std::atomic<bool> opened{false};
-    std::thread reader([&] {
-        const int descriptor = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-        if (descriptor < 0) {
-            return;
-        }
-        ::fcntl(descriptor, F_SETPIPE_SZ, 4096);
-        opened = true;
-        std::this_thread::sleep_for(milliseconds(400));
-        std::vector<char> piece(1000);
-        while (received.size() < expected.size()) {
-            // Gives up after 5 s without data, so a loss fails the comparison instead of hanging.
-            pollfd ready{descriptor, POLLIN, 0};
-            if (::poll(&ready, 1, 5000) <= 0) {
-                break;
-            }
-            const auto count = ::read(descriptor, piece.data(), piece.size());
-            if (count <= 0) {
-                break;
-            }
-            received.append(piece.data(), static_cast<size_t>(count));
-            if (received.size() < 20000) {
-                std::this_thread::sleep_for(milliseconds(15));
-            }
-        }
-        ::close(descriptor);
-    });
-    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return opened.load(); }));
     {
         ExporterFilter filter(buffers_, files_, clock_, logger_, fifo);
         for (size_t offset = 0; offset < expected.size(); offset += 188) {
@@ -184,10 +159,10 @@ TEST_F(ExportToFifoTest, ResumesPartialWritesWithoutLosingOrRepeatingBytes) {
         }
         // What the pipe has not taken yet goes with the next payloads; a last empty payload pushes it on.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (received.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+        while (reader.Received() < expected.size() && std::chrono::steady_clock::now() < deadline) {
             Apply(filter, ExporterTestPayload(buffers_, "", 0));
         }
-        reader.join();
+        received = reader.Join();
     }
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
@@ -200,6 +175,72 @@ TEST_F(ExportToFifoTest, ResumesPartialWritesWithoutLosingOrRepeatingBytes) {
     EXPECT_THAT(probe.output, HasSubstr("h264"));
     EXPECT_THAT(probe.output, HasSubstr("aac"));
     EXPECT_EQ(Expert(directory_.File("received.ts")), Expert(directory_.File("expected.ts")));
+}
+
+// The importer's stream of two ffmpeg chunks through the exporter stage: every byte of both files
+// arrives once, in order, through a FIFO whose reader pauses and resumes, and in one output file that
+// holds its tail once the input stream ends.
+class ExporterStageTest : public ExportToFifoTest {
+protected:
+    std::string ChunkBytes() const {
+        std::string bytes;
+        for (const auto* name : {TsChunkFiles::kFirst, TsChunkFiles::kSecond}) {
+            std::ifstream file(chunks_.File(name), std::ios::binary);
+            bytes += std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        return bytes;
+    }
+    std::shared_ptr<IImporter> CreateImporter() {
+        IImporter::Options options;
+        options.protocol = pipeline::MediaProtocol::kMp2t;
+        options.lastPacketInSegmentFlaggingStrategy = LastPacketInSegmentFlaggingStrategy::kAutomatic;
+        options.autoStartOnEnqueue = false;
+        return services_.MakeImporterFactory()->Create(options);
+    }
+    void ImportBothChunks(IImporter& importer) {
+        importer.EnqueueFile(chunks_.File(TsChunkFiles::kFirst), false);
+        importer.EnqueueFile(chunks_.File(TsChunkFiles::kSecond), true);
+        importer.Start();
+    }
+
+    StageTestServices services_;
+};
+
+TEST_F(ExporterStageTest, APipeReaderThatPausesReceivesEveryByteOnce) {
+    const std::string expected = ChunkBytes();
+    const auto fifo = directory_.File("stage.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PausingFifoReader reader(fifo, expected.size());
+    ASSERT_TRUE(reader.WaitUntilOpen());
+    const auto importer = CreateImporter();
+    IExporter::Options options;
+    options.pipeName = fifo;
+    options.outputPath = directory_.GetPath();
+    options.chunkFilename = "ignored.ts";
+    auto exporter = services_.MakeExporterFactory()->Create(importer->GetOutputStream()->GetStreamId(), options);
+    ImportBothChunks(*importer);
+    const std::string received = reader.Join();
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+    EXPECT_FALSE(std::ifstream(directory_.File("ignored.ts")).good());
+    directory_.WriteFile("stage-received.ts", received);
+    directory_.WriteFile("stage-expected.ts", expected);
+    EXPECT_EQ(Expert(directory_.File("stage-received.ts")), Expert(directory_.File("stage-expected.ts")));
+}
+
+TEST_F(ExporterStageTest, OneFileHoldsTheWholeStreamWhenItEnds) {
+    const std::string expected = ChunkBytes();
+    const auto importer = CreateImporter();
+    IExporter::Options options;
+    options.outputPath = directory_.GetPath();
+    options.chunkFilename = "whole%d.ts";
+    auto exporter = services_.MakeExporterFactory()->Create(importer->GetOutputStream()->GetStreamId(), options);
+    ImportBothChunks(*importer);
+    // Nothing releases the exporter: the end of the input stream alone must bring the file up to date.
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return directory_.ReadFile("whole%d.ts").size() == expected.size(); },
+                                        std::chrono::seconds(10)))
+        << directory_.ReadFile("whole%d.ts").size() << " of " << expected.size();
+    EXPECT_TRUE(directory_.ReadFile("whole%d.ts") == expected);
 }
 
 TEST(ExporterCreationTest, AnUnknownInputIsRefused) {

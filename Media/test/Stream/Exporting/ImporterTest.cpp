@@ -1,4 +1,5 @@
 #include "Common/Observable/Subscriber.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Protocol/Sdp/Sdp.h"
 #include "StageTestServices.h"
 #include "TsChunkFiles.h"
@@ -156,6 +157,15 @@ TEST_F(ImporterTest, ManualFlaggingReportsOnlyTheEndOfTheSegmentAndStopsWhenTheQ
     const auto reported = LastPackets();
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported.front()->GetSequenceNumber(), media.back().payload->GetSequenceNumber());
+    // The reader's end of stream is published after the media, under the stream's SSRC, so that the
+    // next stage sees it.
+    const auto entries = received.Entries();
+    ASSERT_FALSE(entries.empty());
+    const auto& end = *entries.back().payload;
+    ASSERT_EQ(end.GetMediaType(), pipeline::MediaType::kControl);
+    EXPECT_EQ(end.GetPayloadInfo().GetControlInfo().GetControlPayloadType(),
+              pipeline::control::ControlPayloadType::kEndOfStream);
+    EXPECT_EQ(end.GetPayloadIdentifier().GetValue(), webrtc::StreamHelper::GetSsrc(importer->GetOutputStream()));
 }
 
 // Automatic: the last packet before the queue runs dry is reported; a file queued afterwards

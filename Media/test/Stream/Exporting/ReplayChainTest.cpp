@@ -103,7 +103,7 @@ protected:
 
 // Two chunks, the second starting 10 s before the first: while stopped everything queues and the
 // queued media time spans both chunks as one spliced line; playing releases the video at its frame
-// pace across the jump, every frame but the last held one, with time stamps that never go back and follow the stage
+// pace across the jump, every frame of both chunks, with time stamps that never go back and follow the stage
 // clock; stopped again it holds, and playing again re-anchors on the clock of that moment.
 TEST_F(ReplayChainTest, RunsOnAcrossTheJumpAtTimeStampPaceAndHoldsWhileStopped) {
     importer_->EnqueueFile(chunks_.File(TsChunkFiles::kFirst), false);
@@ -163,9 +163,9 @@ TEST_F(ReplayChainTest, RunsOnAcrossTheJumpAtTimeStampPaceAndHoldsWhileStopped) 
             EXPECT_GE(media[index].payload->GetTimeStamp(), media[index - 1].payload->GetTimeStamp()) << index;
         }
     }
-    // The last frame of the last chunk stays in the depacketizer until a next unit starts: the
-    // importer's end of stream is not carried on the stream.
-    EXPECT_EQ(frames.size(), static_cast<size_t>(2 * TsChunkFiles::kFramesPerChunk - 1));
+    // Every frame of both chunks: the importer's end of stream travels down the chain and pushes the
+    // last frame of the last chunk out of the depacketizer.
+    EXPECT_EQ(frames.size(), static_cast<size_t>(2 * TsChunkFiles::kFramesPerChunk));
     // From the resumed payload to the last, release and time stamps advance alike, across the jump.
     const auto released = std::chrono::duration_cast<microseconds>(media.back().arrival - resumed.arrival).count();
     const auto stamped = media.back().payload->GetTimeStamp().count() - resumed.payload->GetTimeStamp().count();

@@ -38,6 +38,13 @@ std::shared_ptr<webrtc::IStreamOrigin> CreateInputWithoutClockRate(StageTestServ
                               "m=video 9 UDP/TLS/RTP/SAVPF 96\nc=IN IP4 0.0.0.0\na=ssrc:5 cname:stage-test\n"));
 }
 
+// A registered VP8 video stream.
+std::shared_ptr<webrtc::IStreamOrigin> CreateVp8Input(StageTestServices& services) {
+    return services.streams.streamManager->CreateStream(services.streams.Read(
+        webrtc::test::StreamTestServices::SessionLines() +
+        "m=video 9 UDP/TLS/RTP/SAVPF 96\nc=IN IP4 0.0.0.0\na=rtpmap:96 VP8/90000\na=ssrc:6 cname:stage-test\n"));
+}
+
 class StageCreationFailureTest : public ::testing::TestWithParam<StageCreationCase> {};
 
 // Each failure is thrown with the stage's text; option and lookup failures as ProcessedStreamException
@@ -76,6 +83,73 @@ INSTANTIATE_TEST_SUITE_P(
                           StageCreationFailure::kProcessedStream,
                           "Invalid options passed into ImporterFactory: IImporter::Options[protocol=H264, "
                           "lastPacketInSegmentFlaggingStrategy=Automatic, autoStartOnEnqueue=0]"},
+        StageCreationCase{"PackagerWithAnotherProtocol",
+                          [](StageTestServices& services) {
+                              IPackager::Options options;
+                              options.protocol = pipeline::MediaProtocol::kH264;
+                              options.keyframeRequestPeriod = std::chrono::microseconds(2000000);
+                              services.MakePackagerFactory()->Create(services.CreateVideoInput(3)->GetStreamId(),
+                                                                     options);
+                          },
+                          StageCreationFailure::kProcessedStream,
+                          "Invalid options passed into PackagerFactory: IPackager::Options[protocol=H264, "
+                          "keyframeRequestPeriod=2000000us]"},
+        StageCreationCase{"PackagerOnUnknownStream",
+                          [](StageTestServices& services) {
+                              services.MakePackagerFactory()->Create(
+                                  protocol::rtp::StreamIdentifier(kStageCreationUnknownStream), {});
+                          },
+                          StageCreationFailure::kProcessedStream, "Couldn't get packager input stream ID [999999]"},
+        StageCreationCase{"PackagerOnAVp8Stream",
+                          [](StageTestServices& services) {
+                              services.MakePackagerFactory()->Create(CreateVp8Input(services)->GetStreamId(), {});
+                          },
+                          StageCreationFailure::kProcessedStream,
+                          "Unsupported media protocol for packager input stream: [VP8]"},
+        StageCreationCase{"MuxerWithOneInput",
+                          [](StageTestServices& services) {
+                              IMuxer::Options options;
+                              options.protocol = pipeline::MediaProtocol::kH264;
+                              services.MakeMuxerFactory()->Create({services.CreateVideoInput(3)->GetStreamId()},
+                                                                  options);
+                          },
+                          StageCreationFailure::kProcessedStream,
+                          "Muxer was initialized with [1] streams; should be 2, IMuxer::Options[protocol=H264]"},
+        StageCreationCase{"MuxerOfAnotherProtocol",
+                          [](StageTestServices& services) {
+                              IMuxer::Options options;
+                              options.protocol = pipeline::MediaProtocol::kH264;
+                              const auto input = services.CreateVideoInput(3)->GetStreamId();
+                              services.MakeMuxerFactory()->Create({input, input}, options);
+                          },
+                          StageCreationFailure::kProcessedStream, "Unsupported mediaProtocol [H264]"},
+        StageCreationCase{"MuxerWithAnUnknownSecondInput",
+                          [](StageTestServices& services) {
+                              services.MakeMuxerFactory()->Create(
+                                  {services.CreateVideoInput(3)->GetStreamId(),
+                                   protocol::rtp::StreamIdentifier(kStageCreationUnknownStream)},
+                                  {});
+                          },
+                          StageCreationFailure::kProcessedStream, "Couldn't get muxer input stream [999999]"},
+        StageCreationCase{"PreRollDecoderOfOpus",
+                          [](StageTestServices& services) {
+                              IPreRollDecoder::Options options;
+                              options.inputProtocol = pipeline::MediaProtocol::kOpus;
+                              services.MakePreRollDecoderFactory()->Create(services.CreateVideoInput(3)->GetStreamId(),
+                                                                           options);
+                          },
+                          StageCreationFailure::kProcessedStream,
+                          "Options validation failed: Unsupported input protocol [opus]. Full options: "
+                          "[IPreRollDecoder::Options[inputProtocol=opus, alwaysPreDecode=0, "
+                          "resetVideoDecoderIfNecessaryWhenAppIsBackgrounding=0, "
+                          "hardwareAcceleratedDecodingMode=Automatic]]"},
+        StageCreationCase{"PreRollDecoderOnUnknownStream",
+                          [](StageTestServices& services) {
+                              services.MakePreRollDecoderFactory()->Create(
+                                  protocol::rtp::StreamIdentifier(kStageCreationUnknownStream), {});
+                          },
+                          StageCreationFailure::kProcessedStream,
+                          "Could not get pre-roll decoder input stream ID [999999]"},
         StageCreationCase{"DemuxerWithThreeMediaTypes",
                           [](StageTestServices& services) {
                               IDemuxer::Options options;
@@ -228,6 +302,9 @@ TEST(StageRegistryTest, NumbersStagesFromOne) {
     generic::ObjectRegistry<ImporterFactory, ImporterFactory::CreationArguments> importers(
         services.MakeImporterFactory());
     EXPECT_EQ(importers.CreateObject(IImporter::Options()).first.GetValue(), 1u);
+    generic::ObjectRegistry<PackagerFactory, PackagerFactory::CreationArguments> packagers(
+        services.MakePackagerFactory());
+    EXPECT_EQ(packagers.CreateObject(input->GetStreamId(), IPackager::Options()).first.GetValue(), 1u);
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include "Common/Memory/BitReader.h"
 #include "Common/Memory/FileBufferReaderWriterFactory.h"
 #include "Common/Random/AlphaNumericRandomStringGenerator.h"
+#include "CommonTest/ManualTimerFactory.h"
 #include "CommonTest/WaitUntil.h"
 #include "Media/MpegTs/Parsing/PacketReader.h"
 #include "Media/Stream/Exporting/DemuxerFactory.h"
 #include "Media/Stream/Exporting/DepackagerFactory.h"
 #include "Media/Stream/Exporting/ExporterFactory.h"
 #include "Media/Stream/Exporting/ImporterFactory.h"
+#include "Media/Stream/Exporting/MuxerFactory.h"
+#include "Media/Stream/Exporting/PackagerFactory.h"
 #include "Media/Stream/Exporting/PrePostRollFlaggerFactory.h"
+#include "Media/Stream/Exporting/PreRollDecoderFactory.h"
 #include "Media/Stream/Exporting/RateRegulatorFactory.h"
 #include "Media/Stream/Exporting/TimeStampSplicerFactory.h"
 #include "Media/Stream/ProcessedStreamSdpMediaBuilder.h"
@@ -18,6 +22,7 @@
 #include "Media/Video/H264AnnexBParsingIteratorFactory.h"
 #include "Media/Video/H264BitStreamParser.h"
 #include "Media/Video/H264EmulationPreventionByteSkippingBitDecoder.h"
+#include "MediaTest/SenderReportSynchronizationFactory.h"
 #include "MediaTest/TranscoderTestServices.h"
 #include "Pipeline/Payload.h"
 #include "Protocol/Sdp/SdpAdjuster.h"
@@ -103,6 +108,8 @@ struct StageTestServices : media::test::TranscoderTestServices {
     }
 
     std::shared_ptr<environment::ITimeProvider> stageClock = timeProvider;
+    // Fires only when a test advances it.
+    std::shared_ptr<tavrin::test::ManualTimerFactory> timers = std::make_shared<tavrin::test::ManualTimerFactory>();
     std::shared_ptr<random::AlphaNumericRandomStringGenerator> cnames =
         std::make_shared<random::AlphaNumericRandomStringGenerator>();
     std::shared_ptr<protocol::sdp::SdpBuilderFactory> sdpBuilders =
@@ -136,6 +143,19 @@ struct StageTestServices : media::test::TranscoderTestServices {
             payloadFactory, controlPackets, payloadPipelineFactory, sdpBuilders, sdpAdjuster, stageClock, observables);
     }
 
+    std::shared_ptr<PackagerFactory> MakePackagerFactory() const {
+        return std::make_shared<PackagerFactory>(cnames, bufferFactory, streams.disposableFactory, stageClock,
+                                                 processedStreams, codecs, parameters, sdpStrings, ssrcGenerator,
+                                                 sdpBuilders, streams.streamManager, payloadFactory,
+                                                 payloadPipelineFactory, controlPackets, timers, eventHandlerFactory);
+    }
+    // Over the sender-report synchronisation of the SDK's object factory.
+    std::shared_ptr<MuxerFactory> MakeMuxerFactory() const {
+        return std::make_shared<MuxerFactory>(
+            processedStreams, codecs, payloadPipelineFactory, parameters, sdpStrings, streams.streamManager,
+            ssrcGenerator, cnames, sdpBuilders, bufferFactory, streams.disposableFactory, stageClock, payloadFactory,
+            threads, std::make_shared<media::test::SenderReportSynchronizationFactory>(stageClock));
+    }
     std::shared_ptr<ExporterFactory> MakeExporterFactory() const {
         return std::make_shared<ExporterFactory>(processedStreams, payloadPipelineFactory, parameters,
                                                  streams.streamManager, bufferFactory, streams.disposableFactory,
@@ -147,12 +167,8 @@ struct StageTestServices : media::test::TranscoderTestServices {
                                                 streams.disposableFactory, payloadFactory, controlPackets,
                                                 std::make_shared<mpegts::parsing::PacketReader>(logger));
     }
-    std::shared_ptr<DepackagerFactory> MakeDepackagerFactory() const {
-        using Parsers =
-            generic::TrivialFactory<video::H264BitStreamParser, video::H264BitStreamParser,
-                                    meta::TypeList<std::shared_ptr<logging::Logger>, std::shared_ptr<memory::BitReader>,
-                                                   std::shared_ptr<video::GolombCodeReader>>,
-                                    meta::TypeList<>>;
+    std::shared_ptr<generic::IFactory<stream::ProcessedStreamSdpMediaBuilder, meta::TypeList<>>>
+    MakeSdpMediaBuilderFactory() const {
         using SdpMediaBuilders =
             generic::TrivialFactory<stream::ProcessedStreamSdpMediaBuilder, stream::ProcessedStreamSdpMediaBuilder,
                                     meta::TypeList<std::shared_ptr<random::AlphaNumericRandomStringGenerator>,
@@ -160,19 +176,30 @@ struct StageTestServices : media::test::TranscoderTestServices {
                                                    std::shared_ptr<const protocol::sdp::SdpDefaultBuilderUtilities>,
                                                    std::shared_ptr<const protocol::sdp::SdpMediaBuilderFactory>>,
                                     meta::TypeList<>>;
+        const auto& sdp = streams.sdpSupport.objects;
+        return std::make_shared<SdpMediaBuilders>(cnames, sdp.attributeValueFactory, sdp.utilities,
+                                                  sdp.mediaBuilderFactory);
+    }
+    std::shared_ptr<DepackagerFactory> MakeDepackagerFactory() const {
+        using Parsers =
+            generic::TrivialFactory<video::H264BitStreamParser, video::H264BitStreamParser,
+                                    meta::TypeList<std::shared_ptr<logging::Logger>, std::shared_ptr<memory::BitReader>,
+                                                   std::shared_ptr<video::GolombCodeReader>>,
+                                    meta::TypeList<>>;
         const std::shared_ptr<memory::IBitDecoder> decoder =
             std::make_shared<video::H264EmulationPreventionByteSkippingBitDecoder>();
-        const auto& sdp = streams.sdpSupport.objects;
         return std::make_shared<DepackagerFactory>(
             bufferFactory, streams.disposableFactory, processedStreams, codecs, parameters, ssrcGenerator,
             streams.streamManager, payloadFactory, controlPackets, payloadPipelineFactory,
             std::make_shared<video::H264AnnexBParsingIteratorFactory>(bufferFactory),
             std::make_shared<Parsers>(logger, std::make_shared<memory::BitReader>(logger, decoder),
                                       std::make_shared<video::GolombCodeReader>(logger, decoder)),
-            sdpBuilders,
-            std::make_shared<SdpMediaBuilders>(cnames, sdp.attributeValueFactory, sdp.utilities,
-                                               sdp.mediaBuilderFactory),
-            stageClock);
+            sdpBuilders, MakeSdpMediaBuilderFactory(), stageClock);
+    }
+    std::shared_ptr<PreRollDecoderFactory> MakePreRollDecoderFactory() const {
+        return std::make_shared<PreRollDecoderFactory>(
+            ssrcGenerator, streams.streamManager, bufferFactory, streams.disposableFactory, processedStreams,
+            payloadFactory, payloadPipelineFactory, sdpBuilders, sdpAdjuster, codecs, MakeSdpMediaBuilderFactory());
     }
 
     // A registered input stream of one H.264 video section with the SSRC.

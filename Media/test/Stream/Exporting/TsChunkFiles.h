@@ -22,7 +22,9 @@ public:
     static constexpr const char* kFirst = "chunk-0.ts";
     static constexpr const char* kSecond = "chunk-1.ts";
 
-    TsChunkFiles() {
+    // Key frames every keyFrameInterval frames, from each chunk's first.
+    explicit TsChunkFiles(int keyFrameInterval = kFramesPerChunk)
+        : keyFrameInterval_(std::to_string(keyFrameInterval)) {
         Make(kFirst, "10");
         Make(kSecond, "0");
     }
@@ -51,7 +53,9 @@ private:
                                                  "-bf",
                                                  "0",
                                                  "-g",
-                                                 "25",
+                                                 keyFrameInterval_,
+                                                 "-sc_threshold",
+                                                 "0",
                                                  "-pix_fmt",
                                                  "yuv420p",
                                                  "-c:a",
@@ -71,6 +75,7 @@ private:
         ASSERT_EQ(result.exitCode, 0) << result.errors;
     }
 
+    const std::string keyFrameInterval_;
     tavrin::test::ScratchDirectory directory_{"ts-chunks"};
 };
 

@@ -75,4 +75,4 @@ private:
 }  // namespace protocol
 }  // namespace tavrin
 
-#include "Rtp/DepaddingRtpStreamDestination-inl.h"
+#include "Protocol/Rtp/DepaddingRtpStreamDestination-inl.h"

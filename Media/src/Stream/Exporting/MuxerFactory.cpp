@@ -1,6 +1,7 @@
 #include "Media/Stream/Exporting/MuxerFactory.h"
 
 #include "Common/Disposable/DisposableWrapper.h"
+#include "Common/Generic/TrivialFactory.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Random/AlphaNumericRandomStringGenerator.h"
 #include "Common/System/Checks.h"
@@ -20,6 +21,7 @@
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/Threading/CompositeBufferSizeManager.h"
 #include "Pipeline/Threading/MaxTimeDifferenceBasedBufferSizeManager.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilder.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
@@ -30,7 +32,6 @@
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
 #include "Protocol/Sdp/SsrcGenerator.h"
 #include "Protocol/Sdp/XSdpOriginationValueType.h"
-#include "Stream/Exporting/CompositeBufferSizeManager.h"
 #include "Stream/Exporting/Muxer.h"
 #include "Stream/Exporting/StageHelper.h"
 #include "Webrtc/IStreamManager.h"
@@ -140,12 +141,12 @@ std::shared_ptr<IMuxer> MuxerFactory::Create(const std::vector<protocol::rtp::St
         timeProvider_, logger_->Clone(), false, std::vector<std::string>{logger_->GetName(), "multiplexing"},
         inputIdentifiers);
     worker->SetHoldDuration(kMultiplexingHoldDuration);
-    const auto queueSizeManager = CompositeBufferSizeManager<pipeline::MediaType>::Create(
+    const auto queueSizeManager = pipeline::threading::CompositeBufferSizeManager<pipeline::MediaType>::Create(
         [](const pipeline::Payload& payload) { return payload.GetMediaType(); },
-        [] {
-            return std::make_shared<pipeline::threading::MaxTimeDifferenceBasedBufferSizeManager>(
-                kMultiplexingQueueTimeSpan);
-        });
+        std::make_shared<generic::TrivialFactory<pipeline::threading::MaxTimeDifferenceBasedBufferSizeManager,
+                                                 pipeline::threading::IProducerConsumerThreadFilterBufferSizeManager,
+                                                 meta::TypeList<std::chrono::microseconds>, meta::TypeList<>>>(
+            std::chrono::duration_cast<std::chrono::microseconds>(kMultiplexingQueueTimeSpan)));
     const std::vector<ProcessedStreamFactory::Filter> tail = {
         std::make_shared<PlaybackTimeBaseOffsetFilter>(synchronization),
         std::make_shared<pipeline::audio::PrefillAudioTimeStampAdjusterFilter>(payloadFactory_, logger_),

@@ -1,5 +1,6 @@
 #include "SessionExpressFixture.h"
 
+#include "Api/Protocol/ProtocolRegistry.h"
 #include "Sdk/Kovra/Publisher.h"
 
 namespace tavrin {
@@ -29,6 +30,7 @@ void SessionExpressFixture::SetUp() {
                 script->online = online;
                 script->offline = offline;
             }));
+    context_->GetProtocolRegistry()->Register(*kovra_, protocol_);
     ON_CALL(*kovra_, GetSessionId()).WillByDefault(Return(std::string(kSessionId)));
     ON_CALL(*kovra_, GetObservableIsIdleStatus()).WillByDefault(Return(idle_));
 
@@ -125,6 +127,7 @@ void SessionExpressFixture::TearDown() {
     service_.reset();
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return weakService.expired(); }));
     admin_.reset();
+    context_->GetProtocolRegistry()->Unregister(*kovra_);
     if (server_) {
         server_->Stop();
     }
@@ -253,8 +256,8 @@ SessionExpressStream SessionExpressFixture::LastStream() {
     return streams_.empty() ? SessionExpressStream{} : streams_.back();
 }
 
-bool SessionExpressFixture::AdvanceUntil(const std::function<bool()>& condition) {
-    for (int step = 0; step < 1200; ++step) {
+bool SessionExpressFixture::AdvanceUntil(const std::function<bool()>& condition, std::chrono::milliseconds span) {
+    for (int64_t step = 0; step < span.count() / 100; ++step) {
         if (condition()) {
             return true;
         }

@@ -23,6 +23,7 @@
 #include "SdkTest/MockPublisher.h"
 #include "SdkTest/MockRenderer.h"
 #include "SdkTest/MockUserMediaStream.h"
+#include "SdkTest/NullProtocol.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -125,6 +127,59 @@ struct SessionExpressScript {
     }
 };
 
+// What a publish or subscribe callback received, in order.
+class SessionExpressAnswers {
+public:
+    struct Answer {
+        tavrin::common::RequestStatus status;
+        std::shared_ptr<void> handle;
+        std::shared_ptr<tavrin::kovra::Renderer> renderer;
+    };
+
+    tavrin::express::KovraExpress::SubscribeCallback Subscription() {
+        return
+            [this](const tavrin::common::RequestStatus& status,
+                   const std::shared_ptr<tavrin::express::ExpressSubscriber>& subscriber,
+                   const std::shared_ptr<tavrin::kovra::Renderer>& renderer) { Record(status, subscriber, renderer); };
+    }
+    tavrin::express::KovraExpress::PublishCallback Publication() {
+        return [this](const tavrin::common::RequestStatus& status,
+                      const std::shared_ptr<tavrin::express::ExpressPublisher>& publisher) {
+            Record(status, publisher, nullptr);
+        };
+    }
+    tavrin::express::KovraExpress::PublishWithPreviewCallback PublicationWithPreview() {
+        return
+            [this](const tavrin::common::RequestStatus& status,
+                   const std::shared_ptr<tavrin::express::ExpressPublisher>& publisher,
+                   const std::shared_ptr<tavrin::kovra::Renderer>& renderer) { Record(status, publisher, renderer); };
+    }
+    size_t Count() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return answers_.size();
+    }
+    // The n-th answer (from 1), once it came.
+    Answer Get(size_t n) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return answers_.size() >= n ? answers_[n - 1]
+                                    : Answer{tavrin::common::RequestStatus::kNotReady, nullptr, nullptr};
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answers_.clear();
+    }
+
+private:
+    void Record(tavrin::common::RequestStatus status, std::shared_ptr<void> handle,
+                std::shared_ptr<tavrin::kovra::Renderer> renderer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answers_.push_back(Answer{status, std::move(handle), std::move(renderer)});
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<Answer> answers_;
+};
+
 // A published stream's handles, whose end the test triggers.
 struct SessionExpressPublication {
     std::shared_ptr<::testing::NiceMock<MockPublisher>> publisher;
@@ -165,8 +220,13 @@ protected:
         RequestStatus applyStatus = RequestStatus::kOk);
     SessionExpressPublication LastPublication();
     SessionExpressStream LastStream();
-    // Moves the back-off clock until the condition holds (at most two minutes of it).
-    bool AdvanceUntil(const std::function<bool()>& condition);
+    // Moves the back-off clock until the condition holds (at most `span` of it).
+    bool AdvanceUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds span = std::chrono::seconds(120));
+    // Lets every back-off that could still be pending run out.
+    void AdvancePastBackOffs() {
+        AdvanceUntil([] { return false; }, std::chrono::seconds(10));
+    }
 
     std::shared_ptr<api::SdkContext> context_ =
         api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
@@ -182,6 +242,8 @@ protected:
     std::shared_ptr<const api::AdminApi> admin_;
     std::shared_ptr<api::authentication::AuthenticationService> service_;
     std::shared_ptr<KovraExpress> express_;
+    // The session's protocol object, which lets subscribers be watched for data after reconnections.
+    const std::shared_ptr<NullProtocol> protocol_ = std::make_shared<NullProtocol>();
 
     std::mutex handlesMutex_;
     std::vector<SessionExpressPublication> publications_;

@@ -25,6 +25,11 @@ public:
 
     // Holds only this disposable from now on; what it held before is disposed, outside the job's lock.
     void SetDisposable(std::unique_ptr<disposable::IDisposable> disposable);
+    // Numbers a new attempt of the operation; the earlier ones are superseded.
+    uint64_t BeginAttempt();
+    // Holds the attempt's subscription unless a later attempt began meanwhile (a retry made during the
+    // attempt's own subscribe call), in which case the subscription is disposed at once.
+    void SetAttemptDisposable(uint64_t attempt, std::unique_ptr<disposable::IDisposable> disposable);
     // Disposes everything it holds.
     void Clear();
 
@@ -34,6 +39,7 @@ private:
     const uint64_t id_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<disposable::IDisposable>> disposables_;
+    uint64_t attempt_ = 0;
 };
 
 }  // namespace express

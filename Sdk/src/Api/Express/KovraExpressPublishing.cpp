@@ -177,14 +177,18 @@ void KovraExpress::Publish(const std::shared_ptr<const tavrin::express::PublishO
                                                                            nullptr));
         });
     const bool unauthorizedAsFailure = !withPreview && options->SkipRetryOnUnauthorized;
-    job->SetDisposable(handles->Subscribe(observable::Subscriber<PublisherAndRenderer, RequestStatus>(
-        [deliver](const PublisherAndRenderer& handle) { deliver(RequestStatus::kOk, handle.first, handle.second); },
-        [] {},
-        [call, monitor, unauthorizedAsFailure](const RequestStatus& status) {
-            const RequestStatus reported =
-                unauthorizedAsFailure && status == RequestStatus::kUnauthorized ? RequestStatus::kFailed : status;
-            ReportSetupFailure(call, monitor, reported, [call, reported] { call.deliver(reported, nullptr, nullptr); });
-        })));
+    const uint64_t attempt = job->BeginAttempt();
+    job->SetAttemptDisposable(
+        attempt,
+        handles->Subscribe(observable::Subscriber<PublisherAndRenderer, RequestStatus>(
+            [deliver](const PublisherAndRenderer& handle) { deliver(RequestStatus::kOk, handle.first, handle.second); },
+            [] {},
+            [call, monitor, unauthorizedAsFailure](const RequestStatus& status) {
+                const RequestStatus reported =
+                    unauthorizedAsFailure && status == RequestStatus::kUnauthorized ? RequestStatus::kFailed : status;
+                ReportSetupFailure(call, monitor, reported,
+                                   [call, reported] { call.deliver(reported, nullptr, nullptr); });
+            })));
 }
 
 KovraExpress::ObservablePointer<KovraExpress::MediaStreamPointer> KovraExpress::GetMediaStreamToPublish(
@@ -320,11 +324,14 @@ void KovraExpress::PublishRemote(const std::shared_ptr<const tavrin::express::Pu
                         publisher, monitor, stopOnDestruction, disposables, context, boost::none, boost::none));
                 });
         });
-    job->SetDisposable(handles->Subscribe(observable::Subscriber<PublisherPointer, RequestStatus>(
-        [deliver](const PublisherPointer& publisher) { deliver(RequestStatus::kOk, publisher, nullptr); }, [] {},
-        [call, monitor](const RequestStatus& status) {
-            ReportSetupFailure(call, monitor, status, [call, status] { call.deliver(status, nullptr, nullptr); });
-        })));
+    const uint64_t attempt = job->BeginAttempt();
+    job->SetAttemptDisposable(
+        attempt,
+        handles->Subscribe(observable::Subscriber<PublisherPointer, RequestStatus>(
+            [deliver](const PublisherPointer& publisher) { deliver(RequestStatus::kOk, publisher, nullptr); }, [] {},
+            [call, monitor](const RequestStatus& status) {
+                ReportSetupFailure(call, monitor, status, [call, status] { call.deliver(status, nullptr, nullptr); });
+            })));
 }
 
 KovraExpress::ObservablePointer<std::shared_ptr<tavrin::kovra::Publisher>> KovraExpress::PublishRemoteStream(

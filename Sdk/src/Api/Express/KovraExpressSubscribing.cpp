@@ -127,18 +127,21 @@ void KovraExpress::Subscribe(const std::shared_ptr<const tavrin::express::Subscr
                 *factory,
                 SubscriberAndRenderer(self->CreateExpressSubscriber(mediaStream, monitor, boost::none), nullptr));
         });
-    job->SetDisposable(handles->Subscribe(observable::Subscriber<SubscriberAndRenderer, RequestStatus>(
-        [deliver](const SubscriberAndRenderer& handle) {
-            std::shared_ptr<tavrin::kovra::Renderer> renderer;
-            if (handle.second && handle.first) {
-                renderer = std::make_shared<RendererWithExpressSubscriberReference>(handle.second, handle.first);
-            }
-            deliver(RequestStatus::kOk, handle.first, renderer);
-        },
-        [] {},
-        [call, monitor](const RequestStatus& status) {
-            ReportSetupFailure(call, monitor, status, [call, status] { call.deliver(status, nullptr, nullptr); });
-        })));
+    const uint64_t attempt = job->BeginAttempt();
+    job->SetAttemptDisposable(
+        attempt,
+        handles->Subscribe(observable::Subscriber<SubscriberAndRenderer, RequestStatus>(
+            [deliver](const SubscriberAndRenderer& handle) {
+                std::shared_ptr<tavrin::kovra::Renderer> renderer;
+                if (handle.second && handle.first) {
+                    renderer = std::make_shared<RendererWithExpressSubscriberReference>(handle.second, handle.first);
+                }
+                deliver(RequestStatus::kOk, handle.first, renderer);
+            },
+            [] {},
+            [call, monitor](const RequestStatus& status) {
+                ReportSetupFailure(call, monitor, status, [call, status] { call.deliver(status, nullptr, nullptr); });
+            })));
 }
 
 std::shared_ptr<tavrin::express::ExpressSubscriber> KovraExpress::CreateExpressSubscriber(

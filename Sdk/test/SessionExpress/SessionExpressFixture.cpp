@@ -34,6 +34,12 @@ void SessionExpressFixture::SetUp() {
     ON_CALL(*kovra_, GetSessionId()).WillByDefault(Return(std::string(kSessionId)));
     ON_CALL(*kovra_, GetObservableIsIdleStatus()).WillByDefault(Return(idle_));
 
+    ON_CALL(*kovra_, GetUserMedia(_, _))
+        .WillByDefault(Invoke([this, weakKovra](const tavrin::kovra::UserMediaOptions&,
+                                                const tavrin::kovra::Kovra::UserMediaCallback& callback) {
+            const RequestStatus status = script_->Take("user-media", "", {});
+            callback(weakKovra.lock(), status, status == RequestStatus::kOk ? NewUserMedia() : nullptr);
+        }));
     // Every publication and stream the session hands out, with its ended observable.
     const auto newPublication = [this] {
         SessionExpressPublication publication{

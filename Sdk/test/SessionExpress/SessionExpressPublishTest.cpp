@@ -20,7 +20,8 @@ using tavrin::test::WaitUntil;
 
 class SessionExpressPublishTest : public SessionExpressFixture {
 protected:
-    enum class Media { None, UserMedia, Constraints, Both };
+    // Broken: user media that gives no media stream.
+    enum class Media { None, UserMedia, Constraints, Both, Broken };
     struct Options {
         Media media = Media::UserMedia;
         boost::optional<std::string> token;
@@ -35,6 +36,9 @@ protected:
         auto builder = tavrin::express::KovraExpressFactory::CreatePublishOptionsBuilder();
         if (options.media == Media::UserMedia || options.media == Media::Both) {
             builder->WithUserMedia(NewUserMedia(options.applyStatus));
+        }
+        if (options.media == Media::Broken) {
+            builder->WithUserMedia(std::make_shared<::testing::NiceMock<MockUserMediaStream>>());
         }
         if (options.media == Media::Constraints || options.media == Media::Both) {
             builder->WithMediaConstraints(tavrin::kovra::UserMediaOptions());

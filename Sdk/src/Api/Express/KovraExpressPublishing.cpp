@@ -193,6 +193,13 @@ void KovraExpress::Publish(const std::shared_ptr<const tavrin::express::PublishO
 
 KovraExpress::ObservablePointer<KovraExpress::MediaStreamPointer> KovraExpress::GetMediaStreamToPublish(
     const std::string&, const std::shared_ptr<const PublishOptions>& options) const {
+    // User media without a media stream cannot be published: no handle could be made of it.
+    const auto factory = observableFactory_;
+    const auto mediaStreamOf = [factory](const std::shared_ptr<tavrin::kovra::UserMediaStream>& userMedia) {
+        const MediaStreamPointer mediaStream = userMedia ? userMedia->GetMediaStream() : nullptr;
+        return mediaStream ? ExpressObservables::Just(*factory, mediaStream)
+                           : ExpressObservables::Throw<MediaStreamPointer>(*factory, RequestStatus::kFailed);
+    };
     const auto& userMedia = options->UserMediaStream;
     if (userMedia && *userMedia) {
         if (options->MediaConstraints) {
@@ -201,12 +208,10 @@ KovraExpress::ObservablePointer<KovraExpress::MediaStreamPointer> KovraExpress::
                 return ExpressObservables::Throw<MediaStreamPointer>(*observableFactory_, status);
             }
         }
-        return ExpressObservables::Just(*observableFactory_, (*userMedia)->GetMediaStream());
+        return mediaStreamOf(*userMedia);
     }
     if (options->MediaConstraints) {
-        return GetUserMediaStream(*options->MediaConstraints)
-            ->Map<MediaStreamPointer>(
-                [](const std::shared_ptr<tavrin::kovra::UserMediaStream>& stream) { return stream->GetMediaStream(); });
+        return GetUserMediaStream(*options->MediaConstraints)->FlatMapLatest<MediaStreamPointer>(mediaStreamOf);
     }
     TAVRIN_DEBUG_ASSERT(false, "Publish options must either contain constraints or a user media stream or both");
     return ExpressObservables::Throw<MediaStreamPointer>(*observableFactory_, RequestStatus::kBadRequest);

@@ -45,8 +45,11 @@ public:
                     const std::shared_ptr<Subscriber>& subscriber) -> std::unique_ptr<disposable::IDisposable> {
                     const std::shared_ptr<tavrin::kovra::Renderer> renderer =
                         rendererOptions ? source->CreateRenderer(*rendererOptions) : source->CreateRenderer();
+                    // A source that gives no renderer fails like a renderer that cannot start.
                     const tavrin::kovra::RendererStartStatus status =
-                        renderLayer && *renderLayer ? renderer->Start((*renderLayer)->GetLayer()) : renderer->Start();
+                        !renderer                     ? tavrin::kovra::RendererStartStatus::Failed
+                        : renderLayer && *renderLayer ? renderer->Start((*renderLayer)->GetLayer())
+                                                      : renderer->Start();
                     const tavrin::common::RequestStatus failure = ToRequestStatus(status, logger);
                     if (failure == tavrin::common::RequestStatus::kOk) {
                         subscriber->OnNext(renderer);

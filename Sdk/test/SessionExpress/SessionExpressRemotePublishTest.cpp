@@ -3,6 +3,7 @@
 #include "Api/Express/PublishRemoteOptions.h"
 #include "Api/Express/PublishRemoteOptionsBuilder.h"
 
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 
 #include <boost/optional.hpp>
@@ -215,14 +216,19 @@ TEST_F(SessionExpressRemotePublishTest, WrongOptionsAndASecondTimeoutInARowReach
         EXPECT_EQ(assertions.CountContaining("Publish options are of wrong type"), 1u);
     }
     answers_.Clear();
+    const tavrin::test::CapturingLogSink log;
     script_->Script("remote", {RequestStatus::kTimeout, RequestStatus::kTimeout});
-    express_->PublishRemote(RemoteOptions([](api::express::PublishRemoteOptionsBuilder* b) {
-                                b->WithStreamUri("rtmp://media.example.com/live/one").WithStreamToken("supplied");
-                            }),
-                            answers_.Publication());
+    express_->PublishRemote(
+        RemoteOptions([](api::express::PublishRemoteOptionsBuilder* b) {
+            b->WithStreamUri("rtmp://media.example.com/live/one").WithStreamToken("secret-token-value");
+        }),
+        answers_.Publication());
     ASSERT_TRUE(AdvanceUntil([&] { return answers_.Count() == 1; }));
     EXPECT_EQ(answers_.Get(1).status, RequestStatus::kTimeout);
     EXPECT_EQ(script_->Requests("remote").size(), 2u);
+    EXPECT_TRUE(log.Contains("PublishRemote: [PublishRemoteOptions[Capabilities="));
+    EXPECT_TRUE(log.Contains("RetryOptions[RetryAttempt=1, ExistingStreamTokenUse=UseIfProvided]"));
+    EXPECT_FALSE(log.Contains("secret-token-value"));
 }
 
 }  // namespace

@@ -322,6 +322,14 @@ TEST_F(SessionExpressSubscribeTest, EndedStreamsRestartAsTheirReasonSays) {
 }
 
 TEST_F(SessionExpressSubscribeTest, TheRendererKeepsTheSubscriberAndTheOptionsPrintNoToken) {
+    {
+        const tavrin::test::ExpectedDebugAssertions assertions;
+        express_->Subscribe(nullptr, answers_.Subscription());
+        ASSERT_EQ(answers_.Count(), 1u) << "before the call returns";
+        EXPECT_EQ(answers_.Get(1).status, RequestStatus::kBadRequest);
+        EXPECT_EQ(assertions.CountContaining("Subscribe options are of wrong type"), 1u);
+        answers_.Clear();
+    }
     const tavrin::test::CapturingLogSink log;
     express_->Subscribe(Build({std::string("origin-1"), std::string("secret-token-value"), {}, true}),
                         answers_.Subscription());

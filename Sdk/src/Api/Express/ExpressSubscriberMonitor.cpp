@@ -108,8 +108,10 @@ void ExpressSubscriberMonitor::Initialize() {
         registrations->AddDisposable(streamSubscriptions_[i]->RegisterRtpMessageHandler(
             [total = totalRtpBytesReceived_, waiting = waiting_,
              subject = byteSubjects_[i]](const std::shared_ptr<pipeline::Payload>& payload) {
-                const auto& data = payload->GetMediaData();
-                const uint64_t size = data ? data->GetSize() : 0;
+                // Received RTP carries its bytes in either form; asking for the other one throws.
+                const uint64_t size = payload->HasMediaDataAsIBuffer()   ? payload->GetMediaData()->GetSize()
+                                      : payload->HasMediaDataAsBuffer2() ? payload->GetBuffer2().GetTotalSize()
+                                                                         : 0;
                 const uint64_t newTotal = total->fetch_add(size, std::memory_order_relaxed) + size;
                 if (waiting->load(std::memory_order_acquire)) {
                     subject->OnNext(newTotal);

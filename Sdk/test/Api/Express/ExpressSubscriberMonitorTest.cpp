@@ -6,7 +6,9 @@
 
 #include "Common/Logging/Logger.h"
 #include "Common/Memory/Buffer.h"
+#include "Common/Memory/Buffer2.h"
 #include "Common/Memory/BufferFactory.h"
+#include "Common/Memory/BufferFragment.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableUtilities.h"
 #include "Common/Observable/Subscriber.h"
@@ -69,6 +71,15 @@ protected:
         origin->PublishRtpMessage(pipeline::PayloadBuilder()
                                       .WithMediaType(pipeline::MediaType::kVideo)
                                       .WithMediaData(buffers_.CreateBuffer(bytes, bytes))
+                                      .BuildPayload());
+    }
+
+    // Received RTP as the socket hands it over: the bytes in a Buffer2, no IBuffer.
+    void PublishReceived(const std::shared_ptr<webrtc::IStreamOrigin>& origin, size_t bytes) {
+        std::shared_ptr<uint8_t> data(new uint8_t[bytes](), std::default_delete<uint8_t[]>());
+        origin->PublishRtpMessage(pipeline::PayloadBuilder()
+                                      .WithMediaType(pipeline::MediaType::kVideo)
+                                      .WithMediaData(memory::Buffer2(memory::BufferFragment(data, bytes, bytes, 0)))
                                       .BuildPayload());
     }
 
@@ -139,7 +150,7 @@ TEST_F(ExpressSubscriberMonitorTest, CountsTheBytesOfEveryTrackOfBothKinds) {
     const auto monitor = MakeMonitor();
     protocol_->RaiseOnline();
     Publish(video1, 2000);
-    Publish(video2, 2000);
+    PublishReceived(video2, 2000);
     Publish(audio, 1120);
     timers_->AdvanceBy(seconds(5));
     EXPECT_TRUE(raised_.empty());

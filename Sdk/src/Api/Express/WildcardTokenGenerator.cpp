@@ -1,11 +1,11 @@
 #include "Api/Express/WildcardTokenGenerator.h"
 
 #include "Api/AdminApi.h"
+#include "Api/Express/ExpressObservables.h"
 #include "Api/Express/KovraStreamUri.h"
 #include "Api/Kovra/StreamCapabilitiesHelper.h"
 
 #include "Common/Disposable/IDisposable.h"
-#include "Common/Disposable/NullDisposable.h"
 #include "Common/Environment/ITimer.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
@@ -59,27 +59,6 @@ std::string WildcardTokenIdsText(const std::vector<std::string>& ids) {
         text += id;
     }
     return text;
-}
-
-template <typename T>
-std::shared_ptr<observable::IObservable<T, tavrin::common::RequestStatus>> WildcardTokenJust(
-    const observable::ObservableFactory& factory, const T& value) {
-    return factory.CreateObservable<T, tavrin::common::RequestStatus>(
-        [value](const std::shared_ptr<observable::ISubscriber<T, tavrin::common::RequestStatus>>& subscriber) {
-            subscriber->OnNext(value);
-            subscriber->OnCompleted();
-            return std::unique_ptr<disposable::IDisposable>(std::make_unique<disposable::NullDisposable>());
-        });
-}
-
-template <typename T>
-std::shared_ptr<observable::IObservable<T, tavrin::common::RequestStatus>> WildcardTokenThrow(
-    const observable::ObservableFactory& factory, tavrin::common::RequestStatus status) {
-    return factory.CreateObservable<T, tavrin::common::RequestStatus>(
-        [status](const std::shared_ptr<observable::ISubscriber<T, tavrin::common::RequestStatus>>& subscriber) {
-            subscriber->OnError(status);
-            return std::unique_ptr<disposable::IDisposable>(std::make_unique<disposable::NullDisposable>());
-        });
 }
 
 }  // namespace
@@ -170,7 +149,7 @@ void WildcardTokenGenerator::Generate() {
             [weakSelf, factory, &step, wanted, ids = *ids](const std::shared_ptr<Tokens>& filled) {
                 const auto self = weakSelf.lock();
                 if (!wanted || !self) {
-                    return WildcardTokenJust(*factory, filled);
+                    return ExpressObservables::Just(*factory, filled);
                 }
                 return self->AddStreamToken(step.parameter, ids, step.requested, filled);
             });
@@ -207,8 +186,8 @@ std::shared_ptr<WildcardTokenGenerator::TokensObservable> WildcardTokenGenerator
         TAVRIN_DEBUG_ASSERT(false, "Cannot obtain a ["
                                        << KovraStreamUri::GetKey(parameter) << "] wildcard stream token for stream id ["
                                        << streamIds.streamId << "] because there is no Admin API available");
-        return WildcardTokenThrow<std::shared_ptr<Tokens>>(*observableFactory_,
-                                                           tavrin::common::RequestStatus::kBadRequest);
+        return ExpressObservables::Throw<std::shared_ptr<Tokens>>(*observableFactory_,
+                                                                  tavrin::common::RequestStatus::kBadRequest);
     }
     return adminApi_
         ->CreateStreamTokenForSubscribing("*", capabilities, streamIds.streamId, streamIds.alternateStreamIds)

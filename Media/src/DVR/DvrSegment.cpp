@@ -207,8 +207,8 @@ DvrSegment::~DvrSegment() {
 }
 
 void DvrSegment::Print(std::ostream* stream) const {
-    *stream << "DvrSegment[this=" << static_cast<const void*>(this) << ", isReady=" << isReady_.load()
-            << ", chunkReadyGateIsReady=" << chunkReadyGateIsReady_.load()
+    *stream << "DvrSegment[this=" << static_cast<const void*>(this) << ", isReady=" << static_cast<int>(isReady_.load())
+            << ", chunkReadyGateIsReady=" << static_cast<int>(chunkReadyGateIsReady_.load())
             << ", totalAmountOfChunksProduced=" << totalAmountOfChunksProduced_.load()
             << "us, currentState=" << currentState_.load()
             << ", chunkQueueSizeInDuration=" << chunkQueue_->GetAmountOfQueuedData().count()

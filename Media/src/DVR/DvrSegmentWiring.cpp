@@ -324,7 +324,8 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreSetUp() {
                 ->Subscribe(observable::Subscriber<bool, MediaStatus>(
                     [weak](const bool& ready) {
                         if (const auto self = weak.lock()) {
-                            TAVRIN_LOG(self->logger_, Info) << *self << ": ready status changed to [" << ready << "]";
+                            TAVRIN_LOG(self->logger_, Info)
+                                << *self << ": ready status changed to [" << static_cast<int>(ready) << "]";
                             self->isReady_.store(ready);
                             self->isReadySubject_->OnNext(ready);
                         }
@@ -635,7 +636,7 @@ std::shared_ptr<observable::IObservable<ChunkWithSectionInfo, MediaStatus>> DvrS
     totalAmountOfChunksProduced_.fetch_add(duration.count());
     lastChunkDuration_.store(duration.count());
     TAVRIN_LOG(logger_, Debug) << *this << ": received chunk. Is last chunk in current section ["
-                               << chunk.chunkWithInfo.isLastChunk << "]";
+                               << static_cast<int>(chunk.chunkWithInfo.isLastChunk) << "]";
     chunkReadyGate_->OnNextChunk(chunk.chunkWithInfo);
     readAheadWindowDurationSubject_->OnNext(ReadAheadWindowFor(chunk));
     if (!playoutStarted &&
@@ -689,9 +690,10 @@ DvrSegment::ValidateChunkEventAndRestartSectionIfNeeded(const ChunkWithSectionIn
                        TAVRIN_LOG(self->logger_, Info)
                            << *self << ": creating new section for segment with start time [" << DvrSegmentZulu(start)
                            << "] and duration [" << duration->count()
-                           << "us] because: didRemoveOutOfSegmentChunksFromQueue [" << removed
-                           << "], or chunkDoesNotFallWithinSegment [" << !within << "] or chunkCoversEndOfSegment ["
-                           << coversEnd << "], or isLastChunkInCurrentSection [" << isLast << "]";
+                           << "us] because: didRemoveOutOfSegmentChunksFromQueue [" << static_cast<int>(removed)
+                           << "], or chunkDoesNotFallWithinSegment [" << static_cast<int>(!within)
+                           << "] or chunkCoversEndOfSegment [" << static_cast<int>(coversEnd)
+                           << "], or isLastChunkInCurrentSection [" << static_cast<int>(isLast) << "]";
                        auto section = self->CreateAndStartNewDvrSection(self->GetSegmentStartTimeObservable(),
                                                                         self->desiredSegmentDurationObservable_);
                        std::swap(self->sectionSubscription_, section);

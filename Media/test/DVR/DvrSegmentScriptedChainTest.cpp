@@ -439,6 +439,49 @@ TEST_F(DvrSegmentScriptedChainTest, PauseAndStopWaitForTheImporterToBecomeIdle) 
     }
 }
 
+// A chunk that ends the section or the segment window restarts the section from the segment start when
+// a duration is set; without one, the last chunk of the section ends fetching.
+TEST_F(DvrSegmentScriptedChainTest, ChunksAtTheEndRestartTheSectionOnlyWithADuration) {
+    struct Row {
+        const char* name;
+        ScriptedDuration duration;
+        const char* message;
+    };
+    const std::vector<Row> rows{
+        {"the last chunk, which ends the window", ScriptedDuration(seconds(20)),
+         "and duration [20000000us] because: didRemoveOutOfSegmentChunksFromQueue [0], or "
+         "chunkDoesNotFallWithinSegment [0] or chunkCoversEndOfSegment [1], or isLastChunkInCurrentSection [1]"},
+        {"a chunk over the end of a shorter window", ScriptedDuration(seconds(5)),
+         "and duration [5000000us] because: didRemoveOutOfSegmentChunksFromQueue ["},
+        {"the last chunk without a duration", ScriptedDuration(),
+         "read last chunk in section. Will not restart section because no duration is set."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tavrin::test::CapturingLogSink logs;
+        durations_->OnNext(row.duration);
+        regulated_->OnNext(microseconds(1500000));
+        segment_ = Create();
+        ASSERT_TRUE(IsReady(segment_, milliseconds(5000)));
+        ASSERT_EQ(Change(segment_, ScriptedState::Playing), MediaStatus::OK);
+        EXPECT_TRUE(tavrin::test::WaitUntil([&logs, &row] { return logs.Contains(row.message); })) << [&logs] {
+            for (const auto& line : logs.Lines()) {
+                if (line.message.find("creating new section") != std::string::npos ||
+                    line.message.find("Will not restart") != std::string::npos) {
+                    return line.message;
+                }
+            }
+            return std::string();
+        }();
+        if (!row.duration) {
+            std::this_thread::sleep_for(milliseconds(200));
+            EXPECT_FALSE(logs.Contains("creating new section for segment"));
+        }
+        segment_.reset();
+        ASSERT_TRUE(tavrin::test::WaitUntil([this] { return released_.expired(); }, milliseconds(5000)));
+    }
+}
+
 }  // namespace
 }  // namespace dvr
 }  // namespace media

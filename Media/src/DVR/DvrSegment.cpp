@@ -331,6 +331,9 @@ MediaStatus DvrSegment::TryStop(bool shouldPrepareToBecomeReady) {
     EnsureObservablesAndSubscriptionsAreTornDown();
     chunkQueue_->Clear();
     pendingImporterChunks_.clear();
+    // The next chunks go to the chunk media stream of the next set-up.
+    latestChunkMediaStream_.reset();
+    { Subscription forwarding = std::move(segmentDurationForwarding_); }
     if (shouldPrepareToBecomeReady) {
         playoutControlSubject_->OnNext(ControlInfo(DvrSegmentControlType::kStop));
     }

@@ -166,8 +166,11 @@ protected:
     }
     void Control(ControlType type) { controls_->OnNext(ControlInfo(type)); }
     // A regulator released while stopped with payloads held keeps its thread, so chains that hold
-    // media are reset before they go.
-    void ResetBeforeRelease() { Control(ControlType::kStop); }
+    // media are reset and let go playing, so that payloads still arriving are not held.
+    void ResetBeforeRelease() {
+        Control(ControlType::kStop);
+        Control(ControlType::kPlay);
+    }
 
     Stages stages_;
     TsChunks tsChunks_;

@@ -143,7 +143,7 @@ private:
     mutable std::vector<uint64_t> requested_;
 };
 
-// A regulator released while stopped with payloads held keeps its thread; each is reset as it goes.
+// A regulator released while stopped with payloads held keeps its thread; each is let go playing.
 class DvrSegmentTestResettingRegulators final
     : public generic::IFactory<exporting::IRateRegulator, exporting::RateRegulatorFactory::CreationArguments> {
 public:
@@ -153,8 +153,10 @@ public:
         const protocol::rtp::StreamIdentifier& input,
         const exporting::IRateRegulator::Options& options) const override {
         const auto regulator = inner_->Create(input, options);
+        // Set playing, so that payloads still arriving pass instead of being held.
         return std::shared_ptr<exporting::IRateRegulator>(regulator.get(), [regulator](exporting::IRateRegulator*) {
             regulator->SetPlaybackState(exporting::RateRegulatorPlaybackState::kReset);
+            regulator->SetPlaybackState(exporting::RateRegulatorPlaybackState::kPlaying);
         });
     }
 
@@ -267,9 +269,15 @@ protected:
             starts_, servers_, servers_, durations_, configuration_,
             [this](const std::shared_ptr<const ChunkMediaStream>& stream) {
                 std::lock_guard<std::mutex> lock(mutex_);
-                streams_.push_back(stream);
+                stream_ = stream;
+                started_.push_back(stream->mediaStream.get());
             },
-            [this] { ++stopped_; });
+            // As the time shift does, the stream goes with the stop.
+            [this] {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stream_.reset();
+                ++stopped_;
+            });
         destroyed_ = segment;
         return segment;
     }
@@ -287,7 +295,7 @@ protected:
     }
     std::shared_ptr<const ChunkMediaStream> LastStream() {
         std::lock_guard<std::mutex> lock(mutex_);
-        return streams_.empty() ? nullptr : streams_.back();
+        return stream_;
     }
 
     const boost::posix_time::ptime start_ = test::ChunkMachineryTime("10:00:00");
@@ -331,7 +339,8 @@ protected:
     std::shared_ptr<DvrSegment> segment_;
     std::weak_ptr<DvrSegment> destroyed_;
     std::mutex mutex_;
-    std::vector<std::shared_ptr<const ChunkMediaStream>> streams_;
+    std::shared_ptr<const ChunkMediaStream> stream_;
+    std::vector<const void*> started_;
     std::atomic<int> stopped_{0};
 };
 
@@ -434,14 +443,14 @@ TEST_F(DvrSegmentTest, StopPreparesTheSegmentAgain) {
         EXPECT_EQ(Change(segment_, DvrSegmentTestState::Playing), MediaStatus::OK);
         ASSERT_TRUE(tavrin::test::WaitUntil([this, round] {
             std::lock_guard<std::mutex> lock(mutex_);
-            return streams_.size() == static_cast<size_t>(round);
+            return started_.size() == static_cast<size_t>(round);
         }));
         EXPECT_EQ(Change(segment_, DvrSegmentTestState::Paused), MediaStatus::OK);
         EXPECT_EQ(Change(segment_, DvrSegmentTestState::Stopped), MediaStatus::OK);
         EXPECT_EQ(stopped_.load(), round);
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    EXPECT_NE(streams_[0]->mediaStream, streams_[1]->mediaStream);
+    EXPECT_NE(started_[0], started_[1]);
 }
 
 // Seek targets against the window [10:00:00, 10:00:06], both ends inclusive, and seeks in the wrong

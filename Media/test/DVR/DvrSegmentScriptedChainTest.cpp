@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -437,6 +438,42 @@ TEST_F(DvrSegmentScriptedChainTest, PauseAndStopWaitForTheImporterToBecomeIdle) 
         segment_.reset();
         ASSERT_TRUE(tavrin::test::WaitUntil([this] { return released_.expired(); }, milliseconds(5000)));
     }
+}
+
+// The sections are told what waits in the chunk queue, the importer (each entry counting as the last
+// chunk's duration) and the regulator: 1.5 s + 2 entries x 2 s before any chunk is queued, then 2 s more
+// for each queued chunk.
+TEST_F(DvrSegmentScriptedChainTest, TheQueuedTotalAddsQueueImporterEntriesAndRegulator) {
+    tavrin::test::CapturingLogSink logs;
+    configuration_ = DvrConfigurationBuilder(configuration_)
+                         .WithMaximumDurationToObserveBeforeReady(seconds(20))
+                         .BuildDvrConfiguration();
+    importer_->queueSize->OnNext(2);
+    regulated_->OnNext(microseconds(1500000));
+    const std::string key = "amountOfQueuedData=";
+    const auto amounts = [&logs, &key] {
+        std::vector<int64_t> values;
+        for (const auto& line : logs.Lines()) {
+            const auto at = line.message.find(key);
+            if (at != std::string::npos) {
+                values.push_back(std::stoll(line.message.substr(at + key.size())));
+            }
+        }
+        return values;
+    };
+    segment_ = Create();
+    ASSERT_TRUE(tavrin::test::WaitUntil([&amounts] {
+        const auto values = amounts();
+        return std::find(values.begin(), values.end(), 5500000) != values.end() &&
+               std::any_of(values.begin(), values.end(), [](int64_t value) { return value > 5500000; });
+    }));
+    for (const int64_t value : amounts()) {
+        if (value != 0) {
+            EXPECT_EQ((value - 5500000) % 2000000, 0) << value;
+            EXPECT_GE(value, 5500000);
+        }
+    }
+    EXPECT_TRUE(importer_->Files().empty());
 }
 
 // A chunk that ends the section or the segment window restarts the section from the segment start when

@@ -476,6 +476,25 @@ TEST_F(DvrSegmentScriptedChainTest, TheQueuedTotalAddsQueueImporterEntriesAndReg
     EXPECT_TRUE(importer_->Files().empty());
 }
 
+// A manifest with more tracks than the segment follows fails its readiness instead of throwing on the
+// main dispatcher.
+TEST_F(DvrSegmentScriptedChainTest, MoreThanFourTracksFailTheSegment) {
+    tavrin::test::CapturingLogSink logs;
+    const auto wide = std::make_shared<const ChunkServerManifest>(
+        std::vector<pipeline::MediaType>(5, pipeline::MediaType::kAudio), std::make_pair<uint64_t, uint64_t>(0, 9),
+        std::vector<microseconds>(10, seconds(2)), start_, boost::none, boost::none, boost::none);
+    servers_->OnNext(std::make_shared<ScriptedChainServer>(services_, wide));
+    segment_ = Create();
+    std::atomic<int> failure{-1};
+    auto subscription = segment_->GetIsReadyObservable()->Subscribe(observable::Subscriber<bool, MediaStatus>(
+        [](const bool&) {}, [] {}, [&failure](const MediaStatus& status) { failure = static_cast<int>(status); }));
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&failure] { return failure.load() == static_cast<int>(MediaStatus::SettingNotSupported); }));
+    EXPECT_TRUE(
+        logs.Contains(": Attempting to create chunk media stream with [5], maximum currently supported is [4]"));
+    EXPECT_TRUE(importer_->Files().empty());
+}
+
 // A chunk that ends the section or the segment window restarts the section from the segment start when
 // a duration is set; without one, the last chunk of the section ends fetching.
 TEST_F(DvrSegmentScriptedChainTest, ChunksAtTheEndRestartTheSectionOnlyWithADuration) {

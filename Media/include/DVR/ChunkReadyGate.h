@@ -66,6 +66,9 @@ public:
     void Reset();
     // false while waiting, true once ready; a new subscriber first receives the current state.
     std::shared_ptr<observable::IObservable<bool, MediaStatus>> GetIsReadyObservable() const;
+    std::chrono::microseconds GetMaximumDurationToObserveBeforeReady() const {
+        return maximumDurationToObserveBeforeReady_;
+    }
 
     void OnDesiredSegmentDurationEvent(const boost::optional<std::chrono::microseconds>& duration);
     void OnDesiredSegmentDurationCompleted();

@@ -2,7 +2,15 @@
 
 #include "Common/Generic/IFactory.h"
 #include "Common/Meta/TypeList.h"
+#include "Common/Observable/IObservable.h"
+#include "Media/DVR/DvrSegment.h"
+#include "Media/MediaStatus.h"
 
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/optional.hpp>
+
+#include <chrono>
+#include <exception>
 #include <memory>
 
 namespace tavrin {
@@ -25,7 +33,9 @@ namespace media {
 namespace dvr {
 class ChunkMediaStreamFactory;
 class ChunkReadyGateBuilder;
+class DvrConfiguration;
 class DvrSectionFactory;
+class IChunkServer;
 
 // Makes DVR segments. Hands out references to itself, so it is owned by a shared reference from creation.
 class DvrSegmentFactory final : public std::enable_shared_from_this<DvrSegmentFactory> {
@@ -47,6 +57,19 @@ public:
           dispatcherFactory_(dispatcherFactory),
           timerFactory_(timerFactory),
           logger_(logger) {}
+
+    using ChunkServerObservable = observable::IObservable<std::shared_ptr<IChunkServer>, MediaStatus>;
+
+    // A segment over its own chunk queue and refetcher (which refetches from the refetch servers only
+    // when the configuration enables it), already fetching its first section.
+    std::shared_ptr<DvrSegment> CreateDvrSegment(
+        const std::shared_ptr<observable::IObservable<boost::posix_time::ptime, std::exception>>& segmentStartTime,
+        const std::shared_ptr<ChunkServerObservable>& chunkServers,
+        const std::shared_ptr<ChunkServerObservable>& refetchChunkServers,
+        const std::shared_ptr<observable::IObservable<boost::optional<std::chrono::microseconds>, std::exception>>&
+            desiredSegmentDuration,
+        const std::shared_ptr<const DvrConfiguration>& dvrConfiguration,
+        DvrSegment::StartPlayoutCallback&& startPlayoutCallback, DvrSegment::StoppedCallback&& stoppedCallback) const;
 
     const std::shared_ptr<observable::ObservableFactory>& GetObservableFactory() const { return observableFactory_; }
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {

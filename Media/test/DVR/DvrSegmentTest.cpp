@@ -1,0 +1,532 @@
+#include "../Stream/Exporting/StageTestServices.h"
+#include "ChunkMachineryTestDoubles.h"
+#include "Common/Math/IntervalExponentialMovingAverageFactory.h"
+#include "Common/Random/UuidGenerator.h"
+#include "CommonTest/CapturingLogSink.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/WaitUntil.h"
+#include "DVR/DvrObservables.h"
+#include "Media/DVR/ChunkFlingerBuilder.h"
+#include "Media/DVR/ChunkMediaStreamFactory.h"
+#include "Media/DVR/ChunkReadyGateBuilder.h"
+#include "Media/DVR/ChunkServerFactory.h"
+#include "Media/DVR/DvrConfiguration.h"
+#include "Media/DVR/DvrConfigurationBuilder.h"
+#include "Media/DVR/DvrSectionFactory.h"
+#include "Media/DVR/DvrSegmentFactory.h"
+#include "Webrtc/IMediaStreamTrack.h"
+#include "Webrtc/IStreamSubscriptionBase.h"
+#include "Webrtc/MediaStreamFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavrin {
+namespace media {
+namespace dvr {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using DvrSegmentTestStages = stream::exporting::test::StageTestServices;
+using DvrSegmentTestState = RenderDevicePlaybackStatus;
+using DvrSegmentTestDuration = boost::optional<microseconds>;
+namespace exporting = stream::exporting;
+
+constexpr size_t kDvrSegmentTestChunks = 6;
+
+// Six chunks of 1 s of H.264 video (25 frames/s) and AAC audio made by ffmpeg, with time stamps that
+// run on from one chunk to the next; made once for all tests.
+class DvrSegmentTestChunkFiles {
+public:
+    static const DvrSegmentTestChunkFiles& Get() {
+        static const DvrSegmentTestChunkFiles* const files = new DvrSegmentTestChunkFiles();
+        return *files;
+    }
+    std::string File(size_t index) const { return directory_.File("chunk-" + std::to_string(index) + ".ts"); }
+    bool Made() const { return made_; }
+
+private:
+    DvrSegmentTestChunkFiles() {
+        made_ = true;
+        for (size_t index = 0; index < kDvrSegmentTestChunks; ++index) {
+            const auto result = tavrin::test::ExternalProcess::Run({"ffmpeg",
+                                                                    "-hide_banner",
+                                                                    "-loglevel",
+                                                                    "error",
+                                                                    "-y",
+                                                                    "-f",
+                                                                    "lavfi",
+                                                                    "-i",
+                                                                    "testsrc=size=160x120:rate=25:duration=1",
+                                                                    "-f",
+                                                                    "lavfi",
+                                                                    "-i",
+                                                                    "sine=frequency=1000:sample_rate=48000:duration=1",
+                                                                    "-c:v",
+                                                                    "libx264",
+                                                                    "-bf",
+                                                                    "0",
+                                                                    "-g",
+                                                                    "25",
+                                                                    "-pix_fmt",
+                                                                    "yuv420p",
+                                                                    "-c:a",
+                                                                    "aac",
+                                                                    "-ac",
+                                                                    "1",
+                                                                    "-muxdelay",
+                                                                    "0",
+                                                                    "-muxpreload",
+                                                                    "0",
+                                                                    "-output_ts_offset",
+                                                                    std::to_string(index),
+                                                                    "-f",
+                                                                    "mpegts",
+                                                                    File(index)});
+            made_ = made_ && result.exitCode == 0;
+        }
+    }
+
+    tavrin::test::ScratchDirectory directory_{"dvr-segment-chunks"};
+    bool made_ = false;
+};
+
+// Serves the chunk files at once, recording the indices asked for.
+class DvrSegmentTestChunkServer final : public IChunkServer {
+public:
+    DvrSegmentTestChunkServer(const test::ChunkMachineryServices& services,
+                              const std::shared_ptr<const ChunkServerManifest>& manifest)
+        : services_(services),
+          manifest_(manifest),
+          manifests_(services.observableFactory
+                         ->CreateBehaviorSubject<std::shared_ptr<const ChunkServerManifest>, MediaStatus>(manifest)) {}
+
+    std::shared_ptr<ManifestObservable> GetManifest() const override { return manifests_; }
+    std::shared_ptr<ChunkObservable> GetChunk(uint64_t index, std::function<bool()>&&) const override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requested_.push_back(index);
+        }
+        if (index >= kDvrSegmentTestChunks) {
+            return DvrObservables::Throw<std::shared_ptr<const IChunk>, MediaStatus>(*services_.observableFactory,
+                                                                                     MediaStatus::DeviceNotFound);
+        }
+        const std::shared_ptr<const IChunk> chunk = std::make_shared<test::ChunkMachineryTestChunk>(
+            index, seconds(1), seconds(index), manifest_, 1000, DvrSegmentTestChunkFiles::Get().File(index));
+        return DvrObservables::Just<std::shared_ptr<const IChunk>, MediaStatus>(*services_.observableFactory, chunk);
+    }
+
+    std::vector<uint64_t> Requested() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requested_;
+    }
+    void ForgetRequests() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requested_.clear();
+    }
+
+private:
+    const test::ChunkMachineryServices& services_;
+    const std::shared_ptr<const ChunkServerManifest> manifest_;
+    const std::shared_ptr<observable::ISubject<std::shared_ptr<const ChunkServerManifest>, MediaStatus>> manifests_;
+    mutable std::mutex mutex_;
+    mutable std::vector<uint64_t> requested_;
+};
+
+// A regulator released while stopped with payloads held keeps its thread; each is let go playing.
+class DvrSegmentTestResettingRegulators final
+    : public generic::IFactory<exporting::IRateRegulator, exporting::RateRegulatorFactory::CreationArguments> {
+public:
+    explicit DvrSegmentTestResettingRegulators(const std::shared_ptr<exporting::RateRegulatorFactory>& inner)
+        : inner_(inner) {}
+    std::shared_ptr<exporting::IRateRegulator> Create(
+        const protocol::rtp::StreamIdentifier& input,
+        const exporting::IRateRegulator::Options& options) const override {
+        const auto regulator = inner_->Create(input, options);
+        // Set playing, so that payloads still arriving pass instead of being held.
+        return std::shared_ptr<exporting::IRateRegulator>(regulator.get(), [regulator](exporting::IRateRegulator*) {
+            regulator->SetPlaybackState(exporting::RateRegulatorPlaybackState::kReset);
+            regulator->SetPlaybackState(exporting::RateRegulatorPlaybackState::kPlaying);
+        });
+    }
+
+private:
+    const std::shared_ptr<exporting::RateRegulatorFactory> inner_;
+};
+
+class DvrSegmentTestBuilders final : public generic::IFactory<ChunkFlingerBuilder, meta::TypeList<>> {
+public:
+    explicit DvrSegmentTestBuilders(const test::ChunkMachineryServices& services) : services_(services) {}
+    std::shared_ptr<ChunkFlingerBuilder> Create() const override {
+        return std::make_shared<ChunkFlingerBuilder>(services_.disposableFactory, services_.observableFactory,
+                                                     std::make_shared<environment::TimeProvider>(), services_.logger);
+    }
+
+private:
+    const test::ChunkMachineryServices& services_;
+};
+
+class DvrSegmentTestGateBuilders final : public generic::IFactory<ChunkReadyGateBuilder, meta::TypeList<>> {
+public:
+    explicit DvrSegmentTestGateBuilders(const test::ChunkMachineryServices& services) : services_(services) {}
+    std::shared_ptr<ChunkReadyGateBuilder> Create() const override {
+        return std::make_shared<ChunkReadyGateBuilder>(
+            services_.disposableFactory, services_.observableFactory, std::make_shared<environment::TimeProvider>(),
+            std::make_shared<const math::IntervalExponentialMovingAverageFactory>(), services_.logger);
+    }
+
+private:
+    const test::ChunkMachineryServices& services_;
+};
+
+// Media payloads leaving one track.
+class DvrSegmentTestTrackOutput {
+public:
+    explicit DvrSegmentTestTrackOutput(const std::shared_ptr<webrtc::IMediaStreamTrack>& track) {
+        const auto stream = std::dynamic_pointer_cast<webrtc::IStreamSubscriptionBase>(track->GetIStream());
+        if (stream) {
+            registration_ = stream->RegisterRtpMessageHandler(
+                [this](const std::shared_ptr<pipeline::Payload>& payload) {
+                    if (payload->GetMediaType() != pipeline::MediaType::kControl) {
+                        ++count_;
+                    }
+                    return true;
+                },
+                "test");
+        }
+    }
+    ~DvrSegmentTestTrackOutput() {
+        if (registration_) {
+            registration_->Dispose();
+        }
+    }
+    size_t Count() const { return count_.load(); }
+    bool WaitForMore(size_t than, milliseconds timeout = milliseconds(3000)) const {
+        return tavrin::test::WaitUntil([this, than] { return Count() > than; }, timeout);
+    }
+    bool StaysStill(milliseconds time) const {
+        std::this_thread::sleep_for(milliseconds(100));
+        const size_t before = Count();
+        std::this_thread::sleep_for(time);
+        return Count() == before;
+    }
+
+private:
+    std::atomic<size_t> count_{0};
+    std::unique_ptr<disposable::IDisposable> registration_;
+};
+
+// The first answer of a status observable, waited for.
+class DvrSegmentTestAnswer {
+public:
+    explicit DvrSegmentTestAnswer(const std::shared_ptr<DvrSegment::StatusObservable>& answers) {
+        subscription_ = answers->Subscribe(observable::Subscriber<MediaStatus, std::exception>(
+            [this](const MediaStatus& status) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!status_) {
+                    status_ = status;
+                }
+            },
+            [this] { completed_ = true; }));
+    }
+    boost::optional<MediaStatus> Wait(milliseconds timeout = milliseconds(10000)) const {
+        tavrin::test::WaitUntil([this] { return Get().has_value(); }, timeout);
+        return Get();
+    }
+    boost::optional<MediaStatus> Get() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return status_;
+    }
+    bool Completed() const { return completed_.load(); }
+
+private:
+    mutable std::mutex mutex_;
+    boost::optional<MediaStatus> status_;
+    std::atomic<bool> completed_{false};
+    std::unique_ptr<disposable::IDisposable> subscription_;
+};
+
+class DvrSegmentTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(DvrSegmentTestChunkFiles::Get().Made()); }
+    void TearDown() override {
+        segment_.reset();
+        EXPECT_TRUE(tavrin::test::WaitUntil([this] { return destroyed_.expired(); }, milliseconds(5000)));
+    }
+
+    std::shared_ptr<DvrSegment> Create() {
+        auto segment = factory_->CreateDvrSegment(
+            starts_, servers_, servers_, durations_, configuration_,
+            [this](const std::shared_ptr<const ChunkMediaStream>& stream) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stream_ = stream;
+                started_.push_back(stream->mediaStream.get());
+            },
+            // As the time shift does, the stream goes with the stop.
+            [this] {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stream_.reset();
+                ++stopped_;
+            });
+        destroyed_ = segment;
+        return segment;
+    }
+    bool WaitReady(const std::shared_ptr<DvrSegment>& segment) {
+        std::atomic<bool> ready{false};
+        auto subscription = segment->GetIsReadyObservable()->Subscribe(
+            observable::Subscriber<bool, MediaStatus>([&ready](const bool& value) { ready = value; }));
+        return tavrin::test::WaitUntil([&ready] { return ready.load(); }, milliseconds(10000));
+    }
+    boost::optional<MediaStatus> Change(const std::shared_ptr<DvrSegment>& segment, DvrSegmentTestState state) {
+        return DvrSegmentTestAnswer(segment->TryChangeStateTo(state)).Wait();
+    }
+    std::shared_ptr<DvrSegment::TargetTimeObservable> At(const boost::posix_time::ptime& time) {
+        return DvrObservables::Just<boost::posix_time::ptime, std::exception>(*services_.observableFactory, time);
+    }
+    // Ready, and the importer done with the chunks released so far: the depacketizer reports its state
+    // unsynchronised when a seek resets it, so seeks in these tests start while it is quiet.
+    void Settle() {
+        ASSERT_TRUE(WaitReady(segment_));
+        std::this_thread::sleep_for(milliseconds(300));
+    }
+    std::shared_ptr<const ChunkMediaStream> LastStream() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return stream_;
+    }
+
+    const boost::posix_time::ptime start_ = test::ChunkMachineryTime("10:00:00");
+    DvrSegmentTestStages stages_;
+    test::ChunkMachineryServices services_;
+    std::shared_ptr<const ChunkServerManifest> manifest_ =
+        test::MakeChunkMachineryManifest(0, kDvrSegmentTestChunks - 1, seconds(1), start_);
+    std::shared_ptr<DvrSegmentTestChunkServer> server_ =
+        std::make_shared<DvrSegmentTestChunkServer>(services_, manifest_);
+    std::shared_ptr<observable::ISubject<std::shared_ptr<IChunkServer>, MediaStatus>> servers_ =
+        services_.observableFactory->CreateBehaviorSubject<std::shared_ptr<IChunkServer>, MediaStatus>(server_);
+    std::shared_ptr<observable::ISubject<boost::posix_time::ptime, std::exception>> starts_ =
+        services_.observableFactory->CreateBehaviorSubject<boost::posix_time::ptime, std::exception>(start_);
+    std::shared_ptr<observable::ISubject<DvrSegmentTestDuration, std::exception>> durations_ =
+        services_.observableFactory->CreateBehaviorSubject<DvrSegmentTestDuration, std::exception>(
+            DvrSegmentTestDuration(seconds(kDvrSegmentTestChunks)));
+    std::shared_ptr<const DvrConfiguration> configuration_ =
+        DvrConfigurationBuilder(DvrConfiguration::GetDefaultForDvrType(DvrType::vod))
+            .WithMinimumDurationToObserveBeforeReady(seconds(1))
+            .WithMaximumDurationToObserveBeforeReady(seconds(3))
+            .BuildDvrConfiguration();
+    std::shared_ptr<ChunkMediaStreamFactory> chunkMediaStreams_ = std::make_shared<ChunkMediaStreamFactory>(
+        stages_.MakeImporterFactory(), stages_.MakeDemuxerFactory(), stages_.MakeDepackagerFactory(),
+        stages_.MakePrePostRollFlaggerFactory(), nullptr, stages_.MakeTimeStampSplicerFactory(),
+        std::make_shared<DvrSegmentTestResettingRegulators>(stages_.MakeRateRegulatorFactory()),
+        std::make_shared<webrtc::MediaStreamFactory>(
+            stages_.streams.streamManager, nullptr, stages_.streams.sdpSupport.objects.sdpBuilderFactory,
+            std::make_shared<random::UuidGenerator>(), stages_.streams.eventHandlerFactory,
+            stages_.streams.disposableFactory),
+        stages_.streams.disposableFactory, stages_.observables);
+    std::shared_ptr<DvrSegmentFactory> factory_ = std::make_shared<DvrSegmentFactory>(
+        services_.observableFactory, services_.disposableFactory, chunkMediaStreams_,
+        std::make_shared<DvrSectionFactory>(
+            std::make_shared<DvrSegmentTestBuilders>(services_),
+            std::make_shared<ChunkServerFactory>(services_.observableFactory, services_.disposableFactory,
+                                                 services_.timeProvider, nullptr, services_.logger),
+            services_.logger),
+        std::make_shared<DvrSegmentTestGateBuilders>(services_), stages_.threading.dispatcherFactory, nullptr,
+        services_.logger);
+
+    std::shared_ptr<DvrSegment> segment_;
+    std::weak_ptr<DvrSegment> destroyed_;
+    std::mutex mutex_;
+    std::shared_ptr<const ChunkMediaStream> stream_;
+    std::vector<const void*> started_;
+    std::atomic<int> stopped_{0};
+};
+
+// The segment plays into the tracks of its chunk media stream; pausing stops the frames; a seek 4 s on
+// while paused restarts fetching at the fifth chunk, and playing again goes on with time bases at that time.
+TEST_F(DvrSegmentTest, PlaysPausesAndResumesAtTheSoughtTime) {
+    segment_ = Create();
+    ASSERT_TRUE(WaitReady(segment_));
+    EXPECT_EQ(Change(segment_, DvrSegmentTestState::Playing), MediaStatus::OK);
+    ASSERT_TRUE(tavrin::test::WaitUntil([this] { return LastStream() != nullptr; }));
+    const auto stream = LastStream();
+    const auto tracks = stream->mediaStream->GetTracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    ASSERT_EQ(stream->timeBaseObservables.size(), 2u);
+    std::mutex timeBaseMutex;
+    std::vector<boost::posix_time::ptime> videoTimeBases;
+    auto timeBaseSubscription =
+        stream->timeBaseObservables[0].second->Subscribe(ChunkMediaStream::TimeBaseObservable::SubscriberType(
+            [&timeBaseMutex, &videoTimeBases](const ChunkMediaStream::TimeBaseWithRtp& timeBase) {
+                std::lock_guard<std::mutex> lock(timeBaseMutex);
+                videoTimeBases.push_back(timeBase.utcTimeBase);
+            }));
+    DvrSegmentTestTrackOutput video(tracks[0]);
+    ASSERT_TRUE(video.WaitForMore(5));
+
+    EXPECT_EQ(Change(segment_, DvrSegmentTestState::Paused), MediaStatus::OK);
+    EXPECT_TRUE(video.StaysStill(milliseconds(300)));
+
+    server_->ForgetRequests();
+    const auto target = start_ + boost::posix_time::seconds(4);
+    EXPECT_EQ(DvrSegmentTestAnswer(segment_->TrySeek(At(target))).Wait(), MediaStatus::OK);
+    const auto requested = server_->Requested();
+    ASSERT_FALSE(requested.empty());
+    EXPECT_EQ(requested.front(), 4u);
+    EXPECT_TRUE(video.StaysStill(milliseconds(200)));
+
+    const size_t beforePlay = video.Count();
+    EXPECT_EQ(Change(segment_, DvrSegmentTestState::Playing), MediaStatus::OK);
+    ASSERT_TRUE(video.WaitForMore(beforePlay + 5));
+    {
+        std::lock_guard<std::mutex> lock(timeBaseMutex);
+        ASSERT_FALSE(videoTimeBases.empty());
+        EXPECT_EQ(videoTimeBases.front(), start_);
+        EXPECT_EQ(videoTimeBases.back(), target);
+    }
+    timeBaseSubscription.reset();
+
+    EXPECT_EQ(Change(segment_, DvrSegmentTestState::Stopped), MediaStatus::OK);
+    EXPECT_EQ(stopped_.load(), 1);
+}
+
+// Every target from the states it is asked in, in order, with the answer and the state that follows.
+TEST_F(DvrSegmentTest, StateChangesFollowTheTransitionTable) {
+    struct Row {
+        DvrSegmentTestState target;
+        MediaStatus expected;
+        const char* warning;
+    };
+    const std::vector<Row> rows{
+        {DvrSegmentTestState::Paused, MediaStatus::SettingNotSupported,
+         "cannot pause because current state is not playing"},
+        {DvrSegmentTestState::Stopped, MediaStatus::OK, nullptr},
+        {DvrSegmentTestState::Ready, MediaStatus::SettingNotSupported, "cannot change state from [Stopped] to [Ready]"},
+        {DvrSegmentTestState::Failed, MediaStatus::SettingNotSupported,
+         "cannot change state from [Stopped] to [Failed]"},
+        {DvrSegmentTestState::Ended, MediaStatus::SettingNotSupported, "cannot change state from [Stopped] to [Ended]"},
+        {DvrSegmentTestState::Playing, MediaStatus::OK, nullptr},
+        {DvrSegmentTestState::Playing, MediaStatus::OK, nullptr},
+        {DvrSegmentTestState::PlayingWithTimestamps, MediaStatus::SettingNotSupported,
+         "cannot play because current state is not stopped or paused"},
+        {DvrSegmentTestState::Paused, MediaStatus::OK, nullptr},
+        {DvrSegmentTestState::Ready, MediaStatus::SettingNotSupported, "cannot change state from [Paused] to [Ready]"},
+        {DvrSegmentTestState::PlayingWithTimestamps, MediaStatus::OK, nullptr},
+        {DvrSegmentTestState::Paused, MediaStatus::SettingNotSupported,
+         "cannot pause because current state is not playing"},
+        {DvrSegmentTestState::Stopped, MediaStatus::SettingNotSupported,
+         "cannot stop because current state is not playing or paused"},
+    };
+    segment_ = Create();
+    ASSERT_TRUE(WaitReady(segment_));
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const auto& row = rows[index];
+        SCOPED_TRACE(index);
+        tavrin::test::CapturingLogSink logs;
+        EXPECT_EQ(Change(segment_, row.target), row.expected);
+        if (row.warning) {
+            EXPECT_TRUE(logs.Contains(row.warning));
+        }
+    }
+    EXPECT_EQ(stopped_.load(), 0);
+}
+
+// Playing, pausing and stopping from a stopped segment in turn: stop answers at once, prepares the segment
+// again (a new chunk media stream for the next start) and calls the stopped callback each time.
+TEST_F(DvrSegmentTest, StopPreparesTheSegmentAgain) {
+    segment_ = Create();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(WaitReady(segment_));
+        EXPECT_EQ(Change(segment_, DvrSegmentTestState::Playing), MediaStatus::OK);
+        ASSERT_TRUE(tavrin::test::WaitUntil([this, round] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return started_.size() == static_cast<size_t>(round);
+        }));
+        EXPECT_EQ(Change(segment_, DvrSegmentTestState::Paused), MediaStatus::OK);
+        EXPECT_EQ(Change(segment_, DvrSegmentTestState::Stopped), MediaStatus::OK);
+        EXPECT_EQ(stopped_.load(), round);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_NE(started_[0], started_[1]);
+}
+
+// Seek targets against the window [10:00:00, 10:00:06], both ends inclusive, and seeks in the wrong
+// state; the answer reaches a subscriber that comes after it.
+TEST_F(DvrSegmentTest, SeeksAreCheckedAgainstTheStateAndTheWindow) {
+    struct Row {
+        const char* name;
+        boost::posix_time::time_duration offset;
+        MediaStatus expected;
+        const char* warning;
+    };
+    const std::vector<Row> rows{
+        {"at the start", boost::posix_time::seconds(0), MediaStatus::OK, nullptr},
+        {"inside", boost::posix_time::seconds(2), MediaStatus::OK, nullptr},
+        {"1 us before the start", -boost::posix_time::microseconds(1), MediaStatus::Failed,
+         "because seek time comes before segment start time [2026-12-31T10:00:00.000000Z]"},
+        {"1 us after the end", boost::posix_time::seconds(6) + boost::posix_time::microseconds(1), MediaStatus::Failed,
+         "because seek time comes after the end of this segment [2026-12-31T10:00:06.000000Z]. Current desired "
+         "segment duration is [6000000us]"},
+    };
+    segment_ = Create();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tavrin::test::CapturingLogSink logs;
+        Settle();
+        DvrSegmentTestAnswer answer(segment_->TrySeek(At(start_ + row.offset)));
+        EXPECT_EQ(answer.Wait(), row.expected);
+        EXPECT_TRUE(tavrin::test::WaitUntil([&answer] { return answer.Completed(); }, milliseconds(1000)));
+        if (row.warning) {
+            EXPECT_TRUE(logs.Contains(row.warning));
+        }
+    }
+
+    // A failing target, and an answer read after it was given.
+    const auto failing = DvrObservables::Throw<boost::posix_time::ptime, std::exception>(*services_.observableFactory,
+                                                                                         std::runtime_error("no time"));
+    const auto late = segment_->TrySeek(failing);
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(DvrSegmentTestAnswer(late).Wait(milliseconds(1000)), MediaStatus::Failed);
+
+    // A seek superseded by the next gets no answer; the next one does.
+    Settle();
+    const auto first = segment_->TrySeek(At(start_ + boost::posix_time::seconds(1)));
+    DvrSegmentTestAnswer second(segment_->TrySeek(At(start_ + boost::posix_time::seconds(3))));
+    DvrSegmentTestAnswer superseded(first);
+    EXPECT_EQ(second.Wait(), MediaStatus::OK);
+    EXPECT_FALSE(superseded.Get().has_value());
+
+    ASSERT_TRUE(WaitReady(segment_));
+    EXPECT_EQ(Change(segment_, DvrSegmentTestState::Playing), MediaStatus::OK);
+    tavrin::test::CapturingLogSink logs;
+    EXPECT_EQ(DvrSegmentTestAnswer(segment_->TrySeek(At(start_))).Wait(), MediaStatus::SettingNotSupported);
+    EXPECT_TRUE(logs.Contains("cannot seek because current state is [Playing]"));
+    EXPECT_EQ(Change(segment_, DvrSegmentTestState::Stopped), MediaStatus::OK);
+}
+
+// A segment whose last reference goes on its own main dispatcher, while playing, is still stopped once
+// and destroyed (elsewhere), not joined from its own thread.
+TEST_F(DvrSegmentTest, ReleasedOnItsOwnDispatcherWhilePlayingItStopsAndGoes) {
+    auto segment = Create();
+    ASSERT_TRUE(WaitReady(segment));
+    EXPECT_EQ(Change(segment, DvrSegmentTestState::Playing), MediaStatus::OK);
+    DvrSegmentTestAnswer answer(segment->TryChangeStateTo(DvrSegmentTestState::Paused));
+    segment.reset();
+    EXPECT_EQ(answer.Wait(), MediaStatus::OK);
+    EXPECT_TRUE(tavrin::test::WaitUntil([this] { return destroyed_.expired(); }, milliseconds(5000)));
+    EXPECT_TRUE(tavrin::test::WaitUntil([this] { return stopped_.load() == 1; }, milliseconds(5000)));
+}
+
+}  // namespace
+}  // namespace dvr
+}  // namespace media
+}  // namespace tavrin

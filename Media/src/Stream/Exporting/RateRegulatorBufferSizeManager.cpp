@@ -10,7 +10,13 @@ namespace exporting {
 
 bool RateRegulatorBufferSizeManager::CanBufferMessage(
     const pipeline::threading::ProducerConsumerThreadFilterMessage& message, std::ostream* /*reason*/) {
-    entries_.push_back(timeStamps_.insert(message.payloadWithSink->first->GetTimeStamp().count()));
+    const pipeline::Payload& payload = *message.payloadWithSink->first;
+    // A control payload (an end of stream, a time base) carries no media time: it takes no part.
+    if (payload.GetMediaType() == pipeline::MediaType::kControl) {
+        entries_.push_back(timeStamps_.end());
+        return true;
+    }
+    entries_.push_back(timeStamps_.insert(payload.GetTimeStamp().count()));
     subject_->OnNext(GetTimeDifference());
     return true;
 }
@@ -18,7 +24,9 @@ bool RateRegulatorBufferSizeManager::CanBufferMessage(
 void RateRegulatorBufferSizeManager::OnMessagesRemovedFromBuffer(
     const std::vector<pipeline::threading::ProducerConsumerThreadFilterMessage>& removed) {
     for (size_t index = 0; index < removed.size() && !entries_.empty(); ++index) {
-        timeStamps_.erase(entries_.front());
+        if (entries_.front() != timeStamps_.end()) {
+            timeStamps_.erase(entries_.front());
+        }
         entries_.pop_front();
     }
     subject_->OnNext(GetTimeDifference());

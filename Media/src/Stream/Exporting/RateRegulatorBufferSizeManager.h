@@ -40,7 +40,7 @@ private:
     const std::shared_ptr<Subject> subject_;
     // Sorted, so that minimum and maximum are at the ends; duplicates count.
     std::multiset<int64_t> timeStamps_;
-    // Oldest first, pointing into timeStamps_.
+    // Oldest first, pointing into timeStamps_; end() for a control payload.
     std::deque<std::multiset<int64_t>::iterator> entries_;
 };
 

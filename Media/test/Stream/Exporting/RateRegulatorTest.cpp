@@ -1,5 +1,6 @@
 #include "Common/Observable/Subscriber.h"
 #include "OffsetSteadyClock.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadWithSinkFactory.h"
 #include "StageTestServices.h"
@@ -136,6 +137,28 @@ TEST(RateRegulatorBufferSizeManagerTest, CountsTheSpanOfQueuedTimeStampsWithDupl
     std::ostringstream printed;
     manager.Print(&printed);
     EXPECT_EQ(printed.str(), "RateRegulatorBufferSizeManager[]");
+
+    // A control payload, an end of stream on the local clock say, takes no part in the span, and leaves
+    // in its turn.
+    published.clear();
+    auto control = [] {
+        pipeline::PayloadBuilder builder;
+        builder.WithMediaType(pipeline::MediaType::kControl)
+            .WithMediaProtocol(pipeline::MediaProtocol::kTavrin)
+            .WithTimeStamp(microseconds(95445744354))
+            .WithPayloadInfo(pipeline::PayloadInfo(
+                pipeline::control::ControlPayloadInfo(pipeline::control::ControlPayloadType::kEndOfStream)));
+        pipeline::threading::ProducerConsumerThreadFilterMessage entry;
+        entry.payloadWithSink = std::make_shared<pipeline::PayloadWithSink>(builder.BuildPayload(), nullptr);
+        return entry;
+    };
+    EXPECT_TRUE(manager.CanBufferMessage(message(1000), &reason));
+    EXPECT_TRUE(manager.CanBufferMessage(control(), &reason));
+    EXPECT_TRUE(manager.CanBufferMessage(message(21000), &reason));
+    manager.OnMessagesRemovedFromBuffer({message(1000)});
+    manager.OnMessagesRemovedFromBuffer({control()});
+    manager.OnMessagesRemovedFromBuffer({message(21000)});
+    EXPECT_EQ(published, (std::vector<int64_t>{0, 20000, 0, 0, 0}));
 }
 
 // Immediate timing: the queued-media-time observable completes without a value, payloads pass at

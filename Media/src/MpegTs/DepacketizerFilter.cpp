@@ -106,7 +106,9 @@ void DepacketizerFilter::Print(std::ostream* stream) const {
 }
 
 void DepacketizerFilter::ClearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload() {
-    TAVRIN_LOG(logger_, Info) << "[" << *this << "]: Forcing clearing of PES fragments on next payload";
+    // Called from other threads than the one applying the filter: only what never changes is printed.
+    TAVRIN_LOG(logger_, Info) << "[DepacketizerFilter[payloadIdentifier=" << payloadIdentifier_
+                              << "]]: Forcing clearing of PES fragments on next payload";
     clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload_.store(true, std::memory_order_release);
 }
 

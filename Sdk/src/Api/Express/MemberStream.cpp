@@ -13,19 +13,20 @@ namespace sdk {
 namespace api {
 namespace express {
 
-MemberStream::MemberStream(const std::shared_ptr<tavrin::room::Stream>& model,
-                           const std::shared_ptr<IRoomMember>& owner,
-                           const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
-                           const std::shared_ptr<const common::SdkToCommonObservableAdapterFactory>& adapterFactory)
+MemberStream::MemberStream(
+    const std::shared_ptr<tavrin::room::Stream>& model, const std::shared_ptr<IRoomMember>& owner,
+    const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
+    const std::shared_ptr<const api::common::SdkToCommonObservableAdapterFactory>& adapterFactory)
     : model_(model),
       owner_(owner),
       kovraStreamUri_(KovraStreamUri::TryParse(model_->GetStreamUri())),
       observableFactory_(observableFactory),
       adapterFactory_(adapterFactory) {}
 
-MemberStream::MemberStream(std::shared_ptr<tavrin::room::Stream>&& model, const std::shared_ptr<IRoomMember>& owner,
-                           const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
-                           const std::shared_ptr<const common::SdkToCommonObservableAdapterFactory>& adapterFactory)
+MemberStream::MemberStream(
+    std::shared_ptr<tavrin::room::Stream>&& model, const std::shared_ptr<IRoomMember>& owner,
+    const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
+    const std::shared_ptr<const api::common::SdkToCommonObservableAdapterFactory>& adapterFactory)
     : model_(std::move(model)),
       owner_(owner),
       kovraStreamUri_(KovraStreamUri::TryParse(model_->GetStreamUri())),

@@ -22,7 +22,7 @@ namespace express {
 RoomMember::RoomMember(std::shared_ptr<tavrin::room::Member> model,
                        std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
                        std::shared_ptr<const observable::ObservableFactory> observableFactory,
-                       std::shared_ptr<const common::SdkToCommonObservableAdapterFactory> adapterFactory,
+                       std::shared_ptr<const api::common::SdkToCommonObservableAdapterFactory> adapterFactory,
                        std::shared_ptr<const RoomModelExtensionsFactory> roomModelExtensionsFactory,
                        std::shared_ptr<logging::Logger> logger)
     : model_(std::move(model)),

@@ -15,10 +15,11 @@ namespace sdk {
 namespace api {
 namespace express {
 
-RoomMemberMonitor::RoomMemberMonitor(std::shared_ptr<const tavrin::room::Room> room,
-                                     std::shared_ptr<const observable::ObservableFactory> observableFactory,
-                                     std::shared_ptr<const common::SdkToCommonObservableAdapterFactory> adapterFactory,
-                                     std::shared_ptr<const RoomModelExtensionsFactory> roomModelExtensionsFactory)
+RoomMemberMonitor::RoomMemberMonitor(
+    std::shared_ptr<const tavrin::room::Room> room,
+    std::shared_ptr<const observable::ObservableFactory> observableFactory,
+    std::shared_ptr<const api::common::SdkToCommonObservableAdapterFactory> adapterFactory,
+    std::shared_ptr<const RoomModelExtensionsFactory> roomModelExtensionsFactory)
     : room_(std::move(room)),
       observableFactory_(std::move(observableFactory)),
       adapterFactory_(std::move(adapterFactory)),
@@ -65,7 +66,7 @@ IRoomMemberMonitor::RoomMembers RoomMemberMonitor::MapMembers(const tavrin::room
             // The room keeps one model per session; a new one under a known session id must not end the
             // room's update on its thread, so the member is wrapped anew.
             TAVRIN_LOG(roomModelExtensionsFactory_->GetLogger(), Error)
-                << "Member model [" << room::Member::GetCurrentState(model)
+                << "Member model [" << api::room::Member::GetCurrentState(model)
                 << "] has changed address in between updates";
             member.reset();
         }

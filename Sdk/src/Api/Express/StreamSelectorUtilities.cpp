@@ -15,6 +15,7 @@
 #include "Common/System/AtomicOptional.h"
 #include "Common/System/KeyEquals.h"
 
+#include <atomic>
 #include <string>
 #include <unordered_set>
 
@@ -84,16 +85,35 @@ std::shared_ptr<StreamSelectorUtilities::MemberStreamsObservable> StreamSelector
         });
 }
 
-// Every emission of the sources, mapped to the list; the list once when there are no sources.
-std::shared_ptr<StreamSelectorUtilities::MemberStreamsObservable> StreamSelectorUtilitiesListOnEveryChange(
-    const observable::ObservableFactory& factory, const StreamSelectorUtilities::MemberStreams& list,
-    const std::vector<std::shared_ptr<observable::IObservable<bool, StreamSelectorUtilitiesStatus>>>& changes) {
-    if (changes.empty()) {
-        return StreamSelectorUtilitiesJust(factory, list);
+// The value once at subscription, then again for every later emission of any source. The sources are hot
+// properties that each deliver their current value while being subscribed: passed on one by one, those
+// would make every consumer re-evaluate the value once per source, quadratic work in a large room on the
+// thread that changes it. They are taken as one, which the consumers' changed-lists-only filters could
+// not tell apart.
+template <typename T, typename S>
+std::shared_ptr<observable::IObservable<T, StreamSelectorUtilitiesStatus>> StreamSelectorUtilitiesValueOnEveryChange(
+    const observable::ObservableFactory& factory, const T& value,
+    const std::vector<std::shared_ptr<observable::IObservable<S, StreamSelectorUtilitiesStatus>>>& sources) {
+    if (sources.empty()) {
+        return StreamSelectorUtilitiesJust(factory, value);
     }
-    return StreamSelectorUtilitiesMerge(factory, changes)->Map<StreamSelectorUtilities::MemberStreams>([list](bool) {
-        return list;
-    });
+    const auto merged = StreamSelectorUtilitiesMerge(factory, sources);
+    return factory.CreateObservable<T, StreamSelectorUtilitiesStatus>(
+        [merged, value](const std::shared_ptr<observable::ISubscriber<T, StreamSelectorUtilitiesStatus>>& subscriber)
+            -> std::unique_ptr<disposable::IDisposable> {
+            const auto subscribing = std::make_shared<std::atomic<bool>>(true);
+            auto subscription = merged->Subscribe(observable::Subscriber<S, StreamSelectorUtilitiesStatus>(
+                [subscriber, value, subscribing](const S&) {
+                    if (!subscribing->load(std::memory_order_acquire)) {
+                        subscriber->OnNext(value);
+                    }
+                },
+                [subscriber] { subscriber->OnCompleted(); },
+                [subscriber](const StreamSelectorUtilitiesStatus& error) { subscriber->OnError(error); }));
+            subscribing->store(false, std::memory_order_release);
+            subscriber->OnNext(value);
+            return subscription;
+        });
 }
 
 constexpr int kStreamSelectorUtilitiesPriorityOrder[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
@@ -143,17 +163,12 @@ std::shared_ptr<StreamSelectorUtilities::MemberStreamsObservable> StreamSelector
     const auto factory = observableFactory_;
     const auto memberLists = monitor->MembersChanged()->FlatMapLatest<RoomMembers>(
         [monitor, factory](const RoomMembers& members) -> std::shared_ptr<RoomMembersObservable> {
-            if (members.empty()) {
-                return StreamSelectorUtilitiesJust(*factory, members);
-            }
             std::vector<std::shared_ptr<MemberStreamsObservable>> sources;
             sources.reserve(members.size());
             for (const auto& member : members) {
                 sources.push_back(member->StreamsChanged());
             }
-            return StreamSelectorUtilitiesMerge(*factory, sources)->Map<RoomMembers>([members](const MemberStreams&) {
-                return members;
-            });
+            return StreamSelectorUtilitiesValueOnEveryChange(*factory, members, sources);
         });
     const auto streams = memberLists->Map<MemberStreams>([](const RoomMembers& members) {
         MemberStreams all;
@@ -185,29 +200,27 @@ StreamSelectorUtilities::GetSimilarHighAvailabilityStreams(
                         utilities->GetDisposableFactory(), utilities);
                 });
 
-    // The list flows again whenever an owner's or a stream's properties change.
-    const auto onOwnerChange = allStreams->FlatMapLatest<MemberStreams>([factory](const MemberStreams& list) {
+    // The list flows again whenever an owner's or a stream's properties change: each distinct owner is
+    // watched once, each stream once. Both are watched over one subscription per list, so that a change of
+    // one member does not resubscribe to every stream of the room.
+    const auto onAnyChange = allStreams->FlatMapLatest<MemberStreams>([factory](const MemberStreams& list) {
         std::unordered_set<const IRoomMember*> seen;
         std::vector<std::shared_ptr<observable::IObservable<bool, StreamSelectorUtilitiesStatus>>> changes;
+        changes.reserve(list.size() * 2);
         for (const auto& stream : list) {
             const auto& owner = stream->GetOwner();
             if (seen.insert(owner.get()).second) {
                 changes.push_back(owner->AnyObservablePropertyChanged());
             }
         }
-        return StreamSelectorUtilitiesListOnEveryChange(*factory, list, changes);
-    });
-    const auto onStreamChange = onOwnerChange->FlatMapLatest<MemberStreams>([factory](const MemberStreams& list) {
-        std::vector<std::shared_ptr<observable::IObservable<bool, StreamSelectorUtilitiesStatus>>> changes;
-        changes.reserve(list.size());
         for (const auto& stream : list) {
             changes.push_back(stream->AnyObservablePropertyChanged());
         }
-        return StreamSelectorUtilitiesListOnEveryChange(*factory, list, changes);
+        return StreamSelectorUtilitiesValueOnEveryChange(*factory, list, changes);
     });
 
     const std::string sessionId = member->GetSessionId();
-    const auto otherActivePresenters = onStreamChange->Map<MemberStreams>([sessionId](const MemberStreams& list) {
+    const auto otherActivePresenters = onAnyChange->Map<MemberStreams>([sessionId](const MemberStreams& list) {
         MemberStreams kept;
         for (const auto& stream : list) {
             const auto& owner = stream->GetOwner();

@@ -1,9 +1,12 @@
 // Applying a pushed room event of 1,000 members to the room service's two rooms, one member's event in
-// such a room, and one commit of the self member there, against decoding the same event (the decoding
-// benchmarks of this binary). The service runs over a protocol client that answers at once, so each
-// iteration is the service thread's own work.
+// such a room (also while Express members follow the room), and one commit of the self member there,
+// against decoding the same event (the decoding benchmarks of this binary). The service runs over a protocol client
+// that answers at once, so each iteration is the service thread's own work.
 #include "../../Sdk/test/Chat/FakeProtocol.h"
 
+#include "Api/Express/IRoomMemberMonitor.h"
+#include "Api/Express/RoomModelExtensionsFactory.h"
+#include "Api/Express/StreamSelectorUtilities.h"
 #include "Api/Protocol/ChatUtilities.h"
 #include "Api/Room/RoomParticipantInfoObservableFactory.h"
 #include "Api/Room/RoomService.h"
@@ -37,8 +40,8 @@ constexpr int kRoomApplyMembers = 1000;
 constexpr const char* kRoomApplyRoomId = "room-00000000000000000001";
 constexpr const char* kRoomApplySelf = "session-0000000001";
 
-// The same event as the decoding benchmarks decode.
-RoomEventData RoomApplyEvent() {
+// The same event as the decoding benchmarks decode; the Express members follow streams of kovra URIs only.
+RoomEventData RoomApplyEvent(const std::string& streamUriPrefix) {
     ::chat::RoomEvent event;
     event.set_sessionid(kRoomApplySelf);
     event.set_roomid(kRoomApplyRoomId);
@@ -53,7 +56,7 @@ RoomEventData RoomApplyEvent() {
         for (int s = 0; s < 2; ++s) {
             auto* stream = member->add_streams();
             stream->set_type(s == 0 ? ::roomapi::User : ::roomapi::Presentation);
-            stream->set_uri("tavrin://cluster.example/stream-" + std::to_string(i) + "-" + std::to_string(s));
+            stream->set_uri(streamUriPrefix + "stream-" + std::to_string(i) + "-" + std::to_string(s));
             stream->set_audiostate(::roomapi::TrackEnabled);
             stream->set_videostate(::roomapi::TrackDisabled);
         }
@@ -105,7 +108,8 @@ private:
 
 // A room service joined to a room of 1,000 members.
 struct RoomApplySetup {
-    RoomApplySetup() : event(RoomApplyEvent()) {
+    explicit RoomApplySetup(const std::string& streamUriPrefix = "tavrin://cluster.example/")
+        : event(RoomApplyEvent(streamUriPrefix)) {
         boost::log::core::get()->set_logging_enabled(false);
         std::vector<MemberData> members = event.Members;
         for (auto& member : members) {
@@ -183,6 +187,48 @@ void BM_RoomEventOneMemberIn1000_Applied(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RoomEventOneMemberIn1000_Applied)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same update while a member monitor and the self member's similar high-availability streams follow
+// the room, as a channel viewer and a room publisher do: against the room service's own application above.
+void BM_RoomEventOneMemberIn1000_AppliedAndFollowedByExpressMembers(benchmark::State& state) {
+    RoomApplySetup setup("kovra://stream/");
+    RoomEventData one = setup.event;
+    one.Members.resize(1);
+    std::unique_ptr<tavrin::disposable::IDisposable> members;
+    std::unique_ptr<tavrin::disposable::IDisposable> similar;
+    size_t memberLists = 0;
+    size_t similarLists = 0;
+    setup.OnServiceThread([&] {
+        const std::shared_ptr<const tavrin::room::Room> room = setup.service->GetObservableActiveRoom()->GetValue();
+        const auto monitor = setup.context->GetRoomModelExtensionsFactory()->CreateRoomMemberMonitor(room);
+        members = monitor->MembersChanged()->Subscribe(
+            tavrin::observable::Subscriber<tavrin::sdk::api::express::IRoomMemberMonitor::RoomMembers,
+                                           tavrin::common::RequestStatus>(
+                [&memberLists](const auto&) { ++memberLists; }));
+        similar =
+            setup.context->GetStreamSelectorUtilities()
+                ->GetSimilarHighAvailabilityStreams(room, setup.service->GetSelf())
+                ->Subscribe(
+                    tavrin::observable::Subscriber<tavrin::sdk::api::express::StreamSelectorUtilities::MemberStreams,
+                                                   tavrin::common::RequestStatus>(
+                        [&similarLists](const auto&) { ++similarLists; }));
+    });
+    if (memberLists != 1 || similarLists != 1) {
+        state.SkipWithError("the Express members did not follow the room");
+        return;
+    }
+    const tavrin::bench::AllocationScope allocations(state);
+    int64_t round = 0;
+    for (auto _ : state) {
+        RoomApplySetup::Advance(&one, ++round);
+        setup.OnServiceThread([&setup, &one] { setup.protocol->GetListener()(*setup.protocol, one); });
+    }
+    setup.OnServiceThread([&] {
+        similar.reset();
+        members.reset();
+    });
+}
+BENCHMARK(BM_RoomEventOneMemberIn1000_AppliedAndFollowedByExpressMembers)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_SelfMemberCommitIn1000_Applied(benchmark::State& state) {
     RoomApplySetup setup;

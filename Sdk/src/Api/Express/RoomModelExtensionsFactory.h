@@ -4,6 +4,10 @@
 #include <utility>
 
 namespace tavrin {
+namespace room {
+class Member;
+class Room;
+}  // namespace room
 namespace disposable {
 class DisposableFactory;
 }  // namespace disposable
@@ -22,6 +26,9 @@ class SdkToCommonObservableAdapterFactory;
 
 namespace express {
 
+class IRoomMember;
+class IRoomMemberMonitor;
+
 // What the Express layer's room members and member monitors are made from. Must be owned by a shared pointer:
 // the members it makes refer back to it.
 class RoomModelExtensionsFactory : public std::enable_shared_from_this<RoomModelExtensionsFactory> {
@@ -34,6 +41,12 @@ public:
           observableFactory_(std::move(observableFactory)),
           adapterFactory_(std::move(adapterFactory)),
           logger_(std::move(logger)) {}
+
+    // A new Express member on every call, also for a model that has one already.
+    std::shared_ptr<IRoomMember> CreateRoomMember(const std::shared_ptr<tavrin::room::Member>& member) const;
+    // A new monitor with no members mapped yet.
+    std::shared_ptr<IRoomMemberMonitor> CreateRoomMemberMonitor(
+        const std::shared_ptr<const tavrin::room::Room>& room) const;
 
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
         return disposableFactory_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sdk/Express/StreamSelectionStrategy.h"
+
 #include <memory>
 #include <utility>
 
@@ -12,6 +14,7 @@ namespace sdk {
 namespace api {
 namespace express {
 
+class IStreamSelector;
 class StreamSelectorUtilities;
 
 // What the stream selectors of each selection strategy are built from.
@@ -20,6 +23,9 @@ public:
     StreamSelectorStrategyFactory(std::shared_ptr<const StreamSelectorUtilities> streamSelectorUtilities,
                                   std::shared_ptr<logging::Logger> logger)
         : streamSelectorUtilities_(std::move(streamSelectorUtilities)), logger_(std::move(logger)) {}
+
+    // A new selector on every call; throws for a value outside the enumeration.
+    std::shared_ptr<IStreamSelector> CreateStrategy(const tavrin::express::StreamSelectionStrategy& strategy) const;
 
     const std::shared_ptr<const StreamSelectorUtilities>& GetStreamSelectorUtilities() const {
         return streamSelectorUtilities_;

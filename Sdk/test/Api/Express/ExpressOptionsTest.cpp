@@ -18,6 +18,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <boost/optional/optional_io.hpp>
+
 #include <memory>
 #include <sstream>
 #include <string>

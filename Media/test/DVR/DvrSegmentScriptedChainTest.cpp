@@ -395,7 +395,8 @@ TEST_F(DvrSegmentScriptedChainTest, ChunksReachTheImporterInOrderWhileItsQueueIs
 // last reported once; a pause that times out answers Timeout, a stop goes on.
 // Disabled: under a loaded machine, about one run in twenty, the segment made after one released while
 // paused does not answer Playing within 10 s, while a subscription of the released one waits 15 s for
-// events in flight on another thread. The teardown's stall is a fault of the segment, not of this test.
+// events in flight on another thread. Whether the segment's teardown or the scripted stages the rows
+// share hold that event is not known yet.
 TEST_F(DvrSegmentScriptedChainTest, DISABLED_PauseAndStopWaitForTheImporterToBecomeIdle) {
     struct Row {
         const char* name;

@@ -109,25 +109,13 @@ std::shared_ptr<IMuxer> MuxerFactory::Create(const std::vector<protocol::rtp::St
 
     // The description follows the last input: for video then audio, the audio.
     const auto& last = subscriptions.back();
-    const auto mediaType = webrtc::StreamHelper::GetMediaType(last);
+    const std::string text = StageHelper::WriteMpegTsDescription(
+        last, outputSsrc, protocol::sdp::XSdpOriginationValueType::kMuxing, *alphaNumericRandomStringGenerator_);
     const auto clockRate = webrtc::StreamHelper::GetFirstClockRate(last);
     const auto payloadType = protocol::sdp::SdpDefaults::kMpegTsPayloadType;
-    std::ostringstream text;
-    text << "m=" << mediaType << " 1 RTP/AVPF " << payloadType << "\n"
-         << "a=mid:" << mediaType << "\n"
-         << "a=rtpmap:" << payloadType << " " << pipeline::MediaProtocol::kMp2t << "/" << clockRate << "\n"
-         << "a=sendonly\n"
-         << "a=x-origin\n"
-         << "a=x-sdp-origination:" << protocol::sdp::XSdpOriginationValueType::kMuxing << "\n"
-         << "a=ssrc:" << outputSsrc << " cname:" << StageHelper::CreateCname(*alphaNumericRandomStringGenerator_)
-         << "\n";
-    std::string label;
-    if (webrtc::StreamHelper::TryGetLabel(last, &label)) {
-        text << "a=ssrc:" << outputSsrc << " label:" << label << "\n";
-    }
     std::shared_ptr<protocol::sdp::Sdp> sdp;
-    TAVRIN_CHECK(sdpStringReaderWriter_->TryFromString(text.str(), &sdp) && sdp,
-                 "Failed to create SDP [" << text.str() << "] for muxed stream");
+    TAVRIN_CHECK(sdpStringReaderWriter_->TryFromString(text, &sdp) && sdp,
+                 "Failed to create SDP [" << text << "] for muxed stream");
     const auto outputOrigin = processedStreamFactory_->GetStreamFactory()->CreateStreamOrigin(sdp);
 
     const std::vector<pipeline::PayloadIdentifier> identifiers(inputIdentifiers.begin(), inputIdentifiers.end());

@@ -110,24 +110,14 @@ std::shared_ptr<IPackager> PackagerFactory::Create(protocol::rtp::StreamIdentifi
     const auto outputSsrc = ssrcGenerator_->Generate();
     const pipeline::PayloadIdentifier outputIdentifier(outputSsrc);
 
+    const std::string text = StageHelper::WriteMpegTsDescription(subscription, outputSsrc,
+                                                                 protocol::sdp::XSdpOriginationValueType::kPackaging,
+                                                                 *alphaNumericRandomStringGenerator_);
     const auto mediaType = webrtc::StreamHelper::GetMediaType(subscription);
     const auto clockRate = webrtc::StreamHelper::GetFirstClockRate(subscription);
     const auto payloadType = protocol::sdp::SdpDefaults::kMpegTsPayloadType;
-    std::ostringstream text;
-    text << "m=" << mediaType << " 1 RTP/AVPF " << payloadType << "\n"
-         << "a=mid:" << mediaType << "\n"
-         << "a=rtpmap:" << payloadType << " " << pipeline::MediaProtocol::kMp2t << "/" << clockRate << "\n"
-         << "a=sendonly\n"
-         << "a=x-origin\n"
-         << "a=x-sdp-origination:" << protocol::sdp::XSdpOriginationValueType::kPackaging << "\n"
-         << "a=ssrc:" << outputSsrc << " cname:" << StageHelper::CreateCname(*alphaNumericRandomStringGenerator_)
-         << "\n";
-    std::string label;
-    if (webrtc::StreamHelper::TryGetLabel(subscription, &label)) {
-        text << "a=ssrc:" << outputSsrc << " label:" << label << "\n";
-    }
     std::shared_ptr<protocol::sdp::Sdp> sdp;
-    if (!sdpStringReaderWriter_->TryFromString(text.str(), &sdp) || !sdp) {
+    if (!sdpStringReaderWriter_->TryFromString(text, &sdp) || !sdp) {
         TAVRIN_THROW_PROCESSED_STREAM("Failed to create SDP for packaged stream");
     }
     const auto origin = processedStreamFactory_->GetStreamFactory()->CreateStreamOrigin(sdp);

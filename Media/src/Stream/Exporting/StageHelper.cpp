@@ -9,8 +9,12 @@
 #include "Protocol/Sdp/SdpAdjuster.h"
 #include "Protocol/Sdp/SdpBuilder.h"
 #include "Protocol/Sdp/SdpBuilderFactory.h"
+#include "Protocol/Sdp/SdpDefaults.h"
 #include "Protocol/Sdp/SdpMediaBuilder.h"
 #include "Webrtc/IStreamSubscription.h"
+#include "Webrtc/StreamHelper.h"
+
+#include <sstream>
 
 namespace tavrin {
 namespace media {
@@ -19,6 +23,28 @@ namespace exporting {
 
 std::string StageHelper::CreateCname(const random::AlphaNumericRandomStringGenerator& generator) {
     return generator.Generate(kCnameLength);
+}
+
+std::string StageHelper::WriteMpegTsDescription(const std::shared_ptr<webrtc::IStreamSubscription>& source,
+                                                uint32_t outputSsrc,
+                                                protocol::sdp::XSdpOriginationValueType origination,
+                                                const random::AlphaNumericRandomStringGenerator& generator) {
+    const auto mediaType = webrtc::StreamHelper::GetMediaType(source);
+    const auto clockRate = webrtc::StreamHelper::GetFirstClockRate(source);
+    const auto payloadType = protocol::sdp::SdpDefaults::kMpegTsPayloadType;
+    std::ostringstream text;
+    text << "m=" << mediaType << " 1 RTP/AVPF " << payloadType << "\n"
+         << "a=mid:" << mediaType << "\n"
+         << "a=rtpmap:" << payloadType << " " << pipeline::MediaProtocol::kMp2t << "/" << clockRate << "\n"
+         << "a=sendonly\n"
+         << "a=x-origin\n"
+         << "a=x-sdp-origination:" << origination << "\n"
+         << "a=ssrc:" << outputSsrc << " cname:" << CreateCname(generator) << "\n";
+    std::string label;
+    if (webrtc::StreamHelper::TryGetLabel(source, &label)) {
+        text << "a=ssrc:" << outputSsrc << " label:" << label << "\n";
+    }
+    return text.str();
 }
 
 std::shared_ptr<protocol::sdp::Sdp> StageHelper::CopyDescriptionWithSsrc(

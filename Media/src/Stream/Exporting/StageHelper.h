@@ -2,7 +2,9 @@
 
 #include "Pipeline/PayloadFlows.h"
 #include "Protocol/Sdp/SdpMediaSsrc.h"
+#include "Protocol/Sdp/XSdpOriginationValueType.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,11 @@ public:
     static constexpr size_t kCnameLength = 16;
 
     static std::string CreateCname(const random::AlphaNumericRandomStringGenerator& generator);
+    // The text of an MPEG-TS stream's one-section description made from the source's media type, first
+    // clock rate and label, under the output SSRC with a new CNAME.
+    static std::string WriteMpegTsDescription(const std::shared_ptr<webrtc::IStreamSubscription>& source,
+                                              uint32_t outputSsrc, protocol::sdp::XSdpOriginationValueType origination,
+                                              const random::AlphaNumericRandomStringGenerator& generator);
     // The input's description with the SSRC replaced; fails the check (logged, TavrinException) unless
     // the description, and the builder made from it, hold exactly one media section.
     static std::shared_ptr<protocol::sdp::Sdp> CopyDescriptionWithSsrc(

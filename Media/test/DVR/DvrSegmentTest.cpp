@@ -285,7 +285,8 @@ protected:
         std::atomic<bool> ready{false};
         auto subscription = segment->GetIsReadyObservable()->Subscribe(
             observable::Subscriber<bool, MediaStatus>([&ready](const bool& value) { ready = value; }));
-        return tavrin::test::WaitUntil([&ready] { return ready.load(); }, milliseconds(10000));
+        // Generous: under ThreadSanitizer on a loaded machine the first chunks take seconds to import.
+        return tavrin::test::WaitUntil([&ready] { return ready.load(); }, milliseconds(30000));
     }
     boost::optional<MediaStatus> Change(const std::shared_ptr<DvrSegment>& segment, DvrSegmentTestState state) {
         return DvrSegmentTestAnswer(segment->TryChangeStateTo(state)).Wait();

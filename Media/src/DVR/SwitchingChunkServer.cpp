@@ -38,18 +38,18 @@ std::shared_ptr<IChunkServer> SwitchingChunkServer::SelectChunkServer(
     std::stable_sort(sorted.begin(), sorted.end(), std::greater<ChunkServerWithManifestAndPredicateResult>());
     const int32_t best = sorted.front().predicateResult.preference;
     std::shared_ptr<IChunkServer> result;
-    boost::optional<uint64_t> bestBandwidth;
+    // Until an entry with a bandwidth is taken, each entry replaces the one before.
+    bool haveBestBandwidth = false;
+    uint64_t bestBandwidth = 0;
     for (const auto& entry : sorted) {
         if (entry.predicateResult.preference != best) {
             break;
         }
         const boost::optional<uint64_t>& bandwidth = entry.manifest->averageBandwidth;
-        if (!bestBandwidth) {
+        if (!haveBestBandwidth || (bandwidth && *bandwidth > bestBandwidth)) {
             result = entry.chunkServer;
-            bestBandwidth = bandwidth;
-        } else if (bandwidth && *bandwidth > *bestBandwidth) {
-            result = entry.chunkServer;
-            bestBandwidth = bandwidth;
+            haveBestBandwidth = bandwidth.has_value();
+            bestBandwidth = bandwidth.value_or(0);
         }
     }
     return result;

@@ -76,21 +76,21 @@ void SdkSpecificCommandLineOptions::CreateOptions(const std::shared_ptr<Builder>
                    &o.applicationSecret)
         .AddOption(Row<boost::optional<std::string>>("authentication-token", "Authentication token"),
                    &o.authenticationToken)
-        .AddOption(Row<boost::optional<std::string>>(kEdgeAuthenticationToken,
+        .AddOption(Row<boost::optional<std::string>>(kOverridingAuthenticationToken,
                                                      "Edge authentication token. Will only be used for auth "
                                                      "requests. Overrides regular authentication token (if also "
                                                      "provided)."),
-                   &o.edgeAuthenticationToken)
+                   &o.overridingAuthenticationToken)
         .AddOption(Row<boost::optional<std::string>>(
                        "edge-stream-token", "Edge token for viewing. Will only be used for viewing stream requests."),
-                   &o.edgeStreamToken)
+                   &o.viewingStreamToken)
         .AddOption(
             Row<boost::optional<std::string>>(
                 "edge-publish-token", "Edge token for publishing. Will only be used for publishing stream requests."),
-            &o.edgePublishToken)
+            &o.publishingStreamToken)
         .AddOption(Row<boost::optional<std::string>>("edge-token",
                                                      "Edge token. Will be used for auth and viewing stream requests."),
-                   &o.edgeToken);
+                   &o.authenticationAndViewingToken);
     seconds(kAdminApiRequestTimeout, "Timeout in seconds for Admin API requests (e.g. to obtain auth or stream tokens)",
             &o.adminApiRequestTimeout, &b);
     seconds(kKovraConnectionTimeout, "Timeout in seconds to connect to Kovra websocket", &o.kovraConnectionTimeout, &b);

@@ -38,10 +38,10 @@ public:
         boost::optional<std::string> applicationId;
         boost::optional<std::string> applicationSecret;
         boost::optional<std::string> authenticationToken;
-        boost::optional<std::string> edgeAuthenticationToken;
-        boost::optional<std::string> edgeStreamToken;
-        boost::optional<std::string> edgePublishToken;
-        boost::optional<std::string> edgeToken;
+        boost::optional<std::string> overridingAuthenticationToken;
+        boost::optional<std::string> viewingStreamToken;
+        boost::optional<std::string> publishingStreamToken;
+        boost::optional<std::string> authenticationAndViewingToken;
         std::chrono::seconds adminApiRequestTimeout{15};
         std::chrono::seconds kovraConnectionTimeout{15};
         bool exitOnKovraDisconnect = true;
@@ -89,7 +89,7 @@ public:
 
     static constexpr const char* kKovraUri = "kovra-uri";
     static constexpr const char* kBackendUri = "backend-uri";
-    static constexpr const char* kEdgeAuthenticationToken = "edge-authentication-token";
+    static constexpr const char* kOverridingAuthenticationToken = "edge-authentication-token";
     static constexpr const char* kAdminApiRequestTimeout = "admin-api-request-timeout";
     static constexpr const char* kKovraConnectionTimeout = "kovra-connection-timeout";
     // The backend's public endpoint, when no option names another.

@@ -66,8 +66,8 @@ TEST(SdkCommandLineParserTest, WithoutOptionsEveryFieldHoldsItsInitialValue) {
     ASSERT_TRUE(r.adminApiUri && r.backendUri);
     EXPECT_EQ(r.adminApiUri->GetText(), "");
     EXPECT_EQ(r.backendUri->GetText(), "");
-    EXPECT_FALSE(r.applicationId || r.applicationSecret || r.authenticationToken || r.edgeAuthenticationToken ||
-                 r.edgeStreamToken || r.edgePublishToken || r.edgeToken);
+    EXPECT_FALSE(r.applicationId || r.applicationSecret || r.authenticationToken || r.overridingAuthenticationToken ||
+                 r.viewingStreamToken || r.publishingStreamToken || r.authenticationAndViewingToken);
     EXPECT_EQ(r.adminApiRequestTimeout, seconds(15));
     EXPECT_EQ(r.kovraConnectionTimeout, seconds(15));
     EXPECT_TRUE(r.exitOnKovraDisconnect);

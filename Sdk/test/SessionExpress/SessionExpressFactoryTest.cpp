@@ -85,7 +85,7 @@ TEST(SessionExpressFactoryTest, AGivenSessionIsUsedAndStartedWithTheOptionsToken
         std::dynamic_pointer_cast<const api::express::KovraExpressOptions>(options)->ConvertToProgramOptions());
     std::shared_ptr<const cli::SdkOptions> parsed;
     auto context = api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, &parsed);
-    const bool hasToken = parsed->sdkSpecificOptions->edgeAuthenticationToken.has_value();
+    const bool hasToken = parsed->sdkSpecificOptions->overridingAuthenticationToken.has_value();
     if (!hasToken) {
         // Without a token or an admin client no session could ever be authenticated.
         EXPECT_THROW(tavrin::express::KovraExpressFactory::CreateKovraExpressWithOptionalKovraInstance(options, kovra),

@@ -35,9 +35,9 @@ std::shared_ptr<KovraExpress> KovraExpressFactory::CreateKovraExpressWithOptiona
         provider->GetOrCreateContext(SdkContext::Options(SdkContext::Options::kDefault), &sdkOptions);
     const auto& settings = *sdkOptions->sdkSpecificOptions;
 
-    boost::optional<std::string> token = settings.edgeAuthenticationToken;
+    boost::optional<std::string> token = settings.overridingAuthenticationToken;
     if (!token) {
-        token = settings.edgeToken;
+        token = settings.authenticationAndViewingToken;
     }
     if (!token) {
         token = settings.authenticationToken;

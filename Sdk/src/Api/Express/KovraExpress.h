@@ -137,6 +137,13 @@ private:
     // What every attempt of one public call shares.
     template <typename Delivery>
     struct Call {
+        // A call's first attempt: no time-out seen yet.
+        Call(uint64_t jobIdValue, Delivery deliverValue, std::function<void()> restartValue)
+            : jobId(jobIdValue),
+              deliver(std::move(deliverValue)),
+              restart(std::move(restartValue)),
+              consecutiveTimeouts(std::make_shared<std::atomic<uint32_t>>(0)) {}
+
         uint64_t jobId;
         // The application's callback behind the job's removal.
         Delivery deliver;

@@ -31,6 +31,14 @@ namespace {
 
 constexpr const char* kExpressPublishUriCapability = "publish-uri";
 
+// A publication without a preview hands the application its publisher alone.
+template <typename Delivery, typename Callback>
+Delivery KovraExpressPublisherOnly(const Callback& callback) {
+    return [callback](const tavrin::common::RequestStatus& status,
+                      const std::shared_ptr<tavrin::express::ExpressPublisher>& publisher,
+                      const std::shared_ptr<tavrin::kovra::Renderer>&) { callback(status, publisher); };
+}
+
 }  // namespace
 
 boost::optional<std::shared_ptr<const tavrin::express::MonitorOptions>> KovraExpress::ToPublicMonitorOptions(
@@ -62,18 +70,12 @@ void KovraExpress::Publish(const std::shared_ptr<const tavrin::express::PublishO
     TAVRIN_CHECK(callback != nullptr, "Must provide a callback for Publish");
     const std::weak_ptr<KovraExpress> weakSelf = shared_from_this();
     auto created = CreateJob(callback);
-    const auto wrapped = created.second;
-    Call<PublishDelivery> call;
-    call.jobId = created.first->GetId();
-    call.deliver = [wrapped](const RequestStatus& status,
-                             const std::shared_ptr<tavrin::express::ExpressPublisher>& publisher,
-                             const std::shared_ptr<tavrin::kovra::Renderer>&) { wrapped(status, publisher); };
-    call.restart = [weakSelf, options, callback] {
-        if (const auto self = weakSelf.lock()) {
-            self->Publish(options, callback);
-        }
-    };
-    call.consecutiveTimeouts = std::make_shared<std::atomic<uint32_t>>(0);
+    const Call<PublishDelivery> call(created.first->GetId(), KovraExpressPublisherOnly<PublishDelivery>(created.second),
+                                     [weakSelf, options, callback] {
+                                         if (const auto self = weakSelf.lock()) {
+                                             self->Publish(options, callback);
+                                         }
+                                     });
     Publish(options, call, created.first, RetryOptions(0, ExistingStreamTokenUse::UseIfProvided), false);
 }
 
@@ -82,15 +84,11 @@ void KovraExpress::Publish(const std::shared_ptr<const tavrin::express::PublishO
     TAVRIN_CHECK(callback != nullptr, "Must provide a callback for Publish");
     const std::weak_ptr<KovraExpress> weakSelf = shared_from_this();
     auto created = CreateJob(callback);
-    Call<PublishDelivery> call;
-    call.jobId = created.first->GetId();
-    call.deliver = created.second;
-    call.restart = [weakSelf, options, callback] {
+    const Call<PublishDelivery> call(created.first->GetId(), created.second, [weakSelf, options, callback] {
         if (const auto self = weakSelf.lock()) {
             self->Publish(options, callback);
         }
-    };
-    call.consecutiveTimeouts = std::make_shared<std::atomic<uint32_t>>(0);
+    });
     Publish(options, call, created.first, RetryOptions(0, ExistingStreamTokenUse::UseIfProvided), true);
 }
 
@@ -263,18 +261,12 @@ void KovraExpress::PublishRemote(const std::shared_ptr<const tavrin::express::Pu
     TAVRIN_CHECK(callback != nullptr, "Must provide a callback for PublishRemote");
     const std::weak_ptr<KovraExpress> weakSelf = shared_from_this();
     auto created = CreateJob(callback);
-    const auto wrapped = created.second;
-    Call<PublishDelivery> call;
-    call.jobId = created.first->GetId();
-    call.deliver = [wrapped](const RequestStatus& status,
-                             const std::shared_ptr<tavrin::express::ExpressPublisher>& publisher,
-                             const std::shared_ptr<tavrin::kovra::Renderer>&) { wrapped(status, publisher); };
-    call.restart = [weakSelf, options, callback] {
-        if (const auto self = weakSelf.lock()) {
-            self->PublishRemote(options, callback);
-        }
-    };
-    call.consecutiveTimeouts = std::make_shared<std::atomic<uint32_t>>(0);
+    const Call<PublishDelivery> call(created.first->GetId(), KovraExpressPublisherOnly<PublishDelivery>(created.second),
+                                     [weakSelf, options, callback] {
+                                         if (const auto self = weakSelf.lock()) {
+                                             self->PublishRemote(options, callback);
+                                         }
+                                     });
     PublishRemote(options, call, created.first, RetryOptions(0, ExistingStreamTokenUse::UseIfProvided));
 }
 

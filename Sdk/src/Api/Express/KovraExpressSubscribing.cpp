@@ -40,15 +40,11 @@ void KovraExpress::Subscribe(const std::shared_ptr<const tavrin::express::Subscr
     TAVRIN_CHECK(callback != nullptr, "Must provide a callback for Subscribe");
     const std::weak_ptr<KovraExpress> weakSelf = shared_from_this();
     auto created = CreateJob(callback);
-    Call<SubscribeDelivery> call;
-    call.jobId = created.first->GetId();
-    call.deliver = created.second;
-    call.restart = [weakSelf, options, callback] {
+    const Call<SubscribeDelivery> call(created.first->GetId(), created.second, [weakSelf, options, callback] {
         if (const auto self = weakSelf.lock()) {
             self->Subscribe(options, callback);
         }
-    };
-    call.consecutiveTimeouts = std::make_shared<std::atomic<uint32_t>>(0);
+    });
     Subscribe(options, call, created.first, RetryOptions(0, ExistingStreamTokenUse::UseIfProvided));
 }
 

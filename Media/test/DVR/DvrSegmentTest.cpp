@@ -1,4 +1,5 @@
 #include "../Stream/Exporting/StageTestServices.h"
+#include "../Stream/Exporting/TsChunkFiles.h"
 #include "ChunkMachineryTestDoubles.h"
 #include "Common/Math/IntervalExponentialMovingAverageFactory.h"
 #include "Common/Random/UuidGenerator.h"
@@ -59,40 +60,9 @@ private:
     DvrSegmentTestChunkFiles() {
         made_ = true;
         for (size_t index = 0; index < kDvrSegmentTestChunks; ++index) {
-            const auto result = tavrin::test::ExternalProcess::Run({"ffmpeg",
-                                                                    "-hide_banner",
-                                                                    "-loglevel",
-                                                                    "error",
-                                                                    "-y",
-                                                                    "-f",
-                                                                    "lavfi",
-                                                                    "-i",
-                                                                    "testsrc=size=160x120:rate=25:duration=1",
-                                                                    "-f",
-                                                                    "lavfi",
-                                                                    "-i",
-                                                                    "sine=frequency=1000:sample_rate=48000:duration=1",
-                                                                    "-c:v",
-                                                                    "libx264",
-                                                                    "-bf",
-                                                                    "0",
-                                                                    "-g",
-                                                                    "25",
-                                                                    "-pix_fmt",
-                                                                    "yuv420p",
-                                                                    "-c:a",
-                                                                    "aac",
-                                                                    "-ac",
-                                                                    "1",
-                                                                    "-muxdelay",
-                                                                    "0",
-                                                                    "-muxpreload",
-                                                                    "0",
-                                                                    "-output_ts_offset",
-                                                                    std::to_string(index),
-                                                                    "-f",
-                                                                    "mpegts",
-                                                                    File(index)});
+            // Key frames every 25 frames: one per chunk.
+            const auto result =
+                stream::exporting::test::TsChunkFiles::MakeChunk(File(index), std::to_string(index), "25");
             made_ = made_ && result.exitCode == 0;
         }
     }

@@ -32,46 +32,51 @@ public:
     std::string File(const std::string& name) const { return directory_.File(name); }
     size_t SizeOf(const std::string& name) const { return directory_.ReadFile(name).size(); }
 
+    // One such chunk at the path: 1 s of video and audio from the given media time on. Each source lasts
+    // 1 s, so both streams cover the chunk (a frame limit would cut the audio short).
+    static tavrin::test::ExternalProcess::Result MakeChunk(const std::string& path, const std::string& offsetSeconds,
+                                                           const std::string& keyFrameInterval) {
+        return tavrin::test::ExternalProcess::Run({"ffmpeg",
+                                                   "-hide_banner",
+                                                   "-loglevel",
+                                                   "error",
+                                                   "-y",
+                                                   "-f",
+                                                   "lavfi",
+                                                   "-i",
+                                                   "testsrc=size=160x120:rate=25:duration=1",
+                                                   "-f",
+                                                   "lavfi",
+                                                   "-i",
+                                                   "sine=frequency=1000:sample_rate=48000:duration=1",
+                                                   "-c:v",
+                                                   "libx264",
+                                                   "-bf",
+                                                   "0",
+                                                   "-g",
+                                                   keyFrameInterval,
+                                                   "-sc_threshold",
+                                                   "0",
+                                                   "-pix_fmt",
+                                                   "yuv420p",
+                                                   "-c:a",
+                                                   "aac",
+                                                   "-ac",
+                                                   "1",
+                                                   "-muxdelay",
+                                                   "0",
+                                                   "-muxpreload",
+                                                   "0",
+                                                   "-output_ts_offset",
+                                                   offsetSeconds,
+                                                   "-f",
+                                                   "mpegts",
+                                                   path});
+    }
+
 private:
     void Make(const std::string& name, const std::string& offsetSeconds) {
-        // Each source lasts 1 s, so both streams cover the chunk (a frame limit would cut the audio short).
-        const std::vector<std::string> arguments{"ffmpeg",
-                                                 "-hide_banner",
-                                                 "-loglevel",
-                                                 "error",
-                                                 "-y",
-                                                 "-f",
-                                                 "lavfi",
-                                                 "-i",
-                                                 "testsrc=size=160x120:rate=25:duration=1",
-                                                 "-f",
-                                                 "lavfi",
-                                                 "-i",
-                                                 "sine=frequency=1000:sample_rate=48000:duration=1",
-                                                 "-c:v",
-                                                 "libx264",
-                                                 "-bf",
-                                                 "0",
-                                                 "-g",
-                                                 keyFrameInterval_,
-                                                 "-sc_threshold",
-                                                 "0",
-                                                 "-pix_fmt",
-                                                 "yuv420p",
-                                                 "-c:a",
-                                                 "aac",
-                                                 "-ac",
-                                                 "1",
-                                                 "-muxdelay",
-                                                 "0",
-                                                 "-muxpreload",
-                                                 "0",
-                                                 "-output_ts_offset",
-                                                 offsetSeconds,
-                                                 "-f",
-                                                 "mpegts",
-                                                 directory_.File(name)};
-        const auto result = tavrin::test::ExternalProcess::Run(arguments);
+        const auto result = MakeChunk(directory_.File(name), offsetSeconds, keyFrameInterval_);
         ASSERT_EQ(result.exitCode, 0) << result.errors;
     }
 

@@ -1,5 +1,6 @@
 #include "SignallingHandlers.h"
 
+#include "PlaylistOffer.h"
 #include "RoomHandlers.h"
 
 #include "cluster.pb.h"
@@ -196,6 +197,11 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
         return refuse(kUnauthorized);
     }
     const bool remote = create.has_sourceuri();
+    if (remote && settings_.remotePublishingNeedsPublishUri &&
+        std::find(claims->capabilities.begin(), claims->capabilities.end(), "publish-uri") ==
+            claims->capabilities.end()) {
+        return refuse(kUnauthorized);
+    }
     const auto& offerOptions = create.createofferdescription().options();
     const std::string direction = remote || offerOptions.empty() ? std::string() : offerOptions.Get(0);
     if (!remote && direction != "upload" && direction != "download") {
@@ -271,7 +277,18 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
         if (sdp.empty()) {
             return refuse(kFailed);
         }
-        offer->mutable_sessiondescription()->set_sdp(knobs.brokenOffer ? "this is no session description" : sdp);
+        const auto playlist = stream.publication ? playlists_.end() : playlists_.find(stream.originStreamId);
+        offer->mutable_sessiondescription()->set_sdp(knobs.brokenOffer         ? "this is no session description"
+                                                     : playlist != playlists_.end() ? PlaylistOffer::Add(sdp, playlist->second)
+                                                                                    : sdp);
+    }
+    if (remote) {
+        remotePublications_.push_back(RemotePublication{streamId, connection.sessionId, create.sourceuri(),
+                                                        {create.options().begin(), create.options().end()},
+                                                        stream.tags, claims->capabilities});
+        while (remotePublications_.size() > settings_.capacity) {
+            remotePublications_.pop_front();
+        }
     }
     streams_.emplace(streamId, std::move(stream));
     Reply reply{Envelope(request.requestid(), response), {}};
@@ -330,18 +347,56 @@ SignallingHandlers::Reply SignallingHandlers::DestroyStream(const Connection& co
         return Reply{Status<kovra::DestroyStreamResponse>(request.requestid(), kNotFound), {}};
     }
     Reply reply{Status<kovra::DestroyStreamResponse>(request.requestid(), kOk), {}};
+    EndWithSubscriptions(message.streamid(), knobs.endReason, &reply.pushes);
+    return reply;
+}
+
+void SignallingHandlers::EndWithSubscriptions(const std::string& streamId, const std::string& reason,
+                                              std::vector<Push>* pushes) {
     std::vector<std::string> subscribers;
     for (const auto& entry : streams_) {
-        if (entry.second.originStreamId == message.streamid()) {
+        if (entry.second.originStreamId == streamId) {
             subscribers.push_back(entry.first);
         }
     }
-    EndStream(message.streamid(), knobs.endReason, &reply.pushes);
+    EndStream(streamId, reason, pushes);
     for (const auto& subscriber : subscribers) {
-        EndStream(subscriber, knobs.endReason, &reply.pushes);
+        EndStream(subscriber, reason, pushes);
     }
-    rooms_->WithdrawEndedStream(message.streamid(), &reply.pushes);
-    return reply;
+    rooms_->WithdrawEndedStream(streamId, pushes);
+}
+
+bool SignallingHandlers::TryEndStream(const std::string& streamId, const std::string& reason,
+                                      std::vector<Push>* pushes) {
+    try {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (streams_.count(streamId) == 0) {
+            return false;
+        }
+        EndWithSubscriptions(streamId, reason, pushes);
+        return true;
+    } catch (const std::exception&) {
+        // A leg that failed to release: the stream is gone from the tables all the same.
+        return false;
+    }
+}
+
+bool SignallingHandlers::TryOfferPlaylist(const std::string& originStreamId, const std::string& uri) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (uri.empty()) {
+        playlists_.erase(originStreamId);
+        return true;
+    }
+    if (!PlaylistOffer::IsLineValue(uri)) {
+        return false;
+    }
+    playlists_[originStreamId] = uri;
+    return true;
+}
+
+std::vector<RemotePublication> SignallingHandlers::GetRemotePublications() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {remotePublications_.begin(), remotePublications_.end()};
 }
 
 SignallingHandlers::Reply SignallingHandlers::IssueAuthenticationToken(const mq::Request& request) {

@@ -3,11 +3,13 @@
 #include "DigestTokenAuthority.h"
 #include "FaultKnobs.h"
 #include "IStreamLegs.h"
+#include "RemotePublication.h"
 
 #include "mq.pb.h"
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +40,8 @@ public:
         // Sessions and streams each; requests that would exceed it are answered "capacity".
         size_t capacity = 1024;
         std::chrono::milliseconds tokenLifetime = std::chrono::hours(1);
+        // A publication from a source URI needs a stream token with the capability "publish-uri".
+        bool remotePublishingNeedsPublishUri = false;
     };
 
     // What one connection keeps between its requests: empty until it authenticates.
@@ -65,6 +69,16 @@ public:
     // The rooms, their members and chats, which answer the requests of package "chat".
     RoomHandlers& Rooms() { return *rooms_; }
 
+    // Ends the stream as its publisher would: a publication's subscriptions end with it, each of their
+    // sessions is pushed "kovra.StreamEnded" with the reason, and rooms' knobs may take it off its member.
+    // False for an unknown stream.
+    bool TryEndStream(const std::string& streamId, const std::string& reason, std::vector<Push>* pushes);
+    // The offers of subscriptions to `originStreamId` set up from now on carry "x-playlist" with the
+    // URI; an empty URI stops it. False for a URI that does not fit an attribute line.
+    bool TryOfferPlaylist(const std::string& originStreamId, const std::string& uri);
+    // The publications from source URIs set up so far, oldest first (up to the capacity).
+    std::vector<RemotePublication> GetRemotePublications();
+
     // A serialised mq.Response carrying `message`.
     static std::string Envelope(const std::string& requestId, const google::protobuf::MessageLite& message);
 
@@ -91,6 +105,8 @@ private:
 
     bool IsApplication(const std::string& applicationId, const std::string& secret) const;
     void EndStream(const std::string& streamId, const std::string& reason, std::vector<Push>* pushes);
+    // The stream, the subscriptions to it, and its place among room members under the knob.
+    void EndWithSubscriptions(const std::string& streamId, const std::string& reason, std::vector<Push>* pushes);
     static int64_t Now();
 
     const Settings settings_;
@@ -102,6 +118,8 @@ private:
     uint32_t setupStreamFailuresServed_ = 0;
     std::set<std::string> sessions_;
     std::map<std::string, Stream> streams_;
+    std::map<std::string, std::string> playlists_;
+    std::deque<RemotePublication> remotePublications_;
     uint64_t nextSession_ = 0;
     uint64_t nextStream_ = 0;
 };

@@ -124,6 +124,7 @@ TestBackend::TestBackend(Options options)
     settings.iceServers = std::move(options.iceServers);
     settings.capacity = options.capacity;
     settings.tokenLifetime = options.tokenLifetime;
+    settings.remotePublishingNeedsPublishUri = options.remotePublishingNeedsPublishUri;
     handlers_ = std::make_unique<SignallingHandlers>(std::move(settings), std::move(legs), tokens_);
     auto* params = new Poco::Net::HTTPServerParams;
     params->setMaxThreads(64);
@@ -504,6 +505,13 @@ bool TestBackend::RemoveScriptedMember(const std::string& roomId, const std::str
     const bool done = handlers_->Rooms().TryRemoveScriptedMember(roomId, sessionId, &pushes);
     Deliver(pushes);
     return done;
+}
+
+bool TestBackend::EndStream(const std::string& streamId, const std::string& reason) {
+    std::vector<SignallingHandlers::Push> pushes;
+    const bool ended = handlers_->TryEndStream(streamId, reason, &pushes);
+    Deliver(pushes);
+    return ended;
 }
 
 bool TestBackend::DropConnection(const std::string& sessionId) {

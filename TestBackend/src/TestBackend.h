@@ -54,6 +54,8 @@ public:
         // Sessions and streams each, and recorded requests.
         size_t capacity = 1024;
         std::chrono::milliseconds tokenLifetime = std::chrono::hours(1);
+        // A publication from a source URI needs a stream token with the capability "publish-uri".
+        bool remotePublishingNeedsPublishUri = false;
         // Makes the streams' legs from the fingerprint of the backend's certificate; OfferOnlyLegs when unset.
         std::function<std::shared_ptr<IStreamLegs>(const std::string& fingerprint)> makeLegs;
         // A line per event (connection opened or closed, request with its secrets masked), called on the
@@ -100,6 +102,16 @@ public:
     bool RemoveScriptedMember(const std::string& roomId, const std::string& sessionId);
     // Drops the connection of the session, without a closing handshake; false when it has none.
     bool DropConnection(const std::string& sessionId);
+    // Ends the stream as its publisher would, the subscriptions to it with it, each session told with
+    // "kovra.StreamEnded" and the reason ("maintenance", ...); false for an unknown stream.
+    bool EndStream(const std::string& streamId, const std::string& reason);
+    // The offers of subscriptions to the stream carry "x-playlist" with the URI from now on (an empty URI
+    // stops it); false for a URI that does not fit an attribute line.
+    bool OfferPlaylist(const std::string& originStreamId, const std::string& uri) {
+        return handlers_->TryOfferPlaylist(originStreamId, uri);
+    }
+    // The publications from source URIs, with their connect options, oldest first (up to the capacity).
+    std::vector<RemotePublication> GetRemotePublications() const { return handlers_->GetRemotePublications(); }
     // A token as the backend mints it, e.g. one that has expired.
     std::string MintToken(const TokenClaims& claims) const { return tokens_->Mint(claims); }
 

@@ -160,6 +160,87 @@ TEST(SfuLegsTest, AiortcPublishesThroughTheLegsToTwoAiortcSubscribersThatDecodeT
 }
 
 // The program forwards as the in-process backend does, with a line per leg event on its output.
+// The words of a line.
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::string ChannelToken(const TestBackend& backend, const std::string& sessionId, const std::string& origin,
+                         const std::string& requiredTag) {
+    TokenClaims claims;
+    claims.type = "stream";
+    claims.sessionId = sessionId;
+    claims.originStreamId = origin;
+    claims.requiredTag = requiredTag;
+    claims.capabilities = {"streaming"};
+    claims.expires = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         (std::chrono::system_clock::now() + std::chrono::minutes(5)).time_since_epoch())
+                         .count();
+    return backend.MintToken(claims);
+}
+
+// A channel's presenter publishes aiortc's numbered frames with a token bound to the channel's id, and
+// a viewer who joined the channel by its alias decodes them through the legs with a token bound to
+// that alias; tokens of another channel are refused at both ends. When the backend ends the stream the
+// viewer is told, and under the knob the presenter's member loses it.
+TEST(SfuLegsTest, AChannelsPresenterReachesItsViewerThroughTheLegsUntilTheBackendEndsTheStream) {
+    SfuBackend sfu;
+    tavrin::test::ScratchDirectory scratch("sfu-channel");
+    auto& backend = *sfu.backend;
+    RoomKnobs knobs;
+    knobs.withdrawEndedStreams = true;
+    backend.SetRoomKnobs(knobs);
+    ExternalProcess client({"/usr/bin/python3", "sfu_client.py", "channel", backend.GetWebSocketUri(),
+                            backend.GetCaBundle(), TAVRIN_BACKEND_PROTO_DIR, scratch.GetPath(),
+                            backend.GetApplicationId(), backend.GetSecret()});
+    std::string output;
+    const auto waitFor = [&](const std::string& prefix) {
+        std::string line;
+        tavrin::test::WaitUntil(
+            [&] {
+                output = client.ReadOutput();
+                line = Line(output, prefix);
+                return !line.empty() || output.find("FAILED") != std::string::npos;
+            },
+            std::chrono::seconds(60));
+        return Words(line);
+    };
+    const auto presenter = waitFor("PRESENTER ");
+    ASSERT_EQ(presenter.size(), 3u) << output;
+    client.WriteInput(ChannelToken(backend, presenter[1], "", "channelId:" + presenter[2]) + "\n");
+    const auto viewer = waitFor("VIEWER ");
+    ASSERT_EQ(viewer.size(), 3u) << output << sfu.log.Text();
+    client.WriteInput(ChannelToken(backend, viewer[1], viewer[2], "channelAlias:other") + "\n");
+    client.WriteInput(ChannelToken(backend, viewer[1], viewer[2], "channelAlias:news") + "\n");
+    ASSERT_EQ(waitFor("WATCHED").size(), 1u) << output << sfu.log.Text();
+
+    EXPECT_TRUE(backend.EndStream(viewer[2], "maintenance"));
+    EXPECT_FALSE(backend.EndStream(viewer[2], "maintenance"));
+    EXPECT_EQ(client.Wait(std::chrono::seconds(30)), 0) << client.ReadOutput();
+    output = client.ReadOutput();
+    for (const char* line :
+         {"CREATE ok", "FOREIGN_UPLOAD unauthorized", "UPLOAD ok", "UPLOAD_ANSWER ok same=True", "UPLOAD_STATE connected",
+          "PRESENTER_JOIN ok", "VIEWER_JOIN ok presenters=1 same=True", "FOREIGN_DOWNLOAD unauthorized",
+          "DOWNLOAD 1 ok ", "DOWNLOAD_STATE 1 connected", "VIEWER_ENDED True maintenance", "VIEWER_SAW 2 True streams=0"}) {
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    }
+    const auto frames = Line(output, "FRAMES 1 ");
+    EXPECT_GE(Figure(frames, "matched="), 30) << output << sfu.log.Text();
+    EXPECT_GE(Figure(frames, "worst_psnr="), 25) << output;
+    const auto room = backend.InspectRoom(presenter[2]);
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room->room().type(), roomapi::Channel);
+    for (const auto& member : room->members()) {
+        EXPECT_EQ(member.streams_size(), 0) << member.screenname();
+    }
+    EXPECT_TRUE(sfu.log.Has("LEG " + viewer[2] + " ", "RELEASED")) << sfu.log.Text();
+}
+
 TEST(SfuLegsTest, TheProgramForwardsAndPrintsALinePerLegEvent) {
     ExternalProcess program({TAVRIN_TEST_BACKEND_PROGRAM});
     ASSERT_TRUE(tavrin::test::WaitUntil([&] { return Line(program.ReadOutput(), "APPLICATION ") != ""; },

@@ -3,19 +3,28 @@ python3-aiortc publisher sends numbered synthetic VP8 frames up, two more aiortc
 the stream and decode what comes down; each decoded frame is read for its number and compared with
 the source frame of that number.
 
-usage: sfu_client.py media <wss URI> <CA bundle> <folder of the .proto files> <scratch folder>
+usage: sfu_client.py <mode> <wss URI> <CA bundle> <folder of the .proto files> <scratch folder>
                      <application id> <secret>
 
 Prints one line per result on standard output, "FRAMES <subscriber> decoded=<n> matched=<n>
-worst_psnr=<dB>" among them, and "KEYFRAME_REQUESTS_AT_PUBLISHER <n>": each subscriber asks for a
-key frame, which the backend must carry to the publisher.
+worst_psnr=<dB>" among them.
+Mode media: two subscribers; "KEYFRAME_REQUESTS_AT_PUBLISHER <n>": each subscriber asks for a key
+  frame, which the backend must carry to the publisher.
+Mode channel: a presenter creates a channel and publishes into it, a viewer joins it and watches the
+  presenter's stream. Tokens come from the test on standard input, one line each: after
+  "PRESENTER <session id> <channel id>" the presenter's, after "VIEWER <session id> <stream id>" one
+  for another channel and then the viewer's own. After "WATCHED" the test ends the stream; the viewer
+  reports the pushed end and the presenter's member as the room's events show it.
 """
-import asyncio, fractions, math, sys
+import asyncio, fractions, importlib, math, sys
 
 import numpy
 
 import backend_client as client
 from backend_client import kovra, say
+
+chat = importlib.import_module("chat_pb2")
+roomapi = importlib.import_module("roomapi_pb2")
 
 WIDTH, HEIGHT = 320, 240
 BITS = 12
@@ -139,12 +148,14 @@ async def media():
         await sending.close()
 
 
-async def subscribe(number, channel, origin):
-    """A second aiortc's download of the origin, on a session of its own."""
+async def subscribe(number, channel, origin, session_id=None, token=None):
+    """A second aiortc's download of the origin, on a session of its own (or the given one, with a
+    given token)."""
     from aiortc import RTCPeerConnection, RTCSessionDescription
-    viewer = await client.authenticate(channel, app=True)
-    download_token = await client.stream_token(channel, viewer.sessionId, origin)
-    watched = await client.setup(channel, download_token, viewer.sessionId, "download")
+    if session_id is None:
+        session_id = (await client.authenticate(channel, app=True)).sessionId
+        token = await client.stream_token(channel, session_id, origin)
+    watched = await client.setup(channel, token, session_id, "download")
     watch = watched.createStreamResponse
     say("DOWNLOAD %d %s %s" % (number, watched.status, watch.streamId))
     receiving = RTCPeerConnection()
@@ -196,9 +207,129 @@ def video_ssrc(sdp):
     return 0
 
 
+async def token_from_test():
+    line = await asyncio.get_event_loop().run_in_executor(None, sys.stdin.readline)
+    return line.strip()
+
+
+async def pushed(channel, type_name, timeout=10):
+    """The first push of that type; other pushes stay for later calls."""
+    deadline = asyncio.get_event_loop().time() + timeout
+    passed = []
+    try:
+        while True:
+            event = await channel.event(max(0.1, deadline - asyncio.get_event_loop().time()))
+            if event.type == type_name and event.requestId == "":
+                return event
+            passed.append(event)
+    finally:
+        channel.events[:0] = passed
+
+
+async def setup_tagged(channel, token, session_id, tags):
+    message = kovra.SetupStream()
+    message.streamToken = token
+    create = message.createStream
+    create.sessionId = session_id
+    create.tags.extend(tags)
+    create.createOfferDescription.streamId = ""
+    create.createOfferDescription.options.append("upload")
+    create.createOfferDescription.apiVersion = 5
+    create.connectionType = kovra.Wired
+    return await channel.call(message, kovra.SetupStreamResponse)
+
+
+async def join_channel(channel, session_id, role, room_id=None, alias=None, stream_uri=None):
+    message = chat.JoinRoom()
+    if room_id:
+        message.roomId = room_id
+    if alias:
+        message.alias = alias
+    message.sessionId = session_id
+    member = message.member
+    member.SessionId = session_id
+    member.ScreenName = "presenter" if role == roomapi.Presenter else "viewer"
+    member.Role = role
+    member.State = roomapi.Active
+    member.LastUpdate = 0
+    if stream_uri:
+        stream = member.Streams.add()
+        stream.Type = roomapi.User
+        stream.Uri = stream_uri
+        stream.AudioState = roomapi.TrackEnabled
+        stream.VideoState = roomapi.TrackEnabled
+    message.timestamp = 0
+    return await channel.call(message, chat.JoinRoomResponse)
+
+
+async def channel_flow():
+    from aiortc import RTCPeerConnection, RTCSessionDescription
+
+    context = client.context()
+    async with client.websockets.connect(client.uri, ssl=context) as first, \
+            client.websockets.connect(client.uri, ssl=context) as second:
+        presenter = client.Channel(first)
+        owner = (await client.authenticate(presenter, app=True)).sessionId
+        create = chat.CreateRoom()
+        create.sessionId = owner
+        create.room.Name = "News"
+        create.room.Description = "a channel"
+        create.room.Type = roomapi.Channel
+        create.room.Alias = "news"
+        created = await presenter.call(create, chat.CreateRoomResponse)
+        channel_id = created.room.RoomId
+        say("CREATE %s" % created.status)
+        say("PRESENTER %s %s" % (owner, channel_id))
+        token = await token_from_test()
+
+        foreign = await setup_tagged(presenter, token, owner, ["channelId:other-channel", "channelAlias:other"])
+        say("FOREIGN_UPLOAD " + foreign.status)
+        uploaded = await setup_tagged(presenter, token, owner, ["channelId:" + channel_id, "channelAlias:news"])
+        stream = uploaded.createStreamResponse
+        say("UPLOAD %s" % uploaded.status)
+        sending = RTCPeerConnection()
+        await sending.setRemoteDescription(RTCSessionDescription(
+            sdp=stream.createOfferDescriptionResponse.sessionDescription.sdp, type="offer"))
+        sending.addTrack(numbered_track())
+        await sending.setLocalDescription(await sending.createAnswer())
+        say("UPLOAD_ANSWER " + await client.apply(presenter, stream.streamId,
+                                                   ipv4_only(sending.localDescription.sdp)))
+        say("UPLOAD_STATE " + await connected(sending))
+        uri = "kovra://example.com/%s?streamToken=%s" % (stream.streamId, token)
+        say("PRESENTER_JOIN " + (await join_channel(presenter, owner, roomapi.Presenter, room_id=channel_id,
+                                                     stream_uri=uri)).status)
+
+        viewer = client.Channel(second)
+        watcher = (await client.authenticate(viewer, app=True)).sessionId
+        joined = await join_channel(viewer, watcher, roomapi.Audience, alias="news")
+        presenters = [m for m in joined.members if m.Role == roomapi.Presenter]
+        origin = presenters[0].Streams[0].Uri.split("?")[0].rsplit("/", 1)[-1] if presenters else ""
+        say("VIEWER_JOIN %s presenters=%d same=%s" % (joined.status, len(presenters), origin == stream.streamId))
+        say("VIEWER %s %s" % (watcher, origin))
+        other_token = await token_from_test()
+        own_token = await token_from_test()
+        refused = await client.setup(viewer, other_token, watcher, "download")
+        say("FOREIGN_DOWNLOAD " + refused.status)
+        watching = await subscribe(1, viewer, origin, watcher, own_token)
+        await watch_frames(1, watching)
+        say("WATCHED")
+
+        ended_push = await pushed(viewer, "kovra.StreamEnded")
+        ended = kovra.StreamEnded()
+        ended.ParseFromString(ended_push.payload)
+        say("VIEWER_ENDED %s %s" % (ended.streamId == watching["stream"], ended.reason))
+        updated_push = await pushed(viewer, "chat.RoomEvent")
+        event = chat.RoomEvent()
+        event.ParseFromString(updated_push.payload)
+        say("VIEWER_SAW %d %s streams=%d" % (event.EventType, event.Members[0].SessionId == owner,
+                                             len(event.Members[0].Streams)))
+        await watching["peer"].close()
+        await sending.close()
+
+
 if __name__ == "__main__":
     try:
-        asyncio.run(media())
+        asyncio.run(media() if client.mode == "media" else channel_flow())
     except Exception as error:
         say("FAILED %s %s" % (type(error).__name__, error))
         sys.exit(1)

@@ -17,6 +17,8 @@
 
 #include "Common/Random/IRandomFloatGenerator.h"
 
+#include "TestBackend.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,23 +85,16 @@ struct Answer {
     }
 };
 
-// The whole client, real sockets included, against backend_peer.py, which decodes every envelope with
-// python3-protobuf. Reconnection and deadlines run on a fake clock.
-class ProtocolPeerTest : public ::testing::Test {
+// The whole client, real sockets included, against a server that a subclass starts. Reconnection and
+// deadlines run on a fake clock.
+class ProtocolClientFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (ExternalProcess::Run({"/usr/bin/python3", "-c", "import websockets, google.protobuf"}).exitCode != 0) {
-            TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("python3-websockets and python3-protobuf are needed");
-        }
-        certificates_ = TestCertificates::Generate(scratch_.GetPath());
-        if (certificates_.empty()) {
-            TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("openssl could not make the test certificates");
-        }
-        peer_ = std::make_unique<BackendPeer>("backend", certificates_, scratch_.GetPath());
-        ASSERT_NE(peer_->GetPort(), 0) << peer_->Output();
-        const std::string uri = "wss://localhost:" + std::to_string(peer_->GetPort()) + "/ws";
+    // Everything the server has to say about what it received, for failure messages.
+    virtual std::string ServerOutput() = 0;
+
+    void StartClient(const std::string& uri, const std::string& trustedCertificatesFile) {
         SslWebSocket::Settings settings;
-        settings.trustedCertificatesFile = certificates_ + "/ca.pem";
+        settings.trustedCertificatesFile = trustedCertificatesFile;
         managed_ = std::make_shared<ManagedWebSocket>(
             [this, uri, settings] {
                 return std::make_shared<SslWebSocket>(uri, boost::none, nullptr, services_.eventHandlerFactory,
@@ -129,12 +124,9 @@ protected:
 
     void ConnectAs(const std::string& token, Answer* answer) {
         protocol_->Connect(token, answer->Callback());
-        ASSERT_TRUE(answer->Wait()) << peer_->Output();
+        ASSERT_TRUE(answer->Wait()) << ServerOutput();
     }
 
-    tavrin::test::ScratchDirectory scratch_{"sdk-protocol-peer"};
-    std::string certificates_;
-    std::unique_ptr<BackendPeer> peer_;
     tavrin::test::ThreadingTestServices services_;
     std::shared_ptr<tavrin::observable::ObservableFactory> observables_ =
         std::make_shared<tavrin::observable::ObservableFactory>(
@@ -161,6 +153,29 @@ protected:
     std::atomic<int> offlineCount_{0};
     std::unique_ptr<tavrin::disposable::IDisposable> online_;
     std::unique_ptr<tavrin::disposable::IDisposable> offline_;
+};
+
+// The client against backend_peer.py, which decodes every envelope with python3-protobuf.
+class ProtocolPeerTest : public ProtocolClientFixture {
+protected:
+    void SetUp() override {
+        if (ExternalProcess::Run({"/usr/bin/python3", "-c", "import websockets, google.protobuf"}).exitCode != 0) {
+            TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("python3-websockets and python3-protobuf are needed");
+        }
+        certificates_ = TestCertificates::Generate(scratch_.GetPath());
+        if (certificates_.empty()) {
+            TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("openssl could not make the test certificates");
+        }
+        peer_ = std::make_unique<BackendPeer>("backend", certificates_, scratch_.GetPath());
+        ASSERT_NE(peer_->GetPort(), 0) << peer_->Output();
+        StartClient("wss://localhost:" + std::to_string(peer_->GetPort()) + "/ws", certificates_ + "/ca.pem");
+    }
+
+    std::string ServerOutput() override { return peer_ ? peer_->Output() : std::string(); }
+
+    tavrin::test::ScratchDirectory scratch_{"sdk-protocol-peer"};
+    std::string certificates_;
+    std::unique_ptr<BackendPeer> peer_;
 };
 
 TEST_F(ProtocolPeerTest, AuthenticatesSetsUpAnswersAndDestroysStreams) {
@@ -435,6 +450,212 @@ TEST_F(ProtocolPeerTest, ARefusedTokenEndsTheConnection) {
     EXPECT_TRUE(WaitUntil([this] { return offlineCount_ == 1; }));
     dispatcher_->Advance(std::chrono::seconds(5));
     EXPECT_EQ(peer_->Count("OPEN"), 1u);
+}
+
+// The client against the embedded test backend, which keeps rooms for every session and pushes their
+// events: the room and chat flow above, with the backend's own answers.
+class ProtocolBackendTest : public ProtocolClientFixture {
+protected:
+    void SetUp() override {
+        backend_ = std::make_unique<tavrin::testbackend::TestBackend>();
+        StartClient(backend_->GetWebSocketUri(), backend_->GetCaBundle());
+    }
+
+    std::string ServerOutput() override {
+        std::string text;
+        for (const auto& request : backend_->GetRequests()) {
+            text += request.type + " " + request.fields + "\n";
+        }
+        return text;
+    }
+
+    std::string AuthenticationToken() const {
+        tavrin::testbackend::TokenClaims claims;
+        claims.type = "auth";
+        claims.expires = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             (std::chrono::system_clock::now() + std::chrono::minutes(5)).time_since_epoch())
+                             .count();
+        return backend_->MintToken(claims);
+    }
+
+    std::unique_ptr<tavrin::testbackend::TestBackend> backend_;
+};
+
+TEST_F(ProtocolBackendTest, JoinsARoomChatsAndHearsItsEvents) {
+    namespace room = tavrin::room;
+    using tavrin::sdk::api::chat::ChatMessageData;
+    using tavrin::sdk::api::common::SystemTimePoint;
+    using tavrin::sdk::api::room::RoomData;
+    Answer connected;
+    ConnectAs(AuthenticationToken(), &connected);
+    ASSERT_EQ(connected.status, RequestStatus::Ok) << connected.text;
+    const std::string sessionId = connected.result;
+    ASSERT_FALSE(sessionId.empty());
+
+    std::mutex eventMutex;
+    std::vector<std::string> events;
+    auto roomEvents =
+        protocol_->RegisterRoomEventHandler([&](const IProtocol&, const tavrin::sdk::api::room::RoomEventData& data) {
+            std::lock_guard<std::mutex> lock(eventMutex);
+            events.push_back(Printed(data.EventType) + " " + data.RoomId + " " + data.Members.at(0).ScreenName);
+            return true;
+        });
+    auto chatEvents = protocol_->RegisterRoomConversationEventHandler(
+        [&](const IProtocol&, const tavrin::sdk::api::room::RoomConversationEventData& data) {
+            std::lock_guard<std::mutex> lock(eventMutex);
+            events.push_back("chat " + data.RoomId + " " + data.ChatMessages.at(0).Message);
+            return true;
+        });
+    const auto hasEvents = [&](const std::vector<std::string>& expected) {
+        return WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(eventMutex);
+            return events == expected;
+        });
+    };
+
+    // A new room, then the same alias again: the stored room comes back.
+    const RoomData newRoom(boost::none, std::string("stage"), "Stage", "A stage", room::RoomType::Channel, {"public"},
+                           boost::none, std::string("4321"));
+    std::string roomId;
+    for (const char* expectedText : {"ok", "already-exists"}) {
+        Answer created;
+        protocol_->CreateRoom(newRoom, created.Recording([](const boost::optional<RoomData>& r) {
+            return r ? Printed(*r) : std::string("none");
+        }));
+        ASSERT_TRUE(created.Wait()) << ServerOutput();
+        EXPECT_EQ(created.status, RequestStatus::Ok) << expectedText;
+        EXPECT_EQ(created.text, expectedText);
+        const auto idStart = created.result.find("RoomId=");
+        ASSERT_NE(idStart, std::string::npos) << created.result;
+        const auto id = created.result.substr(idStart + 7, created.result.find(',', idStart) - idStart - 7);
+        EXPECT_TRUE(roomId.empty() || id == roomId) << created.result;
+        roomId = id;
+        EXPECT_NE(created.result.find("Alias=stage, Name=Stage, Description=A stage, Type=Channel, Options=public"),
+                  std::string::npos)
+            << created.result;
+        EXPECT_EQ(created.result.find("4321"), std::string::npos) << created.result;
+    }
+
+    tavrin::sdk::api::room::MemberData self;
+    self.SessionId = sessionId;
+    self.ScreenName = "Ann";
+    self.Role = room::MemberRole::Presenter;
+    self.Streams = {
+        {room::StreamType::User, "tavrin://ann", room::TrackState::TrackEnabled, room::TrackState::TrackDisabled}};
+    self.LastUpdate = SystemTimePoint(std::chrono::microseconds(1234567891));
+    Answer joined;
+    protocol_->JoinRoom(roomId, boost::none, self, {"opt-a", "opt-b"},
+                        joined.Recording([](const tavrin::sdk::api::protocol::JoinGetInfoRoomReponseData& data) {
+                            return *data.room->GetRoomId() + " " + std::to_string(data.members.size()) + " " +
+                                   data.members.at(0).ScreenName + " " + Printed(data.members.at(0).Role) + " " +
+                                   data.self->ScreenName + " " + data.self->SessionId + " " +
+                                   data.self->Streams.at(0).Uri;
+                        }));
+    ASSERT_TRUE(joined.Wait()) << ServerOutput();
+    EXPECT_EQ(joined.status, RequestStatus::Ok) << joined.text;
+    EXPECT_EQ(joined.result, roomId + " 1 Ann Presenter Ann " + sessionId + " tavrin://ann");
+
+    // A second member, without a session of its own: its join is pushed to the first.
+    roomapi::Member bob;
+    bob.set_sessionid("scripted-bob");
+    bob.set_screenname("Bob");
+    bob.set_role(roomapi::Audience);
+    bob.set_state(roomapi::Active);
+    bob.set_lastupdate(1000);
+    ASSERT_TRUE(backend_->SetScriptedMember(roomId, bob));
+    EXPECT_TRUE(hasEvents({"MemberJoined " + roomId + " Bob"}));
+
+    tavrin::sdk::api::chat::ChatUserData from;
+    from.SessionId = sessionId;
+    from.ScreenName = "Ann";
+    from.Role = room::MemberRole::Presenter;
+    const ChatMessageData message("m-1", SystemTimePoint(std::chrono::microseconds(2500999)), SystemTimePoint(),
+                                  std::move(from), "hello room", "text/plain");
+    Answer sent;
+    protocol_->SendMessageToRoom(roomId, message, sent.Recording([](const std::string& text) { return text; }));
+    ASSERT_TRUE(sent.Wait()) << ServerOutput();
+    EXPECT_EQ(sent.result, "ok");
+    EXPECT_TRUE(hasEvents({"MemberJoined " + roomId + " Bob", "chat " + roomId + " hello room"}));
+
+    // The history holds the message under the id and time the backend gave it.
+    Answer history;
+    protocol_->FetchRoomConversation(
+        roomId, boost::none, boost::none, 2, {"text/plain"},
+        {tavrin::sdk::api::room::RoomConversationOption::Subscribe},
+        history.Recording([](const std::vector<ChatMessageData>& messages) {
+            std::string text;
+            for (const auto& each : messages) {
+                text += each.MessageId + " " + each.From.ScreenName + " " + Printed(each.From.Role) + " " +
+                        each.Message + (each.Timestamp.time_since_epoch().count() > 2500999 ? " stamped" : "") + ";";
+            }
+            return text;
+        }));
+    ASSERT_TRUE(history.Wait()) << ServerOutput();
+    EXPECT_EQ(history.status, RequestStatus::Ok) << history.text;
+    EXPECT_EQ(history.result, "message-0000000001 Ann Presenter hello room stamped;");
+
+    Answer counted;
+    protocol_->GetRoomParticipantInfo(
+        roomId, counted.Recording([](const tavrin::sdk::api::protocol::GetRoomParticipantInfoResponseData& data) {
+            return std::to_string(data.ParticipantCounts.at(room::MemberRole::Audience)) + " " +
+                   std::to_string(data.ParticipantCounts.at(room::MemberRole::Presenter));
+        }));
+    ASSERT_TRUE(counted.Wait()) << ServerOutput();
+    EXPECT_EQ(counted.result, "1 1");
+
+    // An update made on an older record conflicts and names the newer time; made on that, it is stored.
+    tavrin::sdk::api::room::MemberUpdateData update;
+    update.SessionId = sessionId;
+    update.State = room::MemberState::HandRaised;
+    update.LastUpdate = SystemTimePoint(std::chrono::microseconds(1000));
+    const auto sendUpdate = [&](Answer* answer) {
+        protocol_->UpdateMember(update, roomId, {},
+                                answer->Recording([](const boost::optional<SystemTimePoint>& time) {
+                                    return time ? std::to_string(time->time_since_epoch().count()) : std::string("none");
+                                }));
+        ASSERT_TRUE(answer->Wait()) << ServerOutput();
+    };
+    Answer conflicted;
+    sendUpdate(&conflicted);
+    EXPECT_EQ(conflicted.status, RequestStatus::Failed);
+    EXPECT_EQ(conflicted.text, "conflict");
+    ASSERT_NE(conflicted.result, "none");
+    update.LastUpdate = SystemTimePoint(std::chrono::microseconds(std::stoll(conflicted.result)));
+    Answer updated;
+    sendUpdate(&updated);
+    EXPECT_EQ(updated.status, RequestStatus::Ok) << updated.text;
+    ASSERT_NE(updated.result, "none");
+    EXPECT_GT(std::stoll(updated.result), std::stoll(conflicted.result));
+    const auto stored = backend_->InspectRoom(roomId);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->members_size(), 2);
+    EXPECT_EQ(stored->members(0).state(), roomapi::HandRaised);
+    // The streams were not part of the update, so they stay.
+    EXPECT_EQ(stored->members(0).streams_size(), 1);
+
+    Answer left;
+    protocol_->LeaveRoom(roomId, left.Callback());
+    ASSERT_TRUE(left.Wait()) << ServerOutput();
+    EXPECT_EQ(left.status, RequestStatus::Ok) << left.text;
+    const auto after = backend_->InspectRoom(roomId);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->members_size(), 1);
+    EXPECT_EQ(after->members(0).screenname(), "Bob");
+
+    // Every request arrived as the backend reads it, the token masked.
+    std::vector<std::string> types;
+    for (const auto& request : backend_->GetRequests()) {
+        types.push_back(request.type);
+        if (request.type == "kovra.Authenticate") {
+            EXPECT_NE(request.fields.find("authenticationToken=***"), std::string::npos) << request.fields;
+            EXPECT_EQ(request.fields.find("DIGEST:"), std::string::npos) << request.fields;
+        }
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"kovra.Authenticate", "chat.CreateRoom", "chat.CreateRoom",
+                                               "chat.JoinRoom", "chat.SendMessageToRoom", "chat.FetchRoomConversation",
+                                               "chat.GetRoomParticipantInfo", "chat.UpdateMember", "chat.UpdateMember",
+                                               "chat.LeaveRoom"}))
+        << ServerOutput();
 }
 
 }  // namespace

@@ -210,6 +210,19 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
     Stream stream;
     stream.sessionId = connection.sessionId;
     stream.publication = direction != "download";
+    const auto played = setupStatuses_.find(
+        stream.publication ? std::string()
+                           : (create.has_originstreamid() ? create.originstreamid() : claims->originStreamId));
+    if (played != setupStatuses_.end()) {
+        const std::string word = std::move(played->second.front());
+        played->second.pop_front();
+        if (played->second.empty()) {
+            setupStatuses_.erase(played);
+        }
+        if (word != kOk) {
+            return refuse(word.c_str());
+        }
+    }
     stream.hasLeg = !remote;
     const auto tagged = [&](const std::vector<std::string>& tags) {
         return claims->requiredTag.empty() || std::find(tags.begin(), tags.end(), claims->requiredTag) != tags.end();
@@ -278,14 +291,21 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
             return refuse(kFailed);
         }
         const auto playlist = stream.publication ? playlists_.end() : playlists_.find(stream.originStreamId);
-        offer->mutable_sessiondescription()->set_sdp(knobs.brokenOffer         ? "this is no session description"
-                                                     : playlist != playlists_.end() ? PlaylistOffer::Add(sdp, playlist->second)
-                                                                                    : sdp);
+        if (knobs.brokenOffer) {
+            offer->mutable_sessiondescription()->set_sdp("this is no session description");
+        } else if (playlist != playlists_.end()) {
+            offer->mutable_sessiondescription()->set_sdp(PlaylistOffer::Add(sdp, playlist->second));
+        } else {
+            offer->mutable_sessiondescription()->set_sdp(sdp);
+        }
     }
     if (remote) {
-        remotePublications_.push_back(RemotePublication{streamId, connection.sessionId, create.sourceuri(),
+        remotePublications_.push_back(RemotePublication{streamId,
+                                                        connection.sessionId,
+                                                        create.sourceuri(),
                                                         {create.options().begin(), create.options().end()},
-                                                        stream.tags, claims->capabilities});
+                                                        stream.tags,
+                                                        claims->capabilities});
         while (remotePublications_.size() > settings_.capacity) {
             remotePublications_.pop_front();
         }
@@ -392,6 +412,15 @@ bool SignallingHandlers::TryOfferPlaylist(const std::string& originStreamId, con
     }
     playlists_[originStreamId] = uri;
     return true;
+}
+
+void SignallingHandlers::PlaySetupStatuses(const std::string& originStreamId, std::vector<std::string> words) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (words.empty()) {
+        setupStatuses_.erase(originStreamId);
+        return;
+    }
+    setupStatuses_[originStreamId] = std::deque<std::string>(words.begin(), words.end());
 }
 
 std::vector<RemotePublication> SignallingHandlers::GetRemotePublications() {

@@ -76,6 +76,10 @@ public:
     // The offers of subscriptions to `originStreamId` set up from now on carry "x-playlist" with the
     // URI; an empty URI stops it. False for a URI that does not fit an attribute line.
     bool TryOfferPlaylist(const std::string& originStreamId, const std::string& uri);
+    // The next set-ups of subscriptions to `originStreamId` (of publications while it is empty) are
+    // answered with these status words in turn, "ok" set up as usual; later ones as usual again. Played
+    // once the token is checked, so a refused token is answered "unauthorized" and uses up no word.
+    void PlaySetupStatuses(const std::string& originStreamId, std::vector<std::string> words);
     // The publications from source URIs set up so far, oldest first (up to the capacity).
     std::vector<RemotePublication> GetRemotePublications();
 
@@ -119,6 +123,7 @@ private:
     std::set<std::string> sessions_;
     std::map<std::string, Stream> streams_;
     std::map<std::string, std::string> playlists_;
+    std::map<std::string, std::deque<std::string>> setupStatuses_;
     std::deque<RemotePublication> remotePublications_;
     uint64_t nextSession_ = 0;
     uint64_t nextStream_ = 0;

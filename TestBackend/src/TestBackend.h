@@ -110,6 +110,12 @@ public:
     bool OfferPlaylist(const std::string& originStreamId, const std::string& uri) {
         return handlers_->TryOfferPlaylist(originStreamId, uri);
     }
+    // The next set-ups of subscriptions to the stream (of publications for an empty id) are answered with
+    // these status words in turn ("unauthorized", "ok", "rate-limited", "capacity", "timeout", "not-ready"
+    // ...), "ok" set up as usual.
+    void PlaySetupStatuses(const std::string& originStreamId, std::vector<std::string> words) {
+        handlers_->PlaySetupStatuses(originStreamId, std::move(words));
+    }
     // The publications from source URIs, with their connect options, oldest first (up to the capacity).
     std::vector<RemotePublication> GetRemotePublications() const { return handlers_->GetRemotePublications(); }
     // A token as the backend mints it, e.g. one that has expired.

@@ -153,11 +153,10 @@ TEST_F(BackendStreamsTest, ARemotePublicationNeedsAPublishUriTokenOfThisBackendA
     EXPECT_EQ(publications[0].capabilities, publishUri);
 
     // A local publication needs no such capability.
-    EXPECT_EQ(
-        Call<kovra::SetupStreamResponse>(publisher, Local(Token(*tokens_, publisher.sessionId, {}),
-                                                          publisher.sessionId, "upload"))
-            .status(),
-        "ok");
+    EXPECT_EQ(Call<kovra::SetupStreamResponse>(
+                  publisher, Local(Token(*tokens_, publisher.sessionId, {}), publisher.sessionId, "upload"))
+                  .status(),
+              "ok");
 }
 
 TEST_F(BackendStreamsTest, TheRecordOfRemotePublicationsKeepsTheLatestUpToTheCapacity) {
@@ -210,9 +209,9 @@ TEST_F(BackendStreamsTest, SubscriptionsToAStreamWithAPlaylistOfferItInEveryMedi
     EXPECT_EQ(offer.find("a=x-playlist"), offer.find(line));
 
     // The publisher's own offer never carries it, and an empty URI stops it.
-    EXPECT_EQ(upload.createstreamresponse().createofferdescriptionresponse().sessiondescription().sdp().find(
-                  "x-playlist"),
-              std::string::npos);
+    EXPECT_EQ(
+        upload.createstreamresponse().createofferdescriptionresponse().sessiondescription().sdp().find("x-playlist"),
+        std::string::npos);
     ASSERT_TRUE(handlers_.TryOfferPlaylist(origin, ""));
     EXPECT_EQ(subscribe().find("x-playlist"), std::string::npos);
 }
@@ -252,6 +251,58 @@ TEST_F(BackendStreamsTest, TheBackendEndsAPublicationWithItsSubscriptionsForAnyR
         destroy.set_reason("ended");
         EXPECT_EQ(Call<kovra::DestroyStreamResponse>(publisher, destroy).status(), "not-found");
     }
+}
+
+TEST_F(BackendStreamsTest, StatusSequencesPlayOnTheSetUpsOfTheirOwnStreamOnly) {
+    auto publisher = Session();
+    auto viewer = Session();
+    const auto publish = [&] {
+        return Call<kovra::SetupStreamResponse>(
+                   publisher, Local(Token(*tokens_, publisher.sessionId, {}), publisher.sessionId, "upload"))
+            .createstreamresponse()
+            .streamid();
+    };
+    const auto first = publish();
+    const auto second = publish();
+    const auto subscribe = [&](const std::string& origin, bool validToken = true) {
+        const auto token = validToken ? Token(*tokens_, viewer.sessionId, {}, origin)
+                                      : Token(*tokens_, viewer.sessionId, {}, origin, -1);
+        const auto reply = Call<kovra::SetupStreamResponse>(viewer, Local(token, viewer.sessionId, "download"));
+        if (reply.status() == "ok") {
+            std::vector<SignallingHandlers::Push> pushes;
+            EXPECT_TRUE(handlers_.TryEndStream(reply.createstreamresponse().streamid(), "ended", &pushes));
+        }
+        return reply.status();
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"401 then ok", {"unauthorized", "ok"}},
+        {"a run of 429", {"rate-limited", "rate-limited", "rate-limited"}},
+        {"a run of 503", {"capacity", "capacity"}},
+        {"a run of 504", {"timeout", "timeout"}},
+        {"599", {"not-ready"}},
+        {"ok between failures", {"timeout", "ok", "timeout"}},
+    };
+    for (const auto& testCase : cases) {
+        handlers_.PlaySetupStatuses(first, testCase.words);
+        // A refused token uses up no word.
+        EXPECT_EQ(subscribe(first, false), "unauthorized") << testCase.name;
+        for (const auto& word : testCase.words) {
+            EXPECT_EQ(subscribe(second), "ok") << testCase.name;
+            EXPECT_EQ(subscribe(first), word) << testCase.name;
+        }
+        EXPECT_EQ(subscribe(first), "ok") << testCase.name;
+    }
+
+    // Publications have a sequence of their own; an empty list stops one.
+    handlers_.PlaySetupStatuses("", {"capacity"});
+    EXPECT_EQ(publish(), "");
+    EXPECT_FALSE(publish().empty());
+    handlers_.PlaySetupStatuses(first, {"timeout"});
+    handlers_.PlaySetupStatuses(first, {});
+    EXPECT_EQ(subscribe(first), "ok");
 }
 
 }  // namespace

@@ -223,10 +223,10 @@ TEST(SfuLegsTest, AChannelsPresenterReachesItsViewerThroughTheLegsUntilTheBacken
     EXPECT_FALSE(backend.EndStream(viewer[2], "maintenance"));
     EXPECT_EQ(client.Wait(std::chrono::seconds(30)), 0) << client.ReadOutput();
     output = client.ReadOutput();
-    for (const char* line :
-         {"CREATE ok", "FOREIGN_UPLOAD unauthorized", "UPLOAD ok", "UPLOAD_ANSWER ok same=True", "UPLOAD_STATE connected",
-          "PRESENTER_JOIN ok", "VIEWER_JOIN ok presenters=1 same=True", "FOREIGN_DOWNLOAD unauthorized",
-          "DOWNLOAD 1 ok ", "DOWNLOAD_STATE 1 connected", "VIEWER_ENDED True maintenance", "VIEWER_SAW 2 True streams=0"}) {
+    for (const char* line : {"CREATE ok", "FOREIGN_UPLOAD unauthorized", "UPLOAD ok", "UPLOAD_ANSWER ok same=True",
+                             "UPLOAD_STATE connected", "PRESENTER_JOIN ok", "VIEWER_JOIN ok presenters=1 same=True",
+                             "FOREIGN_DOWNLOAD unauthorized", "DOWNLOAD 1 ok ", "DOWNLOAD_STATE 1 connected",
+                             "VIEWER_ENDED True maintenance", "VIEWER_SAW 2 True streams=0"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     }
     const auto frames = Line(output, "FRAMES 1 ");

@@ -66,8 +66,7 @@ TEST(PlaylistOfferTest, SectionsWithoutAttributesAndOffersWithoutMediaAreHandled
         {"sections without attributes", "v=0\r\nm=audio 9 RTP/AVP 0\r\nc=IN IP4 0.0.0.0\r\nm=video 9 RTP/AVP 96\r\n",
          "v=0\r\nm=audio 9 RTP/AVP 0\r\nc=IN IP4 0.0.0.0\r\na=x-playlist:u\r\nm=video 9 RTP/AVP 96\r\n"
          "a=x-playlist:u\r\n"},
-        {"last line without its end", "v=0\r\nm=audio 9 RTP/AVP 0",
-         "v=0\r\nm=audio 9 RTP/AVP 0\r\na=x-playlist:u\r\n"},
+        {"last line without its end", "v=0\r\nm=audio 9 RTP/AVP 0", "v=0\r\nm=audio 9 RTP/AVP 0\r\na=x-playlist:u\r\n"},
         {"session attributes stay before", "v=0\r\na=group:BUNDLE 0\r\nm=audio 9 RTP/AVP 0\r\na=mid:0\r\n",
          "v=0\r\na=group:BUNDLE 0\r\nm=audio 9 RTP/AVP 0\r\na=x-playlist:u\r\na=mid:0\r\n"},
     };

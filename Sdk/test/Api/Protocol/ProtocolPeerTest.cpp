@@ -609,10 +609,9 @@ TEST_F(ProtocolBackendTest, JoinsARoomChatsAndHearsItsEvents) {
     update.State = room::MemberState::HandRaised;
     update.LastUpdate = SystemTimePoint(std::chrono::microseconds(1000));
     const auto sendUpdate = [&](Answer* answer) {
-        protocol_->UpdateMember(update, roomId, {},
-                                answer->Recording([](const boost::optional<SystemTimePoint>& time) {
-                                    return time ? std::to_string(time->time_since_epoch().count()) : std::string("none");
-                                }));
+        protocol_->UpdateMember(update, roomId, {}, answer->Recording([](const boost::optional<SystemTimePoint>& time) {
+            return time ? std::to_string(time->time_since_epoch().count()) : std::string("none");
+        }));
         ASSERT_TRUE(answer->Wait()) << ServerOutput();
     };
     Answer conflicted;

@@ -186,7 +186,7 @@ RoomExpress::ObservablePointer<RoomExpress::ExpressRoomServicePointer> RoomExpre
                         return;
                     }
                     TAVRIN_LOG(owner->logger_, Warn)
-                        << "Failed to update self member with status [" << common::RequestStatusHelper::ToString(status)
+                        << "Failed to update self member with status [" << api::common::RequestStatusHelper::ToString(status)
                         << "] and message: " << message;
                     subscriber->OnError(status);
                 });
@@ -227,7 +227,7 @@ RoomExpress::ObservablePointer<RoomExpress::RoomServiceAndRoom> RoomExpress::Ent
                     }
                     const RequestStatus failure = status == RequestStatus::kOk ? RequestStatus::kFailed : status;
                     TAVRIN_LOG(logger, Warn)
-                        << "Room join failed with status [" << common::RequestStatusHelper::ToString(failure) << "]";
+                        << "Room join failed with status [" << api::common::RequestStatusHelper::ToString(failure) << "]";
                     subscriber->OnError(failure);
                 });
             return std::make_unique<disposable::NullDisposable>();

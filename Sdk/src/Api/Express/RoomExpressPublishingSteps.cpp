@@ -35,7 +35,7 @@ std::string PublishingStepsText(const T& value) {
 }  // namespace
 
 std::vector<std::string> RoomExpress::GetPublishToRoomTags(const std::shared_ptr<const PublishToRoomOptions>& options,
-                                                           const RoomPointer& room) const {
+                                                           const RoomPointer& room) {
     TAVRIN_CHECK(options && room, "PublishToRoomOptions must contain publish or publish remote options");
     std::vector<std::string> tags;
     if (options->PublishRemoteOptions) {

@@ -452,6 +452,66 @@ TEST_F(RoomExpressBackendTest, MemberStreamsOfOtherKindsAndForeignOptionsAnswer4
     EXPECT_EQ(CountRequests("kovra.SetupStream"), setups);
 }
 
+TEST_F(RoomExpressBackendTest, RoomServicesAreNumberedAndFoundOnlyByTheActiveRoomOfACachedOne) {
+    const auto roomExpress = NewRoomExpress();
+    const std::string alias = UniqueAlias();
+    const RoomPointer room = CreateRoom(roomExpress, alias);
+    ASSERT_TRUE(room);
+    const auto lookUp = [&roomExpress](const boost::optional<std::string>& roomId,
+                                       const boost::optional<std::string>& roomAlias) {
+        RoomExpressOutcomes<std::shared_ptr<api::express::ExpressRoomService>> found;
+        const auto subscription =
+            roomExpress->GetRoomService(roomId, roomAlias)
+                ->Subscribe(observable::Subscriber<std::shared_ptr<api::express::ExpressRoomService>, RequestStatus>(
+                    [&found](const std::shared_ptr<api::express::ExpressRoomService>& service) {
+                        found.Record(RequestStatus::kOk, service);
+                    }));
+        return found.Wait().value;
+    };
+    // CreateRoom took id 0; neither id nor alias always makes a new one.
+    const auto first = lookUp(boost::none, boost::none);
+    const auto second = lookUp(boost::none, boost::none);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetId(), 1u);
+    EXPECT_EQ(second->GetId(), 2u);
+    // Looked up before any join: not cached, so a second look-up makes another.
+    const auto beforeJoin = lookUp(std::string(room->GetRoomId()), boost::none);
+    EXPECT_EQ(beforeJoin->GetId(), 3u);
+
+    const auto joined =
+        std::dynamic_pointer_cast<api::express::ExpressRoomService>(Join(roomExpress, JoinByAlias(alias)));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(lookUp(std::string("another-id"), alias), joined);
+    EXPECT_EQ(lookUp(room->GetRoomId(), boost::none), joined);
+    EXPECT_NE(lookUp(std::string("another-id"), std::string("another-alias")), joined);
+
+    // Once it has left the room it is no longer found.
+    RoomExpressOutcomes<bool> left;
+    joined->LeaveRoom([&left](const std::shared_ptr<tavrin::room::RoomService>& service, const RequestStatus& status) {
+        left.Record(status, service != nullptr);
+    });
+    EXPECT_EQ(left.Wait().status, RequestStatus::kOk);
+    EXPECT_NE(lookUp(room->GetRoomId(), alias), joined);
+}
+
+TEST_F(RoomExpressBackendTest, AJoinPendingWhenTheObjectGoesEndsWithoutCallingBack) {
+    auto roomExpress = NewRoomExpress();
+    roomExpresses_.clear();
+    const std::string alias = UniqueAlias();
+    ASSERT_TRUE(CreateRoom(roomExpress, alias));
+    testbackend::RoomKnobs knobs;
+    knobs.silentTypes = {"chat.JoinRoom"};
+    backend_->SetRoomKnobs(knobs);
+    RoomExpressOutcomes<RoomServicePointer> joined;
+    roomExpress->JoinRoom(JoinByAlias(alias), Joined(&joined), tavrin::express::RoomExpress::MembersChangedCallback());
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return CountRequests("chat.JoinRoom") > 0; }));
+    std::weak_ptr<api::express::RoomExpress> weak = roomExpress;
+    roomExpress.reset();
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return weak.expired(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(joined.Count(), 0u);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace sdk

@@ -6,8 +6,15 @@
 #include "Api/Express/RoomExpress.h"
 #include "Api/Express/RoomExpressOptions.h"
 #include "Api/Express/RoomExpressOptionsBuilder.h"
+#include "Api/Express/SubscribeOptions.h"
+#include "Api/Express/SubscribeToMemberStreamOptions.h"
+#include "Api/Express/SubscribeToMemberStreamOptionsBuilder.h"
 #include "Api/Room/RoomOptions.h"
+#include "Api/Room/Stream.h"
+#include "Common/Disposable/DisposableFactory.h"
+#include "Common/Observable/ObservableFactory.h"
 #include "Sdk/Api/Common/HotObservableProperty.h"
+#include "Sdk/Api/Common/ObservablePropertyFactory.h"
 #include "Sdk/Express/RoomExpressFactory.h"
 #include "Sdk/Room/Room.h"
 
@@ -17,6 +24,7 @@
 #include "Media/Video/NativeRenderLayerReferenceFactory.h"
 
 #include <gtest/gtest.h>
+#include <boost/optional/optional_io.hpp>
 
 #include <memory>
 #include <sstream>
@@ -261,6 +269,60 @@ TEST(RoomExpressOptionsTest, TheFactoryRefusesForeignOptionsBeforeMakingAnything
     EXPECT_TRUE(tavrin::express::RoomExpressFactory::CreateJoinRoomOptionsBuilder());
     EXPECT_TRUE(tavrin::express::RoomExpressFactory::CreatePublishToRoomOptionsBuilder());
     EXPECT_TRUE(tavrin::express::RoomExpressFactory::CreateSubscribeToMemberStreamOptionsBuilder());
+}
+
+// Subscribe options for a member's stream: the URI's stream id, and the options' own token before the URI's
+// token for the capabilities.
+TEST(RoomExpressOptionsTest, MemberStreamOptionsConvertToSubscribeOptionsForAKovraStream) {
+    const auto disposables = std::make_shared<const disposable::DisposableFactory>();
+    const auto observables = std::make_shared<observable::ObservableFactory>(
+        std::make_shared<observable::ObservableUtilities>(disposables), disposables);
+    const auto properties = std::make_shared<const api::common::ObservablePropertyFactory>(observables);
+    const auto streamOf = [&properties](const std::string& uri) {
+        return std::make_shared<const api::room::Stream>(uri, StreamType::User, tavrin::room::TrackState::TrackEnabled,
+                                                         tavrin::room::TrackState::TrackEnabled, properties);
+    };
+    const std::string tokens = "kovra://example.com/stream-1?streamToken=rt%2Bone&streamTokenForLiveStream=live%3D";
+    struct Case {
+        const char* name;
+        std::string uri;
+        std::vector<std::string> capabilities;
+        boost::optional<std::string> ownToken;
+        bool converts;
+        boost::optional<std::string> token;
+    };
+    const std::vector<Case> cases = {
+        {"real-time token by default", tokens, {}, boost::none, true, std::string("rt+one")},
+        {"the token for the one capability", tokens, {"streaming"}, boost::none, true, std::string("live=")},
+        {"no token for two capabilities", tokens, {"streaming", "real-time"}, boost::none, true, boost::none},
+        {"the options' own token first", tokens, {"streaming"}, std::string("own"), true, std::string("own")},
+        {"no token in the URI", "kovra://example.com/stream-1", {}, boost::none, true, boost::none},
+        {"another scheme", "https://example.com/stream-1?streamToken=x", {}, boost::none, false, boost::none},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        api::express::SubscribeToMemberStreamOptionsBuilder builder(
+            std::make_shared<const media::video::NativeRenderLayerReferenceFactory>());
+        builder.WithCapabilities(item.capabilities).WithTags({"tag"}).WithConnectOptions({"option=1"});
+        if (item.ownToken) {
+            builder.WithStreamToken(*item.ownToken);
+        }
+        const auto options = std::dynamic_pointer_cast<const api::express::SubscribeToMemberStreamOptions>(
+            builder.BuildSubscribeToMemberStreamOptions());
+        std::shared_ptr<const tavrin::express::SubscribeOptions> converted;
+        ASSERT_EQ(options->TryConvertToSubscribeOptions(streamOf(item.uri), &converted), item.converts);
+        if (!item.converts) {
+            EXPECT_FALSE(converted);
+            continue;
+        }
+        const auto own = std::dynamic_pointer_cast<const api::express::SubscribeOptions>(converted);
+        ASSERT_TRUE(own);
+        EXPECT_EQ(own->StreamId, boost::optional<std::string>("stream-1"));
+        EXPECT_EQ(own->StreamToken, item.token);
+        EXPECT_EQ(own->Capabilities, item.capabilities);
+        EXPECT_EQ(own->Tags, std::vector<std::string>{"tag"});
+        EXPECT_EQ(own->ConnectOptions, std::vector<std::string>{"option=1"});
+    }
 }
 
 }  // namespace

@@ -325,6 +325,33 @@ TEST(RoomExpressOptionsTest, MemberStreamOptionsConvertToSubscribeOptionsForAKov
     }
 }
 
+TEST(RoomExpressOptionsTest, AStreamPrintsItsUriWithoutTokensAndItsCurrentStates) {
+    const auto disposables = std::make_shared<const disposable::DisposableFactory>();
+    const auto observables = std::make_shared<observable::ObservableFactory>(
+        std::make_shared<observable::ObservableUtilities>(disposables), disposables);
+    const auto properties = std::make_shared<const api::common::ObservablePropertyFactory>(observables);
+    struct Case {
+        std::string uri;
+        std::string printedUri;
+    };
+    const std::vector<Case> cases = {
+        {"kovra://example.com/s1", "kovra://example.com/s1"},
+        {"kovra://example.com/s1?streamToken=abc%2B&capabilities=real-time&streamTokenForLiveStream=x",
+         "kovra://example.com/s1?streamToken=***&capabilities=real-time&streamTokenForLiveStream=***"},
+        {"kovra://example.com/s1?capabilities=a#TOKEN=y", "kovra://example.com/s1?capabilities=a#TOKEN=***"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.uri);
+        const api::room::Stream stream(item.uri, StreamType::Presentation, tavrin::room::TrackState::TrackDisabled,
+                                       tavrin::room::TrackState::TrackEnabled, properties);
+        stream.GetObservableAudioState()->SetValue(tavrin::room::TrackState::TrackEnded);
+        std::ostringstream printed;
+        printed << static_cast<const tavrin::room::Stream&>(stream);
+        EXPECT_EQ(printed.str(), "Stream[Uri=" + item.printedUri +
+                                     ", Type=Presentation, AudioState=TrackEnded, VideoState=TrackEnabled]");
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace sdk

@@ -512,6 +512,31 @@ TEST_F(RoomExpressBackendTest, AJoinPendingWhenTheObjectGoesEndsWithoutCallingBa
     EXPECT_EQ(joined.Count(), 0u);
 }
 
+// On the callback thread a refused join answers before JoinRoom returns: nothing is queued behind the caller.
+TEST_F(RoomExpressBackendTest, ARefusedJoinFromInsideACallbackAnswersBeforeReturning) {
+    const auto roomExpress = NewRoomExpress();
+    const tavrin::test::ExpectedDebugAssertions assertions;
+    std::atomic<int> step{0};
+    std::atomic<int> answeredAt{-1};
+    RoomExpressOutcomes<RoomPointer> created;
+    roomExpress->CreateRoom(RoomOptions(UniqueAlias()), [&](const RequestStatus& status, const RoomPointer& room) {
+        api::express::JoinRoomOptionsBuilder neither;
+        roomExpress->JoinRoom(
+            neither.BuildJoinRoomOptions(),
+            [&](const RequestStatus& joinStatus, const RoomServicePointer& service) {
+                EXPECT_EQ(joinStatus, RequestStatus::kBadRequest);
+                EXPECT_FALSE(service);
+                answeredAt = step.load();
+            },
+            tavrin::express::RoomExpress::MembersChangedCallback());
+        step = 1;
+        created.Record(status, room);
+    });
+    EXPECT_EQ(created.Wait().status, RequestStatus::kOk);
+    EXPECT_EQ(answeredAt.load(), 0);
+    EXPECT_EQ(assertions.CountContaining("JoinRoom options need to contain either room ID or room alias"), 1u);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace sdk

@@ -4,8 +4,10 @@
 #include "Api/Express/SubscribeToMemberStreamOptionsBuilder.h"
 #include "Api/Room/Stream.h"
 #include "Sdk/Common/OptionalAction.h"
+#include "Sdk/Express/RoomExpressFactory.h"
 #include "Sdk/Room/Stream.h"
 
+#include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Media/Video/NativeRenderLayerReferenceFactory.h"
 #include "RoomExpressFixture.h"
@@ -535,6 +537,57 @@ TEST_F(RoomExpressBackendTest, ARefusedJoinFromInsideACallbackAnswersBeforeRetur
     EXPECT_EQ(created.Wait().status, RequestStatus::kOk);
     EXPECT_EQ(answeredAt.load(), 0);
     EXPECT_EQ(assertions.CountContaining("JoinRoom options need to contain either room ID or room alias"), 1u);
+}
+
+// A session Express object of the application's own making.
+class RoomExpressForeignKovraExpress : public tavrin::express::KovraExpress {
+public:
+    void GetUserMedia(const tavrin::kovra::UserMediaOptions&, const GetUserMediaCallback&) override {}
+    void Publish(const std::shared_ptr<const tavrin::express::PublishOptions>&, const PublishCallback&) override {}
+    void Publish(const std::shared_ptr<const tavrin::express::PublishOptions>&,
+                 const PublishWithPreviewCallback&) override {}
+    void PublishRemote(const std::shared_ptr<const tavrin::express::PublishRemoteOptions>&,
+                       const PublishCallback&) override {}
+    void Subscribe(const std::shared_ptr<const tavrin::express::SubscribeOptions>&, const SubscribeCallback&) override {
+    }
+    void WaitForOnline(const WaitForOnlineCallback&) override {}
+    std::shared_ptr<tavrin::common::Observable<bool>> GetObservableIsOnlineStatus() const override { return nullptr; }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableSessionId() const override { return nullptr; }
+    const std::shared_ptr<tavrin::kovra::Kovra>& GetKovra() const override { return kovra_; }
+
+private:
+    std::shared_ptr<tavrin::kovra::Kovra> kovra_;
+};
+
+TEST_F(RoomExpressBackendTest, TheFactoryNeedsTheContextsAdminClientAndTheSdksOwnSessionExpressObject) {
+    NewRoomExpress();
+    const auto express = expresses_.back();
+    const auto context =
+        api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
+    ASSERT_FALSE(context->GetAdminApi());
+    try {
+        tavrin::express::RoomExpressFactory::CreateRoomExpress(nullptr, express);
+        ADD_FAILURE() << "created without an admin client";
+    } catch (const system::TavrinException& e) {
+        EXPECT_NE(std::string(e.what()).find("AdminApi must be setup before calling CreateRoomExpress"),
+                  std::string::npos)
+            << e.what();
+    }
+    ASSERT_TRUE(context->TrySetupAdminApi(system::Uri(backend_->GetBaseUri()), boost::none, boost::none, boost::none,
+                                          {}, boost::none, boost::none, true));
+    // The options are not read on this form: an empty pointer will do.
+    std::shared_ptr<tavrin::express::RoomExpress> created =
+        tavrin::express::RoomExpressFactory::CreateRoomExpress(nullptr, express);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->GetKovraExpress(), express);
+    created.reset();
+    try {
+        tavrin::express::RoomExpressFactory::CreateRoomExpress(nullptr,
+                                                               std::make_shared<RoomExpressForeignKovraExpress>());
+        ADD_FAILURE() << "created over a foreign session Express object";
+    } catch (const system::TavrinException& e) {
+        EXPECT_NE(std::string(e.what()).find("KovraExpress is of unexpected type ["), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

@@ -155,6 +155,13 @@ TEST_F(RoomExpressBackendTest, ASecondJoinReusesTheCachedRoomServiceWithoutCommi
     EXPECT_EQ(CountRequests("chat.JoinRoom"), joins);
     EXPECT_GT(CountRequests("chat.UpdateMember"), updates);
     EXPECT_EQ(service->GetSelf()->GetObservableScreenName()->GetValue(), "delta");
+
+    // Both members callbacks stay subscribed, for as long as the room service lives.
+    const auto other = NewRoomExpress();
+    const std::string otherSession = SessionIdOf(other);
+    ASSERT_TRUE(Join(other, JoinByAlias(alias, "epsilon")));
+    EXPECT_TRUE(firstMembers.WaitForSessions({otherSession}));
+    EXPECT_TRUE(secondMembers.WaitForSessions({otherSession}));
 }
 
 TEST_F(RoomExpressBackendTest, AJoinWithNothingGivenEntersAsAnAudienceMemberWithARandomName) {

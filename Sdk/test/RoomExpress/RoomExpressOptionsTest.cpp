@@ -142,11 +142,12 @@ TEST(RoomExpressOptionsTest, PublishToRoomOptionsPrintEveryFieldWithoutCredentia
     const std::string printed = PrintedOptions(built);
     EXPECT_EQ(printed.find("secret-token"), std::string::npos) << printed;
     EXPECT_EQ(printed.rfind("PublishToRoomOptions[RoomOptions=RoomOptions[Name=Name, Alias=alias", 0), 0u) << printed;
-    for (const char* piece : {", RoomId=r1, MemberRole=Presenter, StreamType=Presentation, ScreenName=  screen , "
-                              "ViewerStreamSelectionStrategy=MostRecent, EnableWildcardTokens=1, PublishOptions=N/A, "
-                              "PublishRemoteOptions=PublishRemoteOptions[",
-                              ", MemberRoleUpdateDeferredUntilFirstDataPublished=1]"}) {
-        EXPECT_NE(printed.find(piece), std::string::npos) << piece << " in " << printed;
+    for (const char* fragment :
+         {", RoomId=r1, MemberRole=Presenter, StreamType=Presentation, ScreenName=  screen , "
+          "ViewerStreamSelectionStrategy=MostRecent, EnableWildcardTokens=1, PublishOptions=N/A, "
+          "PublishRemoteOptions=PublishRemoteOptions[",
+          ", MemberRoleUpdateDeferredUntilFirstDataPublished=1]"}) {
+        EXPECT_NE(printed.find(fragment), std::string::npos) << fragment << " in " << printed;
     }
 }
 

@@ -159,7 +159,9 @@ TEST_F(RoomExpressBackendTest, ASecondJoinReusesTheCachedRoomServiceWithoutCommi
     // Both members callbacks stay subscribed, for as long as the room service lives.
     const auto other = NewRoomExpress();
     const std::string otherSession = SessionIdOf(other);
-    ASSERT_TRUE(Join(other, JoinByAlias(alias, "epsilon")));
+    // Held: a room service that goes leaves its room.
+    const RoomServicePointer otherService = Join(other, JoinByAlias(alias, "epsilon"));
+    ASSERT_TRUE(otherService);
     EXPECT_TRUE(firstMembers.WaitForSessions({otherSession}));
     EXPECT_TRUE(secondMembers.WaitForSessions({otherSession}));
 }
@@ -383,7 +385,10 @@ TEST_F(RoomExpressBackendTest, AMemberStreamIsSubscribedThroughTwoNotReadyAnswer
     // The backend's word for a stream whose origin is not ready yet.
     testbackend::FaultKnobs knobs;
     knobs.setupStreamStatusWord = "stream-not-ready";
-    knobs.setupStreamFailures = 2;
+    // The backend counts the failures it served from its start, over every test of the run.
+    static uint32_t failuresServed = 0;
+    failuresServed += 2;
+    knobs.setupStreamFailures = failuresServed;
     backend_->SetFaults(knobs);
     const size_t setups = CountRequests("kovra.SetupStream");
     RoomExpressOutcomes<bool> setupFailures;
@@ -432,7 +437,8 @@ TEST_F(RoomExpressBackendTest, MemberStreamsOfOtherKindsAndForeignOptionsAnswer4
         const char* assertion;
     };
     const std::vector<Case> cases = {
-        {"not a kovra stream", streamOf("https://media.example.com/one"), ownOptions, "is probably not a Kovra stream"},
+        {"not a kovra stream", streamOf("https://media.example.com/one?streamToken=secret"), ownOptions,
+         "Stream [https://media.example.com/one?streamToken=***] is probably not a Kovra stream"},
         {"no options", streamOf("kovra://example.com/one"), nullptr,
          "Subscribe to member stream options are of wrong type"},
         {"foreign options", streamOf("kovra://example.com/one"), std::make_shared<ForeignMemberStreamOptions>(),

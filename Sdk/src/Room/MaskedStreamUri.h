@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace tavrin {
+namespace room {
+
+// Writes a stream URI with the value of every token parameter of its query and fragment ("streamToken",
+// "streamTokenForLiveStream", ...: any name holding "token", in any case) as "***".
+struct MaskedStreamUri {
+    const std::string& uri;
+};
+
+std::ostream& operator<<(std::ostream& stream, const MaskedStreamUri& masked);
+
+}  // namespace room
+}  // namespace tavrin

@@ -10,12 +10,14 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ManualTimerFactory.h"
+#include "CommonTest/WaitUntil.h"
 #include "Media/DVR/ChunkServerFactory.h"
 #include "Media/DVR/HLS/IHlsStream.h"
 #include "Pipeline/Switcher.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -82,8 +84,9 @@ public:
 };
 
 struct ManagerRig {
-    ManagerRig() {
+    explicit ManagerRig(bool lowerBandwidthWhileSeeking = true) {
         options.chunkRetrievalTimeout = std::chrono::milliseconds(0);
+        options.lowerBandwidthWhileSeekingEnabled = lowerBandwidthWhileSeeking;
         manager = std::make_shared<HlsTimeShiftManager>(
             "abc", options, tavrin::kovra::HardwareAcceleratedDecodingMode{},
             std::make_shared<pipeline::Switcher>(shift.logger), std::make_shared<pipeline::Switcher>(shift.logger), hls,
@@ -489,6 +492,68 @@ TEST(HlsTimeShiftManagerTest, ContextsAreRegisteredUntilTheTimeShiftIsReleased) 
 
     rig.manager->StopAll();
     EXPECT_TRUE(log.Contains(": Stopping time-shift contexts: {TimeShiftContext[identifier="));
+}
+
+// Follows the renditions a time shift's switching chunk server serves, by their average bandwidth.
+struct ServedRenditions {
+    explicit ServedRenditions(const std::shared_ptr<ScriptedSegmentFactory::ChunkServerObservable>& servers)
+        : serverSubscription(servers->Subscribe(observable::Subscriber<std::shared_ptr<IChunkServer>, MediaStatus>(
+              [this](const std::shared_ptr<IChunkServer>& server) {
+                  current = server;  // kept, as the segment keeps the server it reads from
+                  manifestSubscription = server->GetManifest()->Subscribe(
+                      observable::Subscriber<std::shared_ptr<const ChunkServerManifest>, MediaStatus>(
+                          [this](const std::shared_ptr<const ChunkServerManifest>& manifest) {
+                              std::lock_guard<std::mutex> lock(mutex);
+                              bandwidths.push_back(manifest->averageBandwidth.value_or(0));
+                          }));
+              }))) {}
+    bool Serves(uint64_t bandwidth) {
+        return tavrin::test::WaitUntil([this, bandwidth] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !bandwidths.empty() && bandwidths.back() == bandwidth;
+        });
+    }
+    std::mutex mutex;
+    std::vector<uint64_t> bandwidths;
+    std::shared_ptr<IChunkServer> current;
+    std::unique_ptr<disposable::IDisposable> manifestSubscription;
+    std::unique_ptr<disposable::IDisposable> serverSubscription;
+};
+
+TEST(HlsTimeShiftManagerTest, RenditionFollowsTheViewportAndEachTimeShiftsOwnLimit) {
+    ManagerRig rig(false);
+    const auto low = rig.NewServer();
+    const auto high = rig.NewServer();
+    low->manifests->OnNext(ManagerManifest({MediaType::kAudio, MediaType::kVideo}, uint64_t(500000), uint64_t(360)));
+    high->manifests->OnNext(ManagerManifest({MediaType::kAudio, MediaType::kVideo}, uint64_t(2000000), uint64_t(1080)));
+
+    const auto first = rig.manager->CreateNewTimeShiftAt(TimeShiftTestTimePoint(0), {}, {}, nullptr);
+    ServedRenditions firstServed(rig.shift.segmentFactory->servers);
+    const auto second = rig.manager->CreateNewTimeShiftAt(TimeShiftTestTimePoint(0), {}, {}, nullptr);
+    ServedRenditions secondServed(rig.shift.segmentFactory->servers);
+    // A seek runs on each replay's dispatcher after the subscription queued there: once both have reached the
+    // segment, both replays listen to the recording, which then lists its renditions.
+    first->Seek(TimeShiftTestTimePoint(0));
+    second->Seek(TimeShiftTestTimePoint(0));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&rig] { return rig.shift.segment->SeekCount() == 2; }));
+    rig.hls->servers->OnNext({low, high});
+    EXPECT_TRUE(firstServed.Serves(2000000));
+    EXPECT_TRUE(secondServed.Serves(2000000));
+
+    auto limit = first->LimitBandwidth(1000000);
+    EXPECT_TRUE(firstServed.Serves(500000));
+    EXPECT_TRUE(secondServed.Serves(2000000));
+    limit.reset();
+    EXPECT_TRUE(firstServed.Serves(2000000));
+
+    rig.manager->OnIdealContentHeightChanged(360);
+    EXPECT_TRUE(firstServed.Serves(500000));
+    EXPECT_TRUE(secondServed.Serves(500000));
+    rig.manager->OnIdealContentHeightChanged(1000);
+    EXPECT_TRUE(secondServed.Serves(2000000));
+    auto tight = second->LimitBandwidth(600000);
+    EXPECT_TRUE(secondServed.Serves(500000));
+    EXPECT_TRUE(firstServed.Serves(2000000));
 }
 
 }  // namespace

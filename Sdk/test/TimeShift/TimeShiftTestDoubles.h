@@ -64,6 +64,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return seekAnswers.at(index);
     }
+    size_t SeekCount() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return targets.size();
+    }
     std::shared_ptr<TargetTimeObservable> Target(size_t index) const {
         std::lock_guard<std::mutex> lock(mutex_);
         return targets.at(index);

@@ -396,10 +396,24 @@ TEST(TimeShiftBandwidthTest, HandleOutlivingTheTimeShiftDoesNothing) {
     EXPECT_EQ(CountLines(log, ": releasing bandwidth limit"), 0u);
 }
 
-TEST(TimeShiftBandwidthTest, ConcurrentLimitsAndReleasesLeaveThePublishedLimitEqualToTheStoredOne) {
+TEST(TimeShiftBandwidthTest, ConcurrentLimitsAndReleasesPublishTheStoredLimit) {
     TimeShiftRig rig;
     const auto timeShift = rig.Create();
-    LimitRecorder limits(timeShift);
+    const TimeShift* raw = timeShift.get();
+    std::atomic<int> mismatches{0};
+    std::atomic<int> published{0};
+    // Every published limit must be the one stored at that moment, and so must the last one.
+    auto check = timeShift->GetObservableBandwidthLimit()->Subscribe(
+        observable::Subscriber<Limit, std::exception>([raw, &mismatches, &published](const Limit& limit) {
+            std::ostringstream printed;
+            printed << *raw;
+            const std::string expected =
+                "currentBandwidthLimit=" + (limit ? std::to_string(limit->GetValue()) : std::string("N/A")) + "]";
+            if (printed.str().find(expected) == std::string::npos) {
+                ++mismatches;
+            }
+            ++published;
+        }));
     std::vector<std::thread> threads;
     std::vector<std::vector<std::unique_ptr<tavrin::common::Disposable>>> kept(4);
     for (uint64_t t = 0; t < 4; ++t) {
@@ -417,12 +431,8 @@ TEST(TimeShiftBandwidthTest, ConcurrentLimitsAndReleasesLeaveThePublishedLimitEq
     for (auto& thread : threads) {
         thread.join();
     }
-    std::ostringstream printed;
-    printed << *timeShift;
-    const Limit latest = limits.Latest();
-    const std::string expected =
-        "currentBandwidthLimit=" + (latest ? std::to_string(latest->GetValue()) : std::string("N/A")) + "]";
-    EXPECT_NE(printed.str().find(expected), std::string::npos) << printed.str();
+    EXPECT_GT(published.load(), 800);
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(TimeShiftEndedTest, SequencesSeenByOneSubscriber) {

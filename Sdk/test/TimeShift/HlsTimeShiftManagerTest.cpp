@@ -494,6 +494,26 @@ TEST(HlsTimeShiftManagerTest, ContextsAreRegisteredUntilTheTimeShiftIsReleased) 
     EXPECT_TRUE(log.Contains(": Stopping time-shift contexts: {TimeShiftContext[identifier="));
 }
 
+TEST(HlsTimeShiftManagerTest, RecordingRefusingTheRequestFailsTheTimeShift) {
+    const struct {
+        const char* name;
+        MediaStatus refusal;
+    } cases[] = {
+        {"replay without a start time", MediaStatus::SettingNotSupported},
+        {"recording unreachable", MediaStatus::Timeout},
+    };
+    for (const auto& c : cases) {
+        ManagerRig rig;
+        const auto timeShift = rig.manager->CreateNewTimeShiftAtOffset(std::chrono::milliseconds(0),
+                                                                       tavrin::kovra::SeekOrigin::End, {}, {}, nullptr);
+        rig.hls->servers->OnError(c.refusal);
+        ASSERT_TRUE(timeShift->GetObservableFailure()->HasValue()) << c.name;
+        EXPECT_EQ(timeShift->GetObservableFailure()->GetValue(),
+                  MediaStatusConverter::ConvertMediaStatusToRequestStatus(c.refusal))
+            << c.name;
+    }
+}
+
 // Follows the renditions a time shift's switching chunk server serves, by their average bandwidth.
 struct ServedRenditions {
     explicit ServedRenditions(const std::shared_ptr<ScriptedSegmentFactory::ChunkServerObservable>& servers)

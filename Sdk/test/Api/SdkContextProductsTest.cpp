@@ -5,6 +5,7 @@
 #include "Api/Express/RoomModelExtensionsFactory.h"
 #include "Api/Express/StreamSelectorStrategyFactory.h"
 #include "Api/Express/StreamSelectorUtilities.h"
+#include "Api/Kovra/TimeShiftManager.h"
 #include "Api/Kovra/TimeShiftManagerFactory.h"
 #include "Api/OverrideStrategyFactory.h"
 #include "Api/SdkContext.h"
@@ -13,6 +14,7 @@
 #include "DigestToken/ParsedToken.h"
 
 #include "Common/Network/ITimerFactory.h"
+#include "Common/System/IPrintable.h"
 #include "Common/System/TavrinException.h"
 #include "Peer/CommonObjectFactory.h"
 #include "Peer/MediaObjectFactory.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,7 +146,7 @@ TEST_F(SdkContextProductsTest, OnlyReplayableStreamsAskForATimeShiftManager) {
         built.push_back({"no token, no playlist", boost::none, boost::none, false});
         built.push_back({"a token without replays", boost::none, parse(streamingToken), false});
         built.push_back({"a token with replays", boost::none, parse(replayToken), true});
-        built.push_back({"a playlist", std::string("https://example.com/stream.m3u8"), parse(streamingToken), true});
+        built.push_back({"a playlist", std::string("https://example.com/vod.m3u8"), parse(streamingToken), true});
         return built;
     }();
     for (const auto& row : rows) {
@@ -153,13 +156,15 @@ TEST_F(SdkContextProductsTest, OnlyReplayableStreamsAskForATimeShiftManager) {
                 tavrin::kovra::HardwareAcceleratedDecodingMode{}, nullptr, nullptr, system::Uri("https://example.com"));
         };
         if (row.replayable) {
-            try {
-                attempt();
-                ADD_FAILURE() << row.stream << ": a manager was made";
-            } catch (const system::TavrinException& e) {
-                EXPECT_NE(std::string(e.what()).find("cannot create time-shift managers yet"), std::string::npos)
-                    << row.stream << ": " << e.what();
-            }
+            const auto manager = attempt();
+            ASSERT_TRUE(manager) << row.stream;
+            const auto printable = std::dynamic_pointer_cast<const system::IPrintable>(*manager);
+            ASSERT_TRUE(printable) << row.stream;
+            std::ostringstream printed;
+            printed << *printable;
+            EXPECT_NE(printed.str().find(", tag=origin, "), std::string::npos) << row.stream << ": " << printed.str();
+            EXPECT_NE(printed.str().find(", dvrType=vod, #contexts=0]"), std::string::npos)
+                << row.stream << ": " << printed.str();
         } else {
             EXPECT_FALSE(attempt()) << row.stream;
         }

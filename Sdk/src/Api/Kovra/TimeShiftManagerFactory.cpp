@@ -3,7 +3,12 @@
 #include "Api/Kovra/KnownStreamCapability.h"
 #include "Api/Kovra/StreamCapabilitiesHelper.h"
 
-#include "Common/System/TavrinException.h"
+#include "Api/Kovra/DvrTimeShiftSegmentFactory.h"
+#include "Api/Kovra/HlsTimeShiftManager.h"
+
+#include "Common/OS/Event/IApplicationStatusChangeNotifier.h"
+#include "Media/DVR/HLS/HlsStreamFactory.h"
+#include "Pipeline/Switcher.h"
 
 namespace tavrin {
 namespace sdk {
@@ -48,20 +53,34 @@ TimeShiftManagerFactory::TimeShiftManagerFactory(
 
 boost::optional<std::shared_ptr<TimeShiftManager>> TimeShiftManagerFactory::TryCreateTimeShiftManager(
     const boost::optional<std::string>& playlistUrl, const boost::optional<digesttoken::ParsedToken>& parsedStreamToken,
-    const std::string& /*streamToken*/, const std::string& /*originStreamId*/,
-    const std::shared_ptr<observable::IObservable<std::chrono::milliseconds, std::exception>>& /*roundTripTime*/,
-    const boost::optional<tavrin::kovra::TimeShiftOptions>& /*options*/,
-    const tavrin::kovra::HardwareAcceleratedDecodingMode& /*decodingMode*/,
+    const std::string& streamToken, const std::string& originStreamId,
+    const std::shared_ptr<observable::IObservable<std::chrono::milliseconds, std::exception>>& roundTripTime,
+    const boost::optional<tavrin::kovra::TimeShiftOptions>& options,
+    const tavrin::kovra::HardwareAcceleratedDecodingMode& decodingMode,
     const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>& /*telemetryMetricObserver*/,
-    const std::shared_ptr<observable::IObservable<std::string, std::exception>>& /*extraText*/,
-    const system::Uri& /*uri*/) const {
+    const std::shared_ptr<observable::IObservable<std::string, std::exception>>& extraText,
+    const system::Uri& uri) const {
     const bool replayByToken =
         parsedStreamToken && parsedStreamToken->capabilities &&
         StreamCapabilitiesHelper::ContainsCapability(*parsedStreamToken->capabilities, KnownStreamCapability::Replay);
-    if (!replayByToken && !playlistUrl) {
+    std::shared_ptr<const media::dvr::hls::IHlsStream> hlsStream;
+    if (replayByToken) {
+        hlsStream = hlsStreamFactory_->CreateHlsReplayStream(
+            uri, parsedStreamToken->applicationId, static_cast<uint64_t>(kovraInfo_.apiVersion),
+            kovraInfo_.buildInfo.GetVersion(), streamToken, std::vector<std::string>(), roundTripTime,
+            applicationStatusChangeNotifier_->GetObservableNetworkConnectionType(), extraText);
+    } else if (playlistUrl) {
+        hlsStream = hlsStreamFactory_->CreateHlsUrlStream(*playlistUrl);
+    } else {
         return boost::none;
     }
-    throw system::TavrinException("TimeShiftManagerFactory cannot create time-shift managers yet", __FILE__, __LINE__);
+    const auto audioSwitcher = std::make_shared<pipeline::Switcher>(logger_);
+    const auto videoSwitcher = std::make_shared<pipeline::Switcher>(logger_);
+    return std::shared_ptr<TimeShiftManager>(std::make_shared<HlsTimeShiftManager>(
+        originStreamId, options ? *options : tavrin::kovra::TimeShiftOptions(), decodingMode, audioSwitcher,
+        videoSwitcher, hlsStream, chunkServerFactory_, std::make_shared<DvrTimeShiftSegmentFactory>(dvrSegmentFactory_),
+        observablePropertyFactory_, observableFactory_, disposableFactory_, dispatcherFactory_,
+        backoffDelayCalculatorFactory_, appPermissions_, applicationStatusChangeNotifier_, logger_));
 }
 
 }  // namespace kovra

@@ -70,8 +70,8 @@ namespace kovra {
 class TimeShiftManager;
 
 // Makes the time-shift manager of each renderer of a stream that can be replayed, from the SDK's
-// description and the media layer's collaborators. Replays are not built yet: a stream that can be replayed
-// fails; any other stream gets no manager.
+// description and the media layer's collaborators. A stream gets one when its token grants replays or a
+// playlist URL is set for it.
 class TimeShiftManagerFactory {
 public:
     using IdealContentHeightCalculatorFactory = generic::IFactory<
@@ -99,7 +99,7 @@ public:
         const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
         const std::shared_ptr<logging::Logger>& logger);
 
-    // None unless the token grants replays or a playlist URL is set; for those it throws TavrinException.
+    // None unless the token grants replays or a playlist URL is set; the token wins over the URL.
     boost::optional<std::shared_ptr<TimeShiftManager>> TryCreateTimeShiftManager(
         const boost::optional<std::string>& playlistUrl,
         const boost::optional<digesttoken::ParsedToken>& parsedStreamToken, const std::string& streamToken,

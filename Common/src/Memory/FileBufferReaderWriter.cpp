@@ -156,8 +156,9 @@ int64_t FileBufferReaderWriter::FillReadAhead(size_t offset) const {
     }
     int64_t count = -1;
     try {
-        if (!readAhead_) {
-            readAhead_ = std::make_unique<uint8_t[]>(kReadAheadLength);
+        // Blocks handed out still read the last window: a new one is read into fresh memory.
+        if (!readAhead_ || readAhead_.use_count() != 1) {
+            readAhead_ = std::shared_ptr<uint8_t[]>(new uint8_t[kReadAheadLength]);
         }
         count = ReadInto(readAhead_.get(), kReadAheadLength, offset);
     } catch (...) {
@@ -173,7 +174,7 @@ int64_t FileBufferReaderWriter::FillReadAhead(size_t offset) const {
     return count;
 }
 
-int64_t FileBufferReaderWriter::TryReadAhead(size_t offset, size_t length, const uint8_t** data) const {
+int64_t FileBufferReaderWriter::TryReadAhead(size_t offset, size_t length, uint8_t** data) const {
     if (file_ == nullptr || length == 0 || length > kDefaultBlockLength) {
         return kNotReadAhead;
     }
@@ -201,16 +202,16 @@ int64_t FileBufferReaderWriter::TryReadAhead(size_t offset, size_t length, const
 
 int64_t FileBufferReaderWriter::TryReadVariableLengthBlock(size_t offset, size_t length,
                                                            std::shared_ptr<const IBuffer>* buffer) const {
-    const uint8_t* window = nullptr;
+    uint8_t* window = nullptr;
     const int64_t windowed = TryReadAhead(offset, length, &window);
     if (windowed != kNotReadAhead) {
         if (windowed <= 0) {
             return windowed;
         }
-        auto block = bufferFactory_->CreateBuffer(length, bufferFactory_->CalculateBufferCapacity(length));
-        std::memcpy(block->GetDirectPointer(0, length)->GetPointer(), window, static_cast<size_t>(windowed));
-        block->SetSize(static_cast<size_t>(windowed));
-        *buffer = std::move(block);
+        // The block's capacity is its size, so that no write through it reaches the next block's bytes.
+        const auto count = static_cast<size_t>(windowed);
+        *buffer = std::make_shared<Buffer>(count, count,
+                                           std::shared_ptr<uint8_t>(readAhead_, window));
         return windowed;
     }
     uint64_t remembered = 0;
@@ -237,7 +238,7 @@ int64_t FileBufferReaderWriter::TryReadVariableLengthBlock(size_t offset, size_t
 }
 
 int64_t FileBufferReaderWriter::TryReadVariableLengthBlock(size_t offset, size_t length, Buffer2* buffer) const {
-    const uint8_t* window = nullptr;
+    uint8_t* window = nullptr;
     const int64_t windowed = TryReadAhead(offset, length, &window);
     if (windowed != kNotReadAhead) {
         if (windowed <= 0) {

@@ -14,7 +14,9 @@ namespace memory {
 // const and restore the stream's position, so a writer can go on appending while it serves reads.
 // One thread at a time: reads move the position and move it back. Blocks read one after the other
 // come from a window read ahead of them, so a file read in small blocks costs one read of the file
-// per window rather than a size query, seeks and a read per block; writes drop the window.
+// per window rather than a size query, seeks and a read per block; writes drop the window. A block
+// read into a buffer of its own shares the window's memory (which is never written again while a
+// block holds it) instead of a copy.
 class FileBufferReaderWriter : public IBufferReaderWriter {
 public:
     static constexpr size_t kDefaultBlockLength = 4096;
@@ -63,7 +65,7 @@ private:
     // last one read and the window does not hold it: *data points at them and the count is returned,
     // 0 at or beyond the end, -1 on failure. kNotReadAhead when the block is read from the file itself.
     static constexpr int64_t kNotReadAhead = -2;
-    int64_t TryReadAhead(size_t offset, size_t length, const uint8_t** data) const;
+    int64_t TryReadAhead(size_t offset, size_t length, uint8_t** data) const;
     int64_t FillReadAhead(size_t offset) const;
     void DropReadAhead() const { readAheadSize_ = 0; }
 
@@ -75,7 +77,7 @@ private:
     const std::string fullFilePath_;
     FILE* file_ = nullptr;
     // Bytes of the file from readAheadOffset_ on, as last read; their count is readAheadSize_.
-    mutable std::unique_ptr<uint8_t[]> readAhead_;
+    mutable std::shared_ptr<uint8_t[]> readAhead_;
     mutable uint64_t readAheadOffset_ = 0;
     mutable size_t readAheadSize_ = 0;
     // Where a block following the last one read starts.

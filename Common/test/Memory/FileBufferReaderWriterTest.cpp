@@ -201,10 +201,12 @@ TEST_F(FileBufferReaderWriterTest, SmallSequentialReadsSeeWritesAndGrowth) {
     auto file = Open(path, false);
     ASSERT_TRUE(file->TrySeek(5));
 
-    // Across several windows, and a last short block at the end.
+    // Across several windows, and a last short block at the end; blocks kept keep their bytes while
+    // later windows are read.
     Bytes read;
     size_t offset = 0;
     std::vector<int64_t> lastCounts;
+    std::vector<std::pair<size_t, std::shared_ptr<const IBuffer>>> kept;
     for (;;) {
         std::shared_ptr<const IBuffer> block;
         const int64_t count = file->TryReadVariableLengthBlock(offset, 188, &block);
@@ -212,12 +214,21 @@ TEST_F(FileBufferReaderWriterTest, SmallSequentialReadsSeeWritesAndGrowth) {
         if (count == 0) {
             break;
         }
+        ASSERT_EQ(block->GetSize(), static_cast<size_t>(count));
         lastCounts.push_back(count);
+        if (offset % 30000 < 188) {
+            kept.emplace_back(offset, block);
+        }
         const Bytes bytes = Contents(*block);
         read.insert(read.end(), bytes.begin(), bytes.end());
         offset += static_cast<size_t>(count);
     }
     EXPECT_EQ(read, original);
+    ASSERT_EQ(kept.size(), 3u);
+    for (const auto& [at, block] : kept) {
+        EXPECT_EQ(Contents(*block), Bytes(original.begin() + static_cast<std::ptrdiff_t>(at),
+                                          original.begin() + static_cast<std::ptrdiff_t>(at + 188)));
+    }
     EXPECT_EQ(lastCounts.back(), static_cast<int64_t>(70000 % 188));
     EXPECT_EQ(file->GetCurrentPosition(), 5u);
 

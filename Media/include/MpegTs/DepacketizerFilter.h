@@ -80,7 +80,15 @@ private:
     boost::optional<pipeline::MediaType> mediaType_;
     boost::optional<pipeline::MediaProtocol> mediaProtocol_;
     const size_t maximalPacketizedElementaryStreamPacketSize_;
-    std::vector<parsing::Packet> accumulatedPacketizedElementaryStreamFragments_;
+    // What the unit being collected keeps of each packet: its first payload (none when it had none) and
+    // how many it had.
+    struct Fragment {
+        std::shared_ptr<const memory::IBuffer> payload;
+        size_t payloadCount = 0;
+    };
+    std::vector<Fragment> accumulatedPacketizedElementaryStreamFragments_;
+    // The presentation time stamp of the first collected packet whose PES header has one.
+    boost::optional<uint64_t> accumulatedTimeStamp_;
     // Elementary stream bytes of the fragments collected.
     size_t accumulatedPacketizedElementaryStreamBytes_ = 0;
     // The unit being received went past the bound: its packets are skipped up to the next unit start.

@@ -214,19 +214,16 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
     }
     std::vector<std::shared_ptr<const memory::IBuffer>> buffers;
     buffers.reserve(accumulatedPacketizedElementaryStreamFragments_.size());
-    boost::optional<uint64_t> timeStamp;
-    for (const auto& fragment : accumulatedPacketizedElementaryStreamFragments_) {
-        const size_t count = fragment.payloads ? fragment.payloads->size() : 0;
+    const boost::optional<uint64_t> timeStamp = accumulatedTimeStamp_;
+    // The fragments are cleared below on every path: their payloads move into the unit.
+    for (auto& fragment : accumulatedPacketizedElementaryStreamFragments_) {
+        const size_t count = fragment.payloadCount;
         if (count != 1) {
             TAVRIN_DEBUG_ASSERT(false, "[" << *this << "]: Expected only one payload in parsed TS packet, but got ["
                                            << count << "] payloads. Only the first payload will be processed.");
         }
         if (count > 0) {
-            buffers.push_back(fragment.payloads->front());
-        }
-        if (!timeStamp && fragment.packetizedElementaryStreamPacket &&
-            fragment.packetizedElementaryStreamPacket->presentationTimestamp) {
-            timeStamp = fragment.packetizedElementaryStreamPacket->presentationTimestamp;
+            buffers.push_back(std::move(fragment.payload));
         }
     }
     std::shared_ptr<const memory::IBuffer> joined = bufferFactory_->CreateBuffer(std::move(buffers));
@@ -296,12 +293,23 @@ void DepacketizerFilter::AppendFragment(parsing::Packet&& packet) {
         return;
     }
     accumulatedPacketizedElementaryStreamBytes_ += size;
-    accumulatedPacketizedElementaryStreamFragments_.push_back(std::move(packet));
+    if (!accumulatedTimeStamp_ && packet.packetizedElementaryStreamPacket &&
+        packet.packetizedElementaryStreamPacket->presentationTimestamp) {
+        accumulatedTimeStamp_ = packet.packetizedElementaryStreamPacket->presentationTimestamp;
+    }
+    Fragment& fragment = accumulatedPacketizedElementaryStreamFragments_.emplace_back();
+    if (packet.payloads) {
+        fragment.payloadCount = packet.payloads->size();
+        if (!packet.payloads->empty()) {
+            fragment.payload = std::move(packet.payloads->front());
+        }
+    }
 }
 
 void DepacketizerFilter::ClearAccumulatedFragments() {
     accumulatedPacketizedElementaryStreamFragments_.clear();
     accumulatedPacketizedElementaryStreamBytes_ = 0;
+    accumulatedTimeStamp_.reset();
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

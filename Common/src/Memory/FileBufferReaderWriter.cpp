@@ -210,8 +210,7 @@ int64_t FileBufferReaderWriter::TryReadVariableLengthBlock(size_t offset, size_t
         }
         // The block's capacity is its size, so that no write through it reaches the next block's bytes.
         const auto count = static_cast<size_t>(windowed);
-        *buffer = std::make_shared<Buffer>(count, count,
-                                           std::shared_ptr<uint8_t>(readAhead_, window));
+        *buffer = std::make_shared<Buffer>(count, count, std::shared_ptr<uint8_t>(readAhead_, window));
         return windowed;
     }
     uint64_t remembered = 0;

@@ -280,10 +280,15 @@ TEST(HlsManifestTest, ReadsDurations) {
 }
 
 TEST(HlsManifestTest, ReadsIndicesFromChunkNames) {
-    const std::vector<std::pair<std::string, uint64_t>> cases = {
-        {"seg12.ts?a=1&b=2", 12}, {"a12b34.ts", 34}, {"0007.ts", 7},    {"http://o.example.com/x/5.ts", 5},
-        {"a1.ts?x=2.ts", 1},      {"a1.tsb2.ts", 2}, {"9.ts.x3.ts", 3}, {"d7/s8.ts?", 8},
-        {"s18446744073709551615.ts", 18446744073709551615u}};
+    const std::vector<std::pair<std::string, uint64_t>> cases = {{"seg12.ts?a=1&b=2", 12},
+                                                                 {"a12b34.ts", 34},
+                                                                 {"0007.ts", 7},
+                                                                 {"http://o.example.com/x/5.ts", 5},
+                                                                 {"a1.ts?x=2.ts", 1},
+                                                                 {"a1.tsb2.ts", 2},
+                                                                 {"9.ts.x3.ts", 3},
+                                                                 {"d7/s8.ts?", 8},
+                                                                 {"s18446744073709551615.ts", 18446744073709551615u}};
     for (const auto& [path, index] : cases) {
         const auto manifest =
             HlsManifest::TryParse(MediaPlaylist({"#EXTINF:1,", path}), MediaPlaylistEntry(), kMediaPlaylistBase);

@@ -26,6 +26,10 @@ struct Packet {
     // A packet read holds one payload: kept inline, so that reading allocates no list per packet.
     using Payloads = boost::container::small_vector<std::shared_ptr<const memory::IBuffer>, 1>;
 
+    // Every member starts as its initializer says: a packet read per 188 bytes is not zeroed whole first,
+    // as a value-initialized one without a constructor of its own would be.
+    Packet() {}
+
     PacketType packetType = PacketType::kElementaryStream;
     PacketHeader header;
     boost::optional<psi::ProgramSpecificInformation> programSpecificInformation;

@@ -182,7 +182,7 @@ boost::optional<Packet> PacketReader::TryParseWithType(
     const std::shared_ptr<const memory::IBuffer>& buffer, const PacketHeader& header, const PacketType& packetType,
     const OnSectionRead& onSectionRead, const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter,
     bool withPayload) const {
-    // Built in place and returned as it is: a packet is large, and each move of it costs.
+    // Built in place and returned as it is, on every path, so that it is never moved: a packet is large.
     boost::optional<Packet> read(boost::in_place_init);
     Packet& packet = *read;
     packet.packetType = packetType;
@@ -192,7 +192,8 @@ boost::optional<Packet> PacketReader::TryParseWithType(
         size_t fieldSize = 0;
         packet.adaptationField = TryParseAdaptationField(*buffer, position, &fieldSize);
         if (!packet.adaptationField) {
-            return boost::none;
+            read.reset();
+            return read;
         }
         // A field running past the packet leaves no bytes after it.
         position += fieldSize;
@@ -200,16 +201,18 @@ boost::optional<Packet> PacketReader::TryParseWithType(
     switch (packetType) {
         case PacketType::kNull:
             TAVRIN_LOG_THROTTLED_SITE(logger_, Info, std::chrono::seconds(2)) << "Skip parsing the null packet";
-            return boost::none;
+            read.reset();
+            return read;
         case PacketType::kProgramSpecificInformation:
-            if (!TryParsePsiPacket(From(buffer, position), &packet)) {
-                return boost::none;
+            if (TryParsePsiPacket(From(buffer, position), &packet)) {
+                onSectionRead(header.packetId, *packet.programSpecificInformation);
+            } else {
+                read.reset();
             }
-            onSectionRead(header.packetId, *packet.programSpecificInformation);
             return read;
         default:
             if (!TryParseElementaryStreamPacket(buffer, position, &packet, rolloverCounter, withPayload)) {
-                return boost::none;
+                read.reset();
             }
             return read;
     }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include <Poco/URI.h>
@@ -293,15 +294,22 @@ boost::optional<HlsManifest> HlsManifest::TryExpandToFirstIndex(uint64_t firstIn
     std::string reference;
     char digits[std::numeric_limits<uint64_t>::digits10 + 1];
     auto slot = expanded.begin();
-    for (uint64_t i = firstIndex; i < first; ++i, ++slot) {
-        const auto written = std::to_chars(std::begin(digits), std::end(digits), i);
-        const auto length = static_cast<size_t>(written.ptr - digits);
-        reference.assign(prefix);
-        if (length < width) {
-            reference.append(width - length, '0');
+    try {
+        for (uint64_t i = firstIndex; i < first; ++i, ++slot) {
+            const auto written = std::to_chars(std::begin(digits), std::end(digits), i);
+            const auto length = static_cast<size_t>(written.ptr - digits);
+            reference.assign(prefix);
+            if (length < width) {
+                reference.append(width - length, '0');
+            }
+            reference.append(digits, length).append(".ts").append(suffix);
+            slot->uri = base.Resolve(reference);
         }
-        reference.append(digits, length).append(".ts").append(suffix);
-        slot->uri = base.Resolve(reference);
+    } catch (...) {
+        // A name the URI parser refuses leaves this manifest as it was.
+        entries.assign(std::make_move_iterator(expanded.begin() + static_cast<std::ptrdiff_t>(missing)),
+                       std::make_move_iterator(expanded.end()));
+        throw;
     }
 
     const double offset = std::round(static_cast<double>(missing) * static_cast<double>(duration.count()));

@@ -453,6 +453,14 @@ TEST(HlsManifestTest, ExpansionNamesAndBounds) {
         EXPECT_EQ(expected.Count(), 1u);
         EXPECT_EQ(huge.entries.size(), 1u);
     }
+    {
+        // A synthesised name the URI parser refuses throws and leaves the listed chunks in place.
+        HlsManifest refused = ManifestStartingAt("https://h.example.com/r/a%zz3.ts", 3, 4);
+        EXPECT_ANY_THROW(refused.TryExpandToFirstIndex(0));
+        ASSERT_EQ(refused.entries.size(), 2u);
+        EXPECT_EQ(refused.entries[0].uri.GetText(), "https://h.example.com/r/a%zz3.ts");
+        EXPECT_EQ(refused.chunkIndexRange, std::make_pair(uint64_t{3}, uint64_t{4}));
+    }
 }
 
 }  // namespace

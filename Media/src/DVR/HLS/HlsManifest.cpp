@@ -160,7 +160,9 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
     // The indices as read: the first, the last, and the first pair that does not count up by one.
     uint64_t first = 0;
     uint64_t last = 0;
-    boost::optional<std::pair<uint64_t, uint64_t>> firstBreak;
+    bool broken = false;
+    uint64_t breakBefore = 0;
+    uint64_t breakAfter = 0;
     boost::optional<boost::posix_time::ptime> startUniversalTime;
     // Only the first start time counts, wherever it stands: ffmpeg writes it between "#EXTINF:" and the URI.
     const auto isStartTimeLine = [&startUniversalTime](std::string_view candidate) {
@@ -227,8 +229,10 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
         }
         if (entries.empty()) {
             first = chunkIndex;
-        } else if (!firstBreak && chunkIndex != last + 1) {
-            firstBreak.emplace(last, chunkIndex);
+        } else if (!broken && chunkIndex != last + 1) {
+            broken = true;
+            breakBefore = last;
+            breakAfter = chunkIndex;
         }
         last = chunkIndex;
         entries.push_back(HlsManifestEntry{resolver.Resolve(path), HlsManifestSecondsToDuration(seconds)});
@@ -247,10 +251,9 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
                                        << expected << "] but found [" << entries.size() << "]. : " << text);
         return boost::none;
     }
-    if (firstBreak) {
+    if (broken) {
         TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain expected indices. Found index ["
-                                       << firstBreak->second << "] following index [" << firstBreak->first
-                                       << "] : " << text);
+                                       << breakAfter << "] following index [" << breakBefore << "] : " << text);
         return boost::none;
     }
     return HlsManifest(std::move(entries), std::move(*startUniversalTime), std::make_pair(first, last),

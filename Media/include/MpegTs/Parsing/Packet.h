@@ -37,6 +37,9 @@ struct Packet {
     // The PES header of an elementary stream packet that starts a PES packet.
     boost::optional<pes::Packet> packetizedElementaryStreamPacket;
     boost::optional<Payloads> payloads;
+    // Where the bytes after every header start in an elementary stream packet, for readers that take
+    // them from the packet without a slice.
+    size_t payloadOffset = 0;
 };
 
 }  // namespace parsing

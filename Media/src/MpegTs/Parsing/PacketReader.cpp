@@ -170,6 +170,7 @@ bool PacketReader::TryParseElementaryStreamPacket(
         }
         position += pesHeaderSize;
     }
+    packet->payloadOffset = std::min(position, buffer->GetSize());
     // One slice of the packet: the bytes after every header.
     if (withPayload) {
         packet->payloads.emplace(1, From(buffer, position));

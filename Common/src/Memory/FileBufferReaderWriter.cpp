@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sstream>
 
 namespace tavrin {
@@ -145,8 +147,72 @@ int64_t FileBufferReaderWriter::ReadInto(uint8_t* data, size_t length, size_t of
     return static_cast<int64_t>(count);
 }
 
+int64_t FileBufferReaderWriter::FillReadAhead(size_t offset) const {
+    DropReadAhead();
+    uint64_t remembered = 0;
+    const int64_t prepared = PrepareBlockRead(offset, 0, &remembered);
+    if (prepared <= 0) {
+        return prepared;
+    }
+    int64_t count = -1;
+    try {
+        // Blocks handed out still read the last window: a new one is read into fresh memory.
+        if (!readAhead_ || readAhead_.use_count() != 1) {
+            readAhead_ = std::shared_ptr<uint8_t[]>(new uint8_t[kReadAheadLength]);
+        }
+        count = ReadInto(readAhead_.get(), kReadAheadLength, offset);
+    } catch (...) {
+        RestorePosition(remembered, false);
+        throw;
+    }
+    RestorePosition(remembered, false);
+    if (count < 0) {
+        return -1;
+    }
+    readAheadOffset_ = offset;
+    readAheadSize_ = static_cast<size_t>(count);
+    return count;
+}
+
+int64_t FileBufferReaderWriter::TryReadAhead(size_t offset, size_t length, uint8_t** data) const {
+    if (file_ == nullptr || length == 0 || length > kDefaultBlockLength) {
+        return kNotReadAhead;
+    }
+    const auto holds = [this, offset, length] {
+        return length <= readAheadSize_ && offset >= readAheadOffset_ &&
+               offset - readAheadOffset_ <= readAheadSize_ - length;
+    };
+    if (!holds()) {
+        if (offset != nextSequentialOffset_) {
+            nextSequentialOffset_ = offset + length;
+            return kNotReadAhead;
+        }
+        const int64_t filled = FillReadAhead(offset);
+        if (filled <= 0) {
+            return filled;
+        }
+    }
+    // A window filled at offset holds the file's bytes up to its end: a shorter block is the file's last.
+    const size_t skipped = static_cast<size_t>(offset - readAheadOffset_);
+    const size_t count = std::min(length, readAheadSize_ - skipped);
+    *data = readAhead_.get() + skipped;
+    nextSequentialOffset_ = offset + count;
+    return static_cast<int64_t>(count);
+}
+
 int64_t FileBufferReaderWriter::TryReadVariableLengthBlock(size_t offset, size_t length,
                                                            std::shared_ptr<const IBuffer>* buffer) const {
+    uint8_t* window = nullptr;
+    const int64_t windowed = TryReadAhead(offset, length, &window);
+    if (windowed != kNotReadAhead) {
+        if (windowed <= 0) {
+            return windowed;
+        }
+        // The block's capacity is its size, so that no write through it reaches the next block's bytes.
+        const auto count = static_cast<size_t>(windowed);
+        *buffer = std::make_shared<Buffer>(count, count, std::shared_ptr<uint8_t>(readAhead_, window));
+        return windowed;
+    }
     uint64_t remembered = 0;
     const int64_t prepared = PrepareBlockRead(offset, length, &remembered);
     if (prepared <= 0) {
@@ -171,6 +237,19 @@ int64_t FileBufferReaderWriter::TryReadVariableLengthBlock(size_t offset, size_t
 }
 
 int64_t FileBufferReaderWriter::TryReadVariableLengthBlock(size_t offset, size_t length, Buffer2* buffer) const {
+    uint8_t* window = nullptr;
+    const int64_t windowed = TryReadAhead(offset, length, &window);
+    if (windowed != kNotReadAhead) {
+        if (windowed <= 0) {
+            return windowed;
+        }
+        Buffer2 block = bufferFactory_->CreateBuffer2(length, bufferFactory_->CalculateBufferCapacity(length));
+        std::memcpy(Buffer2ViewAccessor::GetPointer(Buffer2View<uint8_t*>(block), nullptr), window,
+                    static_cast<size_t>(windowed));
+        block.SetSize(static_cast<size_t>(windowed));
+        *buffer = std::move(block);
+        return windowed;
+    }
     uint64_t remembered = 0;
     const int64_t prepared = PrepareBlockRead(offset, length, &remembered);
     if (prepared <= 0) {
@@ -198,6 +277,7 @@ size_t FileBufferReaderWriter::WriteBytes(const uint8_t* data, size_t size) {
     if (size == 0) {
         return 0;
     }
+    DropReadAhead();
     const size_t written = std::fwrite(data, 1, size, file_);
     if (written != size) {
         const int error = errno;
@@ -272,6 +352,8 @@ void FileBufferReaderWriter::Close() {
         return;
     }
     Flush();
+    DropReadAhead();
+    readAhead_.reset();
     const int syncCode = fsync(fileno(file_));
     if (syncCode != 0) {
         const int error = errno;

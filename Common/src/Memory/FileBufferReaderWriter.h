@@ -12,10 +12,15 @@ namespace memory {
 
 // A file written in order and read back in blocks of at most 4096 bytes at any offset. Reads are
 // const and restore the stream's position, so a writer can go on appending while it serves reads.
-// One thread at a time: reads move the position and move it back.
+// One thread at a time: reads move the position and move it back. Blocks read one after the other
+// come from a window read ahead of them, so a file read in small blocks costs one read of the file
+// per window rather than a size query, seeks and a read per block; writes drop the window. A block
+// read into a buffer of its own shares the window's memory (which is never written again while a
+// block holds it) instead of a copy.
 class FileBufferReaderWriter : public IBufferReaderWriter {
 public:
     static constexpr size_t kDefaultBlockLength = 4096;
+    static constexpr size_t kReadAheadLength = 32768;
 
     // Opens the file, keeping an existing file's bytes unless truncate is set. A file that cannot be
     // opened leaves the object closed (IsOpen false); nothing is thrown.
@@ -56,6 +61,14 @@ private:
 
     void RestorePosition(uint64_t remembered, bool afterByteRead) const;
 
+    // The block's bytes from the read-ahead window, read again at offset when the block follows the
+    // last one read and the window does not hold it: *data points at them and the count is returned,
+    // 0 at or beyond the end, -1 on failure. kNotReadAhead when the block is read from the file itself.
+    static constexpr int64_t kNotReadAhead = -2;
+    int64_t TryReadAhead(size_t offset, size_t length, uint8_t** data) const;
+    int64_t FillReadAhead(size_t offset) const;
+    void DropReadAhead() const { readAheadSize_ = 0; }
+
     size_t WriteBytes(const uint8_t* data, size_t size);
 
     std::string Printed() const;
@@ -63,6 +76,12 @@ private:
     const std::shared_ptr<const BufferFactory> bufferFactory_;
     const std::string fullFilePath_;
     FILE* file_ = nullptr;
+    // Bytes of the file from readAheadOffset_ on, as last read; their count is readAheadSize_.
+    mutable std::shared_ptr<uint8_t[]> readAhead_;
+    mutable uint64_t readAheadOffset_ = 0;
+    mutable size_t readAheadSize_ = 0;
+    // Where a block following the last one read starts.
+    mutable uint64_t nextSequentialOffset_ = 0;
 };
 
 }  // namespace memory

@@ -192,6 +192,70 @@ TEST_F(FileBufferReaderWriterTest, DefaultBlocksCopyAFileThatCmpAndDdAgreeWith) 
     EXPECT_EQ(Contents(*block), ReadFile(folder_.File("range")));
 }
 
+// Blocks read one after the other come from a window read ahead; what the window holds must never
+// hide a write through the object, bytes appended by another writer, or the position.
+TEST_F(FileBufferReaderWriterTest, SmallSequentialReadsSeeWritesAndGrowth) {
+    const std::string path = folder_.File("packets");
+    ASSERT_EQ(RunCommand("dd if=/dev/urandom of=" + path + " bs=1000 count=70 status=none"), 0);
+    const Bytes original = ReadFile(path);
+    auto file = Open(path, false);
+    ASSERT_TRUE(file->TrySeek(5));
+
+    // Across several windows, and a last short block at the end; blocks kept keep their bytes while
+    // later windows are read.
+    Bytes read;
+    size_t offset = 0;
+    std::vector<int64_t> lastCounts;
+    std::vector<std::pair<size_t, std::shared_ptr<const IBuffer>>> kept;
+    for (;;) {
+        std::shared_ptr<const IBuffer> block;
+        const int64_t count = file->TryReadVariableLengthBlock(offset, 188, &block);
+        ASSERT_GE(count, 0);
+        if (count == 0) {
+            break;
+        }
+        ASSERT_EQ(block->GetSize(), static_cast<size_t>(count));
+        lastCounts.push_back(count);
+        if (offset % 30000 < 188) {
+            kept.emplace_back(offset, block);
+        }
+        const Bytes bytes = Contents(*block);
+        read.insert(read.end(), bytes.begin(), bytes.end());
+        offset += static_cast<size_t>(count);
+    }
+    EXPECT_EQ(read, original);
+    ASSERT_EQ(kept.size(), 3u);
+    for (const auto& [at, block] : kept) {
+        EXPECT_EQ(Contents(*block), Bytes(original.begin() + static_cast<std::ptrdiff_t>(at),
+                                          original.begin() + static_cast<std::ptrdiff_t>(at + 188)));
+    }
+    EXPECT_EQ(lastCounts.back(), static_cast<int64_t>(70000 % 188));
+    EXPECT_EQ(file->GetCurrentPosition(), 5u);
+
+    // A write through the object over bytes already read ahead.
+    Buffer2 block;
+    EXPECT_EQ(file->TryReadVariableLengthBlock(0, 188, &block), 188);
+    EXPECT_EQ(file->TryReadVariableLengthBlock(188, 188, &block), 188);
+    ASSERT_TRUE(file->TrySeek(400));
+    EXPECT_EQ(file->WriteByte(static_cast<uint8_t>(original[400] ^ 0xFF)), 1u);
+    std::shared_ptr<const IBuffer> after;
+    EXPECT_EQ(file->TryReadVariableLengthBlock(376, 188, &after), 188);
+    EXPECT_EQ(Contents(*after)[24], static_cast<uint8_t>(original[400] ^ 0xFF));
+    EXPECT_EQ(file->GetCurrentPosition(), 401u);
+
+    // Bytes appended by another writer once the reads reached the end.
+    EXPECT_EQ(file->TryReadVariableLengthBlock(70000, 188, &after), 0);
+    {
+        std::ofstream other(path, std::ios::binary | std::ios::app);
+        other.write("\x01\x02\x03", 3);
+    }
+    EXPECT_EQ(file->TryReadVariableLengthBlock(70000, 188, &after), 3);
+    EXPECT_EQ(Contents(*after), (Bytes{1, 2, 3}));
+    EXPECT_EQ(file->TryReadVariableLengthBlock(69999, 4, &block), 4);
+    EXPECT_EQ(BufferUtilities::Buffer2ViewToString(ConstView(block)),
+              std::string(1, static_cast<char>(original[69999])) + "\x01\x02\x03");
+}
+
 TEST(FileUtilitiesTest, ExistenceModesSeeksAndSizes) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     TemporaryFolder folder;

@@ -66,7 +66,7 @@ public:
 private:
     void SendAndClearAccumulatedPacketizedElementaryStreamFragments(const pipeline::SharedPayloadSinkHandler& next);
     void ProcessProgramMappingTablePacket(const parsing::Packet& packet);
-    void AppendFragment(parsing::Packet&& packet);
+    void AppendFragment(const parsing::Packet& packet, const std::shared_ptr<const memory::IBuffer>& data);
     void ClearAccumulatedFragments();
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
@@ -80,7 +80,16 @@ private:
     boost::optional<pipeline::MediaType> mediaType_;
     boost::optional<pipeline::MediaProtocol> mediaProtocol_;
     const size_t maximalPacketizedElementaryStreamPacketSize_;
-    std::vector<parsing::Packet> accumulatedPacketizedElementaryStreamFragments_;
+    // What the unit being collected keeps of each packet: the packet and where its elementary stream
+    // bytes start. A unit's bytes are copied once into a buffer of their own when it ends, rather than
+    // sliced out of each packet and joined.
+    struct Fragment {
+        std::shared_ptr<const memory::IBuffer> packet;
+        size_t payloadOffset = 0;
+    };
+    std::vector<Fragment> accumulatedPacketizedElementaryStreamFragments_;
+    // The presentation time stamp of the first collected packet whose PES header has one.
+    boost::optional<uint64_t> accumulatedTimeStamp_;
     // Elementary stream bytes of the fragments collected.
     size_t accumulatedPacketizedElementaryStreamBytes_ = 0;
     // The unit being received went past the bound: its packets are skipped up to the next unit start.

@@ -6,6 +6,7 @@
 
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
@@ -15,6 +16,7 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -144,7 +146,8 @@ void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
     }
     lastPacketInSegmentReceived_ = payload->GetExtendedMarker() == pipeline::ExtendedMediaMarker::kLastPacketInSegment;
     parsing::PresentationTimestampRolloverCounter* counter = &presentationTimestampRolloverCounter_;
-    boost::optional<parsing::Packet> packet = packetReader_->TryParse(payload->GetMediaData(), psiTracker_, counter);
+    const std::shared_ptr<const memory::IBuffer>& data = payload->GetMediaData();
+    const boost::optional<parsing::Packet> packet = packetReader_->TryParseHeaders(data, psiTracker_, counter);
     if (!packet) {
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
             << "[" << *this << "]: unable to parse MPEG-TS payload: [" << *payload << "]";
@@ -181,7 +184,7 @@ void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                     TAVRIN_DROP_INPUT_TO(logger_, depacketizerUnitWithoutStartDrops)
                         << "First payload in the buffer is not the start of a payload, skipping";
                 } else {
-                    AppendFragment(std::move(*packet));
+                    AppendFragment(*packet, data);
                 }
             } else {
                 TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
@@ -212,24 +215,25 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
     if (accumulatedPacketizedElementaryStreamFragments_.empty()) {
         return;
     }
-    std::vector<std::shared_ptr<const memory::IBuffer>> buffers;
-    buffers.reserve(accumulatedPacketizedElementaryStreamFragments_.size());
-    boost::optional<uint64_t> timeStamp;
+    const boost::optional<uint64_t> timeStamp = accumulatedTimeStamp_;
+    const size_t total = accumulatedPacketizedElementaryStreamBytes_;
+    const auto unit = bufferFactory_->CreateBufferForOverwrite(total, bufferFactory_->CalculateBufferCapacity(total));
+    struct UnitCopy {
+        memory::Buffer* unit;
+        size_t at;
+        size_t skip;
+    } copy{unit.get(), 0, 0};
     for (const auto& fragment : accumulatedPacketizedElementaryStreamFragments_) {
-        const size_t count = fragment.payloads ? fragment.payloads->size() : 0;
-        if (count != 1) {
-            TAVRIN_DEBUG_ASSERT(false, "[" << *this << "]: Expected only one payload in parsed TS packet, but got ["
-                                           << count << "] payloads. Only the first payload will be processed.");
-        }
-        if (count > 0) {
-            buffers.push_back(fragment.payloads->front());
-        }
-        if (!timeStamp && fragment.packetizedElementaryStreamPacket &&
-            fragment.packetizedElementaryStreamPacket->presentationTimestamp) {
-            timeStamp = fragment.packetizedElementaryStreamPacket->presentationTimestamp;
-        }
+        copy.skip = fragment.payloadOffset;
+        // One pointer captured: visiting allocates nothing.
+        fragment.packet->Visit([state = &copy](const uint8_t* bytes, size_t length) {
+            const size_t skipped = std::min(state->skip, length);
+            state->skip -= skipped;
+            state->unit->CopyDataToBuffer(state->at, bytes + skipped, length - skipped);
+            state->at += length - skipped;
+        });
     }
-    std::shared_ptr<const memory::IBuffer> joined = bufferFactory_->CreateBuffer(std::move(buffers));
+    const std::shared_ptr<const memory::IBuffer> joined = unit;
     if (!timeStamp) {
         TAVRIN_DROP_INPUT_TO(logger_, depacketizerUnitWithoutTimeStampDrops)
             << "[" << *this << "]: Reassembled PES packet contains no Presentation Time Stamp. Packet will be ignored.";
@@ -283,8 +287,9 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
     ClearAccumulatedFragments();
 }
 
-void DepacketizerFilter::AppendFragment(parsing::Packet&& packet) {
-    const size_t size = packet.payloads && !packet.payloads->empty() ? packet.payloads->front()->GetSize() : 0;
+void DepacketizerFilter::AppendFragment(const parsing::Packet& packet,
+                                        const std::shared_ptr<const memory::IBuffer>& data) {
+    const size_t size = data->GetSize() - packet.payloadOffset;
     if (size > maximalPacketizedElementaryStreamPacketSize_ - accumulatedPacketizedElementaryStreamBytes_) {
         ++droppedOversizedUnits_;
         depacketizerOversizedUnitDrops.CountOnly();
@@ -296,12 +301,17 @@ void DepacketizerFilter::AppendFragment(parsing::Packet&& packet) {
         return;
     }
     accumulatedPacketizedElementaryStreamBytes_ += size;
-    accumulatedPacketizedElementaryStreamFragments_.push_back(std::move(packet));
+    if (!accumulatedTimeStamp_ && packet.packetizedElementaryStreamPacket &&
+        packet.packetizedElementaryStreamPacket->presentationTimestamp) {
+        accumulatedTimeStamp_ = packet.packetizedElementaryStreamPacket->presentationTimestamp;
+    }
+    accumulatedPacketizedElementaryStreamFragments_.push_back(Fragment{data, packet.payloadOffset});
 }
 
 void DepacketizerFilter::ClearAccumulatedFragments() {
     accumulatedPacketizedElementaryStreamFragments_.clear();
     accumulatedPacketizedElementaryStreamBytes_ = 0;
+    accumulatedTimeStamp_.reset();
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -17,6 +17,34 @@ bool IsFixedPsiPacketId(uint16_t pid) {
     return pid <= 0x11 && ((kFixedPsiMask >> pid) & 1u) != 0;
 }
 
+// Whether a whole PAT in one section gives exactly the programs already known: each program number
+// and PID once, each already mapped so. The PAT repeats unchanged many times a second, and this keeps
+// it from rebuilding the maps each time.
+bool PsiTrackerPatIsUnchanged(const parsing::psi::ProgramSpecificInformation& section,
+                              const std::unordered_set<uint16_t>& packetIds,
+                              const std::unordered_map<uint16_t, uint16_t>& byProgramNumber) {
+    const size_t count = section.patTableElements ? section.patTableElements->size() : 0;
+    if (count != packetIds.size() || count != byProgramNumber.size()) {
+        return false;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const auto& element = (*section.patTableElements)[k];
+        const uint16_t pid = element.GetProgramMapPacketId();
+        const auto mapped = byProgramNumber.find(element.programNumber);
+        if (mapped == byProgramNumber.end() || mapped->second != pid || packetIds.count(pid) == 0) {
+            return false;
+        }
+        // Equal sizes with no repeats make the maps equal.
+        for (size_t earlier = 0; earlier < k; ++earlier) {
+            const auto& other = (*section.patTableElements)[earlier];
+            if (other.programNumber == element.programNumber || other.GetProgramMapPacketId() == pid) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 boost::optional<PacketType> PsiTracker::GetPacketTypeForPid(uint16_t pid) const {
@@ -37,6 +65,11 @@ boost::optional<PacketType> PsiTracker::GetPacketTypeForPid(uint16_t pid) const 
 
 void PsiTracker::AddPsiSection(uint16_t pid, const parsing::psi::ProgramSpecificInformation& section) {
     if (section.tableId != parsing::psi::TableId::kProgramAssociationTable) {
+        return;
+    }
+    if (pid == 0 && section.tableSyntaxSection.sectionNumber == section.tableSyntaxSection.lastSectionNumber &&
+        sectionsByPacketId_.find(pid) == sectionsByPacketId_.end() &&
+        PsiTrackerPatIsUnchanged(section, programMapPacketIds_, programMapPacketIdsByProgramNumber_)) {
         return;
     }
     std::vector<parsing::psi::ProgramSpecificInformation>& sections = sectionsByPacketId_[pid];

@@ -332,6 +332,31 @@ TEST(PsiTrackerTest, LearnsTheProgramMapPidsFromCompletePats) {
     tracker.AddPsiSection(0, pat({}));
     EXPECT_EQ(types(pids), "003----");
     EXPECT_FALSE(tracker.HasPatBeenReceived());
+
+    // A PAT repeated as it stands changes nothing; one that differs in any way, repeats included, is
+    // what the tracker then knows.
+    struct RepeatedPat {
+        std::vector<std::pair<uint16_t, uint16_t>> programs;
+        std::string types;
+        std::vector<boost::optional<uint16_t>> programMapPids;  // of programs 1 and 2
+    };
+    const RepeatedPat repeated[] = {
+        {{{1, 0x1000}, {2, 0x1001}}, "0031001", {0x1000, 0x1001}},
+        {{{1, 0x1000}, {2, 0x1001}}, "0031001", {0x1000, 0x1001}},
+        {{{1, 0x1001}, {2, 0x1000}}, "0031001", {0x1001, 0x1000}},
+        {{{1, 0x1001}, {1, 0x1001}}, "0031101", {0x1001, boost::none}},
+        {{{1, 0x1001}, {2, 0x1000}}, "0031001", {0x1001, 0x1000}},
+        {{{1, 0x1000}, {1, 0x1001}}, "0031001", {0x1001, boost::none}},
+        {{{1, 0x1001}, {2, 0x1001}}, "0031101", {0x1001, 0x1001}},
+        {{{1, 0x1001}, {2, 0x1001}}, "0031101", {0x1001, 0x1001}},
+        {{{2, 0x1000}}, "0031011", {boost::none, 0x1000}},
+    };
+    for (size_t k = 0; k < std::size(repeated); ++k) {
+        tracker.AddPsiSection(0, pat(repeated[k].programs));
+        EXPECT_EQ(types(pids), repeated[k].types) << k;
+        EXPECT_EQ(tracker.TryGetProgramMapPacketId(1), repeated[k].programMapPids[0]) << k;
+        EXPECT_EQ(tracker.TryGetProgramMapPacketId(2), repeated[k].programMapPids[1]) << k;
+    }
 }
 
 // ffmpeg's MPEG-TS muxer writes H.264 and AAC; read with a tracker, its PAT and PMT say what ffprobe

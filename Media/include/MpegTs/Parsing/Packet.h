@@ -26,6 +26,10 @@ struct Packet {
     // A packet read holds one payload: kept inline, so that reading allocates no list per packet.
     using Payloads = boost::container::small_vector<std::shared_ptr<const memory::IBuffer>, 1>;
 
+    // Every member starts as its initializer says: a packet read per 188 bytes is not zeroed whole first,
+    // as a value-initialized one without a constructor of its own would be.
+    Packet() {}
+
     PacketType packetType = PacketType::kElementaryStream;
     PacketHeader header;
     boost::optional<psi::ProgramSpecificInformation> programSpecificInformation;
@@ -33,6 +37,9 @@ struct Packet {
     // The PES header of an elementary stream packet that starts a PES packet.
     boost::optional<pes::Packet> packetizedElementaryStreamPacket;
     boost::optional<Payloads> payloads;
+    // Where the bytes after every header start in an elementary stream packet, for readers that take
+    // them from the packet without a slice.
+    size_t payloadOffset = 0;
 };
 
 }  // namespace parsing

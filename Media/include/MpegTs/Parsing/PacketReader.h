@@ -65,11 +65,11 @@ private:
     // The adaptation field at byte offset of the buffer; *position becomes its size.
     static boost::optional<AdaptationField> TryParseAdaptationField(const memory::IBuffer& buffer, size_t offset,
                                                                     size_t* position);
-    boost::optional<Packet> TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer,
-                                              Packet packet) const;
+    // These fill in the packet read so far, which is built in place; false when it is refused.
+    bool TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer, Packet* packet) const;
     // The elementary stream packet whose headers end at byte position of the buffer.
-    static boost::optional<Packet> TryParseElementaryStreamPacket(
-        const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet packet,
+    static bool TryParseElementaryStreamPacket(
+        const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet* packet,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload);
 
     const std::shared_ptr<logging::Logger> logger_;

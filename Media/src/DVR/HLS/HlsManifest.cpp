@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include <Poco/URI.h>
@@ -63,9 +64,52 @@ bool HlsManifestStartsWith(std::string_view line, std::string_view prefix) {
     return true;
 }
 
+// Digits with at most one point and at most 15 significant digits: the digits as an integer, exact
+// in a double, divided by an exact power of ten, which rounds once, as the correctly rounded
+// conversion does. False for anything else.
+bool HlsManifestTryReadShortDecimal(std::string_view text, double* value) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t digits = 0;
+    size_t significant = 0;
+    size_t decimals = 0;
+    bool point = false;
+    bool any = false;
+    for (const char c : text) {
+        if (c == '.') {
+            if (point) {
+                return false;
+            }
+            point = true;
+            continue;
+        }
+        if (!HlsManifestIsDigit(c)) {
+            return false;
+        }
+        any = true;
+        if (digits != 0 || c != '0') {
+            ++significant;
+        }
+        if (significant > 15) {
+            return false;
+        }
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        decimals += point ? 1 : 0;
+    }
+    if (!any || decimals > 15) {
+        return false;
+    }
+    *value = static_cast<double>(digits) / kPowersOfTen[decimals];
+    return true;
+}
+
 // Plain decimal durations ("2.000000") are read directly; anything else as the lexical conversion
 // reads it, with its error.
 double HlsManifestReadSeconds(std::string_view text) {
+    double shortDecimal = 0;
+    if (HlsManifestTryReadShortDecimal(text, &shortDecimal)) {
+        return shortDecimal;
+    }
     bool plain = !text.empty();
     for (const char c : text) {
         plain = plain && (HlsManifestIsDigit(c) || c == '.');
@@ -111,10 +155,14 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
                                                    const HlsPrimaryManifestEntry& primaryManifestEntry,
                                                    const system::Uri& baseUri) {
     std::vector<HlsManifestEntry> entries;
-    std::vector<uint64_t> indices;
     // About one chunk per 60 bytes of playlist, as ffmpeg writes it.
     entries.reserve(text.size() / 60);
-    indices.reserve(text.size() / 60);
+    // The indices as read: the first, the last, and the first pair that does not count up by one.
+    uint64_t first = 0;
+    uint64_t last = 0;
+    bool broken = false;
+    uint64_t breakBefore = 0;
+    uint64_t breakAfter = 0;
     boost::optional<boost::posix_time::ptime> startUniversalTime;
     // Only the first start time counts, wherever it stands: ffmpeg writes it between "#EXTINF:" and the URI.
     const auto isStartTimeLine = [&startUniversalTime](std::string_view candidate) {
@@ -173,7 +221,20 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
             TAVRIN_DEBUG_ASSERT(false, "Manifest chunk path [" << path << "] is not valid");
             return boost::none;
         }
-        indices.push_back(boost::lexical_cast<uint64_t>(index.data(), index.size()));
+        // The index is all digits: only a value beyond 64 bits is left to the lexical conversion's error.
+        uint64_t chunkIndex = 0;
+        const auto converted = std::from_chars(index.data(), index.data() + index.size(), chunkIndex);
+        if (converted.ec != std::errc() || converted.ptr != index.data() + index.size()) {
+            chunkIndex = boost::lexical_cast<uint64_t>(index.data(), index.size());
+        }
+        if (entries.empty()) {
+            first = chunkIndex;
+        } else if (!broken && chunkIndex != last + 1) {
+            broken = true;
+            breakBefore = last;
+            breakAfter = chunkIndex;
+        }
+        last = chunkIndex;
         entries.push_back(HlsManifestEntry{resolver.Resolve(path), HlsManifestSecondsToDuration(seconds)});
     }
     if (entries.empty()) {
@@ -184,20 +245,16 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
         TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain a UTC start date/time entry: " << text);
         return boost::none;
     }
-    const uint64_t first = indices.front();
-    const uint64_t last = indices.back();
     const uint64_t expected = last - first + 1;
-    if (expected != indices.size()) {
+    if (expected != entries.size()) {
         TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain a contiguous set of chunks. Expected range to be ["
-                                       << expected << "] but found [" << indices.size() << "]. : " << text);
+                                       << expected << "] but found [" << entries.size() << "]. : " << text);
         return boost::none;
     }
-    for (size_t k = 1; k < indices.size(); ++k) {
-        if (indices[k] != indices[k - 1] + 1) {
-            TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain expected indices. Found index ["
-                                           << indices[k] << "] following index [" << indices[k - 1] << "] : " << text);
-            return boost::none;
-        }
+    if (broken) {
+        TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain expected indices. Found index ["
+                                       << breakAfter << "] following index [" << breakBefore << "] : " << text);
+        return boost::none;
     }
     return HlsManifest(std::move(entries), std::move(*startUniversalTime), std::make_pair(first, last),
                        primaryManifestEntry, baseUri);
@@ -232,22 +289,31 @@ boost::optional<HlsManifest> HlsManifest::TryExpandToFirstIndex(uint64_t firstIn
     const HlsUrlResolver::PreparedBase base(firstEntry.uri);
     const std::chrono::microseconds duration = firstEntry.duration;
 
-    std::vector<HlsManifestEntry> expanded;
-    expanded.reserve(static_cast<size_t>(missing) + entries.size());
-    std::string reference;
-    for (uint64_t i = firstIndex; i < first; ++i) {
-        const std::string number = std::to_string(i);
-        reference.assign(prefix);
-        if (number.size() < width) {
-            reference.append(width - number.size(), '0');
-        }
-        reference.append(number).append(".ts").append(suffix);
-        expanded.push_back(HlsManifestEntry{base.Resolve(reference), duration});
-    }
-    for (HlsManifestEntry& entry : entries) {
-        expanded.push_back(std::move(entry));
-    }
+    // The missing chunks go in front of the listed ones, in the same vector: a playlist read keeps
+    // room for about as many again.
+    std::vector<HlsManifestEntry> expanded = std::move(entries);
     entries.clear();
+    expanded.insert(expanded.begin(), static_cast<size_t>(missing), HlsManifestEntry{system::Uri(), duration});
+    std::string reference;
+    char digits[std::numeric_limits<uint64_t>::digits10 + 1];
+    auto slot = expanded.begin();
+    try {
+        for (uint64_t i = firstIndex; i < first; ++i, ++slot) {
+            const auto written = std::to_chars(std::begin(digits), std::end(digits), i);
+            const auto length = static_cast<size_t>(written.ptr - digits);
+            reference.assign(prefix);
+            if (length < width) {
+                reference.append(width - length, '0');
+            }
+            reference.append(digits, length).append(".ts").append(suffix);
+            slot->uri = base.Resolve(reference);
+        }
+    } catch (...) {
+        // A name the URI parser refuses leaves this manifest as it was.
+        entries.assign(std::make_move_iterator(expanded.begin() + static_cast<std::ptrdiff_t>(missing)),
+                       std::make_move_iterator(expanded.end()));
+        throw;
+    }
 
     const double offset = std::round(static_cast<double>(missing) * static_cast<double>(duration.count()));
     int64_t offsetMicroseconds = 0;

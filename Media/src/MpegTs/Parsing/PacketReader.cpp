@@ -141,41 +141,41 @@ boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(const mem
     return field;
 }
 
-boost::optional<Packet> PacketReader::TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer,
-                                                        Packet packet) const {
-    if (!packet.header.payloadUnitStartIndicator) {
+bool PacketReader::TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer, Packet* packet) const {
+    if (!packet->header.payloadUnitStartIndicator) {
         TAVRIN_DROP_INPUT_TO(logger_, mpegTsPsiDrops)
             << "TS stream contains PSI sections fragmented across multiple transport packets. Add support for this.";
-        return boost::none;
+        return false;
     }
     size_t read = 0;
-    packet.programSpecificInformation = psi::ProgramSpecificInformationReader::TryParse(buffer, &read);
-    if (!packet.programSpecificInformation) {
+    packet->programSpecificInformation = psi::ProgramSpecificInformationReader::TryParse(buffer, &read);
+    if (!packet->programSpecificInformation) {
         TAVRIN_DROP_INPUT_TO(logger_, mpegTsPsiDrops) << "Failed parsing program-specific information";
-        return boost::none;
+        return false;
     }
-    return packet;
+    return true;
 }
 
-boost::optional<Packet> PacketReader::TryParseElementaryStreamPacket(
-    const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet packet,
+bool PacketReader::TryParseElementaryStreamPacket(
+    const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet* packet,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) {
-    if (packet.header.payloadUnitStartIndicator) {
+    if (packet->header.payloadUnitStartIndicator) {
         size_t pesHeaderSize = 0;
-        packet.packetizedElementaryStreamPacket = pes::PacketReader::TryParseAt(
+        packet->packetizedElementaryStreamPacket = pes::PacketReader::TryParseAt(
             *buffer, std::min(position, buffer->GetSize()), &pesHeaderSize, rolloverCounter);
-        if (!packet.packetizedElementaryStreamPacket) {
+        if (!packet->packetizedElementaryStreamPacket) {
             // The PES reader has written the detail.
             mpegTsPesHeaderDrops.CountOnly();
-            return boost::none;
+            return false;
         }
         position += pesHeaderSize;
     }
+    packet->payloadOffset = std::min(position, buffer->GetSize());
     // One slice of the packet: the bytes after every header.
     if (withPayload) {
-        packet.payloads.emplace(1, From(buffer, position));
+        packet->payloads.emplace(1, From(buffer, position));
     }
-    return packet;
+    return true;
 }
 
 template <typename OnSectionRead>
@@ -183,32 +183,39 @@ boost::optional<Packet> PacketReader::TryParseWithType(
     const std::shared_ptr<const memory::IBuffer>& buffer, const PacketHeader& header, const PacketType& packetType,
     const OnSectionRead& onSectionRead, const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter,
     bool withPayload) const {
-    Packet packet;
+    // Built in place and returned as it is, on every path, so that it is never moved: a packet is large.
+    boost::optional<Packet> read(boost::in_place_init);
+    Packet& packet = *read;
     packet.packetType = packetType;
     packet.header = header;
     size_t position = kHeaderSize;
     if ((header.adaptationFieldControl & 0x2) != 0) {
-        size_t read = 0;
-        packet.adaptationField = TryParseAdaptationField(*buffer, position, &read);
+        size_t fieldSize = 0;
+        packet.adaptationField = TryParseAdaptationField(*buffer, position, &fieldSize);
         if (!packet.adaptationField) {
-            return boost::none;
+            read.reset();
+            return read;
         }
         // A field running past the packet leaves no bytes after it.
-        position += read;
+        position += fieldSize;
     }
     switch (packetType) {
         case PacketType::kNull:
             TAVRIN_LOG_THROTTLED_SITE(logger_, Info, std::chrono::seconds(2)) << "Skip parsing the null packet";
-            return boost::none;
-        case PacketType::kProgramSpecificInformation: {
-            boost::optional<Packet> read = TryParsePsiPacket(From(buffer, position), std::move(packet));
-            if (read) {
-                onSectionRead(header.packetId, *read->programSpecificInformation);
+            read.reset();
+            return read;
+        case PacketType::kProgramSpecificInformation:
+            if (TryParsePsiPacket(From(buffer, position), &packet)) {
+                onSectionRead(header.packetId, *packet.programSpecificInformation);
+            } else {
+                read.reset();
             }
             return read;
-        }
         default:
-            return TryParseElementaryStreamPacket(buffer, position, std::move(packet), rolloverCounter, withPayload);
+            if (!TryParseElementaryStreamPacket(buffer, position, &packet, rolloverCounter, withPayload)) {
+                read.reset();
+            }
+            return read;
     }
 }
 

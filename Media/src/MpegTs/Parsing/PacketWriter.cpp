@@ -7,6 +7,9 @@
 
 #include "Common/System/Checks.h"
 
+#include <algorithm>
+#include <array>
+
 namespace tavrin {
 namespace media {
 namespace mpegts {
@@ -15,6 +18,21 @@ namespace parsing {
 namespace {
 
 constexpr size_t kRoomAfterHeader = PacketReader::kPacketSize - PacketReader::kHeaderSize;
+
+// Stuffing for any run of a packet, written with one copy rather than byte by byte.
+const std::array<uint8_t, PacketReader::kPacketSize> kPacketWriterStuffing = [] {
+    std::array<uint8_t, PacketReader::kPacketSize> bytes{};
+    bytes.fill(0xFF);
+    return bytes;
+}();
+
+void WriteStuffing(const std::shared_ptr<memory::Buffer>& buffer, size_t offset, size_t count) {
+    for (size_t done = 0; done < count;) {
+        const size_t run = std::min(count - done, kPacketWriterStuffing.size());
+        buffer->CopyDataToBuffer(offset + done, kPacketWriterStuffing.data(), run);
+        done += run;
+    }
+}
 
 uint8_t FlagsByte(const AdaptationFieldHeader& header) {
     return static_cast<uint8_t>((header.discontinuityIndicator ? 0x80 : 0) | (header.randomAccessIndicator ? 0x40 : 0) |
@@ -37,9 +55,7 @@ size_t AddAdaptationFieldToBuffer(const AdaptationField& field, const std::share
         buffer->SetBytesAsIntegralType<uint16_t>(offset + written + 4, field.programClockReference->lowerWord);
         written += 6;
     }
-    for (size_t i = 0; i < field.stuffingBytesCount; ++i) {
-        buffer->SetBytesAsIntegralType<uint8_t>(offset + written + i, 0xFF);
-    }
+    WriteStuffing(buffer, offset + written, field.stuffingBytesCount);
     return written + field.stuffingBytesCount;
 }
 
@@ -87,8 +103,8 @@ size_t PacketWriter::AddToBuffer(const Packet& packet, const std::shared_ptr<mem
             TAVRIN_CHECK(packet.programSpecificInformation, "programSpecificInformation should be set");
             const size_t written =
                 psi::ProgramSpecificInformationWriter::AddToBuffer(*packet.programSpecificInformation, buffer, body);
-            for (size_t i = written; i < kRoomAfterHeader; ++i) {
-                buffer->SetBytesAsIntegralType<uint8_t>(body + i, 0xFF);
+            if (written < kRoomAfterHeader) {
+                WriteStuffing(buffer, body + written, kRoomAfterHeader - written);
             }
             return PacketReader::kPacketSize;
         }

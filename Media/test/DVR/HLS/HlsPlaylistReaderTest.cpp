@@ -254,7 +254,20 @@ TEST(HlsManifestTest, ReadsDurations) {
                                                                 {"9.9999999,", 9999999},
                                                                 {"-1,", -1000000},
                                                                 {"nan,", 0},
-                                                                {"inf,", std::numeric_limits<int64_t>::max()}};
+                                                                {"inf,", std::numeric_limits<int64_t>::max()},
+                                                                // Rounded as the decimal's nearest double is,
+                                                                // then truncated, as strtod and a cast give.
+                                                                {"2.002,", 2001999},
+                                                                {"1.001,", 1000999},
+                                                                {"4.004,", 4003999},
+                                                                {"8.341667,", 8341666},
+                                                                {"0.7,", 700000},
+                                                                {"3.,", 3000000},
+                                                                {".5,", 500000},
+                                                                {"00000000000000000002.5,", 2500000},
+                                                                {"0.000001,", 1},
+                                                                {"123456789.012345,", 123456789012345},
+                                                                {"123456789.0123456,", 123456789012345}};
     for (const auto& [duration, expected] : cases) {
         const auto manifest = HlsManifest::TryParse(MediaPlaylist({"#extinf:" + duration, "a7.ts"}),
                                                     MediaPlaylistEntry(), kMediaPlaylistBase);
@@ -267,15 +280,24 @@ TEST(HlsManifestTest, ReadsDurations) {
 }
 
 TEST(HlsManifestTest, ReadsIndicesFromChunkNames) {
-    const std::vector<std::pair<std::string, uint64_t>> cases = {
-        {"seg12.ts?a=1&b=2", 12}, {"a12b34.ts", 34}, {"0007.ts", 7},    {"http://o.example.com/x/5.ts", 5},
-        {"a1.ts?x=2.ts", 1},      {"a1.tsb2.ts", 2}, {"9.ts.x3.ts", 3}, {"d7/s8.ts?", 8}};
+    const std::vector<std::pair<std::string, uint64_t>> cases = {{"seg12.ts?a=1&b=2", 12},
+                                                                 {"a12b34.ts", 34},
+                                                                 {"0007.ts", 7},
+                                                                 {"http://o.example.com/x/5.ts", 5},
+                                                                 {"a1.ts?x=2.ts", 1},
+                                                                 {"a1.tsb2.ts", 2},
+                                                                 {"9.ts.x3.ts", 3},
+                                                                 {"d7/s8.ts?", 8},
+                                                                 {"s18446744073709551615.ts", 18446744073709551615u}};
     for (const auto& [path, index] : cases) {
         const auto manifest =
             HlsManifest::TryParse(MediaPlaylist({"#EXTINF:1,", path}), MediaPlaylistEntry(), kMediaPlaylistBase);
         ASSERT_TRUE(manifest) << path;
         EXPECT_EQ(manifest->chunkIndexRange, std::make_pair(index, index)) << path;
     }
+    EXPECT_THROW(HlsManifest::TryParse(MediaPlaylist({"#EXTINF:1,", "s18446744073709551616.ts"}), MediaPlaylistEntry(),
+                                       kMediaPlaylistBase),
+                 boost::bad_lexical_cast);
 }
 
 // The chunk name is read as the expression .*?(?<index>[\d]+)\.ts(\?.*)?$ reads it.
@@ -430,6 +452,14 @@ TEST(HlsManifestTest, ExpansionNamesAndBounds) {
         EXPECT_FALSE(huge.TryExpandToFirstIndex(0));
         EXPECT_EQ(expected.Count(), 1u);
         EXPECT_EQ(huge.entries.size(), 1u);
+    }
+    {
+        // A synthesised name the URI parser refuses throws and leaves the listed chunks in place.
+        HlsManifest refused = ManifestStartingAt("https://h.example.com/r/a%zz3.ts", 3, 4);
+        EXPECT_ANY_THROW(refused.TryExpandToFirstIndex(0));
+        ASSERT_EQ(refused.entries.size(), 2u);
+        EXPECT_EQ(refused.entries[0].uri.GetText(), "https://h.example.com/r/a%zz3.ts");
+        EXPECT_EQ(refused.chunkIndexRange, std::make_pair(uint64_t{3}, uint64_t{4}));
     }
 }
 

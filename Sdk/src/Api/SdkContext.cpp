@@ -458,9 +458,9 @@ boost::optional<std::shared_ptr<const AdminApi>> SdkContext::TrySetupAdminApi(
     return created;
 }
 
-api::kovra::KovraInfo SdkContext::CreateKovraInfo() const {
-    return api::kovra::KovraInfo::Create(*buildinfo::BuildInfo::GetBuildInfo(),
-                                         commonObjectFactory_->deviceInfoProvider_->GetDeviceInfo());
+api::protocol::KovraInfo SdkContext::CreateKovraInfo() const {
+    return api::protocol::KovraInfo::Create(*buildinfo::BuildInfo::GetBuildInfo(),
+                                            commonObjectFactory_->deviceInfoProvider_->GetDeviceInfo());
 }
 
 int32_t SdkContext::GetLiveContextCount() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/Kovra/KovraInfo.h"
+#include "Api/Protocol/KovraInfo.h"
 
 #include "Common/Generic/IFactory.h"
 
@@ -154,7 +154,7 @@ public:
                                           const std::string& text);
 
     // A fresh description of the SDK's build and the device on each call.
-    api::kovra::KovraInfo CreateKovraInfo() const;
+    api::protocol::KovraInfo CreateKovraInfo() const;
 
     using AdminApiHeaders = std::vector<std::pair<std::string, std::string>>;
     // Creates an admin API client over this context and keeps it, in place of any earlier one; none, and the

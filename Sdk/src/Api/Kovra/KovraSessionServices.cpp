@@ -94,7 +94,7 @@ KovraSessionServices KovraSessionServices::ForContext(const std::shared_ptr<SdkC
     services.protocolRegistry = current.protocolRegistry;
     services.protocolFactory = current.protocolFactory;
     services.endpointGetterFactory = current.endpointGetterFactory;
-    services.kovraInfo = std::make_shared<const KovraInfo>(context->CreateKovraInfo());
+    services.kovraInfo = std::make_shared<const api::protocol::KovraInfo>(context->CreateKovraInfo());
     services.telemetryEventNotifierRegistry = context->GetTelemetryEventNotifierRegistry();
     services.telemetryMetricObserver = context->GetTelemetryMetricObserver();
     services.timerFactory = context->GetTimerFactory();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/Kovra/KovraInfo.h"
+#include "Api/Protocol/KovraInfo.h"
 
 #include <functional>
 #include <memory>
@@ -48,7 +48,7 @@ struct KovraSessionServices {
     std::shared_ptr<api::protocol::ProtocolRegistry> protocolRegistry;
     std::shared_ptr<const api::protocol::IProtocolFactory> protocolFactory;
     std::shared_ptr<const KovraEndpointGetterFactory> endpointGetterFactory;
-    std::shared_ptr<const KovraInfo> kovraInfo;
+    std::shared_ptr<const api::protocol::KovraInfo> kovraInfo;
     // Null: the session and its streams report no telemetry.
     std::shared_ptr<tavrin::protocol::telemetry::IMutableTelemetryEventNotifierRegistry> telemetryEventNotifierRegistry;
     std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver> telemetryMetricObserver;

@@ -75,8 +75,8 @@ RoomService::RoomService(std::shared_ptr<api::protocol::IProtocol> protocol,
                          std::shared_ptr<RoomReJoinedEventHandler> roomReJoinedEventHandler)
     : protocol_(std::move(protocol)), roomReJoinedEventHandler_(std::move(roomReJoinedEventHandler)) {}
 
-MemberData RoomService::CreateInitialSelfData() const {
-    MemberData data;
+api::protocol::MemberData RoomService::CreateInitialSelfData() const {
+    api::protocol::MemberData data;
     data.SessionId = protocol_->GetSessionId();
     data.ScreenName = kDefaultScreenName;
     data.Role = tavrin::room::MemberRole::Audience;
@@ -91,7 +91,7 @@ void RoomService::Initialize() {
     reconciledSelf_ = Member::CreateMember(CreateInitialSelfData(), weakSelf, observablePropertyFactory_);
     readOnlyReconciledSelf_ = std::make_shared<SelfMember>(reconciledSelf_);
     roomEventRegistration_ = protocol_->RegisterRoomEventHandler(
-        [weakSelf](const api::protocol::IProtocol& protocol, const RoomEventData& event) {
+        [weakSelf](const api::protocol::IProtocol& protocol, const api::protocol::RoomEventData& event) {
             const auto self = weakSelf.lock();
             if (!self) {
                 return false;

@@ -6,7 +6,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 // What happened to a room or its members. The numbers are the backend's.
 enum class RoomEventType : int32_t {
@@ -19,7 +19,7 @@ enum class RoomEventType : int32_t {
 
 std::ostream& operator<<(std::ostream& stream, const RoomEventType& value);
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Api/Chat/ChatMessageData.h"
-#include "Api/Room/RoomConversationEventType.h"
+#include "Api/Protocol/ChatMessageData.h"
+#include "Api/Protocol/RoomConversationEventType.h"
 
 #include <ostream>
 #include <string>
@@ -10,20 +10,20 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 // Chat messages that the backend pushes for a room.
 struct RoomConversationEventData {
     std::string SessionId;
     std::string RoomId;
     RoomConversationEventType EventType = RoomConversationEventType::Message;
-    std::vector<api::chat::ChatMessageData> ChatMessages;
+    std::vector<api::protocol::ChatMessageData> ChatMessages;
 };
 
 // Counts the messages; their texts are not written.
 std::ostream& operator<<(std::ostream& stream, const RoomConversationEventData& data);
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,11 +1,11 @@
-#include "Api/Kovra/KovraInfo.h"
+#include "Api/Protocol/KovraInfo.h"
 
 #include "Common/Environment/IDeviceInfo.h"
 
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace kovra {
+namespace protocol {
 
 KovraInfo KovraInfo::Create(const buildinfo::BuildInfo& buildInfo, const environment::IDeviceInfo& deviceInfo) {
     return KovraInfo{buildInfo,
@@ -22,7 +22,7 @@ std::ostream& operator<<(std::ostream& stream, const KovraInfo& info) {
                   << "]], ApiVersion=[" << info.apiVersion << "]]";
 }
 
-}  // namespace kovra
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

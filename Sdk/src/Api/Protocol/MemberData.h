@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Api/Common/SystemTimePoint.h"
-#include "Api/Room/MemberUpdateData.h"
-#include "Api/Room/StreamData.h"
+#include "Api/Protocol/MemberUpdateData.h"
+#include "Api/Protocol/StreamData.h"
 
 #include "Sdk/Room/MemberRole.h"
 #include "Sdk/Room/MemberState.h"
@@ -16,7 +16,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 // One room member as the backend describes it.
 struct MemberData {
@@ -37,7 +37,7 @@ struct MemberData {
 
 std::ostream& operator<<(std::ostream& stream, const MemberData& data);
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,4 +1,4 @@
-#include "Api/Room/RoomData.h"
+#include "Api/Protocol/RoomData.h"
 
 #include "Common/Logging/StreamableCollection.h"
 
@@ -7,7 +7,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 RoomData::RoomData(boost::optional<std::string> roomId, boost::optional<std::string> alias, std::string name,
                    std::string description, tavrin::room::RoomType type, std::vector<std::string>&& options,
@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& stream, const RoomData& room) {
                   << "]";
 }
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

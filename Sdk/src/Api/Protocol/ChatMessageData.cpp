@@ -1,11 +1,11 @@
-#include "Api/Chat/ChatMessageData.h"
+#include "Api/Protocol/ChatMessageData.h"
 
 #include "Common/Logging/TimeLogging.h"
 
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace chat {
+namespace protocol {
 
 std::ostream& operator<<(std::ostream& stream, const ChatMessageData& data) {
     stream << "ChatMessageData[Message ID=" << data.MessageId << ", Timestamp=";
@@ -18,7 +18,7 @@ std::ostream& operator<<(std::ostream& stream, const ChatMessageData& data) {
     return stream << "], Message=" << data.Message << ", MIME Type=" << data.MimeType << "]";
 }
 
-}  // namespace chat
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -6,7 +6,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 // What happened in a room's conversation. The numbers are the backend's.
 enum class RoomConversationEventType : int32_t {
@@ -15,7 +15,7 @@ enum class RoomConversationEventType : int32_t {
 
 std::ostream& operator<<(std::ostream& stream, const RoomConversationEventType& value);
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,20 +1,20 @@
-#include "Api/Room/RoomConversationEventType.h"
+#include "Api/Protocol/RoomConversationEventType.h"
 
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 std::ostream& operator<<(std::ostream& stream, const RoomConversationEventType& value) {
     switch (value) {
         case RoomConversationEventType::Message:
             return stream << "Message";
     }
-    return stream << "[Unknown tavrin::sdk::api::room::RoomConversationEventType=" << static_cast<int32_t>(value)
+    return stream << "[Unknown tavrin::sdk::api::protocol::RoomConversationEventType=" << static_cast<int32_t>(value)
                   << "]";
 }
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

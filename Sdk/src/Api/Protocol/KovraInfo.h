@@ -13,7 +13,7 @@ class IDeviceInfo;
 
 namespace sdk {
 namespace api {
-namespace kovra {
+namespace protocol {
 
 // What the SDK tells the backend about itself and the device when it authenticates.
 struct KovraInfo {
@@ -30,7 +30,7 @@ struct KovraInfo {
 
 std::ostream& operator<<(std::ostream& stream, const KovraInfo& info);
 
-}  // namespace kovra
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

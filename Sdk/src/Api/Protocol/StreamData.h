@@ -9,7 +9,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 // One stream of a room member. Its printer writes the values of token parameters in the URI as "***".
 struct StreamData {
@@ -21,7 +21,7 @@ struct StreamData {
 
 std::ostream& operator<<(std::ostream& stream, const StreamData& data);
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,4 +1,4 @@
-#include "Api/Room/RoomEventData.h"
+#include "Api/Protocol/RoomEventData.h"
 
 #include "Common/Logging/StreamableCollection.h"
 #include "Common/Logging/TimeLogging.h"
@@ -6,7 +6,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 namespace {
 
 constexpr size_t kRoomEventPrintedMembers = 10;
@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& stream, const RoomEventData& data) {
     return stream << "]";
 }
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Api/Chat/ChatUserData.h"
 #include "Api/Common/SystemTimePoint.h"
+#include "Api/Protocol/ChatUserData.h"
 
 #include <ostream>
 #include <string>
@@ -9,7 +9,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace chat {
+namespace protocol {
 
 // One chat message of a room as a plain record. A message not yet accepted by the backend has an empty id.
 struct ChatMessageData {
@@ -35,7 +35,7 @@ struct ChatMessageData {
 // with times in the Zulu form and "N/A" for a sender without session id.
 std::ostream& operator<<(std::ostream& stream, const ChatMessageData& data);
 
-}  // namespace chat
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

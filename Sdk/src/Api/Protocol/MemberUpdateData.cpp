@@ -1,4 +1,4 @@
-#include "Api/Room/MemberUpdateData.h"
+#include "Api/Protocol/MemberUpdateData.h"
 
 #include "Common/Logging/StreamableCollection.h"
 #include "Common/Logging/TimeLogging.h"
@@ -6,7 +6,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 namespace {
 
 template <typename T>
@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& stream, const MemberUpdateData& data) {
     return stream << " (=" << milliseconds.count() << "ms)]";
 }
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -11,7 +11,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 // One room: an immutable value. A room still to be created has no id.
 class RoomData {
@@ -43,7 +43,7 @@ private:
 // The PIN is shown as "***", never in clear.
 std::ostream& operator<<(std::ostream& stream, const RoomData& room);
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,9 +1,9 @@
-#include "Api/Room/RoomEventType.h"
+#include "Api/Protocol/RoomEventType.h"
 
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 std::ostream& operator<<(std::ostream& stream, const RoomEventType& value) {
     switch (value) {
@@ -18,10 +18,10 @@ std::ostream& operator<<(std::ostream& stream, const RoomEventType& value) {
         case RoomEventType::Ended:
             return stream << "Ended";
     }
-    return stream << "[Unknown tavrin::sdk::api::room::RoomEventType=" << static_cast<int32_t>(value) << "]";
+    return stream << "[Unknown tavrin::sdk::api::protocol::RoomEventType=" << static_cast<int32_t>(value) << "]";
 }
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -6,7 +6,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 // How a room's conversation is fetched. The numbers are the backend's.
 enum class RoomConversationOption : int32_t {
@@ -15,7 +15,7 @@ enum class RoomConversationOption : int32_t {
 
 std::ostream& operator<<(std::ostream& stream, const RoomConversationOption& value);
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

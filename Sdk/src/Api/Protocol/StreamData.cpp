@@ -1,11 +1,11 @@
-#include "Api/Room/StreamData.h"
+#include "Api/Protocol/StreamData.h"
 
 #include <cctype>
 
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 namespace {
 
 constexpr const char* kStreamDataMask = "***";
@@ -61,7 +61,7 @@ std::ostream& operator<<(std::ostream& stream, const StreamData& data) {
     return stream << ", AudioState=" << data.AudioState << ", VideoState=" << data.VideoState << "]";
 }
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Api/Common/SystemTimePoint.h"
-#include "Api/Room/MemberData.h"
-#include "Api/Room/RoomData.h"
-#include "Api/Room/RoomEventType.h"
+#include "Api/Protocol/MemberData.h"
+#include "Api/Protocol/RoomData.h"
+#include "Api/Protocol/RoomEventType.h"
 
 #include <boost/optional.hpp>
 
@@ -14,7 +14,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 // A change of a room or of its members that the backend pushes.
 struct RoomEventData {
@@ -29,7 +29,7 @@ struct RoomEventData {
 
 std::ostream& operator<<(std::ostream& stream, const RoomEventData& data);
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,4 +1,4 @@
-#include "Api/Room/MemberData.h"
+#include "Api/Protocol/MemberData.h"
 
 #include "Common/Logging/StreamableCollection.h"
 #include "Common/Logging/TimeLogging.h"
@@ -7,7 +7,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 namespace {
 
 // By position: the same streams in another order differ.
@@ -79,7 +79,7 @@ std::ostream& operator<<(std::ostream& stream, const MemberData& data) {
     return stream << " (=" << milliseconds.count() << "ms)]";
 }
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

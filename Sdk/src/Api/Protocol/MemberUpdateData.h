@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Api/Common/SystemTimePoint.h"
-#include "Api/Room/StreamData.h"
+#include "Api/Protocol/StreamData.h"
 
 #include "Sdk/Room/MemberRole.h"
 #include "Sdk/Room/MemberState.h"
@@ -15,7 +15,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace room {
+namespace protocol {
 
 // A change to one member: an absent field stays as it is; Streams counts only when UpdateStreams is set.
 struct MemberUpdateData {
@@ -30,7 +30,7 @@ struct MemberUpdateData {
 
 std::ostream& operator<<(std::ostream& stream, const MemberUpdateData& data);
 
-}  // namespace room
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

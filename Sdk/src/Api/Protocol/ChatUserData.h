@@ -11,7 +11,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
-namespace chat {
+namespace protocol {
 
 // The sender of a chat message.
 struct ChatUserData {
@@ -21,7 +21,7 @@ struct ChatUserData {
     api::common::SystemTimePoint LastUpdate{};
 };
 
-}  // namespace chat
+}  // namespace protocol
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -28,7 +28,9 @@ class ITelemetryMetricObserver;
 namespace sdk {
 namespace api {
 
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 
 namespace protocol {
 class IProtocolFactory;
@@ -62,10 +64,10 @@ struct KovraSessionServices {
 
     // Built over the context's common objects and its "Timer" server. The registry is the context's own:
     // every session of one context sees the same registry, whoever asks.
-    static KovraSessionServices ForContext(const std::shared_ptr<SdkContext>& context);
+    static KovraSessionServices ForContext(const std::shared_ptr<ISdkContext>& context);
 };
 
-using KovraSessionServicesProvider = std::function<KovraSessionServices(const std::shared_ptr<SdkContext>&)>;
+using KovraSessionServicesProvider = std::function<KovraSessionServices(const std::shared_ptr<ISdkContext>&)>;
 
 }  // namespace kovra
 }  // namespace api

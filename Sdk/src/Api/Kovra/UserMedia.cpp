@@ -165,7 +165,7 @@ UserMedia::UserMedia(const std::shared_ptr<const peer::CommonObjectFactory>& com
                      const std::shared_ptr<const peer::SdpObjectFactory>& sdpObjectFactory,
                      const std::shared_ptr<const peer::WebrtcObjectFactory>& webrtcObjectFactory,
                      const std::shared_ptr<const peer::MediaObjectFactory>& mediaObjectFactory,
-                     const std::shared_ptr<SdkContext>& sdkContext,
+                     const std::shared_ptr<ISdkContext>& sdkContext,
                      const std::shared_ptr<const IRendererFactory>& firstRendererFactory,
                      const std::shared_ptr<const IRendererFactory>& secondRendererFactory,
                      const std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory>&

@@ -35,7 +35,9 @@ class Sdp;
 namespace sdk {
 namespace api {
 class BitRateOverridePublisherFactory;
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 namespace kovra {
 class IRendererFactory;
 class PayloadPipelineObserverManagerBuilderFactory;
@@ -50,7 +52,7 @@ public:
               const std::shared_ptr<const peer::SdpObjectFactory>& sdpObjectFactory,
               const std::shared_ptr<const peer::WebrtcObjectFactory>& webrtcObjectFactory,
               const std::shared_ptr<const peer::MediaObjectFactory>& mediaObjectFactory,
-              const std::shared_ptr<SdkContext>& sdkContext,
+              const std::shared_ptr<ISdkContext>& sdkContext,
               const std::shared_ptr<const IRendererFactory>& firstRendererFactory,
               const std::shared_ptr<const IRendererFactory>& secondRendererFactory,
               const std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory>&
@@ -93,7 +95,7 @@ private:
     const std::shared_ptr<const peer::SdpObjectFactory> sdpObjectFactory_;
     const std::shared_ptr<const peer::WebrtcObjectFactory> webrtcObjectFactory_;
     const std::shared_ptr<const peer::MediaObjectFactory> mediaObjectFactory_;
-    const std::shared_ptr<SdkContext> sdkContext_;
+    const std::shared_ptr<ISdkContext> sdkContext_;
     const std::shared_ptr<const IRendererFactory> firstRendererFactory_;
     const std::shared_ptr<const IRendererFactory> secondRendererFactory_;
     const std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory>

@@ -43,7 +43,9 @@ class Logger;
 
 namespace sdk {
 namespace api {
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 
 namespace room {
 
@@ -77,17 +79,18 @@ public:
         std::shared_ptr<network::ITimerFactory> timerFactory;
         std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory;
 
-        static Services ForContext(const std::shared_ptr<const SdkContext>& context);
+        static Services ForContext(const std::shared_ptr<const api::kovra::ISdkContext>& context);
     };
 
     static std::shared_ptr<RoomService> CreateRoomService(
         const std::shared_ptr<api::protocol::IProtocol>& protocol, const std::shared_ptr<Dispatcher>& dispatcher,
         const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
-        const std::shared_ptr<const SdkContext>& sdkContext, const std::shared_ptr<logging::Logger>& logger);
+        const std::shared_ptr<const api::kovra::ISdkContext>& sdkContext,
+        const std::shared_ptr<logging::Logger>& logger);
     static std::shared_ptr<RoomService> CreateRoomService(
         const std::shared_ptr<api::protocol::IProtocol>& protocol, const std::shared_ptr<Dispatcher>& dispatcher,
         const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
-        const std::shared_ptr<const SdkContext>& sdkContext, const Services& services,
+        const std::shared_ptr<const api::kovra::ISdkContext>& sdkContext, const Services& services,
         const std::shared_ptr<logging::Logger>& logger);
 
     // Leaves the active room first, waiting at most 8 s for the answer (not at all on the thread that
@@ -144,7 +147,7 @@ private:
     RoomService(const std::shared_ptr<api::protocol::IProtocol>& protocol,
                 const std::shared_ptr<Dispatcher>& dispatcher,
                 const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
-                const std::shared_ptr<const SdkContext>& sdkContext, const Services& services,
+                const std::shared_ptr<const api::kovra::ISdkContext>& sdkContext, const Services& services,
                 const std::shared_ptr<logging::Logger>& logger);
     void Initialize();
     api::protocol::MemberData CreateInitialSelfData() const;
@@ -215,7 +218,7 @@ private:
     const std::shared_ptr<threading::FutureFactory> futureFactory_;
     const std::shared_ptr<const IRoomParticipantInfoObservableFactory> roomParticipantInfoObservableFactory_;
     const std::shared_ptr<network::ITimerFactory> timerFactory_;
-    const std::shared_ptr<const SdkContext> sdkContext_;
+    const std::shared_ptr<const api::kovra::ISdkContext> sdkContext_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<RoomReJoinedEventHandler> roomReJoinedEventHandler_;
     // Created here.

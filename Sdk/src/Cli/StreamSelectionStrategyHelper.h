@@ -6,8 +6,7 @@
 
 namespace tavrin {
 namespace sdk {
-namespace api {
-namespace express {
+namespace cli {
 
 class StreamSelectionStrategyHelper {
 public:
@@ -15,7 +14,6 @@ public:
     static bool TryFromString(const std::string& text, tavrin::express::StreamSelectionStrategy* value);
 };
 
-}  // namespace express
-}  // namespace api
+}  // namespace cli
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,4 +1,4 @@
-#include "Api/StreamEndedHandler.h"
+#include "Api/Express/StreamEndedHandler.h"
 
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Network/BackoffDelayCalculator.h"
@@ -10,6 +10,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace express {
 
 StreamEndedHandler::StreamEndedHandler(uint64_t retryAttempt, Callback onEnded, Callback onRetry,
                                        Callback onOtherReason, std::chrono::milliseconds initialDelay,
@@ -48,7 +49,8 @@ void StreamEndedHandler::Handle(const IStreamMonitor::MetricValue& value) {
             std::shared_ptr<disposable::IDisposable> retry = dispatcher_->DispatchInCancelable(
                 delay,
                 [onRetry = onRetry_, reason = reason, description = description] { onRetry(reason, description); },
-                "virtual void tavrin::sdk::api::StreamEndedHandler::Handle(const IStreamMonitor::MetricValue &)");
+                "virtual void tavrin::sdk::api::express::StreamEndedHandler::Handle(const IStreamMonitor::MetricValue "
+                "&)");
             {
                 std::lock_guard<std::mutex> lock(pendingRetryMutex_);
                 pendingRetry_.swap(retry);
@@ -64,6 +66,7 @@ void StreamEndedHandler::Handle(const IStreamMonitor::MetricValue& value) {
     }
 }
 
+}  // namespace express
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

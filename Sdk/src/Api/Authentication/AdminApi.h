@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/AdminCredentials.h"
+#include "Api/Authentication/AdminCredentials.h"
 #include "Sdk/Common/RequestStatus.h"
 
 #include "Common/Container/ThreadsafeSet.h"
@@ -45,7 +45,11 @@ class IDispatcherWithControls;
 namespace sdk {
 namespace api {
 
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
+
+namespace authentication {
 
 // Obtains authentication and stream tokens from the application's backend, or from the platform's admin API
 // with the credentials of the environment, by posting a JSON body to a route under the admin URI and
@@ -70,7 +74,7 @@ public:
         // Makes the pool of worker threads.
         std::shared_ptr<threading::IDispatcherFactory> dispatcherFactory;
 
-        static Services FromContext(const SdkContext& context);
+        static Services FromContext(const api::kovra::ISdkContext& context);
     };
 
     // False, after a warning, when the authentication data is not a JSON object, a URI does not parse, or
@@ -82,7 +86,7 @@ public:
                           const boost::optional<std::string>& authenticationRouteOverride,
                           const boost::optional<std::string>& streamRouteOverride,
                           const boost::optional<std::chrono::seconds>& requestTimeout, bool hasAuthenticationToken,
-                          const std::shared_ptr<const SdkContext>& context,
+                          const std::shared_ptr<const api::kovra::ISdkContext>& context,
                           const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<AdminApi>* client);
     static bool TryCreate(const system::Uri& sessionUri, const boost::optional<system::Uri>& backendUri,
                           const boost::optional<std::string>& authenticationData, const Headers& authenticationHeaders,
@@ -154,6 +158,7 @@ private:
     const std::shared_ptr<logging::Logger> logger_;
 };
 
+}  // namespace authentication
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

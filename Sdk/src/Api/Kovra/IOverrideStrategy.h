@@ -11,6 +11,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace kovra {
 
 // Decides which of several overrides of one value is in force.
 template <typename T>
@@ -25,6 +26,7 @@ public:
     virtual std::unique_ptr<disposable::IDisposable> Override(const T& value) = 0;
 };
 
+}  // namespace kovra
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,4 +1,4 @@
-#include "Api/Room/StreamTypeLexicalConverter.h"
+#include "Cli/StreamTypeLexicalConverter.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 
@@ -6,8 +6,7 @@
 
 namespace tavrin {
 namespace sdk {
-namespace api {
-namespace room {
+namespace cli {
 
 bool StreamTypeLexicalConverter::TryFromString(const std::string& text, tavrin::room::StreamType* value) {
     static const std::pair<const char*, tavrin::room::StreamType> kTypes[] = {
@@ -24,7 +23,6 @@ bool StreamTypeLexicalConverter::TryFromString(const std::string& text, tavrin::
     return false;
 }
 
-}  // namespace room
-}  // namespace api
+}  // namespace cli
 }  // namespace sdk
 }  // namespace tavrin

@@ -6,6 +6,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace express {
 
 // What a publish or subscribe handle reports about its stream.
 enum class StreamMonitorMetric : int32_t {
@@ -15,6 +16,7 @@ enum class StreamMonitorMetric : int32_t {
 
 std::ostream& operator<<(std::ostream& stream, const StreamMonitorMetric& metric);
 
+}  // namespace express
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

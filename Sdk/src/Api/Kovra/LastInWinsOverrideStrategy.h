@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/IOverrideStrategy.h"
+#include "Api/Kovra/IOverrideStrategy.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Observable/ISubject.h"
@@ -13,6 +13,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace kovra {
 
 // The newest override wins: releasing it lifts the override altogether, even while older handles live, and
 // releasing an older one changes nothing. Publishing a value and numbering it happen under one lock, as do
@@ -67,6 +68,7 @@ private:
     mutable std::recursive_mutex mutex_;
 };
 
+}  // namespace kovra
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/StreamMonitorMetric.h"
+#include "Api/Express/StreamMonitorMetric.h"
 #include "Sdk/Common/RequestStatus.h"
 #include "Sdk/Kovra/StreamEndedReason.h"
 
@@ -12,6 +12,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace express {
 
 // Receives the reports of one publication or subscription about its stream.
 class IStreamMonitor {
@@ -29,6 +30,7 @@ public:
     static std::string ToString(const MetricValue& value);
 };
 
+}  // namespace express
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,4 +1,4 @@
-#include "Api/StreamSetupFailureHandler.h"
+#include "Api/Express/StreamSetupFailureHandler.h"
 
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Network/BackoffDelayCalculator.h"
@@ -10,6 +10,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace express {
 
 StreamSetupFailureHandler::StreamSetupFailureHandler(
     uint64_t retryAttempt, Callback onFailure, Callback onRetry, Callback onNotReady,
@@ -65,7 +66,8 @@ void StreamSetupFailureHandler::RetryWithBackoff(const tavrin::common::RequestSt
     const auto delay = backoffDelayCalculator_->CalculateDelay(retryAttempt_, initialDelay_);
     std::shared_ptr<disposable::IDisposable> retry = dispatcher_->DispatchInCancelable(
         delay, [onRetry = onRetry_, status] { onRetry(status); },
-        "void tavrin::sdk::api::StreamSetupFailureHandler::RetryWithBackoff(const tavrin::common::RequestStatus &)");
+        "void tavrin::sdk::api::express::StreamSetupFailureHandler::RetryWithBackoff(const "
+        "tavrin::common::RequestStatus &)");
     {
         std::lock_guard<std::mutex> lock(pendingRetryMutex_);
         pendingRetry_.swap(retry);
@@ -74,6 +76,7 @@ void StreamSetupFailureHandler::RetryWithBackoff(const tavrin::common::RequestSt
     retry.reset();
 }
 
+}  // namespace express
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

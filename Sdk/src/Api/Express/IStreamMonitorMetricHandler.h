@@ -1,10 +1,11 @@
 #pragma once
 
-#include "Api/IStreamMonitor.h"
+#include "Api/Express/IStreamMonitor.h"
 
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace express {
 
 // Decides what one kind of stream report leads to.
 class IStreamMonitorMetricHandler {
@@ -14,6 +15,7 @@ public:
     virtual void Handle(const IStreamMonitor::MetricValue& value) = 0;
 };
 
+}  // namespace express
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

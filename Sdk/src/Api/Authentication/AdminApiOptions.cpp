@@ -1,10 +1,11 @@
-#include "Api/AdminApiOptions.h"
+#include "Api/Authentication/AdminApiOptions.h"
 
 #include "Common/Environment/EnvironmentVariable.h"
 
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace authentication {
 namespace {
 
 boost::optional<std::string> TryGetNonEmpty(const char* name) {
@@ -33,6 +34,7 @@ boost::optional<std::string> AdminApiOptions::TryGetAdminApiUri() {
     return TryGetNonEmpty("TAVRIN_ADMIN_API_URI");
 }
 
+}  // namespace authentication
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/AdminCredentials.h"
+#include "Api/Authentication/AdminCredentials.h"
 
 #include <boost/optional.hpp>
 
@@ -9,6 +9,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace authentication {
 
 // The admin API settings of the environment, read afresh on each call; an empty value counts as unset.
 class AdminApiOptions {
@@ -19,6 +20,7 @@ public:
     static boost::optional<std::string> TryGetAdminApiUri();
 };
 
+}  // namespace authentication
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Api/IStreamMonitor.h"
-#include "Api/IStreamMonitorMetricHandler.h"
+#include "Api/Express/IStreamMonitor.h"
+#include "Api/Express/IStreamMonitorMetricHandler.h"
 
 #include <memory>
 #include <unordered_map>
@@ -9,6 +9,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace express {
 
 // Hands each report to the handler of its kind, on the reporting thread. The handlers are fixed at
 // construction, so reports may come from any thread.
@@ -25,6 +26,7 @@ private:
     const Handlers handlers_;
 };
 
+}  // namespace express
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/IStreamMonitorMetricHandler.h"
+#include "Api/Express/IStreamMonitorMetricHandler.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +22,7 @@ class IDispatcherWithDelay;
 
 namespace sdk {
 namespace api {
+namespace express {
 
 // Sorts the reasons a stream ended into: over for good, retried at once, retried after a back-off (a
 // capacity shortage), and the rest. At most one delayed retry is pending; a newer one replaces it.
@@ -51,6 +52,7 @@ private:
     std::mutex pendingRetryMutex_;
 };
 
+}  // namespace express
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,7 +1,7 @@
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 
-#include "Api/AdminApiOptions.h"
-#include "Api/SdkContext.h"
+#include "Api/Authentication/AdminApiOptions.h"
+#include "Api/Kovra/ISdkContext.h"
 #include "Sdk/Api/Common/RequestStatusHelper.h"
 
 #include "Common/Disposable/NullDisposable.h"
@@ -32,6 +32,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace authentication {
 namespace {
 
 using tavrin::common::RequestStatus;
@@ -145,7 +146,7 @@ rapidjson::Document ParseAdminApiReply(const std::string& text) {
 constexpr std::chrono::seconds AdminApi::kDefaultRequestTimeout;
 constexpr size_t AdminApi::kDispatcherThreadCount;
 
-AdminApi::Services AdminApi::Services::FromContext(const SdkContext& context) {
+AdminApi::Services AdminApi::Services::FromContext(const api::kovra::ISdkContext& context) {
     return Services{context.GetHttpRequestBuilderFactory(), context.GetObservableFactory(), context.GetBackoffPolicy(),
                     context.GetCommonObjectFactory()->concurrentDispatcherFactory_};
 }
@@ -155,7 +156,7 @@ bool AdminApi::TryCreate(const system::Uri& sessionUri, const boost::optional<sy
                          const boost::optional<std::string>& authenticationRouteOverride,
                          const boost::optional<std::string>& streamRouteOverride,
                          const boost::optional<std::chrono::seconds>& requestTimeout, bool hasAuthenticationToken,
-                         const std::shared_ptr<const SdkContext>& context,
+                         const std::shared_ptr<const api::kovra::ISdkContext>& context,
                          const std::shared_ptr<logging::Logger>& logger, std::shared_ptr<AdminApi>* client) {
     return TryCreate(sessionUri, backendUri, authenticationData, authenticationHeaders, authenticationRouteOverride,
                      streamRouteOverride, requestTimeout, hasAuthenticationToken, Services::FromContext(*context),
@@ -481,6 +482,7 @@ void AdminApi::Print(std::ostream* stream) const {
     *stream << ", requestTimeout=" << requestTimeout_.count() << "s]";
 }
 
+}  // namespace authentication
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -6,8 +6,7 @@
 
 namespace tavrin {
 namespace sdk {
-namespace api {
-namespace room {
+namespace cli {
 
 class StreamTypeLexicalConverter {
 public:
@@ -15,7 +14,6 @@ public:
     static bool TryFromString(const std::string& text, tavrin::room::StreamType* value);
 };
 
-}  // namespace room
-}  // namespace api
+}  // namespace cli
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,6 +1,6 @@
 #include "Sdk/Express/KovraExpressFactory.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Authentication/AuthenticationService.h"
 #include "Api/Express/ExpressStreamMonitorFactory.h"
 #include "Api/Express/KovraExpress.h"

@@ -1,11 +1,10 @@
-#include "Api/Express/StreamSelectionStrategyHelper.h"
+#include "Cli/StreamSelectionStrategyHelper.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 
 namespace tavrin {
 namespace sdk {
-namespace api {
-namespace express {
+namespace cli {
 
 bool StreamSelectionStrategyHelper::TryFromString(const std::string& text,
                                                   tavrin::express::StreamSelectionStrategy* value) {
@@ -20,7 +19,6 @@ bool StreamSelectionStrategyHelper::TryFromString(const std::string& text,
     return false;
 }
 
-}  // namespace express
-}  // namespace api
+}  // namespace cli
 }  // namespace sdk
 }  // namespace tavrin

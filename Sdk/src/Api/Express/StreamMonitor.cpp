@@ -1,4 +1,4 @@
-#include "Api/StreamMonitor.h"
+#include "Api/Express/StreamMonitor.h"
 
 #include "Api/Kovra/StreamEndedReasonHelper.h"
 #include "Sdk/Api/Common/RequestStatusHelper.h"
@@ -10,6 +10,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace express {
 
 std::ostream& operator<<(std::ostream& stream, const StreamMonitorMetric& metric) {
     switch (metric) {
@@ -18,7 +19,7 @@ std::ostream& operator<<(std::ostream& stream, const StreamMonitorMetric& metric
         case StreamMonitorMetric::StreamSetupFailed:
             return stream << "StreamSetupFailed";
     }
-    return stream << "[Unknown tavrin::sdk::api::StreamMonitorMetric=" << static_cast<int32_t>(metric) << "]";
+    return stream << "[Unknown tavrin::sdk::api::express::StreamMonitorMetric=" << static_cast<int32_t>(metric) << "]";
 }
 
 std::string IStreamMonitor::ToString(const MetricValue& value) {
@@ -41,6 +42,7 @@ void StreamMonitor::Report(const StreamMonitorMetric& metric, const MetricValue&
     found->second->Handle(value);
 }
 
+}  // namespace express
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/IStreamMonitorMetricHandler.h"
+#include "Api/Express/IStreamMonitorMetricHandler.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +22,7 @@ class IDispatcherWithDelay;
 
 namespace sdk {
 namespace api {
+namespace express {
 
 // The retry policy of setting a stream up: an unauthorized first attempt is retried at once, rate limits,
 // capacity shortages and a first timeout in a row after a back-off; not-ready has its own callback; the
@@ -53,6 +54,7 @@ private:
     std::atomic<uint64_t> consecutiveTimeouts_{0};
 };
 
+}  // namespace express
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

@@ -9,6 +9,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace authentication {
 
 // The application's id and secret for requests made straight to the platform's admin API. The secret is
 // never printed.
@@ -27,6 +28,7 @@ private:
     std::string secret_;
 };
 
+}  // namespace authentication
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

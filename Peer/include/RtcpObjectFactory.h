@@ -13,11 +13,13 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 class RtcpMessageBuilderFactory;
+class RtcpPacketBuilderFactory;
 }  // namespace parsing
 class BitRateLimitationMonitorFactory;
 class IBitRateControllerFactory;
 class PipelinePayloadToRtcpMessageConverter;
 class ReceiverReportGeneratorFactory;
+class RtcpDestinationFactory;
 class RtcpDestinationPipelineHeadInitializationFactory;
 class RtcpMessageGeneratorFactory;
 class RtcpMessageHandlerFactory;
@@ -107,6 +109,9 @@ public:
 
     // The products the composites share; empty before Initialize.
     std::shared_ptr<const protocol::rtcp::RtcpSourceFactory> GetRtcpSourceFactory() const;
+    // The one destination factory of every RTCP head; each head's pipelines count under that head's leg.
+    std::shared_ptr<const protocol::rtcp::RtcpDestinationFactory> GetRtcpDestinationFactory() const;
+    std::shared_ptr<const protocol::rtcp::parsing::RtcpPacketBuilderFactory> GetRtcpPacketBuilderFactory() const;
     std::shared_ptr<const protocol::rtcp::RtcpMessageHandlerFactory> GetRtcpMessageHandlerFactory() const;
     std::shared_ptr<const protocol::rtcp::StreamStartingRtcpMessageHandlerFactory>
     GetStreamStartingRtcpMessageHandlerFactory() const;

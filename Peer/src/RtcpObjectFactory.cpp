@@ -107,6 +107,15 @@ std::shared_ptr<const protocol::rtcp::RtcpSourceFactory> RtcpObjectFactory::GetR
                                              : nullptr;
 }
 
+std::shared_ptr<const protocol::rtcp::RtcpDestinationFactory> RtcpObjectFactory::GetRtcpDestinationFactory() const {
+    return rtcpPipelineHeadFactory_ ? rtcpPipelineHeadFactory_->GetSharedProducts().destinationFactory : nullptr;
+}
+
+std::shared_ptr<const protocol::rtcp::parsing::RtcpPacketBuilderFactory>
+RtcpObjectFactory::GetRtcpPacketBuilderFactory() const {
+    return rtcpPipelineHeadFactory_ ? rtcpPipelineHeadFactory_->GetSharedProducts().packetBuilderFactory : nullptr;
+}
+
 std::shared_ptr<const protocol::rtcp::RtcpMessageHandlerFactory> RtcpObjectFactory::GetRtcpMessageHandlerFactory()
     const {
     return connectionMessageHandlersFactory_

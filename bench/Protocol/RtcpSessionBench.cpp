@@ -142,9 +142,9 @@ struct Connection {
         origins->AddSource(protocol::rtp::parsing::RtpSsrc(0x11223344), origin);
         subscriptions->AddSource(protocol::rtp::parsing::RtpSsrc(0x55667788), subscription);
         std::unique_ptr<disposable::IDisposable> registration;
-        destinations.TryCreateRtcpDestinationPipeline(RtcpDestinationFactory::DestinationPipelineType::kOrigin,
-                                                      std::nullopt, retriever, std::make_shared<SameThreadFilter>(), {},
-                                                      {capture}, logger, &sendPipeline, &registration);
+        destinations.TryCreateRtcpDestinationPipeline(
+            RtcpDestinationFactory::DestinationPipelineType::kOrigin, std::nullopt, std::make_shared<NoStatistics>(),
+            retriever, std::make_shared<SameThreadFilter>(), {}, {capture}, logger, &sendPipeline, &registration);
         registrations.push_back(std::move(registration));
         sources.TryCreateRtcpSourcePipeline(
             std::nullopt, retriever, nullptr, logger,
@@ -179,7 +179,6 @@ struct Connection {
         std::make_shared<protocol::rtp::RtpPayloadCryptographerFactory>(bufferFactory),
         readers.GetIndexWriter(),
         clock,
-        std::make_shared<NoStatistics>(),
         logger};
     RtcpSourceFactory sources{bufferFactory,
                               std::make_shared<pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>>(logger),

@@ -27,7 +27,7 @@
 namespace {
 
 namespace sdk = tavrin::sdk;
-using sdk::api::chat::ChatMessageData;
+using sdk::api::protocol::ChatMessageData;
 
 // Runs all work at once on the calling thread; delayed work is never run (nothing here fails).
 class ChatMergeInlineDispatcher : public tavrin::threading::IDispatcherWithDelay {
@@ -52,7 +52,7 @@ class ChatMergeProtocol : public sdk::test::FakeProtocol {
 public:
     void FetchRoomConversation(const std::string&, const boost::optional<std::string>&,
                                const boost::optional<std::string>&, uint64_t, const std::vector<std::string>&,
-                               const std::vector<sdk::api::room::RoomConversationOption>&,
+                               const std::vector<sdk::api::protocol::RoomConversationOption>&,
                                const sdk::api::protocol::FetchRoomConversationCallback& callback) override {
         callback(sdk::api::protocol::RequestStatus::Ok, "ok", page);
     }
@@ -67,7 +67,7 @@ std::string ChatMergeId(uint64_t number) {
 }
 
 ChatMessageData ChatMergeMessage(uint64_t number) {
-    sdk::api::chat::ChatUserData from;
+    sdk::api::protocol::ChatUserData from;
     from.SessionId = "session-" + std::to_string(1000000 + number % 50);
     from.ScreenName = "Member number " + std::to_string(number % 50);
     from.Role = tavrin::room::MemberRole::Participant;
@@ -130,7 +130,7 @@ void BM_ChatMergeOneEventInto200(benchmark::State& state) {
     uint64_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        sdk::api::room::RoomConversationEventData event;
+        sdk::api::protocol::RoomConversationEventData event;
         event.RoomId = "room-00000000000000000001";
         event.ChatMessages.push_back(ChatMergeMessage(next++));
         const uint64_t before = tavrin::bench::AllocationCount();

@@ -32,8 +32,8 @@
 
 namespace {
 
-using tavrin::sdk::api::room::MemberData;
-using tavrin::sdk::api::room::RoomEventData;
+using tavrin::sdk::api::protocol::MemberData;
+using tavrin::sdk::api::protocol::RoomEventData;
 using RoomEventListener = tavrin::sdk::api::protocol::IProtocol::RoomEventHandler::InternalDelegateType;
 
 constexpr int kRoomApplyMembers = 1000;
@@ -84,8 +84,9 @@ public:
                   const std::vector<std::string>&,
                   const tavrin::sdk::api::protocol::JoinGetInfoRoomCallback& callback) override {
         tavrin::sdk::api::protocol::JoinGetInfoRoomReponseData answer;
-        answer.room = tavrin::sdk::api::room::RoomData(std::string(kRoomApplyRoomId), boost::none, "Town hall", "",
-                                                       tavrin::room::RoomType::TownHall, {}, boost::none, boost::none);
+        answer.room =
+            tavrin::sdk::api::protocol::RoomData(std::string(kRoomApplyRoomId), boost::none, "Town hall", "",
+                                                 tavrin::room::RoomType::TownHall, {}, boost::none, boost::none);
         answer.members = members_;
         MemberData joined = self;
         joined.Role = tavrin::room::MemberRole::Participant;
@@ -93,7 +94,7 @@ public:
         answer.self = joined;
         callback(tavrin::sdk::api::protocol::RequestStatus::Ok, "ok", answer);
     }
-    void UpdateMember(const tavrin::sdk::api::room::MemberUpdateData& update, const boost::optional<std::string>&,
+    void UpdateMember(const tavrin::sdk::api::protocol::MemberUpdateData& update, const boost::optional<std::string>&,
                       const std::vector<std::string>&,
                       const tavrin::sdk::api::protocol::UpdateMemberCallback& callback) override {
         callback(tavrin::sdk::api::protocol::RequestStatus::Ok, "ok", update.LastUpdate);

@@ -3,7 +3,7 @@
 // its data watch), against the same session's own Subscribe to its callback. The session is a double that
 // answers at once on the calling thread, so the figures are the Express layer's own cost per call; the
 // network and media set-up it sits on are not in them.
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Authentication/AuthenticationService.h"
 #include "Api/Express/ExpressStreamMonitorFactory.h"
 #include "Api/Express/KovraExpress.h"
@@ -109,11 +109,11 @@ struct SessionExpressBenchSetup {
         using namespace tavrin::sdk;
         context = api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
         context->GetProtocolRegistry()->Register(*session, protocol);
-        std::shared_ptr<api::AdminApi> admin;
-        api::AdminApi::TryCreate(tavrin::system::Uri("wss://kovra.example.com/ws"), boost::none, boost::none, {},
-                                 boost::none, boost::none, boost::none, true,
-                                 api::AdminApi::Services::FromContext(*context),
-                                 std::make_shared<tavrin::logging::Logger>("AdminApi", boost::none, false), &admin);
+        std::shared_ptr<api::authentication::AdminApi> admin;
+        api::authentication::AdminApi::TryCreate(
+            tavrin::system::Uri("wss://kovra.example.com/ws"), boost::none, boost::none, {}, boost::none, boost::none,
+            boost::none, true, api::authentication::AdminApi::Services::FromContext(*context),
+            std::make_shared<tavrin::logging::Logger>("AdminApi", boost::none, false), &admin);
         const auto service = std::make_shared<api::authentication::AuthenticationService>(
             admin, session, boost::none, boost::none, std::string("application-token"), std::chrono::seconds(15),
             context, std::make_shared<tavrin::logging::Logger>("Auth", boost::none, false));

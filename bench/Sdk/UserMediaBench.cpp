@@ -3,10 +3,10 @@
 // stream and the user-media stream; against the enumeration of the devices alone, in the same run. The
 // sources are published by a stand-in that hands back sources with controls that do nothing, since no
 // source builder builds capture sources yet. A set-up path: the figure is reported, no goal is set.
-#include "Api/Kovra/KovraInfo.h"
 #include "Api/Kovra/PayloadPipelineObserverManagerBuilderFactory.h"
 #include "Api/Kovra/UserMedia.h"
 #include "Api/Kovra/UserMediaStream.h"
+#include "Api/Protocol/KovraInfo.h"
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
 
@@ -105,8 +105,8 @@ struct Setup {
     std::shared_ptr<peer::MediaObjectFactory> media;
     std::shared_ptr<sdk::api::kovra::UserMedia> userMedia;
     kovra::UserMediaOptions options;
-    const sdk::api::kovra::KovraInfo info{*buildinfo::BuildInfo::GetBuildInfo(),
-                                          environment::RunTimeInfo("linux", "6.1", "device", "Example", "Model")};
+    const sdk::api::protocol::KovraInfo info{*buildinfo::BuildInfo::GetBuildInfo(),
+                                             environment::RunTimeInfo("linux", "6.1", "device", "Example", "Model")};
     const system::Uri uri{"tavrin://example.com/local"};
 };
 

@@ -153,9 +153,9 @@ struct Client {
     std::shared_ptr<tavrin::observable::ObservableFactory> observables =
         std::make_shared<tavrin::observable::ObservableFactory>(
             std::make_shared<tavrin::observable::ObservableUtilities>(disposables), disposables);
-    tavrin::sdk::api::kovra::KovraInfo info{tavrin::buildinfo::BuildInfo("1", "1", "0", "fuzz"),
-                                            tavrin::environment::RunTimeInfo("ios", "1", "device", "maker", "model"),
-                                            5};
+    tavrin::sdk::api::protocol::KovraInfo info{tavrin::buildinfo::BuildInfo("1", "1", "0", "fuzz"),
+                                               tavrin::environment::RunTimeInfo("ios", "1", "device", "maker", "model"),
+                                               5};
 };
 
 // Each pending request counts its callbacks; a second call on one request is a fault.
@@ -220,26 +220,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto any = [&calls](const char* id) {
         return [&calls, id](const protocol::RequestStatus&, const std::string&, const auto&) { calls.Count(id); };
     };
-    const tavrin::sdk::api::room::RoomData room(std::string("r"), boost::none, "n", "d",
-                                                tavrin::room::RoomType::Channel, {}, boost::none, boost::none);
+    const tavrin::sdk::api::protocol::RoomData room(std::string("r"), boost::none, "n", "d",
+                                                    tavrin::room::RoomType::Channel, {}, boost::none, boost::none);
     protocol->GetRoomInfo(std::string("r"), boost::none, any("8"));
-    protocol->JoinRoom(std::string("r"), boost::none, tavrin::sdk::api::room::MemberData(), {}, any("9"));
+    protocol->JoinRoom(std::string("r"), boost::none, tavrin::sdk::api::protocol::MemberData(), {}, any("9"));
     protocol->LeaveRoom("r", any("10"));
     protocol->CreateRoom(room, any("11"));
     protocol->DestroyRoom("r", any("12"));
     protocol->UpdateRoom(room, any("13"));
-    protocol->UpdateMember(tavrin::sdk::api::room::MemberUpdateData(), std::string("r"), {}, any("14"));
-    protocol->SendMessageToRoom(
-        "r", tavrin::sdk::api::chat::ChatMessageData("m", {}, {}, tavrin::sdk::api::chat::ChatUserData(), "text", "t"),
-        any("15"));
+    protocol->UpdateMember(tavrin::sdk::api::protocol::MemberUpdateData(), std::string("r"), {}, any("14"));
+    protocol->SendMessageToRoom("r",
+                                tavrin::sdk::api::protocol::ChatMessageData(
+                                    "m", {}, {}, tavrin::sdk::api::protocol::ChatUserData(), "text", "t"),
+                                any("15"));
     protocol->FetchRoomConversation("r", boost::none, boost::none, 10, {}, {}, any("16"));
     protocol->GetRoomParticipantInfo("r", any("17"));
     auto ended = protocol->RegisterStreamEndedEventHandler(
         [](const protocol::IProtocol&, const std::string&, const protocol::StreamEndedData&) { return true; });
     auto roomEvents = protocol->RegisterRoomEventHandler(
-        [](const protocol::IProtocol&, const tavrin::sdk::api::room::RoomEventData&) { return true; });
+        [](const protocol::IProtocol&, const tavrin::sdk::api::protocol::RoomEventData&) { return true; });
     auto chatEvents = protocol->RegisterRoomConversationEventHandler(
-        [](const protocol::IProtocol&, const tavrin::sdk::api::room::RoomConversationEventData&) { return true; });
+        [](const protocol::IProtocol&, const tavrin::sdk::api::protocol::RoomConversationEventData&) { return true; });
 
     // The input is cut into frames at each 0xFF 0xFE pair, so one run can answer several requests.
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -37,11 +37,13 @@ namespace protocol {
 namespace rtcp {
 namespace parsing {
 class RtcpMessageBuilderFactory;
+class RtcpPacketBuilderFactory;
 }  // namespace parsing
 class IBitRateControllerFactory;
 class PipelinePayloadToRtcpMessageConverter;
 class ReceiverReportGeneratorFactory;
 class RtcpMessageGeneratorFactory;
+class RtcpDestinationFactory;
 class RtcpMessageToPipelinePayloadConverter;
 class SenderReportResponderFactory;
 
@@ -90,6 +92,9 @@ public:
         std::shared_ptr<const RtcpMessageToPipelinePayloadConverter> messageToPipelinePayloadConverter;
         std::shared_ptr<const PipelinePayloadToRtcpMessageConverter> pipelinePayloadToMessageConverter;
         std::shared_ptr<const IBitRateControllerFactory> bitRateControllerFactory;
+        // Builds the send pipelines of every head; each pipeline counts under its own leg's statistics.
+        std::shared_ptr<const RtcpDestinationFactory> destinationFactory;
+        std::shared_ptr<const parsing::RtcpPacketBuilderFactory> packetBuilderFactory;
     };
 
     // A head, kept alive by whoever holds it (wrapped in a disposable), with the future that

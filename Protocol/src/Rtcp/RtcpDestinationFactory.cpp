@@ -49,9 +49,8 @@ RtcpDestinationFactory::RtcpDestinationFactory(
     std::shared_ptr<const rtp::RtpKeyDerivationCalculatorFactory> keyDerivationCalculatorFactory,
     std::shared_ptr<const rtp::RtpPayloadCryptographerFactory> cryptographerFactory,
     std::shared_ptr<const parsing::RtcpIndexWriter> indexWriter,
-    std::shared_ptr<const environment::ITimeProvider> timeProvider,
-    std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
-    std::shared_ptr<logging::Logger> logger, std::shared_ptr<SrtcpIndexCounters> indexCounters)
+    std::shared_ptr<const environment::ITimeProvider> timeProvider, std::shared_ptr<logging::Logger> logger,
+    std::shared_ptr<SrtcpIndexCounters> indexCounters)
     : pipelineFactory_(std::move(pipelineFactory)),
       payloadToMessageConverter_(std::move(payloadToMessageConverter)),
       messageToPayloadConverter_(std::move(messageToPayloadConverter)),
@@ -61,7 +60,6 @@ RtcpDestinationFactory::RtcpDestinationFactory(
       cryptographerFactory_(std::move(cryptographerFactory)),
       indexWriter_(std::move(indexWriter)),
       timeProvider_(std::move(timeProvider)),
-      statisticsHandlerFactory_(std::move(statisticsHandlerFactory)),
       logger_(std::move(logger)),
       indexCounters_(indexCounters != nullptr ? std::move(indexCounters) : std::make_shared<SrtcpIndexCounters>()) {}
 
@@ -100,6 +98,7 @@ std::shared_ptr<ThrottlingRtcpMessageHandler> RtcpDestinationFactory::CreatePliT
 
 bool RtcpDestinationFactory::TryCreateRtcpDestinationPipeline(
     DestinationPipelineType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
+    const std::shared_ptr<const IRtcpStatisticsHandlerFactory>& statisticsHandlerFactory,
     const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
     const std::shared_ptr<RtcpPayloadFilter>& dispatchingFilter,
     std::initializer_list<std::shared_ptr<RtcpPayloadFilter>> firstFilters,
@@ -134,9 +133,12 @@ bool RtcpDestinationFactory::TryCreateRtcpDestinationPipeline(
                  "RtcpMediaSsrc has to be initialized");
     auto registrations = std::make_unique<disposable::DisposableList>();
     std::unique_ptr<disposable::IDisposable> statisticsRegistration;
-    const auto statistics = statisticsHandlerFactory_->CreateStatisticsUpdatingRtcpSource(
-        rtp::StatisticsType::Outgoing, type == DestinationPipelineType::kSubscription ? ssrc : std::nullopt,
-        &statisticsRegistration);
+    const auto statistics =
+        statisticsHandlerFactory == nullptr
+            ? nullptr
+            : statisticsHandlerFactory->CreateStatisticsUpdatingRtcpSource(
+                  rtp::StatisticsType::Outgoing, type == DestinationPipelineType::kSubscription ? ssrc : std::nullopt,
+                  &statisticsRegistration);
     if (statisticsRegistration) {
         registrations->AddDisposable(std::move(statisticsRegistration));
     }

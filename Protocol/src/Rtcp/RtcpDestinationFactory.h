@@ -31,8 +31,9 @@ namespace tavrin {
 namespace protocol {
 namespace rtcp {
 
-// Builds the send pipelines of RTCP legs. Every pipeline of one factory numbers its payloads from
-// the factory's one set of SRTCP index counters.
+// Builds the send pipelines of RTCP legs; one factory serves every leg, each pipeline counting under the
+// statistics handlers its caller gives. Every pipeline of one factory numbers its payloads from the
+// factory's one set of SRTCP index counters.
 class RtcpDestinationFactory {
 public:
     using Pipeline = pipeline::IPayloadPipeline2<RtcpPayloadFlow>;
@@ -51,17 +52,18 @@ public:
                            std::shared_ptr<const rtp::RtpPayloadCryptographerFactory> cryptographerFactory,
                            std::shared_ptr<const parsing::RtcpIndexWriter> indexWriter,
                            std::shared_ptr<const environment::ITimeProvider> timeProvider,
-                           std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory,
                            std::shared_ptr<logging::Logger> logger,
                            std::shared_ptr<SrtcpIndexCounters> indexCounters = nullptr);
 
     // The pipeline: the dispatching filter (the hop onto the pipeline's thread), the first filters,
     // the picture-loss throttle and outgoing statistics, numbering, SRTCP protection when the
-    // retriever is enabled, then the second filters; payloads reach them as Buffer2 data. False,
-    // out-parameters untouched, when protection is enabled but no local key is known. A
-    // Subscription pipeline needs its SSRC (a failed check otherwise).
+    // retriever is enabled, then the second filters; payloads reach them as Buffer2 data. The sent
+    // RTCP is counted by the leg's statistics handlers, if any. False, out-parameters untouched, when
+    // protection is enabled but no local key is known. A Subscription pipeline needs its SSRC (a
+    // failed check otherwise).
     bool TryCreateRtcpDestinationPipeline(
         DestinationPipelineType type, const std::optional<rtp::parsing::RtpSsrc>& ssrc,
+        const std::shared_ptr<const IRtcpStatisticsHandlerFactory>& statisticsHandlerFactory,
         const std::shared_ptr<const protocol::crypto::IDtlsContextRetriever>& retriever,
         const std::shared_ptr<RtcpPayloadFilter>& dispatchingFilter,
         std::initializer_list<std::shared_ptr<RtcpPayloadFilter>> firstFilters,
@@ -109,7 +111,6 @@ private:
     const std::shared_ptr<const rtp::RtpPayloadCryptographerFactory> cryptographerFactory_;
     const std::shared_ptr<const parsing::RtcpIndexWriter> indexWriter_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
-    const std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<SrtcpIndexCounters> indexCounters_;
 };

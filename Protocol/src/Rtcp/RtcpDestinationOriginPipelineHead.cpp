@@ -12,8 +12,9 @@ namespace rtcp {
 
 std::shared_ptr<RtcpDestinationOriginPipelineHead>
 RtcpDestinationOriginPipelineHead::CreateRtcpDestinationOriginPipelineHead(
-    const std::shared_ptr<RtcpDestinationFactory>& destinationFactory, const rtp::StreamIdentifier& streamIdentifier,
-    const parsing::RtcpSenderSsrc& senderSsrc,
+    const std::shared_ptr<RtcpDestinationFactory>& destinationFactory,
+    const std::shared_ptr<const IRtcpStatisticsHandlerFactory>& statisticsHandlerFactory,
+    const rtp::StreamIdentifier& streamIdentifier, const parsing::RtcpSenderSsrc& senderSsrc,
     const std::shared_ptr<IRtcpDestinationOriginPipelineHeadInitialization>& initialization,
     const std::shared_ptr<IRtcpDestinationOrigin>& origin, const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
     const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
@@ -24,16 +25,17 @@ RtcpDestinationOriginPipelineHead::CreateRtcpDestinationOriginPipelineHead(
     const std::shared_ptr<threading::FutureFactory>& futureFactory, const std::shared_ptr<logging::Logger>& logger,
     std::chrono::microseconds handOverTimeout) {
     auto head = std::make_shared<RtcpDestinationOriginPipelineHead>(
-        destinationFactory, streamIdentifier, senderSsrc, initialization, localSdpMedia, remoteSdpMedia,
-        pipelineRetriever, statisticsCreator, bitRateControllerFactory, senderReportResponder, futureFactory, logger,
-        handOverTimeout);
+        destinationFactory, statisticsHandlerFactory, streamIdentifier, senderSsrc, initialization, localSdpMedia,
+        remoteSdpMedia, pipelineRetriever, statisticsCreator, bitRateControllerFactory, senderReportResponder,
+        futureFactory, logger, handOverTimeout);
     head->Initialize(origin);
     return head;
 }
 
 RtcpDestinationOriginPipelineHead::RtcpDestinationOriginPipelineHead(
-    const std::shared_ptr<RtcpDestinationFactory>& destinationFactory, const rtp::StreamIdentifier& streamIdentifier,
-    const parsing::RtcpSenderSsrc& senderSsrc,
+    const std::shared_ptr<RtcpDestinationFactory>& destinationFactory,
+    const std::shared_ptr<const IRtcpStatisticsHandlerFactory>& statisticsHandlerFactory,
+    const rtp::StreamIdentifier& streamIdentifier, const parsing::RtcpSenderSsrc& senderSsrc,
     const std::shared_ptr<IRtcpDestinationOriginPipelineHeadInitialization>& initialization,
     const std::shared_ptr<sdp::SdpMedia>& localSdpMedia, const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
     const std::shared_ptr<RtcpPipelineRetriever>& pipelineRetriever,
@@ -43,6 +45,7 @@ RtcpDestinationOriginPipelineHead::RtcpDestinationOriginPipelineHead(
     const std::shared_ptr<threading::FutureFactory>& futureFactory, const std::shared_ptr<logging::Logger>& logger,
     std::chrono::microseconds handOverTimeout)
     : destinationFactory_(destinationFactory),
+      statisticsHandlerFactory_(statisticsHandlerFactory),
       streamIdentifier_(streamIdentifier),
       senderSsrc_(senderSsrc),
       initialization_(initialization),
@@ -152,8 +155,8 @@ bool RtcpDestinationOriginPipelineHead::TryInitializePipeline(
     std::shared_ptr<Pipeline> built;
     std::unique_ptr<disposable::IDisposable> registration;
     if (!destinationFactory_->TryCreateRtcpDestinationPipeline(
-            RtcpDestinationFactory::DestinationPipelineType::kOrigin, std::nullopt, dtlsContextRetriever,
-            dispatchingFilter, firstFilters, secondFilters, logger_, &built, &registration)) {
+            RtcpDestinationFactory::DestinationPipelineType::kOrigin, std::nullopt, statisticsHandlerFactory_,
+            dtlsContextRetriever, dispatchingFilter, firstFilters, secondFilters, logger_, &built, &registration)) {
         TAVRIN_DEBUG_ASSERT(false,
                             "Unable to initialize RTCP Destination Origin Pipeline for [" << *initialization_ << "]");
         return false;

@@ -43,6 +43,7 @@ public:
 
     static std::shared_ptr<RtcpDestinationOriginPipelineHead> CreateRtcpDestinationOriginPipelineHead(
         const std::shared_ptr<RtcpDestinationFactory>& destinationFactory,
+        const std::shared_ptr<const IRtcpStatisticsHandlerFactory>& statisticsHandlerFactory,
         const rtp::StreamIdentifier& streamIdentifier, const parsing::RtcpSenderSsrc& senderSsrc,
         const std::shared_ptr<IRtcpDestinationOriginPipelineHeadInitialization>& initialization,
         const std::shared_ptr<IRtcpDestinationOrigin>& origin, const std::shared_ptr<sdp::SdpMedia>& localSdpMedia,
@@ -56,6 +57,7 @@ public:
 
     RtcpDestinationOriginPipelineHead(
         const std::shared_ptr<RtcpDestinationFactory>& destinationFactory,
+        const std::shared_ptr<const IRtcpStatisticsHandlerFactory>& statisticsHandlerFactory,
         const rtp::StreamIdentifier& streamIdentifier, const parsing::RtcpSenderSsrc& senderSsrc,
         const std::shared_ptr<IRtcpDestinationOriginPipelineHeadInitialization>& initialization,
         const std::shared_ptr<sdp::SdpMedia>& localSdpMedia, const std::shared_ptr<sdp::SdpMedia>& remoteSdpMedia,
@@ -94,6 +96,8 @@ private:
                             const std::shared_ptr<IRtcpDestinationOrigin>& origin);
 
     const std::shared_ptr<RtcpDestinationFactory> destinationFactory_;
+    // The leg's own: its pipeline counts the RTCP it sends under the leg's keys.
+    const std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory_;
     const rtp::StreamIdentifier streamIdentifier_;
     const parsing::RtcpSenderSsrc senderSsrc_;
     const std::shared_ptr<IRtcpDestinationOriginPipelineHeadInitialization> initialization_;

@@ -58,13 +58,13 @@ RtcpDestinationPipelineHeadInitializationFactory::Create(const Services& service
     const auto keyDerivations = std::make_shared<rtp::RtpKeyDerivationCalculatorFactory>(services.bufferFactory);
     const auto cryptographers = std::make_shared<rtp::RtpPayloadCryptographerFactory>(services.bufferFactory);
     // Only the socket ends of the heads' pipelines are made here; the heads build the pipelines, and
-    // count their RTCP, with destination factories of their own. Hence no statistics handlers.
+    // count their RTCP, with the pipeline head factory's destination factory.
     const auto destinations = std::make_shared<RtcpDestinationFactory>(
         pipelineFactory, payloadToMessage,
         std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(),
                                                                 services.timeProvider),
         services.bufferFactory, tagCalculators, keyDerivations, cryptographers, readers.GetIndexWriter(),
-        services.timeProvider, nullptr, services.logger);
+        services.timeProvider, services.logger);
     const auto sources = std::make_shared<RtcpSourceFactory>(
         services.bufferFactory, pipelineFactory, payloadToMessage, tagCalculators, keyDerivations, cryptographers,
         readers.GetEncryptedMessageReader(), readers.GetIndexWriter(), services.timeProvider, services.logger);

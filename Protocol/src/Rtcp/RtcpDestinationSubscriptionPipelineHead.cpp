@@ -15,6 +15,7 @@ namespace rtcp {
 std::shared_ptr<RtcpDestinationSubscriptionPipelineHead>
 RtcpDestinationSubscriptionPipelineHead::CreateRtcpDestinationSubscriptionPipelineHead(
     const std::shared_ptr<RtcpDestinationFactory>& destinationFactory,
+    const std::shared_ptr<const IRtcpStatisticsHandlerFactory>& statisticsHandlerFactory,
     const rtp::SubscriptionStreamIdentifier& subscriptionStreamIdentifier, const parsing::RtcpSenderSsrc& senderSsrc,
     const std::vector<sdp::SdpMediaSsrc>& mediaSsrcs,
     const std::shared_ptr<IRtcpDestinationSubscriptionPipelineHeadInitialization>& initialization,
@@ -24,14 +25,15 @@ RtcpDestinationSubscriptionPipelineHead::CreateRtcpDestinationSubscriptionPipeli
     const std::shared_ptr<IStreamSubscriptionSsrcRtcpServices>& ssrcServices,
     const std::shared_ptr<threading::FutureFactory>& futureFactory, const std::shared_ptr<logging::Logger>& logger) {
     auto head = std::make_shared<RtcpDestinationSubscriptionPipelineHead>(
-        destinationFactory, subscriptionStreamIdentifier, senderSsrc, mediaSsrcs, initialization, localSdpMedia,
-        remoteSdpMedia, ssrcServices, futureFactory, logger);
+        destinationFactory, statisticsHandlerFactory, subscriptionStreamIdentifier, senderSsrc, mediaSsrcs,
+        initialization, localSdpMedia, remoteSdpMedia, ssrcServices, futureFactory, logger);
     head->Initialize(destinationSubscription, sourceSubscription);
     return head;
 }
 
 RtcpDestinationSubscriptionPipelineHead::RtcpDestinationSubscriptionPipelineHead(
     const std::shared_ptr<RtcpDestinationFactory>& destinationFactory,
+    const std::shared_ptr<const IRtcpStatisticsHandlerFactory>& statisticsHandlerFactory,
     const rtp::SubscriptionStreamIdentifier& subscriptionStreamIdentifier, const parsing::RtcpSenderSsrc& senderSsrc,
     const std::vector<sdp::SdpMediaSsrc>& mediaSsrcs,
     const std::shared_ptr<IRtcpDestinationSubscriptionPipelineHeadInitialization>& initialization,
@@ -39,6 +41,7 @@ RtcpDestinationSubscriptionPipelineHead::RtcpDestinationSubscriptionPipelineHead
     const std::shared_ptr<IStreamSubscriptionSsrcRtcpServices>& ssrcServices,
     const std::shared_ptr<threading::FutureFactory>& futureFactory, const std::shared_ptr<logging::Logger>& logger)
     : destinationFactory_(destinationFactory),
+      statisticsHandlerFactory_(statisticsHandlerFactory),
       subscriptionStreamIdentifier_(subscriptionStreamIdentifier),
       senderSsrc_(senderSsrc),
       mediaSsrcs_(mediaSsrcs),
@@ -115,8 +118,9 @@ bool RtcpDestinationSubscriptionPipelineHead::TryInitializePipeline(
         std::shared_ptr<RtcpDestinationFactory::Pipeline> pipeline;
         std::unique_ptr<disposable::IDisposable> registration;
         if (!destinationFactory_->TryCreateRtcpDestinationPipeline(
-                RtcpDestinationFactory::DestinationPipelineType::kSubscription, ssrc, dtlsContextRetriever,
-                dispatchingFilter, firstFilters, secondFilters, logger_, &pipeline, &registration)) {
+                RtcpDestinationFactory::DestinationPipelineType::kSubscription, ssrc, statisticsHandlerFactory_,
+                dtlsContextRetriever, dispatchingFilter, firstFilters, secondFilters, logger_, &pipeline,
+                &registration)) {
             TAVRIN_DEBUG_ASSERT(
                 false, "Unable to initialize RTCP Destination Subscription Pipeline for [" << *initialization_ << "]");
             return false;

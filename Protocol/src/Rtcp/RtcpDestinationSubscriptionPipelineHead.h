@@ -35,6 +35,7 @@ public:
 
     static std::shared_ptr<RtcpDestinationSubscriptionPipelineHead> CreateRtcpDestinationSubscriptionPipelineHead(
         const std::shared_ptr<RtcpDestinationFactory>& destinationFactory,
+        const std::shared_ptr<const IRtcpStatisticsHandlerFactory>& statisticsHandlerFactory,
         const rtp::SubscriptionStreamIdentifier& subscriptionStreamIdentifier,
         const parsing::RtcpSenderSsrc& senderSsrc, const std::vector<sdp::SdpMediaSsrc>& mediaSsrcs,
         const std::shared_ptr<IRtcpDestinationSubscriptionPipelineHeadInitialization>& initialization,
@@ -46,6 +47,7 @@ public:
 
     RtcpDestinationSubscriptionPipelineHead(
         const std::shared_ptr<RtcpDestinationFactory>& destinationFactory,
+        const std::shared_ptr<const IRtcpStatisticsHandlerFactory>& statisticsHandlerFactory,
         const rtp::SubscriptionStreamIdentifier& subscriptionStreamIdentifier,
         const parsing::RtcpSenderSsrc& senderSsrc, const std::vector<sdp::SdpMediaSsrc>& mediaSsrcs,
         const std::shared_ptr<IRtcpDestinationSubscriptionPipelineHeadInitialization>& initialization,
@@ -75,6 +77,8 @@ private:
         std::initializer_list<std::shared_ptr<Filter>> secondFilters);
 
     const std::shared_ptr<RtcpDestinationFactory> destinationFactory_;
+    // The leg's own: its pipeline counts the RTCP it sends under the leg's keys.
+    const std::shared_ptr<const IRtcpStatisticsHandlerFactory> statisticsHandlerFactory_;
     const rtp::SubscriptionStreamIdentifier subscriptionStreamIdentifier_;
     const parsing::RtcpSenderSsrc senderSsrc_;
     const std::vector<sdp::SdpMediaSsrc> mediaSsrcs_;

@@ -10,6 +10,7 @@
 #include "Protocol/Rtcp/RtcpPipelineRetriever.h"
 #include "Rtcp/Parsing/RtcpMessageBuilderFactory.h"
 #include "Rtcp/Parsing/RtcpMessageReaderFactory.h"
+#include "Rtcp/Parsing/RtcpPacketBuilderFactory.h"
 #include "Rtcp/RtcpDestinationFactory.h"
 #include "Rtcp/RtcpDestinationOriginPipelineHead.h"
 #include "Rtcp/RtcpDestinationSubscriptionPipelineHead.h"
@@ -120,6 +121,11 @@ private:
     const std::shared_ptr<RtcpPipelineHeadFactory::RtpSubscriptionStatisticsManager> rtp_;
     const std::shared_ptr<RtcpPipelineHeadFactory::RtcpSubscriptionStatisticsManager> rtcp_;
     const std::shared_ptr<const RtcpMessageGeneratorFactory> generators_;
+    // Shared by every head, and so is its one set of SRTCP index counters: two heads may send under one
+    // sender SSRC and key (a drawn SSRC that repeats), and a repeated index would reuse the key stream
+    // and be dropped by the peer as a replay.
+    const std::shared_ptr<RtcpDestinationFactory> destinations_;
+    const std::shared_ptr<const parsing::RtcpPacketBuilderFactory> packetBuilders_;
     const std::shared_ptr<const statistics::TimeSeriesBuilderFactory> builders_;
     const std::shared_ptr<time::INtpTimeStampConverter> ntpTimeStampConverter_;
 };
@@ -151,8 +157,12 @@ public:
                                  services.applicationStatusChangeNotifier)),
           generators_(std::make_shared<RtcpMessageGeneratorFactory>(
               messageBuilders_, services.bufferFactory, services.timeProvider, services.pointFactory, services.logger)),
-          sharedProducts_{messageBuilders_,  generators_,       receiverReports_, responders_,
-                          messageToPayload_, payloadToMessage_, controllers_} {}
+          destinations_(std::make_shared<RtcpDestinationFactory>(
+              pipelineFactory_, payloadToMessage_, messageToPayload_, services.bufferFactory, tagCalculators_,
+              keyDerivations_, cryptographers_, readers_.GetIndexWriter(), services.timeProvider, services.logger)),
+          packetBuilders_(std::make_shared<parsing::RtcpPacketBuilderFactory>(services.bufferFactory)),
+          sharedProducts_{messageBuilders_,  generators_,  receiverReports_, responders_,    messageToPayload_,
+                          payloadToMessage_, controllers_, destinations_,    packetBuilders_} {}
 
     const SharedProducts& GetSharedProducts() const override { return sharedProducts_; }
 
@@ -171,8 +181,9 @@ public:
             messageBuilders_, lastTmmbr, messageToPayload_,
             std::make_shared<logging::Logger>("BR", logger->GetKey(), logger->IgnoresKeyReduction()));
         const auto head = RtcpDestinationOriginPipelineHead::CreateRtcpDestinationOriginPipelineHead(
-            CreateDestinationFactory(keyLookup, SeriesOf(timeSeriesBuilderFactory)), streamIdentifier, senderSsrc,
-            initialization, origin, localMedia, remoteMedia, std::make_shared<RtcpPipelineRetriever>(),
+            destinations_, CreateStatisticsHandlerFactory(keyLookup, SeriesOf(timeSeriesBuilderFactory)),
+            streamIdentifier, senderSsrc, initialization, origin, localMedia, remoteMedia,
+            std::make_shared<RtcpPipelineRetriever>(),
             std::make_shared<OriginSsrcStatistics>(services_.rtpOriginStatistics, services_.rtcpOriginStatistics),
             std::make_shared<RelayBitRateControllers>(controllers_, eventHandlers, controls),
             responders_->CreateSenderReportResponder(senderSsrc, keyLookup, lastTmmbr, logger), services_.futureFactory,
@@ -193,8 +204,8 @@ public:
         const std::shared_ptr<logging::Logger>& logger) const override {
         const auto series = SeriesOf(timeSeriesBuilderFactory);
         const auto head = RtcpDestinationSubscriptionPipelineHead::CreateRtcpDestinationSubscriptionPipelineHead(
-            CreateDestinationFactory(keyLookup, series), subscriptionIdentifier, senderSsrc, mediaSsrcs, initialization,
-            destinationSubscription, sourceSubscription, localMedia, remoteMedia,
+            destinations_, CreateStatisticsHandlerFactory(keyLookup, series), subscriptionIdentifier, senderSsrc,
+            mediaSsrcs, initialization, destinationSubscription, sourceSubscription, localMedia, remoteMedia,
             std::make_shared<SubscriptionSsrcServices>(services_.rtpSubscriptionStatistics,
                                                        services_.rtcpSubscriptionStatistics, generators_, series,
                                                        ntpTimeStampConverter),
@@ -203,17 +214,11 @@ public:
     }
 
 private:
-    // One per head: its pipelines count under the leg's key lookup. All heads share one set of SRTCP
-    // index counters: two heads may send under one sender SSRC and key (a drawn SSRC that repeats),
-    // and a repeated index would reuse the key stream and be dropped by the peer as a replay.
-    std::shared_ptr<RtcpDestinationFactory> CreateDestinationFactory(
+    // One per head: its pipelines count under the leg's key lookup.
+    std::shared_ptr<const IRtcpStatisticsHandlerFactory> CreateStatisticsHandlerFactory(
         const std::shared_ptr<const rtp::RtpStatisticsKeyLookup>& keyLookup,
         const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& series) const {
-        return std::make_shared<RtcpDestinationFactory>(
-            pipelineFactory_, payloadToMessage_, messageToPayload_, services_.bufferFactory, tagCalculators_,
-            keyDerivations_, cryptographers_, readers_.GetIndexWriter(), services_.timeProvider,
-            std::make_shared<RtcpStatisticsHandlerFactory>(updaters_, series, keyLookup), services_.logger,
-            indexCounters_);
+        return std::make_shared<RtcpStatisticsHandlerFactory>(updaters_, series, keyLookup);
     }
 
     // A connection's series go to its own registry, which lives on its thread; the services' factory
@@ -233,11 +238,15 @@ private:
     const std::shared_ptr<const rtp::RtpKeyDerivationCalculatorFactory> keyDerivations_;
     const std::shared_ptr<const rtp::RtpPayloadCryptographerFactory> cryptographers_;
     const std::shared_ptr<const RtcpStatisticsUpdaterFactory> updaters_;
-    const std::shared_ptr<SrtcpIndexCounters> indexCounters_ = std::make_shared<SrtcpIndexCounters>();
     const std::shared_ptr<ReceiverReportGeneratorFactory> receiverReports_;
     const std::shared_ptr<const SenderReportResponderFactory> responders_;
     const std::shared_ptr<const IBitRateControllerFactory> controllers_;
     const std::shared_ptr<const RtcpMessageGeneratorFactory> generators_;
+    // Shared by every head, and so is its one set of SRTCP index counters: two heads may send under one
+    // sender SSRC and key (a drawn SSRC that repeats), and a repeated index would reuse the key stream
+    // and be dropped by the peer as a replay.
+    const std::shared_ptr<RtcpDestinationFactory> destinations_;
+    const std::shared_ptr<const parsing::RtcpPacketBuilderFactory> packetBuilders_;
     const SharedProducts sharedProducts_;
 };
 

@@ -165,9 +165,9 @@ protected:
 
     void Create(std::chrono::microseconds timeout = RtcpDestinationOriginPipelineHead::kHandOverTimeout) {
         head = RtcpDestinationOriginPipelineHead::CreateRtcpDestinationOriginPipelineHead(
-            factory, rtp::StreamIdentifier(3), parsing::RtcpSenderSsrc{0x0a0a0a0a}, initialization, origin, localMedia,
-            remoteMedia, pipelineRetriever, statistics, controllers, std::make_shared<NoResponder>(),
-            services.futureFactory, logger, timeout);
+            factory, std::make_shared<test::FakeStatisticsHandlerFactory>(), rtp::StreamIdentifier(3),
+            parsing::RtcpSenderSsrc{0x0a0a0a0a}, initialization, origin, localMedia, remoteMedia, pipelineRetriever,
+            statistics, controllers, std::make_shared<NoResponder>(), services.futureFactory, logger, timeout);
         ASSERT_TRUE(initialization->callback);
         ASSERT_TRUE(initialization->handler);
     }
@@ -226,8 +226,7 @@ protected:
         std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(), clock),
         bufferFactory, std::make_shared<RtcpAuthenticationTagCalculatorFactory>(bufferFactory),
         std::make_shared<rtp::RtpKeyDerivationCalculatorFactory>(bufferFactory),
-        std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory), readers.GetIndexWriter(), clock,
-        std::make_shared<test::FakeStatisticsHandlerFactory>(), logger);
+        std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory), readers.GetIndexWriter(), clock, logger);
     sdp::test::SdpTestObjects sdpObjects;
     std::shared_ptr<sdp::SdpMedia> MakeVideoMedia() const {
         return std::make_shared<sdp::SdpMedia>(
@@ -372,9 +371,9 @@ TEST_F(RtcpDestinationOriginPipelineHeadTest, AStreamEndingLegFeedsItsRtcpToTheS
               "MediaIndexInSdp=0, Ssrc=2222, MediaIndexInSdp=1]");
 
     head = RtcpDestinationOriginPipelineHead::CreateRtcpDestinationOriginPipelineHead(
-        factory, rtp::StreamIdentifier(3), parsing::RtcpSenderSsrc{0x0a0a0a0a}, streamEnding, origin, localMedia,
-        remoteMedia, pipelineRetriever, statistics, controllers, std::make_shared<NoResponder>(),
-        services.futureFactory, logger);
+        factory, std::make_shared<test::FakeStatisticsHandlerFactory>(), rtp::StreamIdentifier(3),
+        parsing::RtcpSenderSsrc{0x0a0a0a0a}, streamEnding, origin, localMedia, remoteMedia, pipelineRetriever,
+        statistics, controllers, std::make_shared<NoResponder>(), services.futureFactory, logger);
     EXPECT_EQ(Outcome(), "");
     EXPECT_TRUE(RetrieverHasPipeline());
     EXPECT_EQ(Statistics(), (std::vector<std::pair<uint32_t, uint32_t>>{{3, 1111}, {3, 2222}}));

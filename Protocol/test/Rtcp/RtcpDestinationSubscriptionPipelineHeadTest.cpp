@@ -194,9 +194,9 @@ protected:
         initialization = std::make_shared<RtcpDestinationSubscriptionPipelineHeadFakeInitialization>();
         destination = std::make_shared<FakeDestinationSubscription>();
         head = RtcpDestinationSubscriptionPipelineHead::CreateRtcpDestinationSubscriptionPipelineHead(
-            factory, rtp::SubscriptionStreamIdentifier(7), parsing::RtcpSenderSsrc{0x11223344},
-            std::vector<sdp::SdpMediaSsrc>(ssrcs.begin(), ssrcs.end()), initialization, destination, source, localMedia,
-            remoteMedia, services, threading.futureFactory, logger);
+            factory, std::make_shared<test::FakeStatisticsHandlerFactory>(), rtp::SubscriptionStreamIdentifier(7),
+            parsing::RtcpSenderSsrc{0x11223344}, std::vector<sdp::SdpMediaSsrc>(ssrcs.begin(), ssrcs.end()),
+            initialization, destination, source, localMedia, remoteMedia, services, threading.futureFactory, logger);
         ASSERT_TRUE(initialization->callback);
     }
     void InitializeWith(const std::shared_ptr<RtcpDestinationSubscriptionPipelineHeadFilter>& dispatchingFilter) {
@@ -246,8 +246,7 @@ protected:
         std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(), clock),
         bufferFactory, std::make_shared<RtcpAuthenticationTagCalculatorFactory>(bufferFactory),
         std::make_shared<rtp::RtpKeyDerivationCalculatorFactory>(bufferFactory),
-        std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory), readers.GetIndexWriter(), clock,
-        std::make_shared<test::FakeStatisticsHandlerFactory>(), logger);
+        std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory), readers.GetIndexWriter(), clock, logger);
     sdp::test::SdpTestObjects sdpObjects;
     std::shared_ptr<sdp::SdpMedia> localMedia = Media("video", {kA, kB});
     std::shared_ptr<sdp::SdpMedia> remoteMedia = Media("video", {});
@@ -383,9 +382,9 @@ TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, AStreamEndingLegFeedsItsRtcp
 
     destination = std::make_shared<FakeDestinationSubscription>();
     head = RtcpDestinationSubscriptionPipelineHead::CreateRtcpDestinationSubscriptionPipelineHead(
-        factory, rtp::SubscriptionStreamIdentifier(7), parsing::RtcpSenderSsrc{0x11223344},
-        std::vector<sdp::SdpMediaSsrc>{kA, kB}, streamEnding, destination, source, localMedia, remoteMedia, services,
-        threading.futureFactory, logger);
+        factory, std::make_shared<test::FakeStatisticsHandlerFactory>(), rtp::SubscriptionStreamIdentifier(7),
+        parsing::RtcpSenderSsrc{0x11223344}, std::vector<sdp::SdpMediaSsrc>{kA, kB}, streamEnding, destination, source,
+        localMedia, remoteMedia, services, threading.futureFactory, logger);
     EXPECT_EQ(Outcome(), "");
     EXPECT_EQ(*calls, (Calls{KeyFrame(kA), KeyFrame(kB)}));
 
@@ -423,9 +422,9 @@ TEST_F(RtcpDestinationSubscriptionPipelineHeadTest, ASocketEndingInitializationB
         localMedia, dispatcher, nullptr, connections, nullptr, dtls, logger, &socketEnding));
     destination = std::make_shared<FakeDestinationSubscription>();
     head = RtcpDestinationSubscriptionPipelineHead::CreateRtcpDestinationSubscriptionPipelineHead(
-        factory, rtp::SubscriptionStreamIdentifier(7), parsing::RtcpSenderSsrc{0x11223344},
-        std::vector<sdp::SdpMediaSsrc>{kA}, socketEnding, destination, source, localMedia, remoteMedia, services,
-        threading.futureFactory, logger);
+        factory, std::make_shared<test::FakeStatisticsHandlerFactory>(), rtp::SubscriptionStreamIdentifier(7),
+        parsing::RtcpSenderSsrc{0x11223344}, std::vector<sdp::SdpMediaSsrc>{kA}, socketEnding, destination, source,
+        localMedia, remoteMedia, services, threading.futureFactory, logger);
     dtls->promise->Resolve({false, false});  // the local media is the second section
     Flush();
     EXPECT_EQ(Outcome(), "pending");

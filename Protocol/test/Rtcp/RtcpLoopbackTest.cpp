@@ -121,8 +121,9 @@ protected:
         std::shared_ptr<RtcpDestinationFactory::Pipeline> pipeline;
         std::unique_ptr<disposable::IDisposable> registration;
         EXPECT_TRUE(destinations.TryCreateRtcpDestinationPipeline(
-            Type::kOrigin, std::nullopt, sendRetriever, std::make_shared<test::PostingFilter>(dispatcher), {},
-            {std::make_shared<SocketWritingFilter>(senderSocket, receiverSocket)}, logger, &pipeline, &registration));
+            Type::kOrigin, std::nullopt, statistics, sendRetriever, std::make_shared<test::PostingFilter>(dispatcher),
+            {}, {std::make_shared<SocketWritingFilter>(senderSocket, receiverSocket)}, logger, &pipeline,
+            &registration));
         registrations.push_back(std::move(registration));
         return pipeline;
     }
@@ -174,7 +175,6 @@ protected:
                                         std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory),
                                         readers.GetIndexWriter(),
                                         clock,
-                                        statistics,
                                         logger};
     RtcpSourceFactory sources{bufferFactory,
                               std::make_shared<pipeline::PayloadPipelineFactory2<RtcpPayloadFlow>>(logger),

@@ -66,11 +66,17 @@ protected:
                                                              const std::optional<rtp::parsing::RtpSsrc>& ssrc,
                                                              bool protectedLeg,
                                                              const std::shared_ptr<test::CollectingFilter>& end) {
+        return CreateCountedBy(statistics, type, ssrc, protectedLeg, end);
+    }
+    std::shared_ptr<RtcpDestinationFactory::Pipeline> CreateCountedBy(
+        const std::shared_ptr<const IRtcpStatisticsHandlerFactory>& legStatistics, Type type,
+        const std::optional<rtp::parsing::RtpSsrc>& ssrc, bool protectedLeg,
+        const std::shared_ptr<test::CollectingFilter>& end) {
         retriever->enabled = protectedLeg;
         std::shared_ptr<RtcpDestinationFactory::Pipeline> pipeline;
         std::unique_ptr<disposable::IDisposable> registration;
-        EXPECT_TRUE(factory.TryCreateRtcpDestinationPipeline(type, ssrc, retriever, hop, {}, {end}, logger, &pipeline,
-                                                             &registration));
+        EXPECT_TRUE(factory.TryCreateRtcpDestinationPipeline(type, ssrc, legStatistics, retriever, hop, {}, {end},
+                                                             logger, &pipeline, &registration));
         registrations.push_back(std::move(registration));
         return pipeline;
     }
@@ -101,7 +107,6 @@ protected:
         std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory),
         readers.GetIndexWriter(),
         clock,
-        statistics,
         std::make_shared<logging::Logger>("RtcpDestinationFactory", boost::none, false)};
     std::shared_ptr<protocol::test::FakeDtlsContextRetriever> retriever =
         std::make_shared<protocol::test::FakeDtlsContextRetriever>();
@@ -242,24 +247,49 @@ TEST_F(RtcpSendPipelineTest, APictureLossIndicationTooSoonIsNeitherCountedNorSen
     }
 }
 
+// One factory serves every leg: what a leg sends is counted by the statistics that leg was given, and
+// by no other leg's.
+TEST_F(RtcpSendPipelineTest, OneFactoryCountsEachLegUnderItsOwnStatistics) {
+    const auto other = std::make_shared<test::FakeStatisticsHandlerFactory>();
+    const auto end = std::make_shared<test::CollectingFilter>();
+    const auto subscription =
+        CreateCountedBy(statistics, Type::kSubscription, rtp::parsing::RtpSsrc(kSsrc), false, end);
+    const auto origin = CreateCountedBy(other, Type::kOrigin, std::nullopt, true, end);
+    const auto uncounted = CreateCountedBy(nullptr, Type::kOrigin, std::nullopt, false, end);
+    subscription->ApplyFilters(Payload(kCompounds[0].hex));
+    for (int count = 0; count < 2; ++count) {
+        origin->ApplyFilters(Payload(kCompounds[0].hex));
+    }
+    uncounted->ApplyFilters(Payload(kCompounds[2].hex));
+    ASSERT_EQ(end->WaitFor(4).size(), 4u) << "every leg sends, the uncounted one too";
+
+    ASSERT_EQ(statistics->handlers.size(), 1u);
+    EXPECT_EQ(statistics->types.back(), rtp::StatisticsType::Outgoing);
+    EXPECT_EQ(statistics->ssrcs.back(), std::optional<rtp::parsing::RtpSsrc>(rtp::parsing::RtpSsrc(kSsrc)));
+    EXPECT_EQ(statistics->handlers.back()->messages, 1);
+    ASSERT_EQ(other->handlers.size(), 1u);
+    EXPECT_EQ(other->ssrcs.back(), std::nullopt);
+    EXPECT_EQ(other->handlers.back()->messages, 2);
+}
+
 TEST_F(RtcpSendPipelineTest, RefusesWithoutLocalKeysAndRequiresTheSsrcOfASubscription) {
     std::shared_ptr<RtcpDestinationFactory::Pipeline> pipeline;
     std::unique_ptr<disposable::IDisposable> registration;
     for (const bool succeeds : {false, true}) {
         retriever->succeeds = succeeds;
         retriever->candidates[protocol::crypto::CryptoType::Local].clear();
-        EXPECT_FALSE(factory.TryCreateRtcpDestinationPipeline(Type::kSubscription, std::nullopt, retriever, hop, {}, {},
-                                                              logger, &pipeline, &registration));
+        EXPECT_FALSE(factory.TryCreateRtcpDestinationPipeline(Type::kSubscription, std::nullopt, statistics, retriever,
+                                                              hop, {}, {}, logger, &pipeline, &registration));
         EXPECT_EQ(pipeline, nullptr);
         EXPECT_EQ(registration, nullptr);
     }
     EXPECT_TRUE(statistics->types.empty()) << "no statistics made for a pipeline not built";
     retriever->enabled = false;
-    EXPECT_THROW(factory.TryCreateRtcpDestinationPipeline(Type::kSubscription, std::nullopt, retriever, hop, {}, {},
-                                                          logger, &pipeline, &registration),
+    EXPECT_THROW(factory.TryCreateRtcpDestinationPipeline(Type::kSubscription, std::nullopt, statistics, retriever, hop,
+                                                          {}, {}, logger, &pipeline, &registration),
                  std::exception);
-    ASSERT_TRUE(factory.TryCreateRtcpDestinationPipeline(Type::kOrigin, rtp::parsing::RtpSsrc(5), retriever, hop, {},
-                                                         {}, logger, &pipeline, &registration));
+    ASSERT_TRUE(factory.TryCreateRtcpDestinationPipeline(Type::kOrigin, rtp::parsing::RtpSsrc(5), statistics, retriever,
+                                                         hop, {}, {}, logger, &pipeline, &registration));
     EXPECT_EQ(statistics->ssrcs.back(), std::nullopt) << "an origin counts over the key lookup, not one SSRC";
     EXPECT_FALSE(*statistics->disposedFlags.back());
     registration.reset();

@@ -260,8 +260,7 @@ protected:
         std::make_shared<RtcpMessageToPipelinePayloadConverter>(readers.GetDecryptedCompoundMessageWriter(), clock),
         bufferFactory, std::make_shared<RtcpAuthenticationTagCalculatorFactory>(bufferFactory),
         std::make_shared<rtp::RtpKeyDerivationCalculatorFactory>(bufferFactory),
-        std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory), readers.GetIndexWriter(), clock,
-        std::make_shared<test::FakeStatisticsHandlerFactory>(), logger);
+        std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory), readers.GetIndexWriter(), clock, logger);
     std::shared_ptr<FakeRetrieverFactory> retrievers = std::make_shared<FakeRetrieverFactory>();
     RtcpDestinationPipelineHeadInitializationFactory factory{retrievers, destinationFactory, nullptr, converter,
                                                              logger};

@@ -109,7 +109,8 @@ protected:
         retriever->enabled = false;
         std::unique_ptr<disposable::IDisposable> registration;
         EXPECT_TRUE(factory.TryCreateRtcpDestinationPipeline(
-            RtcpDestinationFactory::DestinationPipelineType::kOrigin, std::nullopt, retriever,
+            RtcpDestinationFactory::DestinationPipelineType::kOrigin, std::nullopt,
+            std::make_shared<test::FakeStatisticsHandlerFactory>(), retriever,
             std::make_shared<test::PostingFilter>(dispatcher), {}, {end}, logger, &pipeline, &registration));
         registrations.push_back(std::move(registration));
         // The head publishes the pipeline on the pipeline's thread.
@@ -158,7 +159,6 @@ protected:
         std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory),
         readers.GetIndexWriter(),
         clock,
-        std::make_shared<test::FakeStatisticsHandlerFactory>(),
         logger};
     std::shared_ptr<protocol::test::FakeDtlsContextRetriever> retriever =
         std::make_shared<protocol::test::FakeDtlsContextRetriever>();

@@ -107,7 +107,8 @@ protected:
             std::shared_ptr<RtcpDestinationFactory::Pipeline> pipeline;
             std::unique_ptr<disposable::IDisposable> registration;
             EXPECT_TRUE(factory.TryCreateRtcpDestinationPipeline(
-                RtcpDestinationFactory::DestinationPipelineType::kSubscription, rtp::parsing::RtpSsrc(ssrc), retriever,
+                RtcpDestinationFactory::DestinationPipelineType::kSubscription, rtp::parsing::RtpSsrc(ssrc),
+                std::make_shared<test::FakeStatisticsHandlerFactory>(), retriever,
                 std::make_shared<test::PostingFilter>(dispatcher), {}, {end}, logger, &pipeline, &registration));
             pipelines[rtp::parsing::RtpSsrc(ssrc)] = pipeline;
             registrations.push_back(std::move(registration));
@@ -153,7 +154,6 @@ protected:
         std::make_shared<rtp::RtpPayloadCryptographerFactory>(bufferFactory),
         readers.GetIndexWriter(),
         clock,
-        std::make_shared<test::FakeStatisticsHandlerFactory>(),
         logger};
     std::shared_ptr<protocol::test::FakeDtlsContextRetriever> retriever =
         std::make_shared<protocol::test::FakeDtlsContextRetriever>();

@@ -1,6 +1,6 @@
 #include "Api/SdkContext.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/BitRateOverridePublisherFactory.h"
 #include "Api/Common/SdkToCommonObservableAdapterFactory.h"
 #include "Api/Express/ExpressChannelRoomServiceFactory.h"
@@ -163,8 +163,6 @@ bool IsOn(const boost::optional<bool>& value) {
 }
 
 }  // namespace
-
-const SdkContext::Options SdkContext::Options::kDefault{nullptr, false, true};
 
 SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonObjectFactory, const Options& options,
                        const std::shared_ptr<const cli::SdkOptions>& sdkOptions)
@@ -439,28 +437,28 @@ void SdkContext::AssertOnExceptionOrSignal(const std::shared_ptr<exceptions::ISi
     logging::Logger::Flush();
 }
 
-boost::optional<std::shared_ptr<const AdminApi>> SdkContext::TrySetupAdminApi(
+boost::optional<std::shared_ptr<const api::authentication::AdminApi>> SdkContext::TrySetupAdminApi(
     const system::Uri& kovraUri, const boost::optional<system::Uri>& backendUri,
     const boost::optional<std::chrono::seconds>& requestTimeout, const boost::optional<std::string>& authenticationData,
     const AdminApiHeaders& authenticationHeaders, const boost::optional<std::string>& authenticationRouteOverride,
     const boost::optional<std::string>& streamRouteOverride, bool hasAuthenticationToken) {
     const std::shared_ptr<const SdkContext> self = shared_from_this();
     const auto logger = std::make_shared<logging::Logger>("AdminApi", boost::none, false);
-    std::shared_ptr<AdminApi> client;
-    if (!AdminApi::TryCreate(kovraUri, backendUri, authenticationData, authenticationHeaders,
-                             authenticationRouteOverride, streamRouteOverride, requestTimeout, hasAuthenticationToken,
-                             self, logger, &client)) {
+    std::shared_ptr<api::authentication::AdminApi> client;
+    if (!api::authentication::AdminApi::TryCreate(kovraUri, backendUri, authenticationData, authenticationHeaders,
+                                                  authenticationRouteOverride, streamRouteOverride, requestTimeout,
+                                                  hasAuthenticationToken, self, logger, &client)) {
         return boost::none;
     }
-    std::shared_ptr<const AdminApi> created = std::move(client);
+    std::shared_ptr<const api::authentication::AdminApi> created = std::move(client);
     // The replaced client goes here, outside the slot's mutex.
     adminApi_.Exchange(created);
     return created;
 }
 
-api::kovra::KovraInfo SdkContext::CreateKovraInfo() const {
-    return api::kovra::KovraInfo::Create(*buildinfo::BuildInfo::GetBuildInfo(),
-                                         commonObjectFactory_->deviceInfoProvider_->GetDeviceInfo());
+api::protocol::KovraInfo SdkContext::CreateKovraInfo() const {
+    return api::protocol::KovraInfo::Create(*buildinfo::BuildInfo::GetBuildInfo(),
+                                            commonObjectFactory_->deviceInfoProvider_->GetDeviceInfo());
 }
 
 int32_t SdkContext::GetLiveContextCount() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Api/Kovra/KovraInfo.h"
+#include "Api/Kovra/ISdkContext.h"
+#include "Api/Protocol/KovraInfo.h"
 
 #include "Common/Generic/IFactory.h"
 
@@ -21,111 +22,32 @@
 
 namespace tavrin {
 namespace disposable {
-class DisposableFactory;
 class DisposableList;
 }  // namespace disposable
-namespace event {
-class EventHandlerFactory;
-}  // namespace event
-namespace http {
-class HttpRequestBuilder;
-}  // namespace http
 namespace exceptions {
 class IExceptionCatcher;
 class ISignalCatcher;
 }  // namespace exceptions
-namespace logging {
-class Logger;
-class MemoryLogSink;
-}  // namespace logging
-namespace media {
-class RenderDeviceUtilities;
-}  // namespace media
 namespace network {
-class BackoffDelayCalculator;
-class BackoffDelayCalculatorFactory;
-class IpAddress;
 class IServer;
-class ITimerFactory;
-class ServerProvider;
 }  // namespace network
-namespace observable {
-class ObservableFactory;
-}  // namespace observable
-namespace peer {
-class CommonObjectFactory;
-class DtlsObjectFactory;
-class MediaObjectFactory;
-class PipelineObjectFactory;
-class RtcpObjectFactory;
-class RtpObjectFactory;
-class SdpObjectFactory;
-class StunObjectFactory;
-class TelemetryObjectFactory;
-class WebrtcObjectFactory;
-}  // namespace peer
-namespace protocol {
-namespace telemetry {
-class TelemetryEventNotifierRegistry;
-class TelemetryLogSink;
-class TelemetryMetricObserver;
-}  // namespace telemetry
-}  // namespace protocol
-namespace threading {
-class IDispatcherFactory;
-}  // namespace threading
 
 namespace sdk {
 namespace cli {
 class SdkOptions;
 }  // namespace cli
-namespace digesttoken {
-class DigestTokenDecoder;
-}  // namespace digesttoken
 
 namespace api {
-class AdminApi;
-class BitRateOverridePublisherFactory;
-class OverrideStrategyFactory;
-class StreamMonitorFactory;
-namespace kovra {
-class KovraEndpointGetterFactory;
-class TimeShiftManagerFactory;
-}  // namespace kovra
-namespace common {
-class ObservablePropertyFactory;
-class SdkToCommonObservableAdapterFactory;
-}  // namespace common
-namespace express {
-class ExpressChannelRoomServiceFactory;
-class MonitoredExpressSubscriberFactory;
-class RoomModelExtensionsFactory;
-class StreamSelectorStrategyFactory;
-class StreamSelectorUtilities;
-}  // namespace express
-namespace protocol {
-class ProtocolFactory;
-class ProtocolRegistry;
-}  // namespace protocol
 
 // The root of the SDK's objects: every object factory of the protocol and media stack, the "Timer" server
 // and the server provider, built once in a fixed order. At most one lives in the process (SdkContextProvider
 // creates it). No thread of its own runs until the first StartIfStopped; every holder that relies on the
 // timers balances one start with one stop.
-class SdkContext : public disposable::IWrappableInDisposable,
+class SdkContext : public api::kovra::ISdkContext,
+                   public disposable::IWrappableInDisposable,
                    public std::enable_shared_from_this<SdkContext>,
                    private system::EnsureSingleLiveInstance<SdkContext> {
 public:
-    struct Options {
-        // The address the WebRTC layer's descriptions name; may be empty.
-        std::shared_ptr<network::IpAddress> ipAddress;
-        bool enableProcessTerminationSignalHandling = false;
-        bool configureLogging = true;
-
-        // No address, no signal handling, logging configured.
-        static const Options kDefault;
-    };
-
     // The common object factory must be initialised (CreateAndInitializeCommonObjectFactory). Throws
     // TavrinException while another context lives.
     SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonObjectFactory, const Options& options,
@@ -142,9 +64,9 @@ public:
     // The first start runs the "Timer" server; the stop that matches the last start stops it and waits for
     // its thread (from that thread itself the wait is left to the server, and the next start waits for it).
     // Any thread may call them.
-    void StartIfStopped();
-    void StopIfNoMoreStartsOutstanding();
-    uint64_t GetStartCount() const;
+    void StartIfStopped() override;
+    void StopIfNoMoreStartsOutstanding() override;
+    uint64_t GetStartCount() const override;
 
     // Logs the exception or signal at Error and flushes. Called by the catchers after their own report, it
     // throws nothing and destroys nothing there: after a signal the catcher ends the process as it would
@@ -154,113 +76,137 @@ public:
                                           const std::string& text);
 
     // A fresh description of the SDK's build and the device on each call.
-    api::kovra::KovraInfo CreateKovraInfo() const;
+    api::protocol::KovraInfo CreateKovraInfo() const override;
 
-    using AdminApiHeaders = std::vector<std::pair<std::string, std::string>>;
     // Creates an admin API client over this context and keeps it, in place of any earlier one; none, and the
     // kept client unchanged, when the client cannot be created. The context must be owned by a shared
     // pointer (std::bad_weak_ptr otherwise).
-    boost::optional<std::shared_ptr<const AdminApi>> TrySetupAdminApi(
+    boost::optional<std::shared_ptr<const api::authentication::AdminApi>> TrySetupAdminApi(
         const system::Uri& kovraUri, const boost::optional<system::Uri>& backendUri,
         const boost::optional<std::chrono::seconds>& requestTimeout,
         const boost::optional<std::string>& authenticationData, const AdminApiHeaders& authenticationHeaders,
         const boost::optional<std::string>& authenticationRouteOverride,
-        const boost::optional<std::string>& streamRouteOverride, bool hasAuthenticationToken);
+        const boost::optional<std::string>& streamRouteOverride, bool hasAuthenticationToken) override;
     // The client of the last successful set-up, or none.
-    boost::optional<std::shared_ptr<const AdminApi>> GetAdminApi() const { return adminApi_.Load(); }
+    boost::optional<std::shared_ptr<const api::authentication::AdminApi>> GetAdminApi() const override {
+        return adminApi_.Load();
+    }
 
     // The number of contexts alive, 0 or 1.
     static int32_t GetLiveContextCount();
 
-    const Options& GetOptions() const { return options_; }
-    const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
-    const std::shared_ptr<peer::CommonObjectFactory>& GetCommonObjectFactory() const { return commonObjectFactory_; }
-    const std::shared_ptr<peer::PipelineObjectFactory>& GetPipelineObjectFactory() const {
+    const Options& GetOptions() const override { return options_; }
+    const std::shared_ptr<logging::Logger>& GetLogger() const override { return logger_; }
+    const std::shared_ptr<peer::CommonObjectFactory>& GetCommonObjectFactory() const override {
+        return commonObjectFactory_;
+    }
+    const std::shared_ptr<peer::PipelineObjectFactory>& GetPipelineObjectFactory() const override {
         return pipelineObjectFactory_;
     }
-    const std::shared_ptr<peer::SdpObjectFactory>& GetSdpObjectFactory() const { return sdpObjectFactory_; }
-    const std::shared_ptr<peer::StunObjectFactory>& GetStunObjectFactory() const { return stunObjectFactory_; }
-    const std::shared_ptr<peer::DtlsObjectFactory>& GetDtlsObjectFactory() const { return dtlsObjectFactory_; }
-    const std::shared_ptr<network::ServerProvider>& GetServerProvider() const { return serverProvider_; }
-    const std::shared_ptr<peer::RtpObjectFactory>& GetRtpObjectFactory() const { return rtpObjectFactory_; }
-    const std::shared_ptr<peer::RtcpObjectFactory>& GetRtcpObjectFactory() const { return rtcpObjectFactory_; }
-    const std::shared_ptr<peer::WebrtcObjectFactory>& GetWebrtcObjectFactory() const { return webrtcObjectFactory_; }
-    const std::shared_ptr<peer::MediaObjectFactory>& GetMediaObjectFactory() const { return mediaObjectFactory_; }
+    const std::shared_ptr<peer::SdpObjectFactory>& GetSdpObjectFactory() const override { return sdpObjectFactory_; }
+    const std::shared_ptr<peer::StunObjectFactory>& GetStunObjectFactory() const override { return stunObjectFactory_; }
+    const std::shared_ptr<peer::DtlsObjectFactory>& GetDtlsObjectFactory() const override { return dtlsObjectFactory_; }
+    const std::shared_ptr<network::ServerProvider>& GetServerProvider() const override { return serverProvider_; }
+    const std::shared_ptr<peer::RtpObjectFactory>& GetRtpObjectFactory() const override { return rtpObjectFactory_; }
+    const std::shared_ptr<peer::RtcpObjectFactory>& GetRtcpObjectFactory() const override { return rtcpObjectFactory_; }
+    const std::shared_ptr<peer::WebrtcObjectFactory>& GetWebrtcObjectFactory() const override {
+        return webrtcObjectFactory_;
+    }
+    const std::shared_ptr<peer::MediaObjectFactory>& GetMediaObjectFactory() const override {
+        return mediaObjectFactory_;
+    }
 
-    const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
+    const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const override {
         return disposableFactory_;
     }
-    const std::shared_ptr<event::EventHandlerFactory>& GetEventHandlerFactory() const { return eventHandlerFactory_; }
-    const std::shared_ptr<threading::IDispatcherFactory>& GetDispatcherFactory() const { return dispatcherFactory_; }
+    const std::shared_ptr<event::EventHandlerFactory>& GetEventHandlerFactory() const override {
+        return eventHandlerFactory_;
+    }
+    const std::shared_ptr<threading::IDispatcherFactory>& GetDispatcherFactory() const override {
+        return dispatcherFactory_;
+    }
     // The "Timer" server, seen as the factory of its timers; they fire while the context is started.
-    std::shared_ptr<network::ITimerFactory> GetTimerFactory() const;
-    const std::shared_ptr<observable::ObservableFactory>& GetObservableFactory() const { return observableFactory_; }
-    const std::shared_ptr<const api::common::ObservablePropertyFactory>& GetObservablePropertyFactory() const {
+    std::shared_ptr<network::ITimerFactory> GetTimerFactory() const override;
+    const std::shared_ptr<observable::ObservableFactory>& GetObservableFactory() const override {
+        return observableFactory_;
+    }
+    const std::shared_ptr<const api::common::ObservablePropertyFactory>& GetObservablePropertyFactory() const override {
         return observablePropertyFactory_;
     }
-    const std::shared_ptr<const network::BackoffDelayCalculatorFactory>& GetBackoffDelayCalculatorFactory() const {
+    const std::shared_ptr<const network::BackoffDelayCalculatorFactory>& GetBackoffDelayCalculatorFactory()
+        const override {
         return backoffDelayCalculatorFactory_;
     }
-    const std::shared_ptr<network::BackoffDelayCalculator>& GetBackoffPolicy() const { return backoffPolicy_; }
-    const std::shared_ptr<const media::RenderDeviceUtilities>& GetRenderDeviceUtilities() const {
+    const std::shared_ptr<network::BackoffDelayCalculator>& GetBackoffPolicy() const override { return backoffPolicy_; }
+    const std::shared_ptr<const media::RenderDeviceUtilities>& GetRenderDeviceUtilities() const override {
         return renderDeviceUtilities_;
     }
     // A new HTTP request builder on each Create, over the "Timer" server and the common HTTP services.
-    using HttpRequestBuilderFactory = generic::IFactory<http::HttpRequestBuilder, meta::TypeList<>>;
-    const std::shared_ptr<const HttpRequestBuilderFactory>& GetHttpRequestBuilderFactory() const {
+    const std::shared_ptr<const HttpRequestBuilderFactory>& GetHttpRequestBuilderFactory() const override {
         return httpRequestBuilderFactory_;
     }
-    const std::shared_ptr<const api::kovra::KovraEndpointGetterFactory>& GetKovraEndpointGetterFactory() const {
+    const std::shared_ptr<const api::kovra::KovraEndpointGetterFactory>& GetKovraEndpointGetterFactory()
+        const override {
         return kovraEndpointGetterFactory_;
     }
-    const std::shared_ptr<peer::TelemetryObjectFactory>& GetTelemetryObjectFactory() const {
+    const std::shared_ptr<peer::TelemetryObjectFactory>& GetTelemetryObjectFactory() const override {
         return telemetryObjectFactory_;
     }
     const std::shared_ptr<tavrin::protocol::telemetry::TelemetryEventNotifierRegistry>&
-    GetTelemetryEventNotifierRegistry() const {
+    GetTelemetryEventNotifierRegistry() const override {
         return telemetryEventNotifierRegistry_;
     }
-    const std::shared_ptr<tavrin::protocol::telemetry::TelemetryMetricObserver>& GetTelemetryMetricObserver() const {
+    const std::shared_ptr<tavrin::protocol::telemetry::TelemetryMetricObserver>& GetTelemetryMetricObserver()
+        const override {
         return telemetryMetricObserver_;
     }
-    const std::shared_ptr<tavrin::protocol::telemetry::TelemetryLogSink>& GetTelemetryLogSink() const {
+    const std::shared_ptr<tavrin::protocol::telemetry::TelemetryLogSink>& GetTelemetryLogSink() const override {
         return telemetryLogSink_;
     }
     // The most recent and the first records of each level, kept in memory.
-    const std::shared_ptr<logging::MemoryLogSink>& GetMemoryLogSink() const { return memoryLogSink_; }
-    const std::shared_ptr<const StreamMonitorFactory>& GetStreamMonitorFactory() const { return streamMonitorFactory_; }
-    const std::shared_ptr<const OverrideStrategyFactory>& GetOverrideStrategyFactory() const {
+    const std::shared_ptr<logging::MemoryLogSink>& GetMemoryLogSink() const override { return memoryLogSink_; }
+    const std::shared_ptr<const StreamMonitorFactory>& GetStreamMonitorFactory() const override {
+        return streamMonitorFactory_;
+    }
+    const std::shared_ptr<const OverrideStrategyFactory>& GetOverrideStrategyFactory() const override {
         return overrideStrategyFactory_;
     }
     const std::shared_ptr<const api::common::SdkToCommonObservableAdapterFactory>&
-    GetSdkToCommonObservableAdapterFactory() const {
+    GetSdkToCommonObservableAdapterFactory() const override {
         return sdkToCommonObservableAdapterFactory_;
     }
-    const std::shared_ptr<const api::express::RoomModelExtensionsFactory>& GetRoomModelExtensionsFactory() const {
+    const std::shared_ptr<const api::express::RoomModelExtensionsFactory>& GetRoomModelExtensionsFactory()
+        const override {
         return roomModelExtensionsFactory_;
     }
-    const std::shared_ptr<const api::express::StreamSelectorUtilities>& GetStreamSelectorUtilities() const {
+    const std::shared_ptr<const api::express::StreamSelectorUtilities>& GetStreamSelectorUtilities() const override {
         return streamSelectorUtilities_;
     }
-    const std::shared_ptr<const api::express::StreamSelectorStrategyFactory>& GetStreamSelectorStrategyFactory() const {
+    const std::shared_ptr<const api::express::StreamSelectorStrategyFactory>& GetStreamSelectorStrategyFactory()
+        const override {
         return streamSelectorStrategyFactory_;
     }
-    const std::shared_ptr<const api::express::ExpressChannelRoomServiceFactory>& GetChannelRoomServiceFactory() const {
+    const std::shared_ptr<const api::express::ExpressChannelRoomServiceFactory>& GetChannelRoomServiceFactory()
+        const override {
         return channelRoomServiceFactory_;
     }
-    const std::shared_ptr<const BitRateOverridePublisherFactory>& GetBitRateOverridePublisherFactory() const {
+    const std::shared_ptr<const BitRateOverridePublisherFactory>& GetBitRateOverridePublisherFactory() const override {
         return bitRateOverridePublisherFactory_;
     }
-    const std::shared_ptr<const api::kovra::TimeShiftManagerFactory>& GetTimeShiftManagerFactory() const {
+    const std::shared_ptr<const api::kovra::TimeShiftManagerFactory>& GetTimeShiftManagerFactory() const override {
         return timeShiftManagerFactory_;
     }
     const std::shared_ptr<const api::express::MonitoredExpressSubscriberFactory>& GetMonitoredExpressSubscriberFactory()
-        const {
+        const override {
         return monitoredExpressSubscriberFactory_;
     }
-    const std::shared_ptr<const api::protocol::ProtocolFactory>& GetProtocolFactory() const { return protocolFactory_; }
-    const std::shared_ptr<api::protocol::ProtocolRegistry>& GetProtocolRegistry() const { return protocolRegistry_; }
-    const std::shared_ptr<const digesttoken::DigestTokenDecoder>& GetDigestTokenDecoder() const {
+    const std::shared_ptr<const api::protocol::ProtocolFactory>& GetProtocolFactory() const override {
+        return protocolFactory_;
+    }
+    const std::shared_ptr<api::protocol::ProtocolRegistry>& GetProtocolRegistry() const override {
+        return protocolRegistry_;
+    }
+    const std::shared_ptr<const digesttoken::DigestTokenDecoder>& GetDigestTokenDecoder() const override {
         return digestTokenDecoder_;
     }
 
@@ -316,7 +262,7 @@ private:
     std::shared_ptr<const media::RenderDeviceUtilities> renderDeviceUtilities_;
 
     // Set by TrySetupAdminApi; released first when the context goes.
-    system::AtomicOptional<std::shared_ptr<const AdminApi>> adminApi_;
+    system::AtomicOptional<std::shared_ptr<const api::authentication::AdminApi>> adminApi_;
 };
 
 }  // namespace api

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Api/Kovra/ISdkContextProvider.h"
 #include "Api/SdkContext.h"
 
 #include <boost/optional.hpp>
@@ -19,7 +20,7 @@ class SdkOptions;
 namespace api {
 
 // Hands out the process's one SDK context: the live one, or a new one when every user has let the last go.
-class SdkContextProvider {
+class SdkContextProvider : public api::kovra::ISdkContextProvider {
 public:
     // How long a request waits for the previous context's destruction to finish on another thread.
     static constexpr std::chrono::seconds kPreviousContextDestructionWait{10};
@@ -36,6 +37,12 @@ public:
     // call it; the exceptions of building the context pass to the caller.
     std::shared_ptr<SdkContext> GetOrCreateContext(const boost::optional<SdkContext::Options>& options,
                                                    std::shared_ptr<const cli::SdkOptions>* sdkOptions);
+    // The same for the session and the services over it.
+    std::shared_ptr<api::kovra::ISdkContext> GetOrCreateSdkContext(
+        const boost::optional<api::kovra::ISdkContext::Options>& options,
+        std::shared_ptr<const cli::SdkOptions>* sdkOptions) override {
+        return GetOrCreateContext(options, sdkOptions);
+    }
 
 private:
     std::mutex mutex_;

@@ -1,7 +1,7 @@
 #include "Cli/SdkSpecificCommandLineOptions.h"
 
-#include "Api/Express/StreamSelectionStrategyHelper.h"
-#include "Api/Room/StreamTypeLexicalConverter.h"
+#include "Cli/StreamSelectionStrategyHelper.h"
+#include "Cli/StreamTypeLexicalConverter.h"
 #include "Sdk/Api/Kovra/AudioChannelLayoutLexicalConverter.h"
 
 #include "Common/Environment/CommandLineOptionsDescriptionBuilder.h"
@@ -217,7 +217,7 @@ bool SdkSpecificCommandLineOptions::TryWriteAudioChannelLayout(const tavrin::kov
 
 bool SdkSpecificCommandLineOptions::TryReadStreamType(const std::string& text, tavrin::room::StreamType* value,
                                                       std::string* error) {
-    if (api::room::StreamTypeLexicalConverter::TryFromString(text, value)) {
+    if (sdk::cli::StreamTypeLexicalConverter::TryFromString(text, value)) {
         return true;
     }
     *error = "Unable to map stream type [" + text + "] to an enum value";
@@ -239,7 +239,7 @@ bool SdkSpecificCommandLineOptions::TryWriteStreamType(const tavrin::room::Strea
 bool SdkSpecificCommandLineOptions::TryReadStreamSelectionStrategy(const std::string& text,
                                                                    tavrin::express::StreamSelectionStrategy* value,
                                                                    std::string* error) {
-    if (api::express::StreamSelectionStrategyHelper::TryFromString(text, value)) {
+    if (sdk::cli::StreamSelectionStrategyHelper::TryFromString(text, value)) {
         return true;
     }
     *error = "Unable to map stream selection strategy [" + text + "] to an enum value";

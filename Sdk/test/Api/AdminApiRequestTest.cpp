@@ -1,4 +1,4 @@
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 
 #include "AdminApiTestServer.h"
 #include "Kovra/DiscoveryTestServices.h"
@@ -123,28 +123,31 @@ protected:
     }
 
     // A client of the platform's admin API below the server, with the environment's credentials.
-    std::shared_ptr<AdminApi> CreatePlatformClient(const boost::optional<std::chrono::seconds>& timeout = boost::none,
-                                                   const boost::optional<std::string>& data = boost::none) {
+    std::shared_ptr<api::authentication::AdminApi> CreatePlatformClient(
+        const boost::optional<std::chrono::seconds>& timeout = boost::none,
+        const boost::optional<std::string>& data = boost::none) {
         const CredentialsInEnvironment environment(true);
-        std::shared_ptr<AdminApi> client;
-        EXPECT_TRUE(AdminApi::TryCreate(system::Uri("wss://localhost:" + std::to_string(server_->GetPort()) + "/ws"),
-                                        boost::none, data, {{"X-Example", "header-value"}, {"X-Other", "other"}},
-                                        boost::none, boost::none, timeout, false, services_, logger_, &client));
+        std::shared_ptr<api::authentication::AdminApi> client;
+        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
+            system::Uri("wss://localhost:" + std::to_string(server_->GetPort()) + "/ws"), boost::none, data,
+            {{"X-Example", "header-value"}, {"X-Other", "other"}}, boost::none, boost::none, timeout, false, services_,
+            logger_, &client));
         return client;
     }
 
-    std::shared_ptr<AdminApi> CreateBackendClient(const std::string& path, const boost::optional<std::string>& data,
-                                                  const boost::optional<std::string>& authenticationRoute) {
+    std::shared_ptr<api::authentication::AdminApi> CreateBackendClient(
+        const std::string& path, const boost::optional<std::string>& data,
+        const boost::optional<std::string>& authenticationRoute) {
         const CredentialsInEnvironment environment(true);
-        std::shared_ptr<AdminApi> client;
-        EXPECT_TRUE(AdminApi::TryCreate(system::Uri("wss://kovra.example.com/ws"), system::Uri(server_->Url(path)),
-                                        data, {}, authenticationRoute, boost::none, boost::none, false, services_,
-                                        logger_, &client));
+        std::shared_ptr<api::authentication::AdminApi> client;
+        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
+            system::Uri("wss://kovra.example.com/ws"), system::Uri(server_->Url(path)), data, {}, authenticationRoute,
+            boost::none, boost::none, false, services_, logger_, &client));
         return client;
     }
 
     // Subscribes and waits for the end, moving the fake clock whenever a retry waits on it.
-    void Run(const std::shared_ptr<AdminApi::TokenObservable>& observable, Received* received) {
+    void Run(const std::shared_ptr<api::authentication::AdminApi::TokenObservable>& observable, Received* received) {
         auto subscription = observable->Subscribe(received->Subscriber());
         ASSERT_TRUE(tavrin::test::WaitUntil(
             [&] {
@@ -159,7 +162,7 @@ protected:
     std::shared_ptr<observable::ObservableUtilities> utilities_ =
         std::make_shared<observable::ObservableUtilities>(threading_.disposableFactory);
     std::shared_ptr<const http::ISslContext> sslContext_;
-    AdminApi::Services services_;
+    api::authentication::AdminApi::Services services_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("AdminApi", boost::none, false);
     std::unique_ptr<AdminApiTestServer> server_;
 };
@@ -348,7 +351,7 @@ TEST_F(AdminApiRequestTest, DestructionAbortsPendingRequestsAndTheirSubscribersG
     auto secondSubscription = observable->Subscribe(second.Subscriber());
     ASSERT_TRUE(tavrin::test::WaitUntil([&] { return server_->CountHanging() == 2; }));
 
-    std::weak_ptr<AdminApi> weak = platform;
+    std::weak_ptr<api::authentication::AdminApi> weak = platform;
     platform.reset();
     EXPECT_TRUE(weak.expired()) << "pending requests do not keep the client";
     EXPECT_EQ(first.errors, std::vector<RequestStatus>({RequestStatus::kFailed}));
@@ -381,14 +384,14 @@ TEST_F(AdminApiRequestTest, TheClientMayBeReleasedOnItsOwnThread) {
     auto platform = CreatePlatformClient();
     ASSERT_TRUE(platform);
     std::mutex mutex;
-    std::shared_ptr<AdminApi> held = platform;
-    std::weak_ptr<AdminApi> weak = platform;
+    std::shared_ptr<api::authentication::AdminApi> held = platform;
+    std::weak_ptr<api::authentication::AdminApi> weak = platform;
     const auto observable = platform->CreateAuthenticationToken();
     platform.reset();
     std::atomic<bool> done{false};
     auto subscription =
         observable->Subscribe(observable::Subscriber<std::string, RequestStatus>([&](const std::string&) {
-            std::shared_ptr<AdminApi> released;
+            std::shared_ptr<api::authentication::AdminApi> released;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 released.swap(held);

@@ -1,4 +1,4 @@
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
 
@@ -68,7 +68,7 @@ protected:
         boost::optional<std::chrono::seconds> requestTimeout;
     };
 
-    boost::optional<std::shared_ptr<const AdminApi>> TrySetup(const Setup& setup) {
+    boost::optional<std::shared_ptr<const api::authentication::AdminApi>> TrySetup(const Setup& setup) {
         return context_->TrySetupAdminApi(system::Uri(setup.sessionUri), setup.backendUri, setup.requestTimeout,
                                           setup.authenticationData, {{"X-Example", "value"}}, boost::none, boost::none,
                                           setup.hasAuthenticationToken);
@@ -199,7 +199,7 @@ TEST_F(AdminApiTest, TheContextKeepsTheLastClientThatCouldBeCreated) {
     const auto firstClient = TrySetup(first);
     ASSERT_TRUE(firstClient && *firstClient);
     EXPECT_EQ(context_->GetAdminApi(), firstClient);
-    std::weak_ptr<const AdminApi> replaced = *firstClient;
+    std::weak_ptr<const api::authentication::AdminApi> replaced = *firstClient;
 
     Setup second;
     second.backendUri = system::Uri("https://second.example.com/");
@@ -214,7 +214,8 @@ TEST_F(AdminApiTest, TheContextKeepsTheLastClientThatCouldBeCreated) {
     EXPECT_EQ(context_->GetAdminApi()->get()->GetUri().GetText(), "https://second.example.com/");
     EXPECT_EQ(context_->GetAdminApi()->get()->GetAuthenticationRoute(), "auth");
     EXPECT_EQ(context_->GetAdminApi()->get()->GetStreamRoute(), "stream");
-    EXPECT_EQ(context_->GetAdminApi()->get()->GetAuthenticationHeaders(), AdminApi::Headers({{"X-Example", "value"}}));
+    EXPECT_EQ(context_->GetAdminApi()->get()->GetAuthenticationHeaders(),
+              api::authentication::AdminApi::Headers({{"X-Example", "value"}}));
     EXPECT_FALSE(replaced.expired()) << "still held here";
 }
 
@@ -224,7 +225,7 @@ TEST_F(AdminApiTest, SetUpsFromManyThreadsKeepOneOfTheirClients) {
     const AdminEnvironment environment({});
     constexpr int kThreads = 6;
     constexpr int kSetUpsEach = 5;
-    std::vector<std::vector<std::shared_ptr<const AdminApi>>> created(kThreads);
+    std::vector<std::vector<std::shared_ptr<const api::authentication::AdminApi>>> created(kThreads);
     std::atomic<bool> done{false};
     std::thread reader([&] {
         while (!done) {
@@ -273,7 +274,7 @@ TEST_F(AdminApiTest, RouteOverridesReplaceTheDefaultRoutes) {
     ASSERT_TRUE(client && *client);
     EXPECT_EQ((*client)->GetAuthenticationRoute(), "/token/auth");
     EXPECT_EQ((*client)->GetStreamRoute(), "streams");
-    EXPECT_EQ((*client)->GetRequestTimeout(), AdminApi::kDefaultRequestTimeout);
+    EXPECT_EQ((*client)->GetRequestTimeout(), api::authentication::AdminApi::kDefaultRequestTimeout);
 }
 
 TEST_F(AdminApiTest, AClientWithoutCredentialsForThePlatformCreatesNoToken) {
@@ -288,7 +289,7 @@ TEST_F(AdminApiTest, AClientWithoutCredentialsForThePlatformCreatesNoToken) {
         std::function<void()> call;
         const char* endsWith;
     };
-    const AdminApi& admin = **client;
+    const api::authentication::AdminApi& admin = **client;
     const Row rows[] = {
         {"authentication token", [&] { admin.CreateAuthenticationToken(); }, ": Cannot create authentication"},
         {"publisher stream token", [&] { admin.CreateStreamTokenForPublishing("session", {}); },
@@ -338,7 +339,7 @@ TEST(AdminApiTextTest, AUriEndsWithASlashUnlessItIsEmpty) {
                                                         {"https://a.example.com", "https://a.example.com/"},
                                                         {"https://a.example.com/", "https://a.example.com/"}};
     for (const auto& row : rows) {
-        EXPECT_EQ(AdminApi::EnsureUriEndsWithSlash(row.first), row.second) << row.first;
+        EXPECT_EQ(api::authentication::AdminApi::EnsureUriEndsWithSlash(row.first), row.second) << row.first;
     }
 }
 

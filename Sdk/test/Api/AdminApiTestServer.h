@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 
 #include "Common/Network/BackoffDelayCalculator.h"
 #include "Common/Random/IRandomFloatGenerator.h"
@@ -44,10 +44,11 @@ public:
 };
 
 // What an admin client of the tests runs on: back-offs of at most 60 s at a fixed share of their ceiling.
-inline AdminApi::Services AdminApiTestServices(std::shared_ptr<const AdminApi::HttpRequestBuilderFactory> requests,
-                                               std::shared_ptr<observable::ObservableFactory> observables,
-                                               std::shared_ptr<threading::IDispatcherFactory> dispatchers) {
-    AdminApi::Services services;
+inline api::authentication::AdminApi::Services AdminApiTestServices(
+    std::shared_ptr<const api::authentication::AdminApi::HttpRequestBuilderFactory> requests,
+    std::shared_ptr<observable::ObservableFactory> observables,
+    std::shared_ptr<threading::IDispatcherFactory> dispatchers) {
+    api::authentication::AdminApi::Services services;
     services.httpRequestBuilderFactory = std::move(requests);
     services.observableFactory = std::move(observables);
     services.backoffDelayCalculator = std::make_shared<network::BackoffDelayCalculator>(

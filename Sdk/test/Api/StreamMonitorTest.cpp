@@ -1,6 +1,6 @@
-#include "Api/StreamEndedHandler.h"
-#include "Api/StreamMonitor.h"
-#include "Api/StreamSetupFailureHandler.h"
+#include "Api/Express/StreamEndedHandler.h"
+#include "Api/Express/StreamMonitor.h"
+#include "Api/Express/StreamSetupFailureHandler.h"
 
 #include "Common/Network/BackoffDelayCalculator.h"
 #include "Common/Random/IRandomFloatGenerator.h"
@@ -57,18 +57,19 @@ struct Calls {
 
 class StreamMonitorTest : public ::testing::Test {
 protected:
-    std::shared_ptr<StreamEndedHandler> EndedHandler(uint64_t attempt, float draw = 0.5f,
-                                                     std::chrono::milliseconds initial = 1000ms) {
-        return std::make_shared<StreamEndedHandler>(attempt, calls_.Ended("ended"), calls_.Ended("retry"),
-                                                    calls_.Ended("other"), initial, dispatcher_, Calculator(draw));
+    std::shared_ptr<api::express::StreamEndedHandler> EndedHandler(uint64_t attempt, float draw = 0.5f,
+                                                                   std::chrono::milliseconds initial = 1000ms) {
+        return std::make_shared<api::express::StreamEndedHandler>(attempt, calls_.Ended("ended"), calls_.Ended("retry"),
+                                                                  calls_.Ended("other"), initial, dispatcher_,
+                                                                  Calculator(draw));
     }
-    std::shared_ptr<StreamSetupFailureHandler> SetupHandler(uint64_t attempt, float draw = 0.5f,
-                                                            std::chrono::milliseconds initial = 500ms) {
-        return std::make_shared<StreamSetupFailureHandler>(attempt, calls_.Status("failure"), calls_.Status("retry"),
-                                                           calls_.Status("notready"), initial, dispatcher_,
-                                                           Calculator(draw));
+    std::shared_ptr<api::express::StreamSetupFailureHandler> SetupHandler(uint64_t attempt, float draw = 0.5f,
+                                                                          std::chrono::milliseconds initial = 500ms) {
+        return std::make_shared<api::express::StreamSetupFailureHandler>(
+            attempt, calls_.Status("failure"), calls_.Status("retry"), calls_.Status("notready"), initial, dispatcher_,
+            Calculator(draw));
     }
-    static IStreamMonitor::MetricValue EndedValue(StreamEndedReason reason) {
+    static api::express::IStreamMonitor::MetricValue EndedValue(StreamEndedReason reason) {
         return std::make_pair(reason, std::string("why"));
     }
 
@@ -81,21 +82,22 @@ protected:
 TEST_F(StreamMonitorTest, ReportsReachTheHandlerOfTheirKindAndOthersAreDropped) {
     const auto ended = EndedHandler(0);
     const auto setup = SetupHandler(0);
-    StreamMonitor monitor({{StreamMonitorMetric::StreamEnded, ended}, {StreamMonitorMetric::StreamSetupFailed, setup}});
-    monitor.Report(StreamMonitorMetric::StreamEnded, EndedValue(StreamEndedReason::Ended));
-    monitor.Report(StreamMonitorMetric::StreamSetupFailed, RequestStatus::kFailed);
+    api::express::StreamMonitor monitor({{api::express::StreamMonitorMetric::StreamEnded, ended},
+                                         {api::express::StreamMonitorMetric::StreamSetupFailed, setup}});
+    monitor.Report(api::express::StreamMonitorMetric::StreamEnded, EndedValue(StreamEndedReason::Ended));
+    monitor.Report(api::express::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kFailed);
     EXPECT_EQ(calls_.log, (std::vector<std::string>{"ended:0:why", "failure:500"}));
 
     const tavrin::test::ExpectedDebugAssertions expected;
-    StreamMonitor empty({});
-    empty.Report(static_cast<StreamMonitorMetric>(7), RequestStatus::kTimeout);
+    api::express::StreamMonitor empty({});
+    empty.Report(static_cast<api::express::StreamMonitorMetric>(7), RequestStatus::kTimeout);
     EXPECT_EQ(expected.CountContaining(
-                  "Received report for metric [[Unknown tavrin::sdk::api::StreamMonitorMetric=7]] with value "
+                  "Received report for metric [[Unknown tavrin::sdk::api::express::StreamMonitorMetric=7]] with value "
                   "[timeout] but have no handler installed"),
               1u);
     // A value of the other kind is the handler's to refuse.
-    monitor.Report(StreamMonitorMetric::StreamSetupFailed, EndedValue(StreamEndedReason::Capacity));
-    monitor.Report(StreamMonitorMetric::StreamEnded, RequestStatus::kOk);
+    monitor.Report(api::express::StreamMonitorMetric::StreamSetupFailed, EndedValue(StreamEndedReason::Capacity));
+    monitor.Report(api::express::StreamMonitorMetric::StreamEnded, RequestStatus::kOk);
     EXPECT_EQ(expected.CountContaining("Expected to receive values of type RequestStatus but got "
                                        "[{Reason=[capacity], Description=[why]}]"),
               1u);
@@ -122,7 +124,7 @@ TEST_F(StreamMonitorTest, EndedReasonsAreSortedIntoTheirCallbacks) {
 TEST_F(StreamMonitorTest, CapacityRetriesAfterTheBackOffAndOnlyTheNewestStaysPending) {
     const std::pair<uint64_t, std::chrono::milliseconds> bounds[] = {{0, 1000ms},   {3, 8000ms},   {6, 60000ms},
                                                                      {63, 60000ms}, {64, 60000ms}, {1000, 60000ms}};
-    std::vector<std::shared_ptr<StreamEndedHandler>> handlers;
+    std::vector<std::shared_ptr<api::express::StreamEndedHandler>> handlers;
     for (const auto& bound : bounds) {
         handlers.push_back(EndedHandler(bound.first, 0.999999f));
         handlers.back()->Handle(EndedValue(StreamEndedReason::Capacity));
@@ -196,9 +198,9 @@ TEST_F(StreamMonitorTest, SetupRetriesWaitForTheirShareOfTheBound) {
 // A retry that runs reports again and so replaces itself: the replaced handle is released outside the
 // handler's lock, so this neither deadlocks nor loses the new retry.
 TEST_F(StreamMonitorTest, ARetryThatReportsAgainReplacesItselfWithoutDeadlock) {
-    std::shared_ptr<StreamSetupFailureHandler> handler;
+    std::shared_ptr<api::express::StreamSetupFailureHandler> handler;
     int runs = 0;
-    handler = std::make_shared<StreamSetupFailureHandler>(
+    handler = std::make_shared<api::express::StreamSetupFailureHandler>(
         0, calls_.Status("failure"),
         [&](const RequestStatus& status) {
             if (++runs < 3) {

@@ -1,6 +1,6 @@
 #include "Api/Chat/ChatMessage.h"
-#include "Api/Chat/ChatMessageData.h"
 #include "Api/Chat/ChatUser.h"
+#include "Api/Protocol/ChatMessageData.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Observable/ObservableFactory.h"
@@ -23,10 +23,10 @@ namespace test {
 namespace {
 
 using api::chat::ChatMessage;
-using api::chat::ChatMessageData;
 using api::chat::ChatUser;
-using api::chat::ChatUserData;
 using api::common::SystemTimePoint;
+using api::protocol::ChatMessageData;
+using api::protocol::ChatUserData;
 using tavrin::room::MemberRole;
 
 SystemTimePoint ChatRecordAt(int64_t microseconds) {

@@ -4,8 +4,8 @@
 #include "FakeProtocol.h"
 #include "FakeRoomServices.h"
 
-#include "Api/Chat/ChatMessageData.h"
 #include "Api/Chat/RoomChatService.h"
+#include "Api/Protocol/ChatMessageData.h"
 
 #include "Sdk/Room/Member.h"
 
@@ -43,24 +43,24 @@ public:
         boost::optional<std::string> before;
         uint64_t batchSize;
         std::vector<std::string> mimeTypes;
-        std::vector<api::room::RoomConversationOption> options;
+        std::vector<api::protocol::RoomConversationOption> options;
         api::protocol::FetchRoomConversationCallback callback;
     };
     struct Send {
         std::string roomId;
-        api::chat::ChatMessageData message;
+        api::protocol::ChatMessageData message;
         api::protocol::StatusCallback callback;
     };
 
     void FetchRoomConversation(const std::string& roomId, const boost::optional<std::string>& after,
                                const boost::optional<std::string>& before, uint64_t batchSize,
                                const std::vector<std::string>& mimeTypes,
-                               const std::vector<api::room::RoomConversationOption>& options,
+                               const std::vector<api::protocol::RoomConversationOption>& options,
                                const api::protocol::FetchRoomConversationCallback& callback) override {
         std::lock_guard<std::mutex> lock(mutex_);
         fetches_.push_back(Fetch{roomId, after, before, batchSize, mimeTypes, options, callback});
     }
-    void SendMessageToRoom(const std::string& roomId, const api::chat::ChatMessageData& message,
+    void SendMessageToRoom(const std::string& roomId, const api::protocol::ChatMessageData& message,
                            const api::protocol::StatusCallback& callback) override {
         std::lock_guard<std::mutex> lock(mutex_);
         sends_.push_back(Send{roomId, message, callback});
@@ -76,9 +76,9 @@ public:
     }
 
     // Pushes a conversation event as the backend connection's thread would.
-    void Push(const std::string& roomId, const std::vector<api::chat::ChatMessageData>& messages,
-              api::room::RoomConversationEventType type = api::room::RoomConversationEventType::Message) {
-        api::room::RoomConversationEventData event;
+    void Push(const std::string& roomId, const std::vector<api::protocol::ChatMessageData>& messages,
+              api::protocol::RoomConversationEventType type = api::protocol::RoomConversationEventType::Message) {
+        api::protocol::RoomConversationEventData event;
         event.SessionId = "session";
         event.RoomId = roomId;
         event.EventType = type;
@@ -156,16 +156,16 @@ protected:
         }
     }
 
-    static api::chat::ChatMessageData Message(const std::string& id, const std::string& mimeType = "text/plain",
-                                              const std::string& text = "hello") {
-        api::chat::ChatUserData from;
+    static api::protocol::ChatMessageData Message(const std::string& id, const std::string& mimeType = "text/plain",
+                                                  const std::string& text = "hello") {
+        api::protocol::ChatUserData from;
         from.SessionId = std::string("sender");
         from.ScreenName = "Sender";
-        return api::chat::ChatMessageData(id, api::common::SystemTimePoint(std::chrono::microseconds(1000)),
-                                          api::common::SystemTimePoint(), std::move(from), text, mimeType);
+        return api::protocol::ChatMessageData(id, api::common::SystemTimePoint(std::chrono::microseconds(1000)),
+                                              api::common::SystemTimePoint(), std::move(from), text, mimeType);
     }
-    static std::vector<api::chat::ChatMessageData> Messages(const Ids& ids) {
-        std::vector<api::chat::ChatMessageData> messages;
+    static std::vector<api::protocol::ChatMessageData> Messages(const Ids& ids) {
+        std::vector<api::protocol::ChatMessageData> messages;
         for (const auto& id : ids) {
             messages.push_back(Message(id));
         }
@@ -183,7 +183,7 @@ protected:
 
     // Answers the n-th fetch (1-based) and runs what the answer starts.
     void AnswerFetch(size_t n, api::protocol::RequestStatus status, const std::string& text,
-                     const std::vector<api::chat::ChatMessageData>& messages) {
+                     const std::vector<api::protocol::ChatMessageData>& messages) {
         const auto fetches = protocol_->Fetches();
         ASSERT_GE(fetches.size(), n);
         fetches[n - 1].callback(status, text, messages);

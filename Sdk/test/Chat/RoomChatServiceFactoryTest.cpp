@@ -153,7 +153,7 @@ TEST_F(RoomChatServiceFactoryTest, ListenersAreBoundWeaklyAndEndWithTheService) 
     ASSERT_NE(service, nullptr);
     ASSERT_EQ(protocol_->GetRoomConversationListeners().size(), 1u);
     const auto listener = protocol_->GetRoomConversationListeners().front();
-    const api::room::RoomConversationEventData eventData{};
+    const api::protocol::RoomConversationEventData eventData{};
 
     // While the service lives its listeners stay registered when the events come.
     EXPECT_TRUE(listener(*protocol_, eventData));

@@ -71,7 +71,7 @@ TEST_F(RoomChatServiceTest, FollowsTheActiveRoomAndLeavingDisablesChatAndClearsT
     EXPECT_EQ(fetch.roomId, "room-a");
     EXPECT_EQ(fetch.batchSize, 100u);
     EXPECT_EQ(fetch.options,
-              std::vector<api::room::RoomConversationOption>{api::room::RoomConversationOption::Subscribe});
+              std::vector<api::protocol::RoomConversationOption>{api::protocol::RoomConversationOption::Subscribe});
     EXPECT_FALSE(fetch.after);
     EXPECT_FALSE(fetch.before);
     EXPECT_EQ(fetch.mimeTypes, std::vector<std::string>{"text/plain"});
@@ -144,9 +144,9 @@ TEST_F(RoomChatServiceTest, AReJoinFetchesAgainAndMergesIntoTheKeptList) {
 TEST_F(RoomChatServiceTest, HistoryAndEventsMergeInIdOrderWithoutDuplicatesOrGaps) {
     struct Case {
         const char* name;
-        std::vector<std::vector<api::chat::ChatMessageData>> before;  // events while the history is outstanding
+        std::vector<std::vector<api::protocol::ChatMessageData>> before;  // events while the history is outstanding
         Ids history;
-        std::vector<std::vector<api::chat::ChatMessageData>> after;  // events once it has arrived
+        std::vector<std::vector<api::protocol::ChatMessageData>> after;  // events once it has arrived
         Ids list;
         Ids announced;
     };
@@ -222,7 +222,7 @@ TEST_F(RoomChatServiceTest, EventsForAnotherRoomOrOfAnotherTypeChangeNothing) {
     Run();
     AnswerFetch(1, FetchStatus::Ok, "ok", Messages({"m2"}));
     protocol_->Push("room-b", Messages({"m3"}));
-    protocol_->Push("room-a", Messages({"m4"}), static_cast<api::room::RoomConversationEventType>(7));
+    protocol_->Push("room-a", Messages({"m4"}), static_cast<api::protocol::RoomConversationEventType>(7));
     Run();
     EXPECT_EQ(ListOf(*service), Ids{"m2"});
     // A history that arrives after its room stopped being active is dropped too.

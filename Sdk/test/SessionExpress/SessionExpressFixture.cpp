@@ -142,19 +142,19 @@ void SessionExpressFixture::TearDown() {
     script_->held.clear();
 }
 
-std::shared_ptr<const api::AdminApi> SessionExpressFixture::CreateAdmin(bool available) {
-    std::shared_ptr<api::AdminApi> admin;
+std::shared_ptr<const api::authentication::AdminApi> SessionExpressFixture::CreateAdmin(bool available) {
+    std::shared_ptr<api::authentication::AdminApi> admin;
     const auto logger = std::make_shared<logging::Logger>("AdminApi", boost::none, false);
     if (available) {
         server_ = std::make_unique<api::test::AdminApiTestServer>("", "", "", "");
-        EXPECT_TRUE(api::AdminApi::TryCreate(system::Uri("wss://kovra.example.com/ws"),
-                                             system::Uri(server_->Url("/tokens")), boost::none, {}, boost::none,
-                                             boost::none, boost::none, false,
-                                             api::AdminApi::Services::FromContext(*context_), logger, &admin));
+        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
+            system::Uri("wss://kovra.example.com/ws"), system::Uri(server_->Url("/tokens")), boost::none, {},
+            boost::none, boost::none, boost::none, false,
+            api::authentication::AdminApi::Services::FromContext(*context_), logger, &admin));
     } else {
-        EXPECT_TRUE(api::AdminApi::TryCreate(system::Uri("wss://kovra.example.com/ws"), boost::none, boost::none, {},
-                                             boost::none, boost::none, boost::none, true,
-                                             api::AdminApi::Services::FromContext(*context_), logger, &admin));
+        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
+            system::Uri("wss://kovra.example.com/ws"), boost::none, boost::none, {}, boost::none, boost::none,
+            boost::none, true, api::authentication::AdminApi::Services::FromContext(*context_), logger, &admin));
     }
     return admin;
 }

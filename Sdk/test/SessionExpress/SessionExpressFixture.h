@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Authentication/AuthenticationService.h"
 #include "Api/Express/ExpressStreamMonitorFactory.h"
 #include "Api/Express/KovraExpress.h"
@@ -203,7 +203,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::shared_ptr<const api::AdminApi> CreateAdmin(bool available);
+    std::shared_ptr<const api::authentication::AdminApi> CreateAdmin(bool available);
     // The Express object; the session starts on the authentication service's thread.
     void CreateExpress(bool adminAvailable = true);
     // The session reports itself started and online; waits until the Express object knows.
@@ -239,7 +239,7 @@ protected:
     const std::shared_ptr<::testing::NiceMock<MockKovra>> kovra_ = std::make_shared<::testing::NiceMock<MockKovra>>();
     const std::shared_ptr<SessionExpressScript> script_ = std::make_shared<SessionExpressScript>();
     std::unique_ptr<api::test::AdminApiTestServer> server_;
-    std::shared_ptr<const api::AdminApi> admin_;
+    std::shared_ptr<const api::authentication::AdminApi> admin_;
     std::shared_ptr<api::authentication::AuthenticationService> service_;
     std::shared_ptr<KovraExpress> express_;
     // The session's protocol object, which lets subscribers be watched for data after reconnections.

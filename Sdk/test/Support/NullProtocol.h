@@ -25,7 +25,7 @@ public:
     void Connect(const std::string&, const api::protocol::StatusCallback&) override {}
     void Disconnect() override {}
     std::shared_ptr<ConnectionStatusObservable> GetObservableConnectionStatus() const override { return nullptr; }
-    const api::kovra::KovraInfo& GetInfo() const override { return info_; }
+    const api::protocol::KovraInfo& GetInfo() const override { return info_; }
     std::string GetSessionId() const override { return "session"; }
     void CreateUploader(const std::string&, const network::NetworkConnectionType&,
                         const boost::optional<std::chrono::microseconds>&, const api::protocol::CreateStreamCallback&,
@@ -41,19 +41,19 @@ public:
     void GetRoomInfo(const boost::optional<std::string>&, const boost::optional<std::string>&,
                      const api::protocol::JoinGetInfoRoomCallback&) override {}
     void JoinRoom(const boost::optional<std::string>&, const boost::optional<std::string>&,
-                  const api::room::MemberData&, const std::vector<std::string>&,
+                  const api::protocol::MemberData&, const std::vector<std::string>&,
                   const api::protocol::JoinGetInfoRoomCallback&) override {}
     void LeaveRoom(const std::string&, const api::protocol::StatusCallback&) override {}
-    void CreateRoom(const api::room::RoomData&, const api::protocol::CreateRoomCallback&) override {}
+    void CreateRoom(const api::protocol::RoomData&, const api::protocol::CreateRoomCallback&) override {}
     void DestroyRoom(const std::string&, const api::protocol::StatusCallback&) override {}
-    void UpdateRoom(const api::room::RoomData&, const api::protocol::StatusCallback&) override {}
-    void UpdateMember(const api::room::MemberUpdateData&, const boost::optional<std::string>&,
+    void UpdateRoom(const api::protocol::RoomData&, const api::protocol::StatusCallback&) override {}
+    void UpdateMember(const api::protocol::MemberUpdateData&, const boost::optional<std::string>&,
                       const std::vector<std::string>&, const api::protocol::UpdateMemberCallback&) override {}
-    void SendMessageToRoom(const std::string&, const api::chat::ChatMessageData&,
+    void SendMessageToRoom(const std::string&, const api::protocol::ChatMessageData&,
                            const api::protocol::StatusCallback&) override {}
     void FetchRoomConversation(const std::string&, const boost::optional<std::string>&,
                                const boost::optional<std::string>&, uint64_t, const std::vector<std::string>&,
-                               const std::vector<api::room::RoomConversationOption>&,
+                               const std::vector<api::protocol::RoomConversationOption>&,
                                const api::protocol::FetchRoomConversationCallback&) override {}
     void GetRoomParticipantInfo(const std::string&, const api::protocol::GetRoomParticipantInfoCallback&) override {}
     void Connect(const std::string&, const std::string&, const api::protocol::StatusCallback&) override {}
@@ -88,8 +88,8 @@ protected:
         std::make_shared<const disposable::DisposableFactory>();
 
 private:
-    const api::kovra::KovraInfo info_{buildinfo::BuildInfo("1", "1", "x", "cmake"),
-                                      environment::RunTimeInfo("ios", "1", "d", "m", "m"), 5};
+    const api::protocol::KovraInfo info_{buildinfo::BuildInfo("1", "1", "x", "cmake"),
+                                         environment::RunTimeInfo("ios", "1", "d", "m", "m"), 5};
 };
 
 }  // namespace test

@@ -151,7 +151,7 @@ protected:
                                                                   std::chrono::milliseconds(60000));
     std::shared_ptr<tavrin::logging::Logger> logger_ =
         std::make_shared<tavrin::logging::Logger>("ProtocolTest", boost::none, false);
-    tavrin::sdk::api::kovra::KovraInfo info_{
+    tavrin::sdk::api::protocol::KovraInfo info_{
         tavrin::buildinfo::BuildInfo("1.2.3", "1.2", "abcdef", "cmake"),
         tavrin::environment::RunTimeInfo("ios", "12", "device-1", "Maker", "Model"), 5};
     std::shared_ptr<FakeWebSocket> socket_ = std::make_shared<FakeWebSocket>(events_);

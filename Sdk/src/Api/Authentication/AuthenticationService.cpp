@@ -1,8 +1,8 @@
 #include "Api/Authentication/AuthenticationService.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Authentication/AuthenticationServiceOptions.h"
-#include "Api/SdkContext.h"
+#include "Api/Kovra/ISdkContext.h"
 #include "Sdk/Api/Common/RequestStatusHelper.h"
 #include "Sdk/Common/Observable.h"
 #include "Sdk/Common/ObservableChange.h"
@@ -83,29 +83,32 @@ constexpr std::chrono::seconds AuthenticationService::kDefaultReAuthenticateOnId
 constexpr std::chrono::seconds AuthenticationService::kGuardWaitTimeout;
 constexpr size_t AuthenticationService::kDispatcherCapacity;
 
-AuthenticationService::Services AuthenticationService::Services::FromContext(const SdkContext& context) {
+AuthenticationService::Services AuthenticationService::Services::FromContext(const api::kovra::ISdkContext& context) {
     return Services{context.GetBackoffDelayCalculatorFactory(), context.GetTimerFactory(),
                     context.GetObservableFactory(), context.GetDispatcherFactory(),
                     context.GetCommonObjectFactory()->applicationStatusChangeNotifier_};
 }
 
 AuthenticationService::AuthenticationService(
-    const std::shared_ptr<const AdminApi>& adminApi, const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
+    const std::shared_ptr<const api::authentication::AdminApi>& adminApi,
+    const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
     const boost::optional<tavrin::kovra::KovraInitializeOptions>& initializeOptions,
     const boost::optional<UnrecoverableErrorCallback>& unrecoverableErrorCallback,
     const boost::optional<std::string>& initialAuthenticationToken,
-    const boost::optional<std::chrono::seconds>& connectionTimeout, const std::shared_ptr<SdkContext>& context,
-    const std::shared_ptr<logging::Logger>& logger)
+    const boost::optional<std::chrono::seconds>& connectionTimeout,
+    const std::shared_ptr<api::kovra::ISdkContext>& context, const std::shared_ptr<logging::Logger>& logger)
     : AuthenticationService(adminApi, kovra, initializeOptions, unrecoverableErrorCallback, initialAuthenticationToken,
                             connectionTimeout, context, Services::FromContext(*context), logger) {}
 
 AuthenticationService::AuthenticationService(
-    const std::shared_ptr<const AdminApi>& adminApi, const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
+    const std::shared_ptr<const api::authentication::AdminApi>& adminApi,
+    const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
     const boost::optional<tavrin::kovra::KovraInitializeOptions>& initializeOptions,
     const boost::optional<UnrecoverableErrorCallback>& unrecoverableErrorCallback,
     const boost::optional<std::string>& initialAuthenticationToken,
-    const boost::optional<std::chrono::seconds>& connectionTimeout, const std::shared_ptr<SdkContext>& context,
-    const Services& services, const std::shared_ptr<logging::Logger>& logger)
+    const boost::optional<std::chrono::seconds>& connectionTimeout,
+    const std::shared_ptr<api::kovra::ISdkContext>& context, const Services& services,
+    const std::shared_ptr<logging::Logger>& logger)
     : adminApi_(adminApi),
       backoffDelayCalculator_(
           services.backoffDelayCalculatorFactory->CreateBackoffDelayCalculator(kMaximumBackoffTimeout)),

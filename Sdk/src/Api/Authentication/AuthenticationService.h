@@ -56,10 +56,13 @@ class IDispatcherFactory;
 namespace sdk {
 namespace api {
 
-class AdminApi;
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 
 namespace authentication {
+
+class AdminApi;
 
 // Keeps one streaming session authenticated for as long as it lives: once the device has a network
 // connection it chooses a token (the application's, the one in use, or a new one from the admin client),
@@ -91,25 +94,26 @@ public:
         std::shared_ptr<threading::IDispatcherFactory> dispatcherFactory;
         std::shared_ptr<os::event::IApplicationStatusChangeNotifier> applicationStatusChangeNotifier;
 
-        static Services FromContext(const SdkContext& context);
+        static Services FromContext(const api::kovra::ISdkContext& context);
     };
 
     // Counts one start on the context for the service's life. Throws TavrinException when the admin client
     // is not available and no initial token is given: no token could ever be chosen.
-    AuthenticationService(const std::shared_ptr<const AdminApi>& adminApi,
+    AuthenticationService(const std::shared_ptr<const api::authentication::AdminApi>& adminApi,
                           const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
                           const boost::optional<tavrin::kovra::KovraInitializeOptions>& initializeOptions,
                           const boost::optional<UnrecoverableErrorCallback>& unrecoverableErrorCallback,
                           const boost::optional<std::string>& initialAuthenticationToken,
                           const boost::optional<std::chrono::seconds>& connectionTimeout,
-                          const std::shared_ptr<SdkContext>& context, const std::shared_ptr<logging::Logger>& logger);
-    AuthenticationService(const std::shared_ptr<const AdminApi>& adminApi,
+                          const std::shared_ptr<api::kovra::ISdkContext>& context,
+                          const std::shared_ptr<logging::Logger>& logger);
+    AuthenticationService(const std::shared_ptr<const api::authentication::AdminApi>& adminApi,
                           const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
                           const boost::optional<tavrin::kovra::KovraInitializeOptions>& initializeOptions,
                           const boost::optional<UnrecoverableErrorCallback>& unrecoverableErrorCallback,
                           const boost::optional<std::string>& initialAuthenticationToken,
                           const boost::optional<std::chrono::seconds>& connectionTimeout,
-                          const std::shared_ptr<SdkContext>& context, const Services& services,
+                          const std::shared_ptr<api::kovra::ISdkContext>& context, const Services& services,
                           const std::shared_ptr<logging::Logger>& logger);
     AuthenticationService(const AuthenticationService&) = delete;
     AuthenticationService& operator=(const AuthenticationService&) = delete;
@@ -160,13 +164,13 @@ private:
                              std::shared_ptr<environment::ITimer> timer);
 
     // Passed in.
-    const std::shared_ptr<const AdminApi> adminApi_;
+    const std::shared_ptr<const api::authentication::AdminApi> adminApi_;
     std::shared_ptr<network::BackoffDelayCalculator> backoffDelayCalculator_;
     const std::shared_ptr<tavrin::kovra::Kovra> kovra_;
     const boost::optional<tavrin::kovra::KovraInitializeOptions> initializeOptions_;
     const boost::optional<UnrecoverableErrorCallback> unrecoverableErrorCallback_;
     const boost::optional<std::chrono::seconds> connectionTimeout_;
-    const std::shared_ptr<SdkContext> context_;
+    const std::shared_ptr<api::kovra::ISdkContext> context_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<network::ITimerFactory> timerFactory_;
     const std::shared_ptr<observable::ObservableFactory> observableFactory_;

@@ -8,22 +8,26 @@ namespace api {
 namespace chat {
 
 std::shared_ptr<ChatMessage> ChatMessage::CreateChatMessage(
-    const ChatMessageData& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
+    const api::protocol::ChatMessageData& data,
+    const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
     return std::make_shared<ChatMessage>(data, factory);
 }
 
-ChatMessageData ChatMessage::GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatMessage>& message) {
+api::protocol::ChatMessageData ChatMessage::GetCurrentState(
+    const std::shared_ptr<const tavrin::chat::ChatMessage>& message) {
     if (!message) {
-        return ChatMessageData(std::string(), api::common::SystemTimePoint::min(), api::common::SystemTimePoint(),
-                               ChatUser::GetCurrentState(nullptr), std::string(), std::string());
+        return api::protocol::ChatMessageData(std::string(), api::common::SystemTimePoint::min(),
+                                              api::common::SystemTimePoint(), ChatUser::GetCurrentState(nullptr),
+                                              std::string(), std::string());
     }
-    return ChatMessageData(message->GetMessageId(), message->GetObservableTimeStamp()->GetValue(),
-                           message->GetObservableDeletedTimeStamp()->GetValue(),
-                           ChatUser::GetCurrentState(message->GetObservableFrom()->GetValue()),
-                           message->GetObservableMessage()->GetValue(), message->GetObservableMimeType()->GetValue());
+    return api::protocol::ChatMessageData(message->GetMessageId(), message->GetObservableTimeStamp()->GetValue(),
+                                          message->GetObservableDeletedTimeStamp()->GetValue(),
+                                          ChatUser::GetCurrentState(message->GetObservableFrom()->GetValue()),
+                                          message->GetObservableMessage()->GetValue(),
+                                          message->GetObservableMimeType()->GetValue());
 }
 
-ChatMessage::ChatMessage(const ChatMessageData& data,
+ChatMessage::ChatMessage(const api::protocol::ChatMessageData& data,
                          const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory)
     : observablePropertyFactory_(factory),
       messageId_(data.MessageId),
@@ -35,7 +39,7 @@ ChatMessage::ChatMessage(const ChatMessageData& data,
       message_(api::common::HotObservableProperty<std::string>::CreateHotObservableProperty(data.Message)),
       mimeType_(api::common::HotObservableProperty<std::string>::CreateHotObservableProperty(data.MimeType)) {}
 
-void ChatMessage::Update(const ChatMessageData& data) {
+void ChatMessage::Update(const api::protocol::ChatMessageData& data) {
     timeStamp_->SetValue(data.Timestamp);
     deletedTimeStamp_->SetValue(data.DeletedTimestamp);
     message_->SetValue(data.Message);

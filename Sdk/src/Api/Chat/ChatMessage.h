@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Api/Chat/ChatMessageData.h"
 #include "Api/Chat/ChatUser.h"
+#include "Api/Protocol/ChatMessageData.h"
 
 #include "Sdk/Api/Common/HotObservableProperty.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
@@ -22,12 +22,14 @@ public:
     using Sender = std::shared_ptr<tavrin::chat::ChatUser>;
 
     static std::shared_ptr<ChatMessage> CreateChatMessage(
-        const ChatMessageData& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
+        const api::protocol::ChatMessageData& data,
+        const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
     // The message's current values; for an empty pointer an empty id, the earliest time stamp, a deleted
     // time stamp at the epoch and an empty sender's state.
-    static ChatMessageData GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatMessage>& message);
+    static api::protocol::ChatMessageData GetCurrentState(
+        const std::shared_ptr<const tavrin::chat::ChatMessage>& message);
 
-    ChatMessage(const ChatMessageData& data,
+    ChatMessage(const api::protocol::ChatMessageData& data,
                 const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
     ChatMessage(const ChatMessage&) = delete;
     ChatMessage& operator=(const ChatMessage&) = delete;
@@ -47,7 +49,7 @@ public:
 
     // Takes over the values reported again for this message (the id is the caller's to match). A sender
     // with the same session id is updated in place; another one replaces it.
-    void Update(const ChatMessageData& data);
+    void Update(const api::protocol::ChatMessageData& data);
 
 private:
     const std::shared_ptr<const api::common::ObservablePropertyFactory> observablePropertyFactory_;

@@ -6,13 +6,14 @@ namespace api {
 namespace chat {
 
 std::shared_ptr<ChatUser> ChatUser::CreateChatUser(
-    const ChatUserData& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
+    const api::protocol::ChatUserData& data,
+    const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
     return std::make_shared<ChatUser>(data.SessionId.value_or(std::string()), data.ScreenName, data.Role,
                                       data.LastUpdate, factory);
 }
 
-ChatUserData ChatUser::GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatUser>& user) {
-    ChatUserData data;
+api::protocol::ChatUserData ChatUser::GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatUser>& user) {
+    api::protocol::ChatUserData data;
     if (!user) {
         data.Role = tavrin::room::MemberRole::Audience;
         data.LastUpdate = api::common::SystemTimePoint::min();
@@ -32,7 +33,7 @@ ChatUser::ChatUser(const std::string& sessionId, const std::string& screenName, 
       role_(api::common::HotObservableProperty<tavrin::room::MemberRole>::CreateHotObservableProperty(role)),
       lastUpdate_(api::common::HotObservableProperty<TimePoint>::CreateHotObservableProperty(lastUpdate)) {}
 
-void ChatUser::Update(const ChatUserData& data) {
+void ChatUser::Update(const api::protocol::ChatUserData& data) {
     screenName_->SetValue(data.ScreenName);
     role_->SetValue(data.Role);
     lastUpdate_->SetValue(data.LastUpdate);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/Chat/ChatUserData.h"
+#include "Api/Protocol/ChatUserData.h"
 
 #include "Sdk/Api/Common/HotObservableProperty.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
@@ -20,9 +20,10 @@ class ChatUser : public tavrin::chat::ChatUser, public std::enable_shared_from_t
 public:
     // A record without session id makes a user with an empty one.
     static std::shared_ptr<ChatUser> CreateChatUser(
-        const ChatUserData& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
+        const api::protocol::ChatUserData& data,
+        const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
     // The user's current values; for an empty pointer no session id, role Audience and the earliest time.
-    static ChatUserData GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatUser>& user);
+    static api::protocol::ChatUserData GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatUser>& user);
 
     ChatUser(const std::string& sessionId, const std::string& screenName, const tavrin::room::MemberRole& role,
              const TimePoint& lastUpdate, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
@@ -41,7 +42,7 @@ public:
     }
 
     // Takes over the record's screen name, role and last update; the session id stays.
-    void Update(const ChatUserData& data);
+    void Update(const api::protocol::ChatUserData& data);
 
 private:
     const std::string sessionId_;

@@ -197,7 +197,7 @@ void RoomChatService::TakeUpActiveRoom(bool activeRoomChanged, const RoomPointer
         }
     };
     // Retried until the history arrives, the room changes or the service goes.
-    FetchRoomMessages(room, {api::room::RoomConversationOption::Subscribe}, batchSize_, boost::none, boost::none,
+    FetchRoomMessages(room, {api::protocol::RoomConversationOption::Subscribe}, batchSize_, boost::none, boost::none,
                       onFetched, std::make_shared<RetryContext>(std::numeric_limits<uint64_t>::max()));
 }
 

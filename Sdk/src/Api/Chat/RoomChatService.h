@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Api/Chat/ChatMessageData.h"
+#include "Api/Protocol/ChatMessageData.h"
 #include "Api/Protocol/IProtocol.h"
 #include "Api/Protocol/Request.h"
-#include "Api/Room/RoomConversationEventData.h"
-#include "Api/Room/RoomConversationOption.h"
+#include "Api/Protocol/RoomConversationEventData.h"
+#include "Api/Protocol/RoomConversationOption.h"
 
 #include "Sdk/Api/Common/ColdObservableProperty.h"
 #include "Sdk/Api/Common/HotObservableProperty.h"
@@ -76,9 +76,9 @@ public:
     using ChatEnabledProperty = api::common::HotObservableProperty<bool>;
     using ChatMessagesProperty = api::common::HotObservableProperty<ChatMessageList>;
     // The records of one fetch, shared by the steps that hand them on rather than copied at each.
-    using FetchedMessages = std::shared_ptr<const std::vector<ChatMessageData>>;
+    using FetchedMessages = std::shared_ptr<const std::vector<api::protocol::ChatMessageData>>;
     using FetchCallback = std::function<void(api::protocol::RequestStatus, const std::string&, const FetchedMessages&)>;
-    using Options = std::vector<api::room::RoomConversationOption>;
+    using Options = std::vector<api::protocol::RoomConversationOption>;
 
     // The attempts of one request share one context.
     struct RetryContext {
@@ -174,16 +174,16 @@ private:
                        tavrin::common::RequestStatus status);
     void OnMessagesReceived(const std::string& roomId, const FetchedMessages& messages);
     void OnRoomConversationEvent(const api::protocol::IProtocol& protocol,
-                                 const api::room::RoomConversationEventData& eventData);
-    void OnMessagesAdded(const api::room::RoomConversationEventData& eventData);
+                                 const api::protocol::RoomConversationEventData& eventData);
+    void OnMessagesAdded(const api::protocol::RoomConversationEventData& eventData);
     // Merges incoming into base, whose entries it takes over (base is left empty), and returns the list:
     // ordered by id, without duplicates (each reported to onDuplicate) and without messages older than
     // the oldest held one. Incoming keeps its entries, shared with the result.
     ChatMessageList ReconcileWithAndClearCachedMessages(
         const std::string& roomId, ChatMessageList* incoming, ChatMessageList* base,
         const std::function<void(const ChatMessagePointer&)>& onAdded = [](const ChatMessagePointer&) {},
-        const std::function<void(const ChatMessagePointer&, const ChatMessageData&)>& onDuplicate =
-            [](const ChatMessagePointer&, const ChatMessageData&) {}) const;
+        const std::function<void(const ChatMessagePointer&, const api::protocol::ChatMessageData&)>& onDuplicate =
+            [](const ChatMessagePointer&, const api::protocol::ChatMessageData&) {}) const;
     // Keeps the newest kMaximumChatMessages as the list and publishes it.
     void PublishMessages(ChatMessageList messages);
     bool IsActiveRoom(const std::string& roomId) const;
@@ -191,13 +191,14 @@ private:
     // Sending (RoomChatServiceSending.cpp).
     void SendToActiveRoom(const std::string& message, const std::string& mimeType,
                           const SendMessageToRoomCallback& callback);
-    void SendSendMessageToRoomRequestWithRetry(const RoomPointer& room, const ChatMessageData& data,
+    void SendSendMessageToRoomRequestWithRetry(const RoomPointer& room, const api::protocol::ChatMessageData& data,
                                                const StatusCallback& callback,
                                                const std::shared_ptr<RetryContext>& retryContext);
-    void OnSendResponse(const RoomPointer& room, const ChatMessageData& data, const StatusCallback& callback,
-                        const std::shared_ptr<RetryContext>& retryContext, api::protocol::RequestStatus status,
-                        const std::string& statusText, const std::string& description);
-    ChatMessageData CreateOutgoingMessage(const std::string& message, const std::string& mimeType) const;
+    void OnSendResponse(const RoomPointer& room, const api::protocol::ChatMessageData& data,
+                        const StatusCallback& callback, const std::shared_ptr<RetryContext>& retryContext,
+                        api::protocol::RequestStatus status, const std::string& statusText,
+                        const std::string& description);
+    api::protocol::ChatMessageData CreateOutgoingMessage(const std::string& message, const std::string& mimeType) const;
 
     // Passed in.
     const unsigned long batchSize_;
@@ -222,7 +223,7 @@ private:
     // Dispatcher only.
     bool initialChatHistoryReceived_ = false;
     // Event messages that came before the initial history, newest last; at most kMaximumChatMessages.
-    std::deque<ChatMessageData> cachedMessages_;
+    std::deque<api::protocol::ChatMessageData> cachedMessages_;
     // What chatMessages_ holds, merged into in place rather than copied out of the property.
     ChatMessageList messages_;
 

@@ -46,7 +46,8 @@ tavrin::common::RequestStatus RoomChatHistoryFailureStatus(const std::string& st
 }
 
 const RoomChatService::FetchedMessages& RoomChatHistoryNone() {
-    static const RoomChatService::FetchedMessages none = std::make_shared<const std::vector<ChatMessageData>>();
+    static const RoomChatService::FetchedMessages none =
+        std::make_shared<const std::vector<api::protocol::ChatMessageData>>();
     return none;
 }
 
@@ -185,8 +186,8 @@ void RoomChatService::FetchRoomConversationWithRetry(const RoomPointer& room,
     protocol_->FetchRoomConversation(
         active->GetRoomId(), afterMessageId, beforeMessageId, batchSize, mimeTypes, options,
         [once](const api::protocol::RequestStatus& status, const std::string& statusText,
-               const std::vector<ChatMessageData>& messages) {
-            once(status, statusText, std::make_shared<const std::vector<ChatMessageData>>(messages));
+               const std::vector<api::protocol::ChatMessageData>& messages) {
+            once(status, statusText, std::make_shared<const std::vector<api::protocol::ChatMessageData>>(messages));
         });
 }
 
@@ -280,7 +281,7 @@ void RoomChatService::OnMessagesReceived(const std::string& roomId, const Fetche
             ChatMessageList merged = self->ReconcileWithAndClearCachedMessages(
                 roomId, &withPending, &self->messages_,
                 [subject](const ChatMessagePointer& added) { subject->OnNext(added); },
-                [](const ChatMessagePointer& held, const ChatMessageData& data) {
+                [](const ChatMessagePointer& held, const api::protocol::ChatMessageData& data) {
                     std::static_pointer_cast<ChatMessage>(held)->Update(data);
                 });
             self->PublishMessages(std::move(merged));
@@ -289,15 +290,15 @@ void RoomChatService::OnMessagesReceived(const std::string& roomId, const Fetche
 }
 
 void RoomChatService::OnRoomConversationEvent(const api::protocol::IProtocol&,
-                                              const api::room::RoomConversationEventData& eventData) {
+                                              const api::protocol::RoomConversationEventData& eventData) {
     TAVRIN_LOG(logger_, Debug) << *this << ": Room conversation event received: " << eventData;
-    if (eventData.EventType != api::room::RoomConversationEventType::Message) {
+    if (eventData.EventType != api::protocol::RoomConversationEventType::Message) {
         return;
     }
     OnMessagesAdded(eventData);
 }
 
-void RoomChatService::OnMessagesAdded(const api::room::RoomConversationEventData& eventData) {
+void RoomChatService::OnMessagesAdded(const api::protocol::RoomConversationEventData& eventData) {
     const std::weak_ptr<RoomChatService> weakSelf = shared_from_this();
     TryDispatch(
         [weakSelf, eventData] {
@@ -351,7 +352,7 @@ void RoomChatService::OnMessagesAdded(const api::room::RoomConversationEventData
 RoomChatService::ChatMessageList RoomChatService::ReconcileWithAndClearCachedMessages(
     const std::string& roomId, ChatMessageList* incoming, ChatMessageList* base,
     const std::function<void(const ChatMessagePointer&)>& onAdded,
-    const std::function<void(const ChatMessagePointer&, const ChatMessageData&)>& onDuplicate) const {
+    const std::function<void(const ChatMessagePointer&, const api::protocol::ChatMessageData&)>& onDuplicate) const {
     incoming->remove(nullptr);
     base->remove(nullptr);
     // The base's entries move over as they are; it is taken to be ordered by id already.
@@ -367,7 +368,7 @@ RoomChatService::ChatMessageList RoomChatService::ReconcileWithAndClearCachedMes
         const auto found =
             std::lower_bound(merged.begin(), merged.end(), message->GetMessageId(), RoomChatHistoryIdLess);
         if (found != merged.end() && (*found)->GetMessageId() == message->GetMessageId()) {
-            const ChatMessageData data = ChatMessage::GetCurrentState(message);
+            const api::protocol::ChatMessageData data = ChatMessage::GetCurrentState(message);
             TAVRIN_LOG(logger_, Info) << *this << ": Room with ID [" << roomId << "] encountered duplicated message ["
                                       << data << "].";
             onDuplicate(*found, data);

@@ -67,16 +67,17 @@ void RoomChatService::SendMessageToRoom(const std::string& message, const std::s
     }
 }
 
-ChatMessageData RoomChatService::CreateOutgoingMessage(const std::string& message, const std::string& mimeType) const {
-    ChatUserData from;
+api::protocol::ChatMessageData RoomChatService::CreateOutgoingMessage(const std::string& message,
+                                                                      const std::string& mimeType) const {
+    api::protocol::ChatUserData from;
     if (const auto self = roomService_->GetSelf()) {
         from.SessionId = self->GetSessionId();
         from.ScreenName = self->GetObservableScreenName()->GetValue();
         from.Role = self->GetObservableRole()->GetValue();
         from.LastUpdate = self->GetObservableLastUpdate()->GetValue();
     }
-    return ChatMessageData(std::string(), api::common::SystemTimePoint::min(), api::common::SystemTimePoint(),
-                           std::move(from), message, mimeType);
+    return api::protocol::ChatMessageData(std::string(), api::common::SystemTimePoint::min(),
+                                          api::common::SystemTimePoint(), std::move(from), message, mimeType);
 }
 
 void RoomChatService::SendToActiveRoom(const std::string& message, const std::string& mimeType,
@@ -111,7 +112,8 @@ void RoomChatService::SendToActiveRoom(const std::string& message, const std::st
                                           std::make_shared<RetryContext>(kMaximumRequestRetries));
 }
 
-void RoomChatService::SendSendMessageToRoomRequestWithRetry(const RoomPointer& room, const ChatMessageData& data,
+void RoomChatService::SendSendMessageToRoomRequestWithRetry(const RoomPointer& room,
+                                                            const api::protocol::ChatMessageData& data,
                                                             const StatusCallback& callback,
                                                             const std::shared_ptr<RetryContext>& retryContext) {
     const std::weak_ptr<RoomChatService> weakSelf = shared_from_this();
@@ -135,7 +137,7 @@ void RoomChatService::SendSendMessageToRoomRequestWithRetry(const RoomPointer& r
                                         const std::string& description) { once(status, statusText, description); });
 }
 
-void RoomChatService::OnSendResponse(const RoomPointer& room, const ChatMessageData& data,
+void RoomChatService::OnSendResponse(const RoomPointer& room, const api::protocol::ChatMessageData& data,
                                      const StatusCallback& callback, const std::shared_ptr<RetryContext>& retryContext,
                                      api::protocol::RequestStatus status, const std::string& statusText,
                                      const std::string& description) {

@@ -1,7 +1,7 @@
 #include "Api/Express/ExpressPublisher.h"
 
-#include "Api/IStreamMonitor.h"
-#include "Api/StreamMonitorMetric.h"
+#include "Api/Express/IStreamMonitor.h"
+#include "Api/Express/StreamMonitorMetric.h"
 #include "Sdk/Api/Common/CommonToSdkDisposableAdapter.h"
 #include "Sdk/Common/ObservableChange.h"
 #include "Sdk/Kovra/MediaStreamTrack.h"
@@ -17,9 +17,9 @@ namespace api {
 namespace express {
 
 std::shared_ptr<ExpressPublisher> ExpressPublisher::CreateExpressPublisher(
-    std::shared_ptr<tavrin::kovra::Publisher> publisher, const std::shared_ptr<IStreamMonitor>& monitor,
+    std::shared_ptr<tavrin::kovra::Publisher> publisher, const std::shared_ptr<api::express::IStreamMonitor>& monitor,
     bool stopOnDestruction, std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
-    std::shared_ptr<const SdkContext> sdkContext,
+    std::shared_ptr<const api::kovra::ISdkContext> sdkContext,
     boost::optional<std::shared_ptr<tavrin::kovra::MediaStream>> mediaStream,
     boost::optional<std::shared_ptr<tavrin::kovra::Renderer>> previewRenderer) {
     auto handle =
@@ -31,7 +31,7 @@ std::shared_ptr<ExpressPublisher> ExpressPublisher::CreateExpressPublisher(
 
 ExpressPublisher::ExpressPublisher(std::shared_ptr<tavrin::kovra::Publisher> publisher, bool stopOnDestruction,
                                    std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
-                                   std::shared_ptr<const SdkContext> sdkContext,
+                                   std::shared_ptr<const api::kovra::ISdkContext> sdkContext,
                                    boost::optional<std::shared_ptr<tavrin::kovra::MediaStream>> mediaStream,
                                    boost::optional<std::shared_ptr<tavrin::kovra::Renderer>> previewRenderer)
     : stopOnDestruction_(stopOnDestruction),
@@ -53,7 +53,7 @@ ExpressPublisher::~ExpressPublisher() {
     mediaStreamEndedSubscription_.reset();
 }
 
-void ExpressPublisher::Initialize(const std::shared_ptr<IStreamMonitor>& monitor) {
+void ExpressPublisher::Initialize(const std::shared_ptr<api::express::IStreamMonitor>& monitor) {
     TAVRIN_CHECK(monitor != nullptr, "IStreamMonitor cannot be null");
     const std::weak_ptr<ExpressPublisher> weakThis = shared_from_this();
 
@@ -78,8 +78,9 @@ void ExpressPublisher::Initialize(const std::shared_ptr<IStreamMonitor>& monitor
             if (self && self->mediaStreamEndedInfo_.Load()) {
                 reason = tavrin::kovra::StreamEndedReason::Ended;
             }
-            monitor->Report(StreamMonitorMetric::StreamEnded,
-                            IStreamMonitor::MetricValue(std::make_pair(reason, change.value.reasonDescription)));
+            monitor->Report(
+                api::express::StreamMonitorMetric::StreamEnded,
+                api::express::IStreamMonitor::MetricValue(std::make_pair(reason, change.value.reasonDescription)));
             if (self) {
                 self->publisher_.Store(boost::none);
             }

@@ -21,8 +21,12 @@ class DisposableFactory;
 }  // namespace disposable
 namespace sdk {
 namespace api {
+namespace express {
 class IStreamMonitor;
-class SdkContext;
+}  // namespace express
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 namespace express {
 
 // The publication handle: forwards to the session's publisher, reports its end to the stream monitor and
@@ -33,22 +37,23 @@ class ExpressPublisher final : public tavrin::express::ExpressPublisher,
 public:
     // Throws TavrinException for a null publisher or monitor, or a present but null stream or renderer.
     static std::shared_ptr<ExpressPublisher> CreateExpressPublisher(
-        std::shared_ptr<tavrin::kovra::Publisher> publisher, const std::shared_ptr<IStreamMonitor>& monitor,
-        bool stopOnDestruction, std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
-        std::shared_ptr<const SdkContext> sdkContext,
+        std::shared_ptr<tavrin::kovra::Publisher> publisher,
+        const std::shared_ptr<api::express::IStreamMonitor>& monitor, bool stopOnDestruction,
+        std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
+        std::shared_ptr<const api::kovra::ISdkContext> sdkContext,
         boost::optional<std::shared_ptr<tavrin::kovra::MediaStream>> mediaStream,
         boost::optional<std::shared_ptr<tavrin::kovra::Renderer>> previewRenderer);
 
     // Use CreateExpressPublisher.
     ExpressPublisher(std::shared_ptr<tavrin::kovra::Publisher> publisher, bool stopOnDestruction,
                      std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
-                     std::shared_ptr<const SdkContext> sdkContext,
+                     std::shared_ptr<const api::kovra::ISdkContext> sdkContext,
                      boost::optional<std::shared_ptr<tavrin::kovra::MediaStream>> mediaStream,
                      boost::optional<std::shared_ptr<tavrin::kovra::Renderer>> previewRenderer);
     // With stop-on-destruction set, stops the publisher with "ended".
     ~ExpressPublisher() override;
 
-    void Initialize(const std::shared_ptr<IStreamMonitor>& monitor);
+    void Initialize(const std::shared_ptr<api::express::IStreamMonitor>& monitor);
 
     // "" once the publisher has ended.
     std::string GetStreamId() const override;
@@ -67,7 +72,7 @@ private:
 
     const bool stopOnDestruction_;
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
-    const std::shared_ptr<const SdkContext> sdkContext_;
+    const std::shared_ptr<const api::kovra::ISdkContext> sdkContext_;
     system::AtomicOptional<std::shared_ptr<tavrin::kovra::Publisher>> publisher_;
     system::AtomicOptional<std::shared_ptr<tavrin::kovra::MediaStream>> mediaStream_;
     system::AtomicOptional<std::shared_ptr<tavrin::kovra::Renderer>> previewRenderer_;

@@ -2,9 +2,9 @@
 
 #include "Api/Express/RefusalReportingDispatcher.h"
 #include "Api/Express/StatusRecordingMetricHandler.h"
-#include "Api/StreamEndedHandler.h"
-#include "Api/StreamMonitor.h"
-#include "Api/StreamSetupFailureHandler.h"
+#include "Api/Express/StreamEndedHandler.h"
+#include "Api/Express/StreamMonitor.h"
+#include "Api/Express/StreamSetupFailureHandler.h"
 #include "Sdk/Api/Common/OptionalAction.h"
 
 #include "Common/Network/BackoffDelayCalculator.h"
@@ -58,7 +58,7 @@ ExpressStreamMonitorFactory::ExpressStreamMonitorFactory(
       timerFactory_(std::move(timerFactory)),
       backoffDelayCalculator_(std::move(backoffDelayCalculator)) {}
 
-std::shared_ptr<IStreamMonitor> ExpressStreamMonitorFactory::CreateExpressStreamMonitor(
+std::shared_ptr<api::express::IStreamMonitor> ExpressStreamMonitorFactory::CreateExpressStreamMonitor(
     uint64_t retryAttempt, const RetryCallback& retryCallback, const RestartCallback& restartCallback,
     const FailureCallback& failureCallback, std::chrono::milliseconds baseRetryDelay,
     const boost::optional<SetupFailedCallback>& setupFailedCallback,
@@ -66,8 +66,8 @@ std::shared_ptr<IStreamMonitor> ExpressStreamMonitorFactory::CreateExpressStream
     const boost::optional<std::shared_ptr<const tavrin::express::MonitorOptions>>& /*monitorOptions*/,
     bool retryOnUnauthorized) const {
     using tavrin::kovra::StreamEndedReason;
-    using EndedAction = StreamEndedHandler::Callback;
-    using SetupAction = StreamSetupFailureHandler::Callback;
+    using EndedAction = api::express::StreamEndedHandler::Callback;
+    using SetupAction = api::express::StreamSetupFailureHandler::Callback;
 
     const EndedAction notify = [streamEndedCallback](const StreamEndedReason& reason, const std::string& description) {
         if (streamEndedCallback) {
@@ -126,14 +126,14 @@ std::shared_ptr<IStreamMonitor> ExpressStreamMonitorFactory::CreateExpressStream
             retryDispatcher, [failureCallback] { failureCallback(ExpressMonitorStatus::kCapacity); }),
         timerFactory_);
 
-    StreamMonitor::Handlers handlers;
-    handlers[StreamMonitorMetric::StreamEnded] = std::make_shared<StreamEndedHandler>(
+    api::express::StreamMonitor::Handlers handlers;
+    handlers[api::express::StreamMonitorMetric::StreamEnded] = std::make_shared<api::express::StreamEndedHandler>(
         retryAttempt, notify, restart, notifyWithRestart, baseRetryDelay, endedDispatcher, backoffDelayCalculator_);
-    handlers[StreamMonitorMetric::StreamSetupFailed] = std::make_shared<StatusRecordingMetricHandler>(
-        std::make_shared<StreamSetupFailureHandler>(retryAttempt, fail, retry, ask, baseRetryDelay, setupDispatcher,
-                                                    backoffDelayCalculator_),
+    handlers[api::express::StreamMonitorMetric::StreamSetupFailed] = std::make_shared<StatusRecordingMetricHandler>(
+        std::make_shared<api::express::StreamSetupFailureHandler>(retryAttempt, fail, retry, ask, baseRetryDelay,
+                                                                  setupDispatcher, backoffDelayCalculator_),
         lastSetupStatus);
-    return std::make_shared<StreamMonitor>(std::move(handlers));
+    return std::make_shared<api::express::StreamMonitor>(std::move(handlers));
 }
 
 }  // namespace express

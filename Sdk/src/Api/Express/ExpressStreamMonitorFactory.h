@@ -24,7 +24,9 @@ class IDispatcherFactory;
 }  // namespace threading
 namespace sdk {
 namespace api {
+namespace express {
 class IStreamMonitor;
+}  // namespace express
 class StreamMonitorFactory;
 namespace express {
 
@@ -53,7 +55,7 @@ public:
     // The callbacks may be called on the reporting thread, the "RetryDispatcher" thread or any thread on
     // which the application performs or releases an offered action. A delayed retry or restart that the
     // one-slot dispatcher refuses is reported through failureCallback. monitorOptions are not consulted.
-    std::shared_ptr<IStreamMonitor> CreateExpressStreamMonitor(
+    std::shared_ptr<api::express::IStreamMonitor> CreateExpressStreamMonitor(
         uint64_t retryAttempt, const RetryCallback& retryCallback, const RestartCallback& restartCallback,
         const FailureCallback& failureCallback, std::chrono::milliseconds baseRetryDelay,
         const boost::optional<SetupFailedCallback>& setupFailedCallback,

@@ -1,7 +1,7 @@
 #include "Api/Express/ExpressSubscriber.h"
 
-#include "Api/IStreamMonitor.h"
-#include "Api/StreamMonitorMetric.h"
+#include "Api/Express/IStreamMonitor.h"
+#include "Api/Express/StreamMonitorMetric.h"
 #include "Sdk/Common/ObservableChange.h"
 
 #include "Common/Logging/LogStatement.h"
@@ -16,9 +16,9 @@ namespace api {
 namespace express {
 
 ExpressSubscriber::ExpressSubscriber(std::shared_ptr<tavrin::kovra::MediaStream> mediaStream,
-                                     const std::shared_ptr<IStreamMonitor>& monitor,
+                                     const std::shared_ptr<api::express::IStreamMonitor>& monitor,
                                      std::shared_ptr<logging::Logger> logger,
-                                     std::shared_ptr<const SdkContext> sdkContext,
+                                     std::shared_ptr<const api::kovra::ISdkContext> sdkContext,
                                      boost::optional<std::shared_ptr<tavrin::kovra::Renderer>> renderer)
     : mediaStream_(std::move(mediaStream)),
       renderer_(std::move(renderer)),
@@ -31,8 +31,9 @@ ExpressSubscriber::ExpressSubscriber(std::shared_ptr<tavrin::kovra::MediaStream>
     // The handler holds the monitor, never the handle: every end is reported, also after a stop.
     endedSubscription_ = mediaStream_->GetObservableEndedInfo()->Subscribe(
         [monitor](const tavrin::common::ObservableChange<tavrin::kovra::MediaStreamEndedInfo>& change) {
-            monitor->Report(StreamMonitorMetric::StreamEnded,
-                            IStreamMonitor::MetricValue(std::make_pair(change.value.Reason, change.value.Description)));
+            monitor->Report(api::express::StreamMonitorMetric::StreamEnded,
+                            api::express::IStreamMonitor::MetricValue(
+                                std::make_pair(change.value.Reason, change.value.Description)));
         });
 
     TAVRIN_LOG(logger_, Debug) << "Created new ExpressSubscriber with this [" << this << "] has renderer ["

@@ -16,8 +16,12 @@ class Logger;
 }  // namespace logging
 namespace sdk {
 namespace api {
+namespace express {
 class IStreamMonitor;
-class SdkContext;
+}  // namespace express
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 namespace express {
 
 // The subscription handle: forwards to the subscribed stream, reports its end to the stream monitor and
@@ -26,8 +30,9 @@ class ExpressSubscriber final : public tavrin::express::ExpressSubscriber {
 public:
     // Throws TavrinException for a null stream or monitor, or a present but null renderer.
     ExpressSubscriber(std::shared_ptr<tavrin::kovra::MediaStream> mediaStream,
-                      const std::shared_ptr<IStreamMonitor>& monitor, std::shared_ptr<logging::Logger> logger,
-                      std::shared_ptr<const SdkContext> sdkContext,
+                      const std::shared_ptr<api::express::IStreamMonitor>& monitor,
+                      std::shared_ptr<logging::Logger> logger,
+                      std::shared_ptr<const api::kovra::ISdkContext> sdkContext,
                       boost::optional<std::shared_ptr<tavrin::kovra::Renderer>> renderer);
     ~ExpressSubscriber() override;
 
@@ -50,7 +55,7 @@ private:
     const std::shared_ptr<tavrin::kovra::MediaStream> mediaStream_;
     const boost::optional<std::shared_ptr<tavrin::kovra::Renderer>> renderer_;
     const std::shared_ptr<logging::Logger> logger_;
-    const std::shared_ptr<const SdkContext> sdkContext_;
+    const std::shared_ptr<const api::kovra::ISdkContext> sdkContext_;
     std::unique_ptr<tavrin::common::Disposable> endedSubscription_;
 };
 

@@ -1,11 +1,11 @@
 #include "Api/Express/KovraExpress.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Authentication/AuthenticationService.h"
 #include "Api/Express/ExpressObservables.h"
 #include "Api/Express/RendererStartHelper.h"
+#include "Api/Kovra/ISdkContext.h"
 #include "Api/Kovra/MediaStream.h"
-#include "Api/SdkContext.h"
 #include "Sdk/Api/Common/ColdObservableProperty.h"
 #include "Sdk/Api/TransparentDecoratorHelper.h"
 
@@ -43,9 +43,9 @@ using authentication::AuthenticationResult;
 using authentication::OnlineStatus;
 
 KovraExpress::KovraExpress(
-    const std::shared_ptr<const AdminApi>& adminApi,
+    const std::shared_ptr<const api::authentication::AdminApi>& adminApi,
     const std::shared_ptr<authentication::AuthenticationService>& authenticationService,
-    const std::shared_ptr<tavrin::kovra::Kovra>& kovra, const std::shared_ptr<SdkContext>& sdkContext,
+    const std::shared_ptr<tavrin::kovra::Kovra>& kovra, const std::shared_ptr<api::kovra::ISdkContext>& sdkContext,
     const std::shared_ptr<const ExpressStreamMonitorFactory>& expressStreamMonitorFactory,
     const std::shared_ptr<const MonitoredExpressSubscriberFactory>& monitoredExpressSubscriberFactory,
     const std::shared_ptr<logging::Logger>& logger)

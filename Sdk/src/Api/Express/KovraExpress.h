@@ -2,10 +2,10 @@
 
 #include "Api/Authentication/AuthenticationResult.h"
 #include "Api/Authentication/OnlineStatus.h"
+#include "Api/Express/IStreamMonitor.h"
 #include "Api/Express/JobQueue.h"
 #include "Api/Express/RetryOptions.h"
-#include "Api/IStreamMonitor.h"
-#include "Api/StreamMonitorMetric.h"
+#include "Api/Express/StreamMonitorMetric.h"
 #include "Sdk/Express/KovraExpress.h"
 #include "Sdk/Express/MonitorOptions.h"
 
@@ -49,8 +49,12 @@ class ThreadsafeDispatcher;
 namespace sdk {
 namespace api {
 
+namespace authentication {
 class AdminApi;
-class SdkContext;
+}  // namespace authentication
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 
 namespace authentication {
 class AuthenticationService;
@@ -86,9 +90,10 @@ public:
     static constexpr const char* kHlsExtension = "m3u8";
 
     // Counts a start on the context and starts the authentication; both end with the object.
-    KovraExpress(const std::shared_ptr<const AdminApi>& adminApi,
+    KovraExpress(const std::shared_ptr<const api::authentication::AdminApi>& adminApi,
                  const std::shared_ptr<authentication::AuthenticationService>& authenticationService,
-                 const std::shared_ptr<tavrin::kovra::Kovra>& kovra, const std::shared_ptr<SdkContext>& sdkContext,
+                 const std::shared_ptr<tavrin::kovra::Kovra>& kovra,
+                 const std::shared_ptr<api::kovra::ISdkContext>& sdkContext,
                  const std::shared_ptr<const ExpressStreamMonitorFactory>& expressStreamMonitorFactory,
                  const std::shared_ptr<const MonitoredExpressSubscriberFactory>& monitoredExpressSubscriberFactory,
                  const std::shared_ptr<logging::Logger>& logger);
@@ -190,7 +195,7 @@ private:
         const MediaStreamPointer& mediaStream, const boost::optional<RenderLayer>& renderLayer,
         const boost::optional<tavrin::kovra::RendererOptions>& rendererOptions) const;
     std::shared_ptr<tavrin::express::ExpressSubscriber> CreateExpressSubscriber(
-        const MediaStreamPointer& mediaStream, const std::shared_ptr<IStreamMonitor>& monitor,
+        const MediaStreamPointer& mediaStream, const std::shared_ptr<api::express::IStreamMonitor>& monitor,
         const boost::optional<std::shared_ptr<tavrin::kovra::Renderer>>& renderer) const;
 
     // One attempt of each operation.
@@ -214,14 +219,15 @@ private:
 
     // Hands a failed attempt's status to its monitor; a second timeout in a row ends the call instead.
     template <typename Delivery>
-    static void ReportSetupFailure(const Call<Delivery>& call, const std::shared_ptr<IStreamMonitor>& monitor,
+    static void ReportSetupFailure(const Call<Delivery>& call,
+                                   const std::shared_ptr<api::express::IStreamMonitor>& monitor,
                                    const RequestStatus& status, const std::function<void()>& giveUp);
 
     // Passed in.
-    const std::shared_ptr<const AdminApi> adminApi_;
+    const std::shared_ptr<const api::authentication::AdminApi> adminApi_;
     const std::shared_ptr<authentication::AuthenticationService> authenticationService_;
     const std::shared_ptr<tavrin::kovra::Kovra> kovra_;
-    const std::shared_ptr<SdkContext> sdkContext_;
+    const std::shared_ptr<api::kovra::ISdkContext> sdkContext_;
     const std::shared_ptr<const ExpressStreamMonitorFactory> expressStreamMonitorFactory_;
     const std::shared_ptr<const MonitoredExpressSubscriberFactory> monitoredExpressSubscriberFactory_;
     const std::shared_ptr<logging::Logger> logger_;
@@ -250,7 +256,8 @@ std::pair<std::shared_ptr<Job>, std::function<void(Args...)>> KovraExpress::Crea
 }
 
 template <typename Delivery>
-void KovraExpress::ReportSetupFailure(const Call<Delivery>& call, const std::shared_ptr<IStreamMonitor>& monitor,
+void KovraExpress::ReportSetupFailure(const Call<Delivery>& call,
+                                      const std::shared_ptr<api::express::IStreamMonitor>& monitor,
                                       const RequestStatus& status, const std::function<void()>& giveUp) {
     if (status == RequestStatus::kTimeout) {
         if (call.consecutiveTimeouts->fetch_add(1) > 0) {
@@ -260,7 +267,8 @@ void KovraExpress::ReportSetupFailure(const Call<Delivery>& call, const std::sha
     } else {
         call.consecutiveTimeouts->store(0);
     }
-    monitor->Report(StreamMonitorMetric::StreamSetupFailed, IStreamMonitor::MetricValue(status));
+    monitor->Report(api::express::StreamMonitorMetric::StreamSetupFailed,
+                    api::express::IStreamMonitor::MetricValue(status));
 }
 
 }  // namespace express

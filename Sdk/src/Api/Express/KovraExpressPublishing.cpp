@@ -1,6 +1,6 @@
 #include "Api/Express/KovraExpress.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Authentication/AuthenticationService.h"
 #include "Api/Express/ConnectOption.h"
 #include "Api/Express/ConnectOptionHelper.h"
@@ -157,7 +157,7 @@ void KovraExpress::Publish(const std::shared_ptr<const tavrin::express::PublishO
                 return ExpressObservables::Empty<PublisherAndRenderer>(*factory);
             }
             const auto disposables = self->disposableFactory_;
-            const std::shared_ptr<const SdkContext> context = self->sdkContext_;
+            const std::shared_ptr<const api::kovra::ISdkContext> context = self->sdkContext_;
             const auto publisher = input.first;
             if (withPreview && options->DoRenderPreview) {
                 return self->StartRenderer(input.second, options->PreviewVideoElement, options->PreviewRendererOptions)
@@ -312,7 +312,7 @@ void KovraExpress::PublishRemote(const std::shared_ptr<const tavrin::express::Pu
                 return ExpressObservables::Throw<PublisherPointer>(*factory, RequestStatus::kBadRequest);
             }
             const auto disposables = self->disposableFactory_;
-            const std::shared_ptr<const SdkContext> context = self->sdkContext_;
+            const std::shared_ptr<const api::kovra::ISdkContext> context = self->sdkContext_;
             const bool stopOnDestruction = !options->IsDetachedPublisher;
             return self->PublishRemoteStream(sessionId, options, streamToken)
                 ->Map<PublisherPointer>([monitor, disposables, context, stopOnDestruction](

@@ -1,6 +1,6 @@
 #include "Api/Express/KovraExpress.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Authentication/AuthenticationService.h"
 #include "Api/Express/ExpressObservables.h"
 #include "Api/Express/ExpressStreamMonitorFactory.h"
@@ -9,10 +9,10 @@
 #include "Api/Express/MonitoredExpressSubscriberFactory.h"
 #include "Api/Express/RendererWithExpressSubscriberReference.h"
 #include "Api/Express/SubscribeOptions.h"
+#include "Api/Kovra/ISdkContext.h"
 #include "Api/Kovra/MediaStream.h"
 #include "Api/Protocol/IProtocol.h"
 #include "Api/Protocol/ProtocolRegistry.h"
-#include "Api/SdkContext.h"
 #include "Sdk/Api/TransparentDecoratorHelper.h"
 #include "Sdk/Common/OptionalAction.h"
 #include "Sdk/Kovra/MediaStream.h"
@@ -141,7 +141,7 @@ void KovraExpress::Subscribe(const std::shared_ptr<const tavrin::express::Subscr
 }
 
 std::shared_ptr<tavrin::express::ExpressSubscriber> KovraExpress::CreateExpressSubscriber(
-    const MediaStreamPointer& mediaStream, const std::shared_ptr<IStreamMonitor>& monitor,
+    const MediaStreamPointer& mediaStream, const std::shared_ptr<api::express::IStreamMonitor>& monitor,
     const boost::optional<std::shared_ptr<tavrin::kovra::Renderer>>& renderer) const {
     const auto protocol = sdkContext_->GetProtocolRegistry()->TryGetProtocol(*kovra_);
     const auto subscriber = std::make_shared<ExpressSubscriber>(mediaStream, monitor, logger_, sdkContext_, renderer);

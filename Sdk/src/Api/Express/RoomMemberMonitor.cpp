@@ -2,8 +2,8 @@
 
 #include "Api/Common/SdkToCommonObservableAdapterFactory.h"
 #include "Api/Express/RoomModelExtensionsFactory.h"
+#include "Api/Protocol/MemberData.h"
 #include "Api/Room/Member.h"
-#include "Api/Room/MemberData.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"

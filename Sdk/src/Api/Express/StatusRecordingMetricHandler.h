@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/IStreamMonitorMetricHandler.h"
+#include "Api/Express/IStreamMonitorMetricHandler.h"
 #include "Sdk/Common/RequestStatus.h"
 
 #include <atomic>
@@ -14,13 +14,13 @@ namespace express {
 
 // Notes the status of every setup failure before its handler sees it, so that a retry that cannot be
 // scheduled can still be reported with the status that asked for it.
-class StatusRecordingMetricHandler final : public IStreamMonitorMetricHandler {
+class StatusRecordingMetricHandler final : public api::express::IStreamMonitorMetricHandler {
 public:
-    StatusRecordingMetricHandler(std::shared_ptr<IStreamMonitorMetricHandler> inner,
+    StatusRecordingMetricHandler(std::shared_ptr<api::express::IStreamMonitorMetricHandler> inner,
                                  std::shared_ptr<std::atomic<tavrin::common::RequestStatus>> lastStatus)
         : inner_(std::move(inner)), lastStatus_(std::move(lastStatus)) {}
 
-    void Handle(const IStreamMonitor::MetricValue& value) override {
+    void Handle(const api::express::IStreamMonitor::MetricValue& value) override {
         if (const auto* status = boost::get<tavrin::common::RequestStatus>(&value)) {
             lastStatus_->store(*status);
         }
@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    const std::shared_ptr<IStreamMonitorMetricHandler> inner_;
+    const std::shared_ptr<api::express::IStreamMonitorMetricHandler> inner_;
     const std::shared_ptr<std::atomic<tavrin::common::RequestStatus>> lastStatus_;
 };
 

@@ -1,6 +1,6 @@
 #include "Api/Express/WildcardTokenGenerator.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Express/ExpressObservables.h"
 #include "Api/Express/KovraStreamUri.h"
 #include "Api/Kovra/StreamCapabilitiesHelper.h"
@@ -65,7 +65,8 @@ std::string WildcardTokenIdsText(const std::vector<std::string>& ids) {
 
 std::shared_ptr<WildcardTokenGenerator> WildcardTokenGenerator::CreateWildcardTokenGenerator(
     const std::chrono::milliseconds& interval, const std::vector<std::string>& capabilities,
-    const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::shared_ptr<const AdminApi>& adminApi,
+    const std::shared_ptr<network::ITimerFactory>& timerFactory,
+    const std::shared_ptr<const api::authentication::AdminApi>& adminApi,
     const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
     const std::shared_ptr<logging::Logger>& logger) {
     std::shared_ptr<WildcardTokenGenerator> generator(
@@ -76,7 +77,8 @@ std::shared_ptr<WildcardTokenGenerator> WildcardTokenGenerator::CreateWildcardTo
 
 WildcardTokenGenerator::WildcardTokenGenerator(
     const std::chrono::milliseconds& interval, const std::vector<std::string>& capabilities,
-    const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::shared_ptr<const AdminApi>& adminApi,
+    const std::shared_ptr<network::ITimerFactory>& timerFactory,
+    const std::shared_ptr<const api::authentication::AdminApi>& adminApi,
     const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
     const std::shared_ptr<logging::Logger>& logger)
     : interval_(interval),

@@ -30,7 +30,9 @@ class ObservableFactory;
 }  // namespace observable
 namespace sdk {
 namespace api {
+namespace authentication {
 class AdminApi;
+}  // namespace authentication
 namespace express {
 
 // Requests, one after the other, a token for session "*" for each kind of subscription the published
@@ -49,7 +51,8 @@ public:
 
     static std::shared_ptr<WildcardTokenGenerator> CreateWildcardTokenGenerator(
         const std::chrono::milliseconds& interval, const std::vector<std::string>& capabilities,
-        const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::shared_ptr<const AdminApi>& adminApi,
+        const std::shared_ptr<network::ITimerFactory>& timerFactory,
+        const std::shared_ptr<const api::authentication::AdminApi>& adminApi,
         const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
         const std::shared_ptr<logging::Logger>& logger);
 
@@ -66,7 +69,7 @@ private:
 
     WildcardTokenGenerator(const std::chrono::milliseconds& interval, const std::vector<std::string>& capabilities,
                            const std::shared_ptr<network::ITimerFactory>& timerFactory,
-                           const std::shared_ptr<const AdminApi>& adminApi,
+                           const std::shared_ptr<const api::authentication::AdminApi>& adminApi,
                            const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
                            const std::shared_ptr<logging::Logger>& logger);
 
@@ -86,7 +89,7 @@ private:
     const std::chrono::milliseconds interval_;
     const std::vector<std::string> capabilities_;
     const std::shared_ptr<network::ITimerFactory> timerFactory_;
-    const std::shared_ptr<const AdminApi> adminApi_;
+    const std::shared_ptr<const api::authentication::AdminApi> adminApi_;
     const std::shared_ptr<const observable::ObservableFactory> observableFactory_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<observable::ISubject<Tokens, tavrin::common::RequestStatus>> tokensSubject_;

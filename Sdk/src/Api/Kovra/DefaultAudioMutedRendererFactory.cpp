@@ -1,7 +1,7 @@
 #include "Api/Kovra/DefaultAudioMutedRendererFactory.h"
 
 #include "Api/Kovra/DefaultAudioMutedRendererDecorator.h"
-#include "Api/SdkContext.h"
+#include "Api/Kovra/ISdkContext.h"
 
 #include "Common/Threading/IDispatcherFactory.h"
 #include "Common/Threading/ThreadsafeDispatcher.h"
@@ -26,7 +26,7 @@ constexpr const char* kDispatcherNamePrefix = "Renderer ";
 }  // namespace
 
 DefaultAudioMutedRendererFactory::DefaultAudioMutedRendererFactory(
-    std::shared_ptr<SdkContext> sdkContext,
+    std::shared_ptr<ISdkContext> sdkContext,
     std::shared_ptr<const DataQualityNotifierBuilderFactory> dataQualityNotifierBuilderFactory,
     std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory> payloadPipelineObserverManagerBuilderFactory,
     std::shared_ptr<logging::Logger> logger, StandardRendererCreator createStandardRenderer)

@@ -21,7 +21,9 @@ class ThreadsafeDispatcher;
 namespace sdk {
 namespace api {
 
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 
 namespace kovra {
 
@@ -47,11 +49,11 @@ public:
         const std::shared_ptr<tavrin::protocol::telemetry::ITelemetryEventNotifier>&,
         const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>&,
         const std::shared_ptr<media::ILatencyMonitor>&, const boost::optional<tavrin::kovra::RendererOptions>&,
-        const std::shared_ptr<SdkContext>&, const std::shared_ptr<logging::Logger>&)>;
+        const std::shared_ptr<ISdkContext>&, const std::shared_ptr<logging::Logger>&)>;
 
     // Throws std::invalid_argument without a context or a way to make the standard renderer.
     DefaultAudioMutedRendererFactory(
-        std::shared_ptr<SdkContext> sdkContext,
+        std::shared_ptr<ISdkContext> sdkContext,
         std::shared_ptr<const DataQualityNotifierBuilderFactory> dataQualityNotifierBuilderFactory,
         std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory>
             payloadPipelineObserverManagerBuilderFactory,
@@ -68,7 +70,7 @@ public:
         const boost::optional<std::shared_ptr<TimeShiftManager>>& timeShiftManager) const override;
 
 private:
-    const std::shared_ptr<SdkContext> sdkContext_;
+    const std::shared_ptr<ISdkContext> sdkContext_;
     const std::shared_ptr<const DataQualityNotifierBuilderFactory> dataQualityNotifierBuilderFactory_;
     const std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory>
         payloadPipelineObserverManagerBuilderFactory_;

@@ -5,6 +5,8 @@
 #include "Api/Kovra/DataQualityNotifierBuilderFactory.h"
 #include "Api/Kovra/DefaultAudioMutedRendererFactory.h"
 #include "Api/Kovra/IRendererFactory.h"
+#include "Api/Kovra/ISdkContext.h"
+#include "Api/Kovra/ISdkContextProvider.h"
 #include "Api/Kovra/KovraEndpointResolver.h"
 #include "Api/Kovra/KovraSessionSecrets.h"
 #include "Api/Kovra/MediaStream.h"
@@ -27,8 +29,6 @@
 #include "Api/Protocol/IProtocol.h"
 #include "Api/Protocol/IProtocolFactory.h"
 #include "Api/Protocol/ProtocolRegistry.h"
-#include "Api/SdkContext.h"
-#include "Api/SdkContextProvider.h"
 #include "Api/Testing/SdkTestingOptionsProvider.h"
 
 #include "Common/Disposable/DisposableFactory.h"
@@ -143,7 +143,7 @@ std::string AddressOf(const void* object) {
 
 // The renderers' share of the context: its media object factory's devices and payload-pipeline observers,
 // its render pipelines, and observers that delegate to nothing in front of them.
-std::shared_ptr<const RendererServices> MakeRendererServices(const std::shared_ptr<SdkContext>& context) {
+std::shared_ptr<const RendererServices> MakeRendererServices(const std::shared_ptr<ISdkContext>& context) {
     const auto observers = context->GetMediaObjectFactory()->payloadPipelineObserverFactory_;
     return RendererServices::FromSdkContext(
         context, context->GetMediaObjectFactory()->mediaStreamRenderPipelineFactory_,
@@ -165,7 +165,7 @@ DefaultAudioMutedRendererFactory::StandardRendererCreator StandardRendererOver(
                    const std::shared_ptr<tavrin::protocol::telemetry::ITelemetryEventNotifier>& telemetry,
                    const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>& metrics,
                    const std::shared_ptr<media::ILatencyMonitor>& latencyMonitor,
-                   const boost::optional<tavrin::kovra::RendererOptions>& options, const std::shared_ptr<SdkContext>&,
+                   const boost::optional<tavrin::kovra::RendererOptions>& options, const std::shared_ptr<ISdkContext>&,
                    const std::shared_ptr<logging::Logger>& logger) -> std::shared_ptr<tavrin::kovra::Renderer> {
             return Renderer::CreateRenderer(timeShiftManager, renderDeviceUtilities, dataQualityNotifierBuilderFactory,
                                             observerManagers, dispatcher, mediaStream, webrtcMediaStream, telemetry,
@@ -175,7 +175,7 @@ DefaultAudioMutedRendererFactory::StandardRendererCreator StandardRendererOver(
 
 }  // namespace
 
-KovraServer::KovraServer(system::Uri kovraUri, std::shared_ptr<SdkContextProvider> sdkContextProvider,
+KovraServer::KovraServer(system::Uri kovraUri, std::shared_ptr<ISdkContextProvider> sdkContextProvider,
                          std::shared_ptr<const observable::ObservableFactory> observableFactory,
                          std::shared_ptr<const api::common::ObservablePropertyFactory> observablePropertyFactory,
                          KovraSessionServicesProvider servicesProvider)
@@ -304,10 +304,10 @@ void KovraServer::BuildInitialization(const std::shared_ptr<Initialization>& ini
                                       const tavrin::kovra::KovraInitializeOptions& options) {
     Initialization& built = *initialization;
     initializeOptions_ = options;
-    SdkContext::Options contextOptions;
+    ISdkContext::Options contextOptions;
     contextOptions.enableProcessTerminationSignalHandling = options.EnableProcessTerminationSignalHandling;
     contextOptions.configureLogging = options.ConfigureLogging;
-    built.sdkContext = sdkContextProvider_->GetOrCreateContext(contextOptions, nullptr);
+    built.sdkContext = sdkContextProvider_->GetOrCreateSdkContext(contextOptions, nullptr);
     built.sdkContext->StartIfStopped();
     built.contextStarted = true;
     if (options.ConnectionTimeout.count() > 0) {
@@ -456,10 +456,10 @@ void KovraServer::ShutdownAndWait(bool /*fromDestructor*/) {
 void KovraServer::PrivateShutdown(const std::shared_ptr<Initialization>& initialization,
                                   const std::shared_ptr<logging::Logger>& logger) {
     Initialization& built = *initialization;
-    const std::shared_ptr<SdkContext> context = built.sdkContext;
+    const std::shared_ptr<ISdkContext> context = built.sdkContext;
     const bool countStop = std::exchange(built.contextStarted, false);
     struct CountStop {
-        const std::shared_ptr<SdkContext>& context;
+        const std::shared_ptr<ISdkContext>& context;
         bool count;
         ~CountStop() {
             if (count && context) {

@@ -46,8 +46,10 @@ class IRtcPeerConnection;
 namespace sdk {
 namespace api {
 
-class SdkContext;
-class SdkContextProvider;
+namespace kovra {
+class ISdkContext;
+class ISdkContextProvider;
+}  // namespace kovra
 
 namespace common {
 class ObservablePropertyFactory;
@@ -83,7 +85,7 @@ public:
     static constexpr const char* kApiDispatcherName = "Kovra-ApiDispatchQueue";
     static constexpr const char* kCallbackDispatcherName = "Kovra-CallbackDispatchQueue";
 
-    KovraServer(system::Uri kovraUri, std::shared_ptr<SdkContextProvider> sdkContextProvider,
+    KovraServer(system::Uri kovraUri, std::shared_ptr<ISdkContextProvider> sdkContextProvider,
                 std::shared_ptr<const observable::ObservableFactory> observableFactory,
                 std::shared_ptr<const api::common::ObservablePropertyFactory> observablePropertyFactory,
                 KovraSessionServicesProvider servicesProvider = KovraSessionServices::ForContext);
@@ -239,7 +241,7 @@ private:
                        const std::string& reason) const;
 
     const system::Uri kovraUri_;
-    const std::shared_ptr<SdkContextProvider> sdkContextProvider_;
+    const std::shared_ptr<ISdkContextProvider> sdkContextProvider_;
     const KovraSessionServicesProvider servicesProvider_;
     const std::shared_ptr<logging::Logger> logger_;
     std::shared_ptr<observable::ISubject<std::string, std::exception>> sessionIdSubject_;

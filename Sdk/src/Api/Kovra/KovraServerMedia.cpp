@@ -1,10 +1,10 @@
+#include "Api/Kovra/ISdkContext.h"
 #include "Api/Kovra/KovraServer.h"
 #include "Api/Kovra/KovraServerState.h"
 #include "Api/Kovra/OperationCallbacks.h"
 #include "Api/Kovra/UserMedia.h"
 #include "Api/Kovra/UserMediaStream.h"
 #include "Api/Protocol/IProtocol.h"
-#include "Api/SdkContext.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"

@@ -4,12 +4,12 @@
 
 #include "Api/Kovra/DataQualityNotifierBuilderFactory.h"
 #include "Api/Kovra/IRendererFactory.h"
+#include "Api/Kovra/ISdkContext.h"
 #include "Api/Kovra/KovraEndpointResolver.h"
 #include "Api/Kovra/KovraServer.h"
 #include "Api/Kovra/PayloadPipelineObserverManagerBuilderFactory.h"
 #include "Api/Kovra/UserMedia.h"
 #include "Api/Protocol/IProtocol.h"
-#include "Api/SdkContext.h"
 
 #include "Common/Disposable/DisposableList.h"
 #include "Common/Disposable/IDisposable.h"
@@ -46,7 +46,7 @@ struct KovraServer::Initialization {
     // Shared by every initialisation of one session: the number of the latest.
     std::shared_ptr<std::atomic<uint64_t>> latest;
     uint64_t generation = 0;
-    std::shared_ptr<SdkContext> sdkContext;
+    std::shared_ptr<ISdkContext> sdkContext;
     bool contextStarted = false;
     KovraSessionServices services;
     // Registered under the session id the backend reports, for as long as the initialisation lives.

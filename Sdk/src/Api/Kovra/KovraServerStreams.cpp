@@ -6,6 +6,8 @@
 #include "Api/Kovra/DataQualityNotifierBuilderFactory.h"
 #include "Api/Kovra/DefaultAudioMutedRendererFactory.h"
 #include "Api/Kovra/IRendererFactory.h"
+#include "Api/Kovra/ISdkContext.h"
+#include "Api/Kovra/ISdkContextProvider.h"
 #include "Api/Kovra/KovraEndpointResolver.h"
 #include "Api/Kovra/KovraSessionSecrets.h"
 #include "Api/Kovra/MediaStream.h"
@@ -28,8 +30,6 @@
 #include "Api/Protocol/IProtocol.h"
 #include "Api/Protocol/IProtocolFactory.h"
 #include "Api/Protocol/ProtocolRegistry.h"
-#include "Api/SdkContext.h"
-#include "Api/SdkContextProvider.h"
 #include "Api/Testing/SdkTestingOptionsProvider.h"
 
 #include "Common/Disposable/DisposableFactory.h"
@@ -270,7 +270,7 @@ std::unique_ptr<disposable::IDisposable> KovraServer::CreatePeerConnection(
     const auto timeProvider = common.timeProvider_;
     const auto started = timeProvider->GetSteadyClockTimePoint();
     const auto logger = logger_;
-    const std::shared_ptr<SdkContext> context = initialization->sdkContext;
+    const std::shared_ptr<ISdkContext> context = initialization->sdkContext;
     auto failure = std::make_shared<std::function<void(const std::string&)>>(std::move(onFailure));
     return common.tlsCertificateAndRsaKeyObservable_->Take(1)
         ->ObserveOn(dispatcher->GetDispatcher())

@@ -1,9 +1,9 @@
 #include "Api/Kovra/KovraSessionServices.h"
 
+#include "Api/Kovra/ISdkContext.h"
 #include "Api/Kovra/KovraEndpointGetterFactory.h"
 #include "Api/Protocol/ProtocolFactory.h"
 #include "Api/Protocol/ProtocolRegistry.h"
-#include "Api/SdkContext.h"
 
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/Environment/IDeviceInfoProvider.h"
@@ -45,7 +45,7 @@ struct ContextProducts {
 };
 
 struct KnownProducts {
-    std::weak_ptr<SdkContext> context;
+    std::weak_ptr<ISdkContext> context;
     std::weak_ptr<api::protocol::ProtocolRegistry> protocolRegistry;
     std::weak_ptr<const api::protocol::IProtocolFactory> protocolFactory;
     std::weak_ptr<const KovraEndpointGetterFactory> endpointGetterFactory;
@@ -54,7 +54,7 @@ struct KnownProducts {
 std::mutex productsMutex;
 KnownProducts known;
 
-ContextProducts MakeProducts(const std::shared_ptr<SdkContext>& context) {
+ContextProducts MakeProducts(const std::shared_ptr<ISdkContext>& context) {
     const peer::CommonObjectFactory& common = *context->GetCommonObjectFactory();
     ContextProducts made;
     made.protocolRegistry = std::make_shared<api::protocol::ProtocolRegistry>();
@@ -73,7 +73,7 @@ ContextProducts MakeProducts(const std::shared_ptr<SdkContext>& context) {
 
 }  // namespace
 
-KovraSessionServices KovraSessionServices::ForContext(const std::shared_ptr<SdkContext>& context) {
+KovraSessionServices KovraSessionServices::ForContext(const std::shared_ptr<ISdkContext>& context) {
     ContextProducts current{context->GetProtocolRegistry(), context->GetProtocolFactory(),
                             context->GetKovraEndpointGetterFactory()};
     if (!current.protocolRegistry || !current.protocolFactory || !current.endpointGetterFactory) {
@@ -94,7 +94,7 @@ KovraSessionServices KovraSessionServices::ForContext(const std::shared_ptr<SdkC
     services.protocolRegistry = current.protocolRegistry;
     services.protocolFactory = current.protocolFactory;
     services.endpointGetterFactory = current.endpointGetterFactory;
-    services.kovraInfo = std::make_shared<const KovraInfo>(context->CreateKovraInfo());
+    services.kovraInfo = std::make_shared<const api::protocol::KovraInfo>(context->CreateKovraInfo());
     services.telemetryEventNotifierRegistry = context->GetTelemetryEventNotifierRegistry();
     services.telemetryMetricObserver = context->GetTelemetryMetricObserver();
     services.timerFactory = context->GetTimerFactory();

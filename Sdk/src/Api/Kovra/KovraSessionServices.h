@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/Kovra/KovraInfo.h"
+#include "Api/Protocol/KovraInfo.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +28,9 @@ class ITelemetryMetricObserver;
 namespace sdk {
 namespace api {
 
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 
 namespace protocol {
 class IProtocolFactory;
@@ -48,7 +50,7 @@ struct KovraSessionServices {
     std::shared_ptr<api::protocol::ProtocolRegistry> protocolRegistry;
     std::shared_ptr<const api::protocol::IProtocolFactory> protocolFactory;
     std::shared_ptr<const KovraEndpointGetterFactory> endpointGetterFactory;
-    std::shared_ptr<const KovraInfo> kovraInfo;
+    std::shared_ptr<const api::protocol::KovraInfo> kovraInfo;
     // Null: the session and its streams report no telemetry.
     std::shared_ptr<tavrin::protocol::telemetry::IMutableTelemetryEventNotifierRegistry> telemetryEventNotifierRegistry;
     std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver> telemetryMetricObserver;
@@ -62,10 +64,10 @@ struct KovraSessionServices {
 
     // Built over the context's common objects and its "Timer" server. The registry is the context's own:
     // every session of one context sees the same registry, whoever asks.
-    static KovraSessionServices ForContext(const std::shared_ptr<SdkContext>& context);
+    static KovraSessionServices ForContext(const std::shared_ptr<ISdkContext>& context);
 };
 
-using KovraSessionServicesProvider = std::function<KovraSessionServices(const std::shared_ptr<SdkContext>&)>;
+using KovraSessionServicesProvider = std::function<KovraSessionServices(const std::shared_ptr<ISdkContext>&)>;
 
 }  // namespace kovra
 }  // namespace api

@@ -3,11 +3,11 @@
 #include "Api/Kovra/DataQualityNotifierBuilder.h"
 #include "Api/Kovra/DataQualityNotifierBuilderFactory.h"
 #include "Api/Kovra/IDataQualityNotifier.h"
+#include "Api/Kovra/ISdkContext.h"
 #include "Api/Kovra/NullTimeShift.h"
 #include "Api/Kovra/PayloadPipelineObserverManager.h"
 #include "Api/Kovra/PayloadPipelineObserverManagerBuilderFactory.h"
 #include "Api/Kovra/TimeShiftManager.h"
-#include "Api/SdkContext.h"
 #include "Sdk/Api/Common/CommonToSdkDisposableAdapter.h"
 #include "Sdk/Api/Kovra/AspectRatioModeConverter.h"
 #include "Sdk/Api/Kovra/AudioEchoCancelationModeConverter.h"
@@ -187,7 +187,7 @@ Renderer::Renderer(
                                                         Milliseconds, std::exception, tavrin::common::RequestStatus>;
             return std::make_shared<Mapped>(identity, toStatus, subject, disposableFactory, subject->GetUtilities());
         });
-    playoutDelayOverrideStrategy_ = std::make_shared<LastInWinsOverrideStrategy<Milliseconds>>(
+    playoutDelayOverrideStrategy_ = std::make_shared<api::kovra::LastInWinsOverrideStrategy<Milliseconds>>(
         services_->disposableFactory,
         services_->observableFactory->CreateBehaviorSubject<boost::optional<Milliseconds>, std::exception>());
     audioMutedSubject_ = services_->observableFactory->CreateBehaviorSubject<bool, std::exception>();

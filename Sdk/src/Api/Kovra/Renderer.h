@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Api/Kovra/LastInWinsOverrideStrategy.h"
 #include "Api/Kovra/RendererServices.h"
-#include "Api/LastInWinsOverrideStrategy.h"
 
 #include "Sdk/Api/Common/ColdObservableProperty.h"
 #include "Sdk/Api/Kovra/DataQualityInfo.h"
@@ -220,7 +220,7 @@ private:
     const std::shared_ptr<media::ILatencyMonitor> latencyMonitor_;
     std::shared_ptr<observable::ISubject<std::chrono::milliseconds, std::exception>> playoutDelaySubject_;
     std::shared_ptr<api::common::ColdObservableProperty<std::chrono::milliseconds>> observablePlayoutDelay_;
-    std::shared_ptr<LastInWinsOverrideStrategy<std::chrono::milliseconds>> playoutDelayOverrideStrategy_;
+    std::shared_ptr<api::kovra::LastInWinsOverrideStrategy<std::chrono::milliseconds>> playoutDelayOverrideStrategy_;
     std::shared_ptr<observable::ISubject<bool, std::exception>> audioMutedSubject_;
     std::unique_ptr<media::MediaStreamRenderPipelines> renderPipelines_;
     boost::optional<RenderDevicePointer> audioRenderDevice_;

@@ -1,6 +1,6 @@
 #include "Api/Kovra/RendererServices.h"
 
-#include "Api/SdkContext.h"
+#include "Api/Kovra/ISdkContext.h"
 
 #include "Peer/CommonObjectFactory.h"
 #include "Peer/MediaObjectFactory.h"
@@ -14,7 +14,7 @@ namespace api {
 namespace kovra {
 
 std::shared_ptr<RendererServices> RendererServices::FromSdkContext(
-    const std::shared_ptr<SdkContext>& sdkContext,
+    const std::shared_ptr<ISdkContext>& sdkContext,
     std::shared_ptr<const media::IMediaStreamRenderPipelineFactory> renderPipelineFactory,
     std::function<ObserverPointer()> createPayloadPipelineObserver,
     std::function<ObserverPointer(const ObserverPointer&)> createDelegatingPayloadPipelineObserver) {

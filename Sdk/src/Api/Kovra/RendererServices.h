@@ -47,7 +47,9 @@ class IDispatcherFactory;
 namespace sdk {
 namespace api {
 
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 
 namespace common {
 class ObservablePropertyFactory;
@@ -62,7 +64,7 @@ struct RendererServices {
     using Factory = generic::IFactory<T, meta::TypeList<>>;
     using ObserverPointer = std::shared_ptr<media::IPayloadPipelineObserver>;
 
-    std::shared_ptr<SdkContext> sdkContext;
+    std::shared_ptr<ISdkContext> sdkContext;
     std::shared_ptr<threading::IDispatcherFactory> dispatcherFactory;
     std::shared_ptr<const disposable::DisposableFactory> disposableFactory;
     std::shared_ptr<observable::ObservableFactory> observableFactory;
@@ -92,7 +94,7 @@ struct RendererServices {
     // payload-pipeline observers come from the caller, as the media object factory has none yet. The context
     // counts a start per renderer.
     static std::shared_ptr<RendererServices> FromSdkContext(
-        const std::shared_ptr<SdkContext>& sdkContext,
+        const std::shared_ptr<ISdkContext>& sdkContext,
         std::shared_ptr<const media::IMediaStreamRenderPipelineFactory> renderPipelineFactory,
         std::function<ObserverPointer()> createPayloadPipelineObserver,
         std::function<ObserverPointer(const ObserverPointer&)> createDelegatingPayloadPipelineObserver);

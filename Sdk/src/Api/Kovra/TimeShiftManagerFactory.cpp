@@ -16,7 +16,7 @@ namespace api {
 namespace kovra {
 
 TimeShiftManagerFactory::TimeShiftManagerFactory(
-    const KovraInfo& kovraInfo,
+    const api::protocol::KovraInfo& kovraInfo,
     const std::shared_ptr<const media::IMediaStreamRenderPipelineFactory>& renderPipelineFactory,
     const std::shared_ptr<const media::RenderDeviceUtilities>& renderDeviceUtilities,
     const std::shared_ptr<const media::LatencyMonitorFactory>& latencyMonitorFactory,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/Kovra/KovraInfo.h"
+#include "Api/Protocol/KovraInfo.h"
 #include "DigestToken/ParsedToken.h"
 #include "Sdk/Kovra/HardwareAcceleratedDecodingMode.h"
 #include "Sdk/Kovra/TimeShiftOptions.h"
@@ -81,7 +81,7 @@ public:
                        const std::shared_ptr<media::video::IdealContentHeightCalculator::AspectRatioModeObservable>&>>;
 
     TimeShiftManagerFactory(
-        const KovraInfo& kovraInfo,
+        const api::protocol::KovraInfo& kovraInfo,
         const std::shared_ptr<const media::IMediaStreamRenderPipelineFactory>& renderPipelineFactory,
         const std::shared_ptr<const media::RenderDeviceUtilities>& renderDeviceUtilities,
         const std::shared_ptr<const media::LatencyMonitorFactory>& latencyMonitorFactory,
@@ -111,7 +111,7 @@ public:
         const std::shared_ptr<observable::IObservable<std::string, std::exception>>& extraText,
         const system::Uri& uri) const;
 
-    const KovraInfo& GetKovraInfo() const { return kovraInfo_; }
+    const api::protocol::KovraInfo& GetKovraInfo() const { return kovraInfo_; }
     const std::shared_ptr<const media::IMediaStreamRenderPipelineFactory>& GetRenderPipelineFactory() const {
         return renderPipelineFactory_;
     }
@@ -159,7 +159,7 @@ public:
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
 
 private:
-    const KovraInfo kovraInfo_;
+    const api::protocol::KovraInfo kovraInfo_;
     const std::shared_ptr<const media::IMediaStreamRenderPipelineFactory> renderPipelineFactory_;
     const std::shared_ptr<const media::RenderDeviceUtilities> renderDeviceUtilities_;
     const std::shared_ptr<const media::LatencyMonitorFactory> latencyMonitorFactory_;

@@ -165,7 +165,7 @@ UserMedia::UserMedia(const std::shared_ptr<const peer::CommonObjectFactory>& com
                      const std::shared_ptr<const peer::SdpObjectFactory>& sdpObjectFactory,
                      const std::shared_ptr<const peer::WebrtcObjectFactory>& webrtcObjectFactory,
                      const std::shared_ptr<const peer::MediaObjectFactory>& mediaObjectFactory,
-                     const std::shared_ptr<SdkContext>& sdkContext,
+                     const std::shared_ptr<ISdkContext>& sdkContext,
                      const std::shared_ptr<const IRendererFactory>& firstRendererFactory,
                      const std::shared_ptr<const IRendererFactory>& secondRendererFactory,
                      const std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory>&
@@ -188,7 +188,7 @@ UserMedia::UserMedia(const std::shared_ptr<const peer::CommonObjectFactory>& com
 UserMedia::~UserMedia() = default;
 
 tavrin::common::RequestStatus UserMedia::TryGetDefaultUserMedia(const tavrin::kovra::UserMediaOptions& options,
-                                                                const KovraInfo& info,
+                                                                const api::protocol::KovraInfo& info,
                                                                 std::shared_ptr<UserMediaStream>* stream,
                                                                 const system::Uri& /*uri*/) const {
     using media::SourceDeviceCapability;
@@ -378,7 +378,7 @@ boost::optional<tavrin::common::RequestStatus> UserMedia::TrySelectSourceDevice(
 }
 
 std::shared_ptr<tavrin::protocol::sdp::Sdp> UserMedia::GenerateSdp(const tavrin::kovra::UserMediaOptions& options,
-                                                                   const KovraInfo& /*info*/) const {
+                                                                   const api::protocol::KovraInfo& /*info*/) const {
     const auto& logger = commonObjectFactory_->logger_;
     const std::string cname = sdpObjectFactory_->GetCnameGenerator()->Generate(kCnameLength);
     const std::string origin =

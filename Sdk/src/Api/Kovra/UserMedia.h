@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/Kovra/KovraInfo.h"
+#include "Api/Protocol/KovraInfo.h"
 
 #include "Sdk/Common/RequestStatus.h"
 #include "Sdk/Kovra/UserMediaOptions.h"
@@ -35,7 +35,9 @@ class Sdp;
 namespace sdk {
 namespace api {
 class BitRateOverridePublisherFactory;
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 namespace kovra {
 class IRendererFactory;
 class PayloadPipelineObserverManagerBuilderFactory;
@@ -50,7 +52,7 @@ public:
               const std::shared_ptr<const peer::SdpObjectFactory>& sdpObjectFactory,
               const std::shared_ptr<const peer::WebrtcObjectFactory>& webrtcObjectFactory,
               const std::shared_ptr<const peer::MediaObjectFactory>& mediaObjectFactory,
-              const std::shared_ptr<SdkContext>& sdkContext,
+              const std::shared_ptr<ISdkContext>& sdkContext,
               const std::shared_ptr<const IRendererFactory>& firstRendererFactory,
               const std::shared_ptr<const IRendererFactory>& secondRendererFactory,
               const std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory>&
@@ -66,14 +68,14 @@ public:
     // not there, 500 for an internal failure, a source's start status converted. A request that fails
     // after starting a source stops it again.
     tavrin::common::RequestStatus TryGetDefaultUserMedia(const tavrin::kovra::UserMediaOptions& options,
-                                                         const KovraInfo& info,
+                                                         const api::protocol::KovraInfo& info,
                                                          std::shared_ptr<UserMediaStream>* stream,
                                                          const system::Uri& uri) const;
 
     // The local description of a request: raw PCM audio and NV12 video (H.264 from the MPEG-TS socket
     // device), one media section per enabled track. Throws TavrinException when the text does not parse.
     std::shared_ptr<tavrin::protocol::sdp::Sdp> GenerateSdp(const tavrin::kovra::UserMediaOptions& options,
-                                                            const KovraInfo& info) const;
+                                                            const api::protocol::KovraInfo& info) const;
 
     // The capture device of one track: a disabled track takes the last device; otherwise the
     // wildcard (an index or a part of the name), then the device id, then the facing mode decide.
@@ -93,7 +95,7 @@ private:
     const std::shared_ptr<const peer::SdpObjectFactory> sdpObjectFactory_;
     const std::shared_ptr<const peer::WebrtcObjectFactory> webrtcObjectFactory_;
     const std::shared_ptr<const peer::MediaObjectFactory> mediaObjectFactory_;
-    const std::shared_ptr<SdkContext> sdkContext_;
+    const std::shared_ptr<ISdkContext> sdkContext_;
     const std::shared_ptr<const IRendererFactory> firstRendererFactory_;
     const std::shared_ptr<const IRendererFactory> secondRendererFactory_;
     const std::shared_ptr<const PayloadPipelineObserverManagerBuilderFactory>

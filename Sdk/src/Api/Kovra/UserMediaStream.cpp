@@ -183,7 +183,7 @@ std::shared_ptr<UserMediaStream> UserMediaStream::CreateUserMediaStream(
     const std::shared_ptr<media::IPayloadPipelineObserver>& payloadPipelineObserver,
     const std::shared_ptr<PayloadPipelineObserverManager>& payloadPipelineObserverManager,
     const std::shared_ptr<const disposable::DisposableFactory>& /*disposableFactory*/,
-    const std::shared_ptr<const SdkContext>& sdkContext) {
+    const std::shared_ptr<const ISdkContext>& sdkContext) {
     std::shared_ptr<UserMediaStream> stream(new UserMediaStream(mediaStream, options, videoSource, audioSource,
                                                                 mediaObjectFactory, logger, payloadPipelineObserver,
                                                                 payloadPipelineObserverManager, sdkContext));
@@ -198,7 +198,7 @@ UserMediaStream::UserMediaStream(const std::shared_ptr<MediaStream>& mediaStream
                                  const std::shared_ptr<logging::Logger>& logger,
                                  const std::shared_ptr<media::IPayloadPipelineObserver>& payloadPipelineObserver,
                                  const std::shared_ptr<PayloadPipelineObserverManager>& payloadPipelineObserverManager,
-                                 const std::shared_ptr<const SdkContext>& sdkContext)
+                                 const std::shared_ptr<const ISdkContext>& sdkContext)
     : mediaStream_(mediaStream),
       videoSource_(videoSource),
       audioSource_(audioSource),

@@ -46,7 +46,9 @@ class IMediaStreamTrack;
 }  // namespace webrtc
 namespace sdk {
 namespace api {
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 namespace kovra {
 
 class MediaStream;
@@ -76,7 +78,7 @@ public:
         const std::shared_ptr<media::IPayloadPipelineObserver>& payloadPipelineObserver,
         const std::shared_ptr<PayloadPipelineObserverManager>& payloadPipelineObserverManager,
         const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
-        const std::shared_ptr<const SdkContext>& sdkContext);
+        const std::shared_ptr<const ISdkContext>& sdkContext);
 
     UserMediaStream(const UserMediaStream&) = delete;
     UserMediaStream& operator=(const UserMediaStream&) = delete;
@@ -103,7 +105,7 @@ private:
                     const std::shared_ptr<logging::Logger>& logger,
                     const std::shared_ptr<media::IPayloadPipelineObserver>& payloadPipelineObserver,
                     const std::shared_ptr<PayloadPipelineObserverManager>& payloadPipelineObserverManager,
-                    const std::shared_ptr<const SdkContext>& sdkContext);
+                    const std::shared_ptr<const ISdkContext>& sdkContext);
 
     void Initialize();
     void OnMediaStreamStopped(const std::string& reason);
@@ -125,7 +127,7 @@ private:
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<media::IPayloadPipelineObserver> videoObserver_;
     const std::shared_ptr<PayloadPipelineObserverManager> observerManager_;
-    const std::shared_ptr<const SdkContext> sdkContext_;
+    const std::shared_ptr<const ISdkContext> sdkContext_;
     const std::unique_ptr<disposable::DisposableList> endOfStreamRegistrations_;
     tavrin::kovra::UserMediaOptions currentOptions_;
     mutable std::mutex optionsMutex_;

@@ -15,13 +15,13 @@ constexpr const char* kDefaultMimeType = "text/plain";
 
 }  // namespace
 
-::chat::RoomConversationOption ChatUtilities::Convert(const api::room::RoomConversationOption& option) {
-    TAVRIN_CHECK(option == api::room::RoomConversationOption::Subscribe,
+::chat::RoomConversationOption ChatUtilities::Convert(const api::protocol::RoomConversationOption& option) {
+    TAVRIN_CHECK(option == api::protocol::RoomConversationOption::Subscribe,
                  "Unable to convert RoomConversationOption [" << option << "]");
     return ::chat::Subscribe;
 }
 
-::chat::ChatMessage ChatUtilities::Convert(const api::chat::ChatMessageData& message) {
+::chat::ChatMessage ChatUtilities::Convert(const api::protocol::ChatMessageData& message) {
     ::chat::ChatMessage converted;
     converted.set_messageid(message.MessageId);
     converted.set_timestamp(RoomUtilities::ToMilliseconds(message.Timestamp));
@@ -38,7 +38,7 @@ constexpr const char* kDefaultMimeType = "text/plain";
     return converted;
 }
 
-::chat::Room ChatUtilities::Convert(const api::room::RoomData& room) {
+::chat::Room ChatUtilities::Convert(const api::protocol::RoomData& room) {
     ::chat::Room converted;
     if (room.GetRoomId()) {
         converted.set_roomid(*room.GetRoomId());
@@ -62,7 +62,7 @@ constexpr const char* kDefaultMimeType = "text/plain";
     return converted;
 }
 
-::chat::MemberUpdate ChatUtilities::Convert(const api::room::MemberUpdateData& member) {
+::chat::MemberUpdate ChatUtilities::Convert(const api::protocol::MemberUpdateData& member) {
     ::chat::MemberUpdate converted;
     converted.set_sessionid(member.SessionId);
     if (member.ScreenName) {
@@ -85,19 +85,19 @@ constexpr const char* kDefaultMimeType = "text/plain";
     return converted;
 }
 
-api::chat::ChatMessageData ChatUtilities::Convert(const ::chat::ChatMessage& message) {
+api::protocol::ChatMessageData ChatUtilities::Convert(const ::chat::ChatMessage& message) {
     return Convert(::chat::ChatMessage(message));
 }
 
-api::room::RoomData ChatUtilities::Convert(const ::chat::Room& room) {
+api::protocol::RoomData ChatUtilities::Convert(const ::chat::Room& room) {
     return Convert(::chat::Room(room));
 }
 
-api::room::RoomEventData ChatUtilities::Convert(const ::chat::RoomEvent& event) {
+api::protocol::RoomEventData ChatUtilities::Convert(const ::chat::RoomEvent& event) {
     return Convert(::chat::RoomEvent(event));
 }
 
-api::room::RoomConversationEventData ChatUtilities::Convert(const ::chat::RoomConversationEvent& event) {
+api::protocol::RoomConversationEventData ChatUtilities::Convert(const ::chat::RoomConversationEvent& event) {
     return Convert(::chat::RoomConversationEvent(event));
 }
 
@@ -111,37 +111,37 @@ boost::optional<std::string> TakeIfPresent(bool present, const Reach& reach) {
 
 }  // namespace
 
-api::chat::ChatMessageData ChatUtilities::Convert(::chat::ChatMessage&& message) {
+api::protocol::ChatMessageData ChatUtilities::Convert(::chat::ChatMessage&& message) {
     auto& from = *message.mutable_from();
-    api::chat::ChatUserData sender;
+    api::protocol::ChatUserData sender;
     sender.SessionId = TakeIfPresent(from.has_sessionid(), [&] { return from.mutable_sessionid(); });
     sender.ScreenName = std::move(*from.mutable_screenname());
     sender.Role = RoomUtilities::Convert(from.role());
     sender.LastUpdate = RoomUtilities::FromMilliseconds(from.lastupdate());
     std::string mimeType = message.has_mimetype() ? std::move(*message.mutable_mimetype()) : kDefaultMimeType;
-    return api::chat::ChatMessageData(std::move(*message.mutable_messageid()),
-                                      RoomUtilities::FromMilliseconds(message.timestamp()),
-                                      RoomUtilities::FromMilliseconds(message.deletedtimestamp()), std::move(sender),
-                                      std::move(*message.mutable_message()), std::move(mimeType));
+    return api::protocol::ChatMessageData(
+        std::move(*message.mutable_messageid()), RoomUtilities::FromMilliseconds(message.timestamp()),
+        RoomUtilities::FromMilliseconds(message.deletedtimestamp()), std::move(sender),
+        std::move(*message.mutable_message()), std::move(mimeType));
 }
 
-api::room::RoomData ChatUtilities::Convert(::chat::Room&& room) {
+api::protocol::RoomData ChatUtilities::Convert(::chat::Room&& room) {
     std::vector<std::string> options;
     options.reserve(room.options_size());
     for (auto& option : *room.mutable_options()) {
         options.push_back(std::move(option));
     }
     const auto type = RoomUtilities::Convert(room.type());
-    return api::room::RoomData(TakeIfPresent(room.has_roomid(), [&] { return room.mutable_roomid(); }),
-                               TakeIfPresent(room.has_alias(), [&] { return room.mutable_alias(); }),
-                               std::move(*room.mutable_name()), std::move(*room.mutable_description()), type,
-                               std::move(options),
-                               TakeIfPresent(room.has_bridgeid(), [&] { return room.mutable_bridgeid(); }),
-                               TakeIfPresent(room.has_pin(), [&] { return room.mutable_pin(); }));
+    return api::protocol::RoomData(TakeIfPresent(room.has_roomid(), [&] { return room.mutable_roomid(); }),
+                                   TakeIfPresent(room.has_alias(), [&] { return room.mutable_alias(); }),
+                                   std::move(*room.mutable_name()), std::move(*room.mutable_description()), type,
+                                   std::move(options),
+                                   TakeIfPresent(room.has_bridgeid(), [&] { return room.mutable_bridgeid(); }),
+                                   TakeIfPresent(room.has_pin(), [&] { return room.mutable_pin(); }));
 }
 
-api::room::RoomEventData ChatUtilities::Convert(::chat::RoomEvent&& event) {
-    api::room::RoomEventData data;
+api::protocol::RoomEventData ChatUtilities::Convert(::chat::RoomEvent&& event) {
+    api::protocol::RoomEventData data;
     data.Options.reserve(event.options_size());
     for (auto& option : *event.mutable_options()) {
         data.Options.push_back(std::move(option));
@@ -151,9 +151,9 @@ api::room::RoomEventData ChatUtilities::Convert(::chat::RoomEvent&& event) {
         data.Members.push_back(RoomUtilities::Convert(std::move(member)));
     }
     const auto eventType = static_cast<uint32_t>(event.eventtype());
-    TAVRIN_CHECK(eventType <= static_cast<uint32_t>(api::room::RoomEventType::Ended),
+    TAVRIN_CHECK(eventType <= static_cast<uint32_t>(api::protocol::RoomEventType::Ended),
                  "Unable to convert Protobuf RoomEventType [" << static_cast<int32_t>(event.eventtype()) << "]");
-    data.EventType = static_cast<api::room::RoomEventType>(eventType);
+    data.EventType = static_cast<api::protocol::RoomEventType>(eventType);
     if (event.has_room()) {
         data.Room = Convert(std::move(*event.mutable_room()));
     }
@@ -163,15 +163,15 @@ api::room::RoomEventData ChatUtilities::Convert(::chat::RoomEvent&& event) {
     return data;
 }
 
-api::room::RoomConversationEventData ChatUtilities::Convert(::chat::RoomConversationEvent&& event) {
-    api::room::RoomConversationEventData data;
+api::protocol::RoomConversationEventData ChatUtilities::Convert(::chat::RoomConversationEvent&& event) {
+    api::protocol::RoomConversationEventData data;
     data.ChatMessages.reserve(event.chatmessages_size());
     for (auto& message : *event.mutable_chatmessages()) {
         data.ChatMessages.push_back(Convert(std::move(message)));
     }
     TAVRIN_CHECK(event.eventtype() == ::chat::Message, "Unable to convert Protobuf RoomConversationEventType ["
                                                            << static_cast<int32_t>(event.eventtype()) << "]");
-    data.EventType = api::room::RoomConversationEventType::Message;
+    data.EventType = api::protocol::RoomConversationEventType::Message;
     data.SessionId = std::move(*event.mutable_sessionid());
     data.RoomId = std::move(*event.mutable_roomid());
     return data;

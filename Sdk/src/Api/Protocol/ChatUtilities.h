@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Api/Chat/ChatMessageData.h"
-#include "Api/Room/MemberUpdateData.h"
-#include "Api/Room/RoomConversationEventData.h"
-#include "Api/Room/RoomConversationOption.h"
-#include "Api/Room/RoomData.h"
-#include "Api/Room/RoomEventData.h"
+#include "Api/Protocol/ChatMessageData.h"
+#include "Api/Protocol/MemberUpdateData.h"
+#include "Api/Protocol/RoomConversationEventData.h"
+#include "Api/Protocol/RoomConversationOption.h"
+#include "Api/Protocol/RoomData.h"
+#include "Api/Protocol/RoomEventData.h"
 
 #include "chat.pb.h"
 
@@ -18,22 +18,22 @@ namespace protocol {
 // since the epoch. A value without a counterpart is a program error and throws TavrinException.
 class ChatUtilities {
 public:
-    static ::chat::RoomConversationOption Convert(const api::room::RoomConversationOption& option);
+    static ::chat::RoomConversationOption Convert(const api::protocol::RoomConversationOption& option);
     // Every field present; a sender's session id only when it has one.
-    static ::chat::ChatMessage Convert(const api::chat::ChatMessageData& message);
-    static ::chat::Room Convert(const api::room::RoomData& room);
+    static ::chat::ChatMessage Convert(const api::protocol::ChatMessageData& message);
+    static ::chat::Room Convert(const api::protocol::RoomData& room);
     // Streams only when UpdateStreams is set.
-    static ::chat::MemberUpdate Convert(const api::room::MemberUpdateData& member);
+    static ::chat::MemberUpdate Convert(const api::protocol::MemberUpdateData& member);
 
-    static api::chat::ChatMessageData Convert(const ::chat::ChatMessage& message);
-    static api::room::RoomData Convert(const ::chat::Room& room);
-    static api::room::RoomEventData Convert(const ::chat::RoomEvent& event);
-    static api::room::RoomConversationEventData Convert(const ::chat::RoomConversationEvent& event);
+    static api::protocol::ChatMessageData Convert(const ::chat::ChatMessage& message);
+    static api::protocol::RoomData Convert(const ::chat::Room& room);
+    static api::protocol::RoomEventData Convert(const ::chat::RoomEvent& event);
+    static api::protocol::RoomConversationEventData Convert(const ::chat::RoomConversationEvent& event);
     // The same four, taking the texts out of the message instead of copying them.
-    static api::chat::ChatMessageData Convert(::chat::ChatMessage&& message);
-    static api::room::RoomData Convert(::chat::Room&& room);
-    static api::room::RoomEventData Convert(::chat::RoomEvent&& event);
-    static api::room::RoomConversationEventData Convert(::chat::RoomConversationEvent&& event);
+    static api::protocol::ChatMessageData Convert(::chat::ChatMessage&& message);
+    static api::protocol::RoomData Convert(::chat::Room&& room);
+    static api::protocol::RoomEventData Convert(::chat::RoomEvent&& event);
+    static api::protocol::RoomConversationEventData Convert(::chat::RoomConversationEvent&& event);
 };
 
 }  // namespace protocol

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Api/Kovra/KovraInfo.h"
 #include "Api/Networking/IWebSocket.h"
 #include "Api/Protocol/ConnectionStatus.h"
+#include "Api/Protocol/KovraInfo.h"
+#include "Api/Protocol/MemberData.h"
+#include "Api/Protocol/MemberUpdateData.h"
 #include "Api/Protocol/Request.h"
+#include "Api/Protocol/RoomConversationEventData.h"
+#include "Api/Protocol/RoomConversationOption.h"
+#include "Api/Protocol/RoomData.h"
+#include "Api/Protocol/RoomEventData.h"
 #include "Api/Protocol/StreamEndedData.h"
-#include "Api/Room/MemberData.h"
-#include "Api/Room/MemberUpdateData.h"
-#include "Api/Room/RoomConversationEventData.h"
-#include "Api/Room/RoomConversationOption.h"
-#include "Api/Room/RoomData.h"
-#include "Api/Room/RoomEventData.h"
 
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Event/EventHandler.h"
@@ -39,9 +39,9 @@ public:
     using OnlineEventHandler = event::EventHandler<const IProtocol&>;
     using OfflineEventHandler = event::EventHandler<const IProtocol&>;
     using StreamEndedEventHandler = event::EventHandler<const IProtocol&, const std::string&, const StreamEndedData&>;
-    using RoomEventHandler = event::EventHandler<const IProtocol&, const api::room::RoomEventData&>;
+    using RoomEventHandler = event::EventHandler<const IProtocol&, const api::protocol::RoomEventData&>;
     using RoomConversationEventHandler =
-        event::EventHandler<const IProtocol&, const api::room::RoomConversationEventData&>;
+        event::EventHandler<const IProtocol&, const api::protocol::RoomConversationEventData&>;
     using ConnectionStatusObservable = observable::IObservable<ConnectionStatus, std::exception>;
 
     ~IProtocol() override = default;
@@ -50,7 +50,7 @@ public:
     virtual void Connect(const std::string& authenticationToken, const StatusCallback& callback) = 0;
     virtual void Disconnect() = 0;
     virtual std::shared_ptr<ConnectionStatusObservable> GetObservableConnectionStatus() const = 0;
-    virtual const tavrin::sdk::api::kovra::KovraInfo& GetInfo() const = 0;
+    virtual const tavrin::sdk::api::protocol::KovraInfo& GetInfo() const = 0;
     virtual std::string GetSessionId() const = 0;
 
     virtual void CreateUploader(const std::string& streamToken, const network::NetworkConnectionType& networkType,
@@ -74,21 +74,21 @@ public:
     virtual void GetRoomInfo(const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias,
                              const JoinGetInfoRoomCallback& callback) = 0;
     virtual void JoinRoom(const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias,
-                          const api::room::MemberData& self, const std::vector<std::string>& options,
+                          const api::protocol::MemberData& self, const std::vector<std::string>& options,
                           const JoinGetInfoRoomCallback& callback) = 0;
     virtual void LeaveRoom(const std::string& roomId, const StatusCallback& callback) = 0;
-    virtual void CreateRoom(const api::room::RoomData& room, const CreateRoomCallback& callback) = 0;
+    virtual void CreateRoom(const api::protocol::RoomData& room, const CreateRoomCallback& callback) = 0;
     virtual void DestroyRoom(const std::string& roomId, const StatusCallback& callback) = 0;
-    virtual void UpdateRoom(const api::room::RoomData& room, const StatusCallback& callback) = 0;
-    virtual void UpdateMember(const api::room::MemberUpdateData& member, const boost::optional<std::string>& roomId,
+    virtual void UpdateRoom(const api::protocol::RoomData& room, const StatusCallback& callback) = 0;
+    virtual void UpdateMember(const api::protocol::MemberUpdateData& member, const boost::optional<std::string>& roomId,
                               const std::vector<std::string>& options, const UpdateMemberCallback& callback) = 0;
-    virtual void SendMessageToRoom(const std::string& roomId, const api::chat::ChatMessageData& message,
+    virtual void SendMessageToRoom(const std::string& roomId, const api::protocol::ChatMessageData& message,
                                    const StatusCallback& callback) = 0;
     // batchSize must fit in 32 bits.
     virtual void FetchRoomConversation(const std::string& roomId, const boost::optional<std::string>& afterMessageId,
                                        const boost::optional<std::string>& beforeMessageId, uint64_t batchSize,
                                        const std::vector<std::string>& mimeTypes,
-                                       const std::vector<api::room::RoomConversationOption>& options,
+                                       const std::vector<api::protocol::RoomConversationOption>& options,
                                        const FetchRoomConversationCallback& callback) = 0;
     virtual void GetRoomParticipantInfo(const std::string& roomId, const GetRoomParticipantInfoCallback& callback) = 0;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Api/Kovra/KovraInfo.h"
 #include "Api/Protocol/IProtocol.h"
+#include "Api/Protocol/KovraInfo.h"
 
 #include <memory>
 
@@ -14,7 +14,7 @@ class IProtocolFactory {
 public:
     virtual ~IProtocolFactory() = default;
 
-    virtual std::shared_ptr<IProtocol> CreateProtocol(const tavrin::sdk::api::kovra::KovraInfo& info) const = 0;
+    virtual std::shared_ptr<IProtocol> CreateProtocol(const tavrin::sdk::api::protocol::KovraInfo& info) const = 0;
 };
 
 }  // namespace protocol

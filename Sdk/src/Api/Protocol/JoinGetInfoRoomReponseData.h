@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Api/Room/MemberData.h"
-#include "Api/Room/RoomData.h"
+#include "Api/Protocol/MemberData.h"
+#include "Api/Protocol/RoomData.h"
 
 #include <boost/optional.hpp>
 
@@ -17,14 +17,14 @@ namespace protocol {
 // The result of joining a room or asking for its information. Empty on a local failure.
 struct JoinGetInfoRoomReponseData {
     JoinGetInfoRoomReponseData() = default;
-    JoinGetInfoRoomReponseData(boost::optional<api::room::RoomData>&& room,
-                               std::vector<api::room::MemberData>&& members,
-                               boost::optional<api::room::MemberData>&& self, std::vector<std::string>&& options)
+    JoinGetInfoRoomReponseData(boost::optional<api::protocol::RoomData>&& room,
+                               std::vector<api::protocol::MemberData>&& members,
+                               boost::optional<api::protocol::MemberData>&& self, std::vector<std::string>&& options)
         : room(std::move(room)), members(std::move(members)), self(std::move(self)), options(std::move(options)) {}
 
-    boost::optional<api::room::RoomData> room;
-    std::vector<api::room::MemberData> members;
-    boost::optional<api::room::MemberData> self;
+    boost::optional<api::protocol::RoomData> room;
+    std::vector<api::protocol::MemberData> members;
+    boost::optional<api::protocol::MemberData> self;
     std::vector<std::string> options;
 };
 

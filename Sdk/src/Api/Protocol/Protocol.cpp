@@ -83,7 +83,8 @@ void FailRequest(const Request& request, const std::string& status) {
     } else if (request.updateMemberCallback) {
         request.updateMemberCallback(RequestStatus::Failed, status, boost::none);
     } else if (request.fetchRoomConversationCallback) {
-        request.fetchRoomConversationCallback(RequestStatus::Failed, status, std::vector<api::chat::ChatMessageData>());
+        request.fetchRoomConversationCallback(RequestStatus::Failed, status,
+                                              std::vector<api::protocol::ChatMessageData>());
     } else if (request.participantInfoCallback) {
         request.participantInfoCallback(RequestStatus::Failed, status, GetRoomParticipantInfoResponseData());
     }
@@ -95,7 +96,7 @@ void FailRequest(const Request& request, const std::string& status) {
     TAVRIN_LOG(logger_, Error) << ::tavrin::system::TavrinDebugAssert::ComposeText(message, __FILE__, __LINE__)
 
 std::shared_ptr<Protocol> Protocol::CreateProtocol(
-    const tavrin::sdk::api::kovra::KovraInfo& info,
+    const tavrin::sdk::api::protocol::KovraInfo& info,
     std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator,
     std::shared_ptr<const environment::ITimeProvider> timeProvider,
     const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
@@ -111,7 +112,7 @@ std::shared_ptr<Protocol> Protocol::CreateProtocol(
     return protocol;
 }
 
-Protocol::Protocol(const tavrin::sdk::api::kovra::KovraInfo& info,
+Protocol::Protocol(const tavrin::sdk::api::protocol::KovraInfo& info,
                    std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator,
                    std::shared_ptr<const environment::ITimeProvider> timeProvider,
                    const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
@@ -1242,7 +1243,7 @@ void Protocol::GetRoomInfo(const boost::optional<std::string>& roomId, const boo
 }
 
 void Protocol::JoinRoom(const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias,
-                        const api::room::MemberData& self, const std::vector<std::string>& options,
+                        const api::protocol::MemberData& self, const std::vector<std::string>& options,
                         const JoinGetInfoRoomCallback& callback) {
     const auto sessionId = GetSessionId();
     if (sessionId.empty()) {
@@ -1283,10 +1284,10 @@ void Protocol::LeaveRoom(const std::string& roomId, const StatusCallback& callba
     SendMessage(message, std::move(request));
 }
 
-void Protocol::CreateRoom(const api::room::RoomData& room, const CreateRoomCallback& callback) {
+void Protocol::CreateRoom(const api::protocol::RoomData& room, const CreateRoomCallback& callback) {
     const auto sessionId = GetSessionId();
     if (sessionId.empty()) {
-        return Refuse(callback, "valid-session-required", boost::optional<api::room::RoomData>());
+        return Refuse(callback, "valid-session-required", boost::optional<api::protocol::RoomData>());
     }
     ::chat::CreateRoom message;
     *message.mutable_room() = ChatUtilities::Convert(room);
@@ -1307,7 +1308,7 @@ void Protocol::DestroyRoom(const std::string& roomId, const StatusCallback& call
     SendMessage(message, std::move(request));
 }
 
-void Protocol::UpdateRoom(const api::room::RoomData& room, const StatusCallback& callback) {
+void Protocol::UpdateRoom(const api::protocol::RoomData& room, const StatusCallback& callback) {
     const auto sessionId = GetSessionId();
     if (sessionId.empty()) {
         return Refuse(callback, "valid-session-required", std::string());
@@ -1321,7 +1322,7 @@ void Protocol::UpdateRoom(const api::room::RoomData& room, const StatusCallback&
     SendMessage(message, std::move(request));
 }
 
-void Protocol::UpdateMember(const api::room::MemberUpdateData& member, const boost::optional<std::string>& roomId,
+void Protocol::UpdateMember(const api::protocol::MemberUpdateData& member, const boost::optional<std::string>& roomId,
                             const std::vector<std::string>& options, const UpdateMemberCallback& callback) {
     const auto sessionId = GetSessionId();
     if (sessionId.empty()) {
@@ -1342,7 +1343,7 @@ void Protocol::UpdateMember(const api::room::MemberUpdateData& member, const boo
     SendMessage(message, std::move(request));
 }
 
-void Protocol::SendMessageToRoom(const std::string& roomId, const api::chat::ChatMessageData& chatMessage,
+void Protocol::SendMessageToRoom(const std::string& roomId, const api::protocol::ChatMessageData& chatMessage,
                                  const StatusCallback& callback) {
     if (roomId.empty()) {
         return Refuse(callback, "valid-room-required", std::string());
@@ -1358,9 +1359,9 @@ void Protocol::SendMessageToRoom(const std::string& roomId, const api::chat::Cha
 void Protocol::FetchRoomConversation(const std::string& roomId, const boost::optional<std::string>& afterMessageId,
                                      const boost::optional<std::string>& beforeMessageId, uint64_t batchSize,
                                      const std::vector<std::string>& mimeTypes,
-                                     const std::vector<api::room::RoomConversationOption>& options,
+                                     const std::vector<api::protocol::RoomConversationOption>& options,
                                      const FetchRoomConversationCallback& callback) {
-    const std::vector<api::chat::ChatMessageData> none;
+    const std::vector<api::protocol::ChatMessageData> none;
     const auto sessionId = GetSessionId();
     if (sessionId.empty()) {
         return Refuse(callback, "valid-session-required", none);
@@ -1422,12 +1423,12 @@ bool Decode(const std::string& payload, const Handler& handler) {
 }
 
 template <typename Response>
-JoinGetInfoRoomReponseData ToRoomInfo(Response& response, boost::optional<api::room::MemberData>&& self) {
-    boost::optional<api::room::RoomData> room;
+JoinGetInfoRoomReponseData ToRoomInfo(Response& response, boost::optional<api::protocol::MemberData>&& self) {
+    boost::optional<api::protocol::RoomData> room;
     if (response.has_room()) {
         room = ChatUtilities::Convert(std::move(*response.mutable_room()));
     }
-    std::vector<api::room::MemberData> members;
+    std::vector<api::protocol::MemberData> members;
     members.reserve(response.members_size());
     for (auto& member : *response.mutable_members()) {
         members.push_back(RoomUtilities::Convert(std::move(member)));
@@ -1452,7 +1453,7 @@ bool Protocol::HandleRoomMessage(const std::string& typeName, const std::string&
         });
     } else if (typeName == TypeNameOf<::chat::JoinRoomResponse>()) {
         *decoded = Decode<::chat::JoinRoomResponse>(payload, [&](::chat::JoinRoomResponse& response) {
-            boost::optional<api::room::MemberData> self;
+            boost::optional<api::protocol::MemberData> self;
             if (response.has_self()) {
                 self = RoomUtilities::Convert(std::move(*response.mutable_self()));
             }
@@ -1467,7 +1468,7 @@ bool Protocol::HandleRoomMessage(const std::string& typeName, const std::string&
         });
     } else if (typeName == TypeNameOf<::chat::CreateRoomResponse>()) {
         *decoded = Decode<::chat::CreateRoomResponse>(payload, [&](::chat::CreateRoomResponse& response) {
-            boost::optional<api::room::RoomData> room;
+            boost::optional<api::protocol::RoomData> room;
             if (response.has_room()) {
                 room = ChatUtilities::Convert(std::move(*response.mutable_room()));
             }
@@ -1503,13 +1504,13 @@ bool Protocol::HandleRoomMessage(const std::string& typeName, const std::string&
     } else if (typeName == TypeNameOf<::chat::FetchRoomConversationResponse>()) {
         *decoded = Decode<::chat::FetchRoomConversationResponse>(
             payload, [&](::chat::FetchRoomConversationResponse& response) {
-                std::vector<api::chat::ChatMessageData> messages;
+                std::vector<api::protocol::ChatMessageData> messages;
                 messages.reserve(response.chatmessages_size());
                 for (auto& message : *response.mutable_chatmessages()) {
                     messages.push_back(ChatUtilities::Convert(std::move(message)));
                 }
                 DeliverReply(request.fetchRoomConversationCallback, response.status(), response.status() == kOk,
-                             messages, std::vector<api::chat::ChatMessageData>(),
+                             messages, std::vector<api::protocol::ChatMessageData>(),
                              "Failed to fetch room conversation with status [",
                              "Missing fetch room conversation callback");
             });

@@ -32,7 +32,7 @@ namespace protocol {
 class Protocol : public IProtocol, public std::enable_shared_from_this<Protocol> {
 public:
     static std::shared_ptr<Protocol> CreateProtocol(
-        const tavrin::sdk::api::kovra::KovraInfo& info,
+        const tavrin::sdk::api::protocol::KovraInfo& info,
         std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator,
         std::shared_ptr<const environment::ITimeProvider> timeProvider,
         const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
@@ -43,7 +43,7 @@ public:
         std::shared_ptr<logging::Logger> logger, const ProtocolSettings& settings = ProtocolSettings());
 
     // Use CreateProtocol.
-    Protocol(const tavrin::sdk::api::kovra::KovraInfo& info,
+    Protocol(const tavrin::sdk::api::protocol::KovraInfo& info,
              std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator,
              std::shared_ptr<const environment::ITimeProvider> timeProvider,
              const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
@@ -61,7 +61,7 @@ public:
     void Connect(const std::string& authenticationToken, const StatusCallback& callback) override;
     void Disconnect() override;
     std::shared_ptr<ConnectionStatusObservable> GetObservableConnectionStatus() const override;
-    const tavrin::sdk::api::kovra::KovraInfo& GetInfo() const override { return info_; }
+    const tavrin::sdk::api::protocol::KovraInfo& GetInfo() const override { return info_; }
     std::string GetSessionId() const override;
 
     void CreateUploader(const std::string& streamToken, const network::NetworkConnectionType& networkType,
@@ -84,20 +84,20 @@ public:
     void GetRoomInfo(const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias,
                      const JoinGetInfoRoomCallback& callback) override;
     void JoinRoom(const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias,
-                  const api::room::MemberData& self, const std::vector<std::string>& options,
+                  const api::protocol::MemberData& self, const std::vector<std::string>& options,
                   const JoinGetInfoRoomCallback& callback) override;
     void LeaveRoom(const std::string& roomId, const StatusCallback& callback) override;
-    void CreateRoom(const api::room::RoomData& room, const CreateRoomCallback& callback) override;
+    void CreateRoom(const api::protocol::RoomData& room, const CreateRoomCallback& callback) override;
     void DestroyRoom(const std::string& roomId, const StatusCallback& callback) override;
-    void UpdateRoom(const api::room::RoomData& room, const StatusCallback& callback) override;
-    void UpdateMember(const api::room::MemberUpdateData& member, const boost::optional<std::string>& roomId,
+    void UpdateRoom(const api::protocol::RoomData& room, const StatusCallback& callback) override;
+    void UpdateMember(const api::protocol::MemberUpdateData& member, const boost::optional<std::string>& roomId,
                       const std::vector<std::string>& options, const UpdateMemberCallback& callback) override;
-    void SendMessageToRoom(const std::string& roomId, const api::chat::ChatMessageData& message,
+    void SendMessageToRoom(const std::string& roomId, const api::protocol::ChatMessageData& message,
                            const StatusCallback& callback) override;
     void FetchRoomConversation(const std::string& roomId, const boost::optional<std::string>& afterMessageId,
                                const boost::optional<std::string>& beforeMessageId, uint64_t batchSize,
                                const std::vector<std::string>& mimeTypes,
-                               const std::vector<api::room::RoomConversationOption>& options,
+                               const std::vector<api::protocol::RoomConversationOption>& options,
                                const FetchRoomConversationCallback& callback) override;
     void GetRoomParticipantInfo(const std::string& roomId, const GetRoomParticipantInfoCallback& callback) override;
 
@@ -183,7 +183,7 @@ private:
     void HandleStatusReply(const Request& request, const std::string& status, const std::string& result,
                            const std::string& failureResult, const char* failureText, const char* missingCallbackText);
 
-    const tavrin::sdk::api::kovra::KovraInfo info_;
+    const tavrin::sdk::api::protocol::KovraInfo info_;
     const std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator_;
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::unique_ptr<disposable::DisposableList> webSocketDisposables_;

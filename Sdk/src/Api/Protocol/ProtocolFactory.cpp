@@ -30,7 +30,7 @@ ProtocolFactory::ProtocolFactory(
       logger_(std::move(logger)),
       settings_(settings) {}
 
-std::shared_ptr<IProtocol> ProtocolFactory::CreateProtocol(const tavrin::sdk::api::kovra::KovraInfo& info) const {
+std::shared_ptr<IProtocol> ProtocolFactory::CreateProtocol(const tavrin::sdk::api::protocol::KovraInfo& info) const {
     const auto dispatcher = dispatcherFactory_->CreateProducerConsumerBasedDispatcher(
         kDispatcherCapacity, kDispatcherName, threading::ProducerConsumerOverflowPolicy::Fail, false);
     return Protocol::CreateProtocol(info, backoffDelayCalculator_, timeProvider_, eventHandlerFactory_,

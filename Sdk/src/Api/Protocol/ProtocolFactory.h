@@ -35,7 +35,7 @@ public:
                     std::shared_ptr<network::ITimerFactory> timerFactory, std::shared_ptr<logging::Logger> logger,
                     ProtocolSettings settings = ProtocolSettings());
 
-    std::shared_ptr<IProtocol> CreateProtocol(const tavrin::sdk::api::kovra::KovraInfo& info) const override;
+    std::shared_ptr<IProtocol> CreateProtocol(const tavrin::sdk::api::protocol::KovraInfo& info) const override;
 
 private:
     const std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator_;

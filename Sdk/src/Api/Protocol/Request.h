@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Api/Chat/ChatMessageData.h"
 #include "Api/Common/SystemTimePoint.h"
+#include "Api/Protocol/ChatMessageData.h"
 #include "Api/Protocol/CreateStreamData.h"
 #include "Api/Protocol/GetRoomParticipantInfoResponseData.h"
 #include "Api/Protocol/JoinGetInfoRoomReponseData.h"
 #include "Api/Protocol/RequestStatus.h"
-#include "Api/Room/RoomData.h"
+#include "Api/Protocol/RoomData.h"
 
 #include "Common/Environment/ITimeProvider.h"
 
@@ -28,11 +28,11 @@ using ListStreamsCallback =
 using JoinGetInfoRoomCallback =
     std::function<void(const RequestStatus&, const std::string&, const JoinGetInfoRoomReponseData&)>;
 using CreateRoomCallback =
-    std::function<void(const RequestStatus&, const std::string&, const boost::optional<api::room::RoomData>&)>;
+    std::function<void(const RequestStatus&, const std::string&, const boost::optional<api::protocol::RoomData>&)>;
 using UpdateMemberCallback =
     std::function<void(const RequestStatus&, const std::string&, const boost::optional<api::common::SystemTimePoint>&)>;
 using FetchRoomConversationCallback =
-    std::function<void(const RequestStatus&, const std::string&, const std::vector<api::chat::ChatMessageData>&)>;
+    std::function<void(const RequestStatus&, const std::string&, const std::vector<api::protocol::ChatMessageData>&)>;
 using GetRoomParticipantInfoCallback =
     std::function<void(const RequestStatus&, const std::string&, const GetRoomParticipantInfoResponseData&)>;
 

@@ -69,7 +69,7 @@ tavrin::room::RoomType RoomUtilities::Convert(const ::roomapi::RoomType& type) {
     return ConvertIncoming<tavrin::room::RoomType, 5>(type, "RoomType");
 }
 
-::roomapi::Stream RoomUtilities::Convert(const api::room::StreamData& stream) {
+::roomapi::Stream RoomUtilities::Convert(const api::protocol::StreamData& stream) {
     ::roomapi::Stream message;
     message.set_type(Convert(stream.Type));
     message.set_uri(stream.Uri);
@@ -78,7 +78,7 @@ tavrin::room::RoomType RoomUtilities::Convert(const ::roomapi::RoomType& type) {
     return message;
 }
 
-::roomapi::Member RoomUtilities::Convert(const api::room::MemberData& member) {
+::roomapi::Member RoomUtilities::Convert(const api::protocol::MemberData& member) {
     ::roomapi::Member message;
     message.set_sessionid(member.SessionId);
     message.set_screenname(member.ScreenName);
@@ -92,15 +92,15 @@ tavrin::room::RoomType RoomUtilities::Convert(const ::roomapi::RoomType& type) {
     return message;
 }
 
-api::room::MemberData RoomUtilities::Convert(const ::roomapi::Member& member) {
+api::protocol::MemberData RoomUtilities::Convert(const ::roomapi::Member& member) {
     return Convert(::roomapi::Member(member));
 }
 
-api::room::MemberData RoomUtilities::Convert(::roomapi::Member&& member) {
-    api::room::MemberData data;
+api::protocol::MemberData RoomUtilities::Convert(::roomapi::Member&& member) {
+    api::protocol::MemberData data;
     data.Streams.reserve(member.streams_size());
     for (auto& stream : *member.mutable_streams()) {
-        api::room::StreamData streamData;
+        api::protocol::StreamData streamData;
         streamData.Type = Convert(stream.type());
         streamData.Uri = std::move(*stream.mutable_uri());
         streamData.AudioState = Convert(stream.audiostate());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Api/Common/SystemTimePoint.h"
-#include "Api/Room/MemberData.h"
-#include "Api/Room/StreamData.h"
+#include "Api/Protocol/MemberData.h"
+#include "Api/Protocol/StreamData.h"
 
 #include "Sdk/Room/MemberRole.h"
 #include "Sdk/Room/MemberState.h"
@@ -28,17 +28,17 @@ public:
     static ::roomapi::MemberRole Convert(const tavrin::room::MemberRole& role);
     static ::roomapi::MemberState Convert(const tavrin::room::MemberState& state);
     static ::roomapi::RoomType Convert(const tavrin::room::RoomType& type);
-    static ::roomapi::Stream Convert(const api::room::StreamData& stream);
-    static ::roomapi::Member Convert(const api::room::MemberData& member);
+    static ::roomapi::Stream Convert(const api::protocol::StreamData& stream);
+    static ::roomapi::Member Convert(const api::protocol::MemberData& member);
 
     static tavrin::room::StreamType Convert(const ::roomapi::StreamType& type);
     static tavrin::room::TrackState Convert(const ::roomapi::TrackState& state);
     static tavrin::room::MemberRole Convert(const ::roomapi::MemberRole& role);
     static tavrin::room::MemberState Convert(const ::roomapi::MemberState& state);
     static tavrin::room::RoomType Convert(const ::roomapi::RoomType& type);
-    static api::room::MemberData Convert(const ::roomapi::Member& member);
+    static api::protocol::MemberData Convert(const ::roomapi::Member& member);
     // The same, taking the texts out of the message instead of copying them.
-    static api::room::MemberData Convert(::roomapi::Member&& member);
+    static api::protocol::MemberData Convert(::roomapi::Member&& member);
 
     // Milliseconds since the epoch, truncated toward zero.
     static int64_t ToMilliseconds(const api::common::SystemTimePoint& time);

@@ -64,14 +64,14 @@ private:
 };
 
 std::shared_ptr<Member> Member::CreateMember(
-    const MemberData& data, const std::weak_ptr<RoomService>& roomService,
+    const api::protocol::MemberData& data, const std::weak_ptr<RoomService>& roomService,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory) {
     return std::make_shared<Member>(roomService, observablePropertyFactory, data);
 }
 
 Member::Member(const std::weak_ptr<RoomService>& roomService,
                const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
-               const MemberData& data)
+               const api::protocol::MemberData& data)
     : roomService_(roomService),
       observablePropertyFactory_(observablePropertyFactory),
       state_(Property<tavrin::room::MemberState>::CreateHotObservableProperty(data.State)),
@@ -88,8 +88,8 @@ Member::Member(const std::weak_ptr<RoomService>& roomService,
       lastUpdate_(Property<TimePoint>::CreateHotObservableProperty(data.LastUpdate)),
       sessionId_(data.SessionId) {}
 
-MemberData Member::GetCurrentState(const std::shared_ptr<const tavrin::room::Member>& member) {
-    MemberData data;
+api::protocol::MemberData Member::GetCurrentState(const std::shared_ptr<const tavrin::room::Member>& member) {
+    api::protocol::MemberData data;
     if (!member) {
         data.Role = tavrin::room::MemberRole::Audience;
         data.State = tavrin::room::MemberState::Offline;
@@ -133,7 +133,7 @@ void Member::Reload() {
     }
 }
 
-void Member::Update(const MemberUpdateData& update) {
+void Member::Update(const api::protocol::MemberUpdateData& update) {
     receivedServerUpdate_.store(true, std::memory_order_release);
     if (update.State) {
         state_->SetValue(*update.State);
@@ -152,7 +152,7 @@ void Member::Update(const MemberUpdateData& update) {
     Streams next;
     next.reserve(update.Streams.size());
     for (size_t i = 0; i < update.Streams.size(); ++i) {
-        const StreamData& data = update.Streams[i];
+        const api::protocol::StreamData& data = update.Streams[i];
         // Only the SDK's own streams can be kept: their track states are set in place.
         const auto kept = i < current.size() ? std::dynamic_pointer_cast<Stream>(current[i]) : nullptr;
         if (kept && kept->GetStreamUri() == data.Uri && kept->GetStreamType() == data.Type) {
@@ -166,7 +166,7 @@ void Member::Update(const MemberUpdateData& update) {
     streams_->SetValue(next);
 }
 
-std::shared_ptr<tavrin::room::Stream> Member::CreateStream(const StreamData& data) const {
+std::shared_ptr<tavrin::room::Stream> Member::CreateStream(const api::protocol::StreamData& data) const {
     return std::make_shared<Stream>(data.Uri, data.Type, data.AudioState, data.VideoState, observablePropertyFactory_);
 }
 

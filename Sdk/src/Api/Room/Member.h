@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Api/Room/MemberData.h"
-#include "Api/Room/MemberUpdateData.h"
+#include "Api/Protocol/MemberData.h"
+#include "Api/Protocol/MemberUpdateData.h"
 
 #include "Sdk/Api/Common/HotObservableProperty.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
@@ -27,14 +27,14 @@ public:
     using Property = api::common::HotObservableProperty<T>;
 
     static std::shared_ptr<Member> CreateMember(
-        const MemberData& data, const std::weak_ptr<RoomService>& roomService,
+        const api::protocol::MemberData& data, const std::weak_ptr<RoomService>& roomService,
         const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory);
     // A snapshot through the public interface; a null member gives an Audience member, Offline, without id.
-    static MemberData GetCurrentState(const std::shared_ptr<const tavrin::room::Member>& member);
+    static api::protocol::MemberData GetCurrentState(const std::shared_ptr<const tavrin::room::Member>& member);
 
     Member(const std::weak_ptr<RoomService>& roomService,
            const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
-           const MemberData& data);
+           const api::protocol::MemberData& data);
     Member(const Member&) = delete;
     Member& operator=(const Member&) = delete;
 
@@ -56,7 +56,7 @@ public:
     void Reload() override;
 
     // Applies the present fields of the update; never changes the session id.
-    void Update(const MemberUpdateData& update);
+    void Update(const api::protocol::MemberUpdateData& update);
     // Only the room service replaces the id, on its own members, after a reconnection.
     void SetSessionId(const std::string& sessionId);
     // Whether any update was applied since creation.
@@ -65,7 +65,7 @@ public:
 private:
     class SessionIdLock;
 
-    std::shared_ptr<tavrin::room::Stream> CreateStream(const StreamData& data) const;
+    std::shared_ptr<tavrin::room::Stream> CreateStream(const api::protocol::StreamData& data) const;
 
     // Passed in.
     const std::weak_ptr<RoomService> roomService_;

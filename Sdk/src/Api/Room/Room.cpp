@@ -53,7 +53,8 @@ boost::optional<std::string> RoomPresentIfNotEmpty(const std::string& value) {
 }  // namespace
 
 std::shared_ptr<Room> Room::CreateRoom(
-    const RoomData& data, const std::shared_ptr<Member>& self, const std::weak_ptr<RoomService>& roomService,
+    const api::protocol::RoomData& data, const std::shared_ptr<Member>& self,
+    const std::weak_ptr<RoomService>& roomService,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
     const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
     const std::shared_ptr<logging::Logger>& logger, const std::string& logQualifier) {
@@ -61,7 +62,8 @@ std::shared_ptr<Room> Room::CreateRoom(
                                   logQualifier);
 }
 
-Room::Room(const RoomData& data, const std::shared_ptr<Member>& self, const std::weak_ptr<RoomService>& roomService,
+Room::Room(const api::protocol::RoomData& data, const std::shared_ptr<Member>& self,
+           const std::weak_ptr<RoomService>& roomService,
            const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
            const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
            const std::shared_ptr<logging::Logger>& logger, const std::string& logQualifier)
@@ -81,17 +83,18 @@ Room::Room(const RoomData& data, const std::shared_ptr<Member>& self, const std:
       estimatedSize_(std::make_shared<api::common::ColdObservableProperty<unsigned long>>(
           participantInfoFactory->CreateEstimatedSizeObservableCreator(roomId_))) {}
 
-RoomData Room::GetCurrentState(const std::shared_ptr<const tavrin::room::Room>& room) {
+api::protocol::RoomData Room::GetCurrentState(const std::shared_ptr<const tavrin::room::Room>& room) {
     if (!room) {
-        return RoomData(boost::none, boost::none, "", "", tavrin::room::RoomType::Channel, {}, boost::none,
-                        boost::none);
+        return api::protocol::RoomData(boost::none, boost::none, "", "", tavrin::room::RoomType::Channel, {},
+                                       boost::none, boost::none);
     }
     const std::string alias = room->GetObservableAlias()->GetValue();
     const std::string bridgeId = room->GetObservableBridgeId()->GetValue();
     const std::string pin = room->GetObservablePin()->GetValue();
-    return RoomData(room->GetRoomId(), RoomPresentIfNotEmpty(alias), room->GetObservableName()->GetValue(),
-                    room->GetObservableDescription()->GetValue(), room->GetObservableType()->GetValue(), {},
-                    RoomPresentIfNotEmpty(bridgeId), RoomPresentIfNotEmpty(pin));
+    return api::protocol::RoomData(room->GetRoomId(), RoomPresentIfNotEmpty(alias),
+                                   room->GetObservableName()->GetValue(), room->GetObservableDescription()->GetValue(),
+                                   room->GetObservableType()->GetValue(), {}, RoomPresentIfNotEmpty(bridgeId),
+                                   RoomPresentIfNotEmpty(pin));
 }
 
 void Room::CommitChanges(const CommitCallback& callback) {
@@ -119,7 +122,7 @@ Room::SessionIdToMembers Room::BuildSessionIdToExistingMembersMap() const {
     return map;
 }
 
-void Room::AddMembers(const std::vector<MemberData>& members, bool takeSelfData) {
+void Room::AddMembers(const std::vector<api::protocol::MemberData>& members, bool takeSelfData) {
     const SessionIdToMembers existing = BuildSessionIdToExistingMembersMap();
     Members list = members_->GetValue();
     const std::string selfId = self_->GetSessionId();
@@ -144,8 +147,8 @@ void Room::AddMembers(const std::vector<MemberData>& members, bool takeSelfData)
     members_->SetValue(list);
 }
 
-void Room::RemoveMembers(const std::vector<MemberData>& members) {
-    std::unordered_map<std::string, const MemberData*> removed;
+void Room::RemoveMembers(const std::vector<api::protocol::MemberData>& members) {
+    std::unordered_map<std::string, const api::protocol::MemberData*> removed;
     removed.reserve(members.size());
     for (const auto& data : members) {
         removed.emplace(data.SessionId, &data);
@@ -167,7 +170,7 @@ void Room::RemoveMembers(const std::vector<MemberData>& members) {
     members_->SetValue(kept);
 }
 
-void Room::MembersUpdated(const std::vector<MemberUpdateData>& updates, bool applySelfDirectly) {
+void Room::MembersUpdated(const std::vector<api::protocol::MemberUpdateData>& updates, bool applySelfDirectly) {
     const SessionIdToMembers existing = BuildSessionIdToExistingMembersMap();
     const Members list = members_->GetValue();
     const std::string selfId = self_->GetSessionId();

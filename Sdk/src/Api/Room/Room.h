@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Api/Protocol/MemberData.h"
+#include "Api/Protocol/MemberUpdateData.h"
+#include "Api/Protocol/RoomData.h"
 #include "Api/Room/IRoomParticipantInfoObservableFactory.h"
 #include "Api/Room/Member.h"
-#include "Api/Room/MemberData.h"
-#include "Api/Room/MemberUpdateData.h"
-#include "Api/Room/RoomData.h"
 
 #include "Sdk/Api/Common/ColdObservableProperty.h"
 #include "Sdk/Api/Common/HotObservableProperty.h"
@@ -37,14 +37,16 @@ public:
     using SessionIdToMembers = std::unordered_map<std::string, std::shared_ptr<Member>>;
 
     static std::shared_ptr<Room> CreateRoom(
-        const RoomData& data, const std::shared_ptr<Member>& self, const std::weak_ptr<RoomService>& roomService,
+        const api::protocol::RoomData& data, const std::shared_ptr<Member>& self,
+        const std::weak_ptr<RoomService>& roomService,
         const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
         const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
         const std::shared_ptr<logging::Logger>& logger, const std::string& logQualifier);
     // A snapshot through the public interface; empty strings become absent optionals, except the id.
-    static RoomData GetCurrentState(const std::shared_ptr<const tavrin::room::Room>& room);
+    static api::protocol::RoomData GetCurrentState(const std::shared_ptr<const tavrin::room::Room>& room);
 
-    Room(const RoomData& data, const std::shared_ptr<Member>& self, const std::weak_ptr<RoomService>& roomService,
+    Room(const api::protocol::RoomData& data, const std::shared_ptr<Member>& self,
+         const std::weak_ptr<RoomService>& roomService,
          const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
          const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
          const std::shared_ptr<logging::Logger>& logger, const std::string& logQualifier);
@@ -72,12 +74,12 @@ public:
     void Reload() override;
 
     // Appends the members not yet listed; with takeSelfData false the self member keeps its own values.
-    void AddMembers(const std::vector<MemberData>& members, bool takeSelfData);
+    void AddMembers(const std::vector<api::protocol::MemberData>& members, bool takeSelfData);
     // Removes by session id; the self member, when named, takes the listed values.
-    void RemoveMembers(const std::vector<MemberData>& members);
+    void RemoveMembers(const std::vector<api::protocol::MemberData>& members);
     // Applies updates newer than the members' own; with applySelfDirectly the self member takes its
     // updates whatever their time.
-    void MembersUpdated(const std::vector<MemberUpdateData>& updates, bool applySelfDirectly);
+    void MembersUpdated(const std::vector<api::protocol::MemberUpdateData>& updates, bool applySelfDirectly);
     SessionIdToMembers BuildSessionIdToExistingMembersMap() const;
 
 private:

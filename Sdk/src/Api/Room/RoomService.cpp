@@ -1,10 +1,10 @@
 #include "Api/Room/RoomService.h"
 
+#include "Api/Kovra/ISdkContext.h"
 #include "Api/Room/Member.h"
 #include "Api/Room/Room.h"
 #include "Api/Room/SelfMember.h"
 #include "Api/Room/Stream.h"
-#include "Api/SdkContext.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
@@ -24,7 +24,7 @@ constexpr int64_t kRoomServiceHandOverRetryMicroseconds = 10000;
 
 }  // namespace
 
-RoomService::Services RoomService::Services::ForContext(const std::shared_ptr<const SdkContext>& context) {
+RoomService::Services RoomService::Services::ForContext(const std::shared_ptr<const api::kovra::ISdkContext>& context) {
     Services services;
     services.observablePropertyFactory = context->GetObservablePropertyFactory();
     services.timeProvider = context->GetCommonObjectFactory()->timeProvider_;
@@ -37,7 +37,7 @@ RoomService::Services RoomService::Services::ForContext(const std::shared_ptr<co
 std::shared_ptr<RoomService> RoomService::CreateRoomService(
     const std::shared_ptr<api::protocol::IProtocol>& protocol, const std::shared_ptr<Dispatcher>& dispatcher,
     const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
-    const std::shared_ptr<const SdkContext>& sdkContext, const std::shared_ptr<logging::Logger>& logger) {
+    const std::shared_ptr<const api::kovra::ISdkContext>& sdkContext, const std::shared_ptr<logging::Logger>& logger) {
     return CreateRoomService(protocol, dispatcher, participantInfoFactory, sdkContext, Services::ForContext(sdkContext),
                              logger);
 }
@@ -45,7 +45,7 @@ std::shared_ptr<RoomService> RoomService::CreateRoomService(
 std::shared_ptr<RoomService> RoomService::CreateRoomService(
     const std::shared_ptr<api::protocol::IProtocol>& protocol, const std::shared_ptr<Dispatcher>& dispatcher,
     const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
-    const std::shared_ptr<const SdkContext>& sdkContext, const Services& services,
+    const std::shared_ptr<const api::kovra::ISdkContext>& sdkContext, const Services& services,
     const std::shared_ptr<logging::Logger>& logger) {
     std::shared_ptr<RoomService> service(
         new RoomService(protocol, dispatcher, participantInfoFactory, sdkContext, services, logger));
@@ -56,7 +56,7 @@ std::shared_ptr<RoomService> RoomService::CreateRoomService(
 RoomService::RoomService(const std::shared_ptr<api::protocol::IProtocol>& protocol,
                          const std::shared_ptr<Dispatcher>& dispatcher,
                          const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
-                         const std::shared_ptr<const SdkContext>& sdkContext, const Services& services,
+                         const std::shared_ptr<const api::kovra::ISdkContext>& sdkContext, const Services& services,
                          const std::shared_ptr<logging::Logger>& logger)
     : protocol_(protocol),
       dispatcher_(dispatcher),
@@ -75,8 +75,8 @@ RoomService::RoomService(std::shared_ptr<api::protocol::IProtocol> protocol,
                          std::shared_ptr<RoomReJoinedEventHandler> roomReJoinedEventHandler)
     : protocol_(std::move(protocol)), roomReJoinedEventHandler_(std::move(roomReJoinedEventHandler)) {}
 
-MemberData RoomService::CreateInitialSelfData() const {
-    MemberData data;
+api::protocol::MemberData RoomService::CreateInitialSelfData() const {
+    api::protocol::MemberData data;
     data.SessionId = protocol_->GetSessionId();
     data.ScreenName = kDefaultScreenName;
     data.Role = tavrin::room::MemberRole::Audience;
@@ -91,7 +91,7 @@ void RoomService::Initialize() {
     reconciledSelf_ = Member::CreateMember(CreateInitialSelfData(), weakSelf, observablePropertyFactory_);
     readOnlyReconciledSelf_ = std::make_shared<SelfMember>(reconciledSelf_);
     roomEventRegistration_ = protocol_->RegisterRoomEventHandler(
-        [weakSelf](const api::protocol::IProtocol& protocol, const RoomEventData& event) {
+        [weakSelf](const api::protocol::IProtocol& protocol, const api::protocol::RoomEventData& event) {
             const auto self = weakSelf.lock();
             if (!self) {
                 return false;

@@ -2,11 +2,11 @@
 
 #include "Api/Protocol/IProtocol.h"
 #include "Api/Protocol/JoinGetInfoRoomReponseData.h"
+#include "Api/Protocol/MemberData.h"
+#include "Api/Protocol/MemberUpdateData.h"
+#include "Api/Protocol/RoomData.h"
+#include "Api/Protocol/RoomEventData.h"
 #include "Api/Room/IRoomParticipantInfoObservableFactory.h"
-#include "Api/Room/MemberData.h"
-#include "Api/Room/MemberUpdateData.h"
-#include "Api/Room/RoomData.h"
-#include "Api/Room/RoomEventData.h"
 
 #include "Sdk/Api/Common/HotObservableProperty.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
@@ -43,7 +43,9 @@ class Logger;
 
 namespace sdk {
 namespace api {
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 
 namespace room {
 
@@ -77,17 +79,18 @@ public:
         std::shared_ptr<network::ITimerFactory> timerFactory;
         std::shared_ptr<event::EventHandlerFactory> eventHandlerFactory;
 
-        static Services ForContext(const std::shared_ptr<const SdkContext>& context);
+        static Services ForContext(const std::shared_ptr<const api::kovra::ISdkContext>& context);
     };
 
     static std::shared_ptr<RoomService> CreateRoomService(
         const std::shared_ptr<api::protocol::IProtocol>& protocol, const std::shared_ptr<Dispatcher>& dispatcher,
         const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
-        const std::shared_ptr<const SdkContext>& sdkContext, const std::shared_ptr<logging::Logger>& logger);
+        const std::shared_ptr<const api::kovra::ISdkContext>& sdkContext,
+        const std::shared_ptr<logging::Logger>& logger);
     static std::shared_ptr<RoomService> CreateRoomService(
         const std::shared_ptr<api::protocol::IProtocol>& protocol, const std::shared_ptr<Dispatcher>& dispatcher,
         const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
-        const std::shared_ptr<const SdkContext>& sdkContext, const Services& services,
+        const std::shared_ptr<const api::kovra::ISdkContext>& sdkContext, const Services& services,
         const std::shared_ptr<logging::Logger>& logger);
 
     // Leaves the active room first, waiting at most 8 s for the answer (not at all on the thread that
@@ -134,7 +137,7 @@ protected:
 private:
     struct PendingMemberUpdate {
         std::shared_ptr<tavrin::room::Member> member;
-        MemberUpdateData update;
+        api::protocol::MemberUpdateData update;
         MemberCommitCallback commitCallback;
         uint64_t conflictCount = 0;
         ProtocolMemberResponse responseCallback;
@@ -144,10 +147,10 @@ private:
     RoomService(const std::shared_ptr<api::protocol::IProtocol>& protocol,
                 const std::shared_ptr<Dispatcher>& dispatcher,
                 const std::shared_ptr<const IRoomParticipantInfoObservableFactory>& participantInfoFactory,
-                const std::shared_ptr<const SdkContext>& sdkContext, const Services& services,
+                const std::shared_ptr<const api::kovra::ISdkContext>& sdkContext, const Services& services,
                 const std::shared_ptr<logging::Logger>& logger);
     void Initialize();
-    MemberData CreateInitialSelfData() const;
+    api::protocol::MemberData CreateInitialSelfData() const;
 
     // Hand-overs to the service thread; false when the full queue refused the work.
     bool TryHandOver(std::function<void()>&& work, const char* description) const;
@@ -164,14 +167,15 @@ private:
     void RequestLeaveOrDestroy(LeaveKind kind, const LeaveRoomCallback& callback);
     void OnGetRoomInfo(const api::protocol::JoinGetInfoRoomReponseData& data, const JoinRoomCallback& callback,
                        tavrin::common::RequestStatus status);
-    void OnRoomCreated(const boost::optional<RoomData>& data, const CreateRoomCallback& callback,
+    void OnRoomCreated(const boost::optional<api::protocol::RoomData>& data, const CreateRoomCallback& callback,
                        tavrin::common::RequestStatus status);
     void OnRoomJoined(const api::protocol::JoinGetInfoRoomReponseData& data, const JoinRoomCallback& callback,
                       tavrin::common::RequestStatus status);
     void OnRoomLeftOrDestroyed(const std::string& roomId, const LeaveRoomCallback& callback,
                                tavrin::common::RequestStatus status);
-    void InitializeRoomAndBuildCache(const RoomData& room, const std::vector<MemberData>& members,
-                                     const MemberData& self);
+    void InitializeRoomAndBuildCache(const api::protocol::RoomData& room,
+                                     const std::vector<api::protocol::MemberData>& members,
+                                     const api::protocol::MemberData& self);
     // The two active rooms, when both are the service's own.
     bool TryGetRooms(std::shared_ptr<Room>* active, std::shared_ptr<Room>* reconciled) const;
 
@@ -193,16 +197,16 @@ private:
     void RunAndWait(std::function<void()>&& work, const char* description);
 
     // Room events and re-join.
-    void OnRoomEvent(const api::protocol::IProtocol& protocol, const RoomEventData& event);
+    void OnRoomEvent(const api::protocol::IProtocol& protocol, const api::protocol::RoomEventData& event);
     void OnOnline(const api::protocol::IProtocol& protocol);
-    void HandleRoomEvent(const RoomEventData& event);
+    void HandleRoomEvent(const api::protocol::RoomEventData& event);
     void HandleOnline();
-    void OnMembersJoinedOrUpdated(const std::vector<MemberData>& members, const char* what);
-    std::vector<MemberUpdateData> ConvertToMemberUpdates(
-        const std::vector<MemberData>& members,
+    void OnMembersJoinedOrUpdated(const std::vector<api::protocol::MemberData>& members, const char* what);
+    std::vector<api::protocol::MemberUpdateData> ConvertToMemberUpdates(
+        const std::vector<api::protocol::MemberData>& members,
         const std::unordered_map<std::string, std::shared_ptr<Member>>& existing) const;
-    void OnMembersLeft(const std::vector<MemberData>& members);
-    void OnRoomUpdated(const RoomData& room);
+    void OnMembersLeft(const std::vector<api::protocol::MemberData>& members);
+    void OnRoomUpdated(const api::protocol::RoomData& room);
     void OnRoomEnded(const std::string& roomId);
     void OnRoomReJoined(const api::protocol::JoinGetInfoRoomReponseData& answer);
 
@@ -214,7 +218,7 @@ private:
     const std::shared_ptr<threading::FutureFactory> futureFactory_;
     const std::shared_ptr<const IRoomParticipantInfoObservableFactory> roomParticipantInfoObservableFactory_;
     const std::shared_ptr<network::ITimerFactory> timerFactory_;
-    const std::shared_ptr<const SdkContext> sdkContext_;
+    const std::shared_ptr<const api::kovra::ISdkContext> sdkContext_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<RoomReJoinedEventHandler> roomReJoinedEventHandler_;
     // Created here.

@@ -14,7 +14,7 @@ namespace sdk {
 namespace api {
 namespace room {
 
-void RoomService::OnRoomEvent(const api::protocol::IProtocol&, const RoomEventData& event) {
+void RoomService::OnRoomEvent(const api::protocol::IProtocol&, const api::protocol::RoomEventData& event) {
     NoteDeliveringThread();
     const auto self = shared_from_this();
     if (!TryHandOver([self, event] { self->HandleRoomEvent(event); }, __PRETTY_FUNCTION__)) {
@@ -23,7 +23,7 @@ void RoomService::OnRoomEvent(const api::protocol::IProtocol&, const RoomEventDa
     }
 }
 
-void RoomService::HandleRoomEvent(const RoomEventData& event) {
+void RoomService::HandleRoomEvent(const api::protocol::RoomEventData& event) {
     std::shared_ptr<Room> active;
     std::shared_ptr<Room> reconciled;
     if (!TryGetRooms(&active, &reconciled) || event.RoomId != active->GetRoomId()) {
@@ -31,29 +31,29 @@ void RoomService::HandleRoomEvent(const RoomEventData& event) {
     }
     TAVRIN_LOG(logger_, Debug) << "RoomService received room event: " << event;
     switch (event.EventType) {
-        case RoomEventType::MemberJoined:
+        case api::protocol::RoomEventType::MemberJoined:
             OnMembersJoinedOrUpdated(event.Members, "OnMembersJoined");
             break;
-        case RoomEventType::MemberLeft:
+        case api::protocol::RoomEventType::MemberLeft:
             OnMembersLeft(event.Members);
             break;
-        case RoomEventType::MemberUpdated:
+        case api::protocol::RoomEventType::MemberUpdated:
             OnMembersJoinedOrUpdated(event.Members, "OnMembersUpdated");
             break;
-        case RoomEventType::Updated:
+        case api::protocol::RoomEventType::Updated:
             if (event.Room) {
                 OnRoomUpdated(*event.Room);
             } else {
                 TAVRIN_DEBUG_ASSERT(false, "Room updated event is expected to contain room data");
             }
             break;
-        case RoomEventType::Ended:
+        case api::protocol::RoomEventType::Ended:
             OnRoomEnded(event.RoomId);
             break;
     }
 }
 
-void RoomService::OnMembersJoinedOrUpdated(const std::vector<MemberData>& members, const char* what) {
+void RoomService::OnMembersJoinedOrUpdated(const std::vector<api::protocol::MemberData>& members, const char* what) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
     std::shared_ptr<Room> active;
     std::shared_ptr<Room> reconciled;
@@ -61,14 +61,14 @@ void RoomService::OnMembersJoinedOrUpdated(const std::vector<MemberData>& member
         return;
     }
     const Room::SessionIdToMembers existing = reconciled->BuildSessionIdToExistingMembersMap();
-    const std::vector<MemberUpdateData> updates = ConvertToMemberUpdates(members, existing);
+    const std::vector<api::protocol::MemberUpdateData> updates = ConvertToMemberUpdates(members, existing);
     const auto pending = pendingMemberUpdates_.find(self_->GetSessionId());
     const bool allowSelfUpdate = pending == pendingMemberUpdates_.end() || pending->second.empty();
     if (!updates.empty()) {
         reconciled->MembersUpdated(updates, true);
         active->MembersUpdated(updates, allowSelfUpdate);
     }
-    std::vector<MemberData> joined;
+    std::vector<api::protocol::MemberData> joined;
     for (const auto& member : members) {
         if (existing.find(member.SessionId) == existing.end()) {
             joined.push_back(member);
@@ -84,11 +84,11 @@ void RoomService::OnMembersJoinedOrUpdated(const std::vector<MemberData>& member
                                << "}]. Allow local self update [" << (allowSelfUpdate ? 1 : 0) << "]";
 }
 
-std::vector<MemberUpdateData> RoomService::ConvertToMemberUpdates(
-    const std::vector<MemberData>& members,
+std::vector<api::protocol::MemberUpdateData> RoomService::ConvertToMemberUpdates(
+    const std::vector<api::protocol::MemberData>& members,
     const std::unordered_map<std::string, std::shared_ptr<Member>>& existing) const {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
-    std::vector<MemberUpdateData> updates;
+    std::vector<api::protocol::MemberUpdateData> updates;
     for (const auto& member : members) {
         const auto found = existing.find(member.SessionId);
         if (found == existing.end()) {
@@ -105,7 +105,7 @@ std::vector<MemberUpdateData> RoomService::ConvertToMemberUpdates(
     return updates;
 }
 
-void RoomService::OnMembersLeft(const std::vector<MemberData>& members) {
+void RoomService::OnMembersLeft(const std::vector<api::protocol::MemberData>& members) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
     std::shared_ptr<Room> active;
     std::shared_ptr<Room> reconciled;
@@ -118,7 +118,7 @@ void RoomService::OnMembersLeft(const std::vector<MemberData>& members) {
     active->RemoveMembers(members);
 }
 
-void RoomService::OnRoomUpdated(const RoomData& room) {
+void RoomService::OnRoomUpdated(const api::protocol::RoomData& room) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
     std::shared_ptr<Room> active;
     std::shared_ptr<Room> reconciled;
@@ -178,7 +178,7 @@ void RoomService::HandleOnline() {
     }
     const std::string roomId = active->GetRoomId();
     TAVRIN_LOG(logger_, Info) << "Re-joining room [" << roomId << "]";
-    const MemberData selfData = Member::GetCurrentState(self_);
+    const api::protocol::MemberData selfData = Member::GetCurrentState(self_);
     const std::weak_ptr<RoomService> weakSelf = shared_from_this();
     protocol_->JoinRoom(
         roomId, boost::none, selfData, {},

@@ -29,7 +29,7 @@ std::string RoomRequestOrNotAvailable(const boost::optional<std::string>& value)
 }
 
 struct RoomRequestRoomText {
-    const boost::optional<RoomData>& room;
+    const boost::optional<api::protocol::RoomData>& room;
 };
 
 std::ostream& operator<<(std::ostream& stream, const RoomRequestRoomText& text) {
@@ -157,14 +157,14 @@ void RoomService::OnGetRoomInfo(const api::protocol::JoinGetInfoRoomReponseData&
 void RoomService::RequestCreateRoom(const std::shared_ptr<const tavrin::room::RoomOptions>& options,
                                     const CreateRoomCallback& callback) {
     const auto& sdkOptions = static_cast<const RoomOptions&>(*options);
-    const RoomData data(boost::none, sdkOptions.GetAlias(), sdkOptions.GetName().value_or(""),
-                        sdkOptions.GetDescription().value_or(""), *sdkOptions.GetType(),
-                        sdkOptions.GetOptions().value_or(std::vector<std::string>()), boost::none, boost::none);
+    const api::protocol::RoomData data(
+        boost::none, sdkOptions.GetAlias(), sdkOptions.GetName().value_or(""), sdkOptions.GetDescription().value_or(""),
+        *sdkOptions.GetType(), sdkOptions.GetOptions().value_or(std::vector<std::string>()), boost::none, boost::none);
     TAVRIN_LOG(logger_, Info) << "CreateRoom: room data [" << data << "]";
     const std::weak_ptr<RoomService> weakSelf = shared_from_this();
     protocol_->CreateRoom(
         data, [weakSelf, data, callback](const api::protocol::RequestStatus& status, const std::string& statusText,
-                                         const boost::optional<RoomData>& created) {
+                                         const boost::optional<api::protocol::RoomData>& created) {
             const auto self = weakSelf.lock();
             if (!self) {
                 return;
@@ -188,8 +188,8 @@ void RoomService::RequestCreateRoom(const std::shared_ptr<const tavrin::room::Ro
         });
 }
 
-void RoomService::OnRoomCreated(const boost::optional<RoomData>& data, const CreateRoomCallback& callback,
-                                tavrin::common::RequestStatus status) {
+void RoomService::OnRoomCreated(const boost::optional<api::protocol::RoomData>& data,
+                                const CreateRoomCallback& callback, tavrin::common::RequestStatus status) {
     const auto self = shared_from_this();
     if (TryHandOver(
             [self, data, callback, status] {
@@ -210,7 +210,7 @@ void RoomService::RequestJoinRoom(const std::string& roomId, const std::string& 
                                   const JoinRoomCallback& callback) {
     const auto optionalRoomId = RoomRequestPresentIfNotEmpty(roomId);
     const auto optionalAlias = RoomRequestPresentIfNotEmpty(alias);
-    const MemberData selfData = Member::GetCurrentState(self_);
+    const api::protocol::MemberData selfData = Member::GetCurrentState(self_);
     TAVRIN_LOG(logger_, Info) << "JoinRoom: roomId [" << roomId << "], alias [" << alias << "]. Member data ["
                               << selfData << "]";
     const std::weak_ptr<RoomService> weakSelf = shared_from_this();
@@ -262,8 +262,9 @@ void RoomService::OnRoomJoined(const api::protocol::JoinGetInfoRoomReponseData& 
     callback(self, RoomRequestStatus::kCapacity, nullptr);
 }
 
-void RoomService::InitializeRoomAndBuildCache(const RoomData& room, const std::vector<MemberData>& members,
-                                              const MemberData& self) {
+void RoomService::InitializeRoomAndBuildCache(const api::protocol::RoomData& room,
+                                              const std::vector<api::protocol::MemberData>& members,
+                                              const api::protocol::MemberData& self) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
     const auto service = shared_from_this();
     self_->Update(self.GetFullUpdate(self.LastUpdate));

@@ -61,8 +61,8 @@ void RoomService::UpdateMember(const std::shared_ptr<tavrin::room::Member>& memb
                 callback(UpdateRequestStatus::kUnauthorized, "Not self member");
                 return;
             }
-            const MemberData reconciled = Member::GetCurrentState(self->reconciledSelf_);
-            const MemberData current = Member::GetCurrentState(self->self_);
+            const api::protocol::MemberData reconciled = Member::GetCurrentState(self->reconciledSelf_);
+            const api::protocol::MemberData current = Member::GetCurrentState(self->self_);
             PendingMemberUpdate entry;
             entry.member = member;
             entry.update = current.GetFullUpdate(reconciled.LastUpdate);
@@ -144,7 +144,7 @@ void RoomService::ProcessMemberUpdate(const std::shared_ptr<tavrin::room::Member
         }
     };
     const ProtocolMemberResponse response = entry.responseCallback;
-    const MemberUpdateData update = entry.update;
+    const api::protocol::MemberUpdateData update = entry.update;
     protocol_->UpdateMember(update, active->GetRoomId(), {}, response);
 }
 
@@ -253,8 +253,8 @@ void RoomService::RevertMemberChanges(const std::shared_ptr<tavrin::room::Member
                     << "] cannot be reverted completely because there is no server update.";
                 return;
             }
-            const MemberData reconciled = Member::GetCurrentState(self->reconciledSelf_);
-            const MemberUpdateData update = reconciled.GetFullUpdate(reconciled.LastUpdate);
+            const api::protocol::MemberData reconciled = Member::GetCurrentState(self->reconciledSelf_);
+            const api::protocol::MemberUpdateData update = reconciled.GetFullUpdate(reconciled.LastUpdate);
             sdkMember->Update(update);
             TAVRIN_LOG(self->logger_, Debug) << "Reverted self member state back to [" << update << "]";
         },
@@ -324,7 +324,7 @@ void RoomService::RevertRoomChanges(const std::shared_ptr<tavrin::room::Room>& r
                     << "] ignored because room is no longer active. Active room is now [" << active->GetRoomId() << "]";
                 return;
             }
-            const RoomData state = Room::GetCurrentState(reconciled);
+            const api::protocol::RoomData state = Room::GetCurrentState(reconciled);
             if (state.GetAlias()) {
                 active->GetObservableAlias()->SetValue(*state.GetAlias());
             }

@@ -27,12 +27,13 @@ Stream::Stream(const std::string& uri, const tavrin::room::StreamType& type, con
       audioState_(TrackStateProperty::CreateHotObservableProperty(audioState)),
       videoState_(TrackStateProperty::CreateHotObservableProperty(videoState)) {}
 
-StreamData Stream::GetCurrentState(const std::shared_ptr<const tavrin::room::Stream>& stream) {
+api::protocol::StreamData Stream::GetCurrentState(const std::shared_ptr<const tavrin::room::Stream>& stream) {
     if (!stream) {
-        return StreamData{tavrin::room::StreamType::Presentation, "", tavrin::room::TrackState::TrackDisabled,
-                          tavrin::room::TrackState::TrackDisabled};
+        return api::protocol::StreamData{tavrin::room::StreamType::Presentation, "",
+                                         tavrin::room::TrackState::TrackDisabled,
+                                         tavrin::room::TrackState::TrackDisabled};
     }
-    StreamData data;
+    api::protocol::StreamData data;
     data.Type = stream->GetStreamType();
     data.Uri = stream->GetStreamUri();
     data.AudioState = stream->GetObservableAudioState()->GetValue();

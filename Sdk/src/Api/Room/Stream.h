@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/Room/StreamData.h"
+#include "Api/Protocol/StreamData.h"
 
 #include "Sdk/Api/Common/HotObservableProperty.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
@@ -24,7 +24,7 @@ public:
            const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory);
 
     // The snapshot of any stream; an empty handle gives {Presentation, "", TrackDisabled, TrackDisabled}.
-    static StreamData GetCurrentState(const std::shared_ptr<const tavrin::room::Stream>& stream);
+    static api::protocol::StreamData GetCurrentState(const std::shared_ptr<const tavrin::room::Stream>& stream);
 
     const std::string& GetStreamUri() const override { return uri_; }
     const tavrin::room::StreamType& GetStreamType() const override { return type_; }

@@ -2,7 +2,7 @@
 #include "Api/Authentication/AuthenticationServiceOptions.h"
 
 #include "../AdminApiTestServer.h"
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
 #include "Peer/CommonObjectFactory.h"
@@ -198,27 +198,28 @@ protected:
 
     // An admin client of the application's backend on a loopback HTTP server, which answers
     // "authentication-token-1". (The process's one TLS context is the SDK context's.)
-    std::shared_ptr<const AdminApi> CreateAvailableAdmin() {
+    std::shared_ptr<const api::authentication::AdminApi> CreateAvailableAdmin() {
         server_ = std::make_unique<test::AdminApiTestServer>("", "", "", "");
-        std::shared_ptr<AdminApi> admin;
-        EXPECT_TRUE(AdminApi::TryCreate(system::Uri("wss://kovra.example.com/ws"), system::Uri(server_->Url("/tokens")),
-                                        boost::none, {}, boost::none, boost::none, boost::none, false,
-                                        AdminApi::Services::FromContext(*context_),
-                                        std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
+        std::shared_ptr<api::authentication::AdminApi> admin;
+        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
+            system::Uri("wss://kovra.example.com/ws"), system::Uri(server_->Url("/tokens")), boost::none, {},
+            boost::none, boost::none, boost::none, false,
+            api::authentication::AdminApi::Services::FromContext(*context_),
+            std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
         return admin;
     }
 
     // A client that cannot create tokens: the application's token serves every attempt.
-    std::shared_ptr<const AdminApi> CreateUnavailableAdmin() {
-        std::shared_ptr<AdminApi> admin;
-        EXPECT_TRUE(AdminApi::TryCreate(system::Uri("wss://kovra.example.com/ws"), boost::none, boost::none, {},
-                                        boost::none, boost::none, boost::none, true,
-                                        AdminApi::Services::FromContext(*context_),
-                                        std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
+    std::shared_ptr<const api::authentication::AdminApi> CreateUnavailableAdmin() {
+        std::shared_ptr<api::authentication::AdminApi> admin;
+        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
+            system::Uri("wss://kovra.example.com/ws"), boost::none, boost::none, {}, boost::none, boost::none,
+            boost::none, true, api::authentication::AdminApi::Services::FromContext(*context_),
+            std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
         return admin;
     }
 
-    void CreateService(const std::shared_ptr<const AdminApi>& admin, bool withCallback = true,
+    void CreateService(const std::shared_ptr<const api::authentication::AdminApi>& admin, bool withCallback = true,
                        const boost::optional<std::string>& initialToken = std::string(kInitialToken)) {
         boost::optional<AuthenticationService::UnrecoverableErrorCallback> callback;
         if (withCallback) {

@@ -84,7 +84,7 @@ protected:
 
     Member NewMember(const std::string& sessionId, const std::string& screenName,
                      MemberRole role = MemberRole::Presenter, int64_t lastUpdateMilliseconds = 0) const {
-        api::room::MemberData data;
+        api::protocol::MemberData data;
         data.SessionId = sessionId;
         data.ScreenName = screenName;
         data.Role = role;
@@ -105,8 +105,8 @@ protected:
     }
 
     std::shared_ptr<api::room::Room> NewRoom() const {
-        const api::room::RoomData data(std::string("room"), boost::none, "Name", "Description",
-                                       tavrin::room::RoomType::MultiPartyChat, {}, boost::none, boost::none);
+        const api::protocol::RoomData data(std::string("room"), boost::none, "Name", "Description",
+                                           tavrin::room::RoomType::MultiPartyChat, {}, boost::none, boost::none);
         return api::room::Room::CreateRoom(data, NewMember("self", "Self"), std::weak_ptr<api::room::RoomService>(),
                                            properties_, std::make_shared<ExpressMemberNoParticipantInfo>(observables_),
                                            logger_, "local");

@@ -70,7 +70,7 @@ TEST_F(ExpressPublisherTest, RefusesMissingCollaboratorsWithTheirMessage) {
     struct Case {
         const char* name;
         std::shared_ptr<tavrin::kovra::Publisher> publisher;
-        std::shared_ptr<api::IStreamMonitor> monitor;
+        std::shared_ptr<api::express::IStreamMonitor> monitor;
         boost::optional<std::shared_ptr<tavrin::kovra::MediaStream>> stream;
         boost::optional<std::shared_ptr<tavrin::kovra::Renderer>> preview;
         const char* message;
@@ -109,7 +109,7 @@ TEST_F(ExpressPublisherTest, ReportsThePublishersReasonOrEndedWhenTheLocalMediaE
     }
     const auto reports = monitor_->Reports();
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0].first, api::StreamMonitorMetric::StreamEnded);
+    EXPECT_EQ(reports[0].first, api::express::StreamMonitorMetric::StreamEnded);
     EXPECT_EQ(boost::get<Reason>(reports[0].second), Reason(tavrin::kovra::StreamEndedReason::Capacity, "busy"));
     EXPECT_EQ(boost::get<Reason>(reports[1].second), Reason(tavrin::kovra::StreamEndedReason::Ended, "gone"));
 }

@@ -1,7 +1,7 @@
 #include "Api/Express/ExpressStreamMonitorFactory.h"
+#include "Api/Express/IStreamMonitor.h"
 #include "Api/Express/MonitorOptions.h"
 #include "Api/Express/MonitorOptionsBuilder.h"
-#include "Api/IStreamMonitor.h"
 
 #include "Common/Network/BackoffDelayCalculator.h"
 #include "Common/Random/IRandomFloatGenerator.h"
@@ -73,10 +73,10 @@ private:
 
 class ExpressStreamMonitorFactoryTest : public ::testing::Test {
 protected:
-    std::shared_ptr<api::IStreamMonitor> Make(uint64_t attempt,
-                                              const boost::optional<Factory::SetupFailedCallback>& setupFailed,
-                                              const boost::optional<Factory::StreamEndedCallback>& streamEnded,
-                                              bool retryOnUnauthorized = true) {
+    std::shared_ptr<api::express::IStreamMonitor> Make(uint64_t attempt,
+                                                       const boost::optional<Factory::SetupFailedCallback>& setupFailed,
+                                                       const boost::optional<Factory::StreamEndedCallback>& streamEnded,
+                                                       bool retryOnUnauthorized = true) {
         return factory_.CreateExpressStreamMonitor(
             attempt, [this](const api::express::RetryOptions& options) { journal_.Add("retry " + PrintedOf(options)); },
             [this] { journal_.Add("restart"); },
@@ -102,7 +102,7 @@ protected:
         };
     }
 
-    static api::IStreamMonitor::MetricValue Ended(StreamEndedReason reason) {
+    static api::express::IStreamMonitor::MetricValue Ended(StreamEndedReason reason) {
         return std::make_pair(reason, std::string("why"));
     }
 
@@ -140,7 +140,7 @@ TEST_F(ExpressStreamMonitorFactoryTest, ImmediateSetupFailureDecisions) {
     for (const auto& c : cases) {
         journal_.Clear();
         Make(c.attempt, boost::none, boost::none, c.retryOnUnauthorized)
-            ->Report(api::StreamMonitorMetric::StreamSetupFailed, c.status);
+            ->Report(api::express::StreamMonitorMetric::StreamSetupFailed, c.status);
         EXPECT_EQ(journal_.Entries(), c.expected) << static_cast<int>(c.status) << " on attempt " << c.attempt;
     }
 }
@@ -161,7 +161,7 @@ TEST_F(ExpressStreamMonitorFactoryTest, DelayedRetriesWaitTheirBackoffAndRunOnTh
         SCOPED_TRACE(static_cast<int>(c.status));
         journal_.Clear();
         const auto monitor = Make(c.attempt, boost::none, boost::none);
-        monitor->Report(api::StreamMonitorMetric::StreamSetupFailed, c.status);
+        monitor->Report(api::express::StreamMonitorMetric::StreamSetupFailed, c.status);
         // Just short of the bound: 0.999 of it.
         EXPECT_EQ(timers_->AdvanceBy(c.ceiling * 99 / 100), 0u);
         EXPECT_EQ(timers_->AdvanceBy(c.ceiling / 100), 1u);
@@ -174,11 +174,11 @@ TEST_F(ExpressStreamMonitorFactoryTest, DelayedRetriesWaitTheirBackoffAndRunOnTh
 
 TEST_F(ExpressStreamMonitorFactoryTest, OnlyTheFirstOfConsecutiveTimeoutsIsRetried) {
     const auto monitor = Make(0, boost::none, boost::none);
-    monitor->Report(api::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kTimeout);
-    monitor->Report(api::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kTimeout);
+    monitor->Report(api::express::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kTimeout);
+    monitor->Report(api::express::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kTimeout);
     EXPECT_EQ(journal_.Entries(), std::vector<std::string>{"failure 504"});
-    monitor->Report(api::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kCapacity);
-    monitor->Report(api::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kTimeout);
+    monitor->Report(api::express::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kCapacity);
+    monitor->Report(api::express::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kTimeout);
     EXPECT_EQ(journal_.Entries().size(), 1u);
     // One retry is pending at a time: the last one.
     timers_->AdvanceBy(1000ms);
@@ -221,7 +221,8 @@ TEST_F(ExpressStreamMonitorFactoryTest, TheApplicationsActionRetriesWhenPerforme
     };
     for (const auto& c : cases) {
         journal_.Clear();
-        Make(0, KeepSetupAction(), boost::none, false)->Report(api::StreamMonitorMetric::StreamSetupFailed, c.status);
+        Make(0, KeepSetupAction(), boost::none, false)
+            ->Report(api::express::StreamMonitorMetric::StreamSetupFailed, c.status);
         // Nothing is decided while the application holds the action.
         EXPECT_EQ(journal_.Entries().size(), 1u) << c.name;
         c.decide(action_);
@@ -233,7 +234,7 @@ TEST_F(ExpressStreamMonitorFactoryTest, TheApplicationsActionRetriesWhenPerforme
 TEST_F(ExpressStreamMonitorFactoryTest, AnApplicationThatKeepsNoActionHasTheFailureReportedAtOnce) {
     Make(0, Factory::SetupFailedCallback([this](const RequestStatus&, const auto&) { journal_.Add("asked"); }),
          boost::none, false)
-        ->Report(api::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kUnauthorized);
+        ->Report(api::express::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kUnauthorized);
     EXPECT_EQ(journal_.Entries(), (std::vector<std::string>{"asked", "failure 401"}));
 }
 
@@ -252,7 +253,8 @@ TEST_F(ExpressStreamMonitorFactoryTest, StreamEndDecisions) {
         for (const bool withCallback : {true, false}) {
             journal_.Clear();
             Make(0, boost::none, withCallback ? boost::make_optional(KeepEndedAction()) : boost::none)
-                ->Report(api::StreamMonitorMetric::StreamEnded, Ended(static_cast<StreamEndedReason>(c.reason)));
+                ->Report(api::express::StreamMonitorMetric::StreamEnded,
+                         Ended(static_cast<StreamEndedReason>(c.reason)));
             EXPECT_EQ(journal_.Entries(), withCallback ? c.withCallback : c.withoutCallback)
                 << "reason " << c.reason << " with callback " << withCallback;
             if (action_ && action_->IsPresent()) {
@@ -266,7 +268,7 @@ TEST_F(ExpressStreamMonitorFactoryTest, StreamEndDecisions) {
 
 TEST_F(ExpressStreamMonitorFactoryTest, ADismissedRestartDoesNothingFurther) {
     Make(0, boost::none, KeepEndedAction())
-        ->Report(api::StreamMonitorMetric::StreamEnded, Ended(StreamEndedReason::KovraStop));
+        ->Report(api::express::StreamMonitorMetric::StreamEnded, Ended(StreamEndedReason::KovraStop));
     action_->Dismiss();
     action_.reset();
     EXPECT_EQ(journal_.Entries(), std::vector<std::string>{"ended 8 why present 1"});
@@ -274,13 +276,13 @@ TEST_F(ExpressStreamMonitorFactoryTest, ADismissedRestartDoesNothingFurther) {
 
 TEST_F(ExpressStreamMonitorFactoryTest, ACapacityEndRestartsAfterTheBackoffUnlessTheMonitorIsGone) {
     auto monitor = Make(1, boost::none, boost::none);
-    monitor->Report(api::StreamMonitorMetric::StreamEnded, Ended(StreamEndedReason::Capacity));
+    monitor->Report(api::express::StreamMonitorMetric::StreamEnded, Ended(StreamEndedReason::Capacity));
     EXPECT_EQ(timers_->AdvanceBy(1900ms), 0u);
     timers_->AdvanceBy(100ms);
     ASSERT_TRUE(journal_.WaitFor(1));
     EXPECT_EQ(journal_.Entries(), std::vector<std::string>{"restart"});
 
-    monitor->Report(api::StreamMonitorMetric::StreamEnded, Ended(StreamEndedReason::Capacity));
+    monitor->Report(api::express::StreamMonitorMetric::StreamEnded, Ended(StreamEndedReason::Capacity));
     monitor.reset();
     timers_->AdvanceBy(60s);
     EXPECT_EQ(journal_.Entries().size(), 1u);
@@ -307,12 +309,12 @@ TEST_F(ExpressStreamMonitorFactoryTest, ARetryTheFullRetryDispatcherRefusesIsRep
         [this](const RequestStatus& status) { journal_.Add("failure " + std::to_string(static_cast<int>(status))); },
         1000ms, boost::none, boost::none, boost::none, true);
 
-    monitor->Report(api::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kRateLimited);
+    monitor->Report(api::express::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kRateLimited);
     timers_->AdvanceBy(1000ms);
     busy.get_future().wait();
-    monitor->Report(api::StreamMonitorMetric::StreamEnded, Ended(StreamEndedReason::Capacity));
+    monitor->Report(api::express::StreamMonitorMetric::StreamEnded, Ended(StreamEndedReason::Capacity));
     timers_->AdvanceBy(1000ms);
-    monitor->Report(api::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kCapacity);
+    monitor->Report(api::express::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kCapacity);
     timers_->AdvanceBy(1000ms);
     EXPECT_EQ(journal_.Entries(), std::vector<std::string>{"failure 503"});
 
@@ -323,7 +325,7 @@ TEST_F(ExpressStreamMonitorFactoryTest, ARetryTheFullRetryDispatcherRefusesIsRep
 
 // A retry job commonly drops the attempt's monitor, whose dispatcher runs that very job.
 TEST_F(ExpressStreamMonitorFactoryTest, AMonitorReleasedOnItsOwnRetryDispatcherIsNotWaitedFor) {
-    auto holder = std::make_shared<std::shared_ptr<api::IStreamMonitor>>();
+    auto holder = std::make_shared<std::shared_ptr<api::express::IStreamMonitor>>();
     std::promise<std::thread::id> done;
     *holder = factory_.CreateExpressStreamMonitor(
         0,
@@ -332,7 +334,7 @@ TEST_F(ExpressStreamMonitorFactoryTest, AMonitorReleasedOnItsOwnRetryDispatcherI
             done.set_value(std::this_thread::get_id());
         },
         [] {}, [](const RequestStatus&) {}, 1000ms, boost::none, boost::none, boost::none, true);
-    (*holder)->Report(api::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kRateLimited);
+    (*holder)->Report(api::express::StreamMonitorMetric::StreamSetupFailed, RequestStatus::kRateLimited);
     timers_->AdvanceBy(1000ms);
     auto future = done.get_future();
     ASSERT_EQ(future.wait_for(10s), std::future_status::ready);

@@ -3,9 +3,9 @@
 #include "Api/Express/HighAvailabilityStreamSelector.h"
 #include "Api/Express/IStreamSelector.h"
 #include "Api/Express/MostRecentStreamSelector.h"
-#include "Api/Express/StreamSelectionStrategyHelper.h"
 #include "Api/Express/StreamSelectorStrategyFactory.h"
 #include "Api/Express/StreamSelectorUtilities.h"
+#include "Cli/StreamSelectionStrategyHelper.h"
 
 #include "Common/System/TavrinException.h"
 
@@ -268,7 +268,7 @@ TEST_F(ExpressStreamSelectorTest, StrategiesByNameAndValue) {
     for (const auto& c : cases) {
         // An untouched output keeps a value outside the enumeration.
         auto value = static_cast<StreamSelectionStrategy>(7);
-        EXPECT_EQ(api::express::StreamSelectionStrategyHelper::TryFromString(c.text, &value), c.recognised)
+        EXPECT_EQ(sdk::cli::StreamSelectionStrategyHelper::TryFromString(c.text, &value), c.recognised)
             << "[" << c.text << "]";
         EXPECT_EQ(static_cast<int>(value), c.recognised ? static_cast<int>(c.value) : 7) << "[" << c.text << "]";
     }

@@ -71,7 +71,7 @@ TEST_F(ExpressSubscriberTest, RefusesMissingCollaboratorsWithTheirMessage) {
     struct Case {
         const char* name;
         std::shared_ptr<tavrin::kovra::MediaStream> stream;
-        std::shared_ptr<api::IStreamMonitor> monitor;
+        std::shared_ptr<api::express::IStreamMonitor> monitor;
         boost::optional<std::shared_ptr<tavrin::kovra::Renderer>> renderer;
         const char* message;
     };
@@ -100,7 +100,7 @@ TEST_F(ExpressSubscriberTest, ReportsEveryEndOfTheStreamToTheMonitorAlsoAfterASt
     const auto reports = monitor_->Reports();
     ASSERT_EQ(reports.size(), 2u);
     using Reason = std::pair<tavrin::kovra::StreamEndedReason, std::string>;
-    EXPECT_EQ(reports[0].first, api::StreamMonitorMetric::StreamEnded);
+    EXPECT_EQ(reports[0].first, api::express::StreamMonitorMetric::StreamEnded);
     EXPECT_EQ(boost::get<Reason>(reports[0].second), Reason(tavrin::kovra::StreamEndedReason::Capacity, "no room"));
     EXPECT_EQ(boost::get<Reason>(reports[1].second), Reason(tavrin::kovra::StreamEndedReason::Ended, "again"));
 }

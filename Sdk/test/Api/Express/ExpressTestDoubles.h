@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Api/IStreamMonitor.h"
+#include "Api/Express/IStreamMonitor.h"
 #include "Api/Kovra/MediaStreamTrack.h"
 #include "Sdk/Common/Observable.h"
 #include "Sdk/Common/ObservableChange.h"
@@ -76,20 +76,20 @@ private:
 };
 
 // Records every report it receives.
-class ExpressRecordingStreamMonitor : public api::IStreamMonitor {
+class ExpressRecordingStreamMonitor : public api::express::IStreamMonitor {
 public:
-    void Report(const api::StreamMonitorMetric& metric, const MetricValue& value) override {
+    void Report(const api::express::StreamMonitorMetric& metric, const MetricValue& value) override {
         std::lock_guard<std::mutex> lock(mutex_);
         reports_.emplace_back(metric, value);
     }
-    std::vector<std::pair<api::StreamMonitorMetric, MetricValue>> Reports() const {
+    std::vector<std::pair<api::express::StreamMonitorMetric, MetricValue>> Reports() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return reports_;
     }
 
 private:
     mutable std::mutex mutex_;
-    std::vector<std::pair<api::StreamMonitorMetric, MetricValue>> reports_;
+    std::vector<std::pair<api::express::StreamMonitorMetric, MetricValue>> reports_;
 };
 
 // A WebRTC track over a real stream origin, so that subscriptions to it receive what the test publishes.

@@ -3,7 +3,7 @@
 #include "../AdminApiTestServer.h"
 #include "../Kovra/DiscoveryTestServices.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Express/KovraStreamUri.h"
 #include "Api/Express/WildcardStreamTokenHelper.h"
 #include "Api/Express/WildcardTokenGenerator.h"
@@ -94,7 +94,7 @@ protected:
     }
 
     // A client of the platform's admin API with credentials, or one without any (not available).
-    std::shared_ptr<AdminApi> Client(bool available = true) {
+    std::shared_ptr<api::authentication::AdminApi> Client(bool available = true) {
         unsetenv("TAVRIN_ADMIN_API_URI");
         if (available) {
             setenv("TAVRIN_APPLICATION_ID", kWildcardApplicationId, 1);
@@ -103,10 +103,10 @@ protected:
             unsetenv("TAVRIN_APPLICATION_ID");
             unsetenv("TAVRIN_SECRET");
         }
-        std::shared_ptr<AdminApi> client;
-        EXPECT_TRUE(AdminApi::TryCreate(system::Uri("wss://localhost:" + std::to_string(server_->GetPort()) + "/ws"),
-                                        boost::none, boost::none, {}, boost::none, boost::none, boost::none, !available,
-                                        services_, logger_, &client));
+        std::shared_ptr<api::authentication::AdminApi> client;
+        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
+            system::Uri("wss://localhost:" + std::to_string(server_->GetPort()) + "/ws"), boost::none, boost::none, {},
+            boost::none, boost::none, boost::none, !available, services_, logger_, &client));
         unsetenv("TAVRIN_APPLICATION_ID");
         unsetenv("TAVRIN_SECRET");
         return client;
@@ -159,7 +159,7 @@ protected:
     std::shared_ptr<observable::ObservableFactory> observableFactory_ =
         std::make_shared<observable::ObservableFactory>(utilities_, threading_.disposableFactory);
     std::shared_ptr<const http::ISslContext> sslContext_;
-    AdminApi::Services services_;
+    api::authentication::AdminApi::Services services_;
     std::shared_ptr<logging::Logger> logger_ = std::make_shared<logging::Logger>("Wildcard", boost::none, false);
     std::unique_ptr<test::AdminApiTestServer> server_;
     std::shared_ptr<WildcardTokenGenerator> generator_;

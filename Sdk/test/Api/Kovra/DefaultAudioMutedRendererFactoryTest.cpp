@@ -72,7 +72,7 @@ struct CreationArguments {
     std::shared_ptr<webrtc::IMediaStream> webrtcMediaStream;
     boost::optional<tavrin::kovra::RendererOptions> options;
     bool hadTimeShiftManager = false;
-    std::shared_ptr<api::SdkContext> context;
+    std::shared_ptr<api::kovra::ISdkContext> context;
     std::shared_ptr<logging::Logger> logger;
     bool renderDeviceUtilitiesSet = false;
 };
@@ -91,7 +91,7 @@ protected:
                       const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>&,
                       const std::shared_ptr<media::ILatencyMonitor>&,
                       const boost::optional<tavrin::kovra::RendererOptions>& options,
-                      const std::shared_ptr<api::SdkContext>& context,
+                      const std::shared_ptr<api::kovra::ISdkContext>& context,
                       const std::shared_ptr<logging::Logger>& logger) -> std::shared_ptr<tavrin::kovra::Renderer> {
             ++arguments_.calls;
             arguments_.hadTimeShiftManager = timeShiftManager.has_value();

@@ -1,4 +1,4 @@
-#include "Api/Kovra/KovraInfo.h"
+#include "Api/Protocol/KovraInfo.h"
 
 #include "Common/Environment/IDeviceInfo.h"
 
@@ -19,7 +19,7 @@ public:
 
 TEST(KovraInfoTest, TakesTheDeviceFromTheDeviceInformationLayer) {
     const tavrin::buildinfo::BuildInfo build("2026.1.0", "2026.1", "abcdef", "cmake");
-    const auto info = tavrin::sdk::api::kovra::KovraInfo::Create(build, Device());
+    const auto info = tavrin::sdk::api::protocol::KovraInfo::Create(build, Device());
     EXPECT_EQ(info.buildInfo.GetVersion(), "2026.1.0");
     EXPECT_EQ(info.runTimeInfo.GetPlatform(), "ios");
     EXPECT_EQ(info.runTimeInfo.GetPlatformVersion(), "12");

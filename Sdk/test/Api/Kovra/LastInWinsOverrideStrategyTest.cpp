@@ -1,4 +1,4 @@
-#include "Api/LastInWinsOverrideStrategy.h"
+#include "Api/Kovra/LastInWinsOverrideStrategy.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Observable/ObservableFactory.h"
@@ -16,7 +16,7 @@
 namespace {
 
 using Delay = std::chrono::milliseconds;
-using Strategy = tavrin::sdk::api::LastInWinsOverrideStrategy<Delay>;
+using Strategy = tavrin::sdk::api::kovra::LastInWinsOverrideStrategy<Delay>;
 using State = boost::optional<Delay>;
 
 class LastInWinsOverrideStrategyTest : public ::testing::Test {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Api/Kovra/IRendererFactory.h"
-#include "Api/Kovra/KovraInfo.h"
 #include "Api/Kovra/MediaStream.h"
 #include "Api/Kovra/MediaStreamWithUserMediaStreamReference.h"
 #include "Api/Kovra/PayloadPipelineObserverManagerBuilderFactory.h"
 #include "Api/Kovra/UserMedia.h"
 #include "Api/Kovra/UserMediaStream.h"
+#include "Api/Protocol/KovraInfo.h"
 
 #include "SdkTest/RecordingSourceControls.h"
 
@@ -285,8 +285,8 @@ public:
     std::shared_ptr<const IRendererFactory> secondRendererFactory_;
     const system::Uri uri_{"tavrin://example.com/local"};
     // Not read by user media.
-    const KovraInfo info_{*buildinfo::BuildInfo::GetBuildInfo(),
-                          environment::RunTimeInfo("ios", "17.0", "device", "Example", "Model")};
+    const api::protocol::KovraInfo info_{*buildinfo::BuildInfo::GetBuildInfo(),
+                                         environment::RunTimeInfo("ios", "17.0", "device", "Example", "Model")};
 };
 
 }  // namespace test

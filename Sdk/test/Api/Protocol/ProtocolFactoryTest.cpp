@@ -41,8 +41,8 @@ TEST(ProtocolFactoryTest, EachProtocolReconnectsOnAQueueOfItsOwn) {
                                   std::make_shared<tavrin::test::FakeApplicationStatus>(observables), observables,
                                   timers,
                                   std::make_shared<tavrin::logging::Logger>("ProtocolFactoryTest", boost::none, false));
-    const tavrin::sdk::api::kovra::KovraInfo info{tavrin::buildinfo::BuildInfo("1", "1", "0", "test"),
-                                                  tavrin::environment::RunTimeInfo("ios", "1", "d", "m", "m"), 5};
+    const tavrin::sdk::api::protocol::KovraInfo info{tavrin::buildinfo::BuildInfo("1", "1", "0", "test"),
+                                                     tavrin::environment::RunTimeInfo("ios", "1", "d", "m", "m"), 5};
     auto first = factory.CreateProtocol(info);
     auto second = factory.CreateProtocol(info);
     EXPECT_NE(first, second);

@@ -97,8 +97,9 @@ TEST_F(ProtocolLogSecrecyTest, TokensAndSecretsNeverReachTheLogOnAnyPath) {
         "app", secret, 10, {}, [](const RequestStatus&, const std::string&, const std::vector<std::string>&) {}, "");
     dispatcher_->Advance(std::chrono::seconds(61));
     // A room PIN, sent and handed back in a refused creation.
-    const tavrin::sdk::api::room::RoomData room(boost::none, boost::none, "Room", "", tavrin::room::RoomType::TownHall,
-                                                {}, boost::none, std::string("PEER-PIN-5d-x"));
+    const tavrin::sdk::api::protocol::RoomData room(boost::none, boost::none, "Room", "",
+                                                    tavrin::room::RoomType::TownHall, {}, boost::none,
+                                                    std::string("PEER-PIN-5d-x"));
     protocol_->CreateRoom(room, [](const RequestStatus&, const std::string&, const auto&) {});
     ::chat::CreateRoomResponse refused;
     refused.set_status("failed");

@@ -144,7 +144,7 @@ protected:
                                                                   std::chrono::milliseconds(60000));
     std::shared_ptr<tavrin::logging::Logger> logger_ =
         std::make_shared<tavrin::logging::Logger>("ProtocolPeerTest", boost::none, false);
-    tavrin::sdk::api::kovra::KovraInfo info_{
+    tavrin::sdk::api::protocol::KovraInfo info_{
         tavrin::buildinfo::BuildInfo("1.2.3", "1.2", "abcdef", "cmake"),
         tavrin::environment::RunTimeInfo("ios", "12", "device-1", "Maker", "Model"), 5};
     std::shared_ptr<ManagedWebSocket> managed_;
@@ -303,22 +303,22 @@ std::string Printed(const T& value) {
 
 TEST_F(ProtocolPeerTest, JoinsARoomChatsAndHearsItsEvents) {
     namespace room = tavrin::room;
-    using tavrin::sdk::api::chat::ChatMessageData;
     using tavrin::sdk::api::common::SystemTimePoint;
+    using tavrin::sdk::api::protocol::ChatMessageData;
     Answer connected;
     ConnectAs("token-1", &connected);
     ASSERT_EQ(connected.status, RequestStatus::Ok);
 
     std::mutex eventMutex;
     std::vector<std::string> events;
-    auto roomEvents =
-        protocol_->RegisterRoomEventHandler([&](const IProtocol&, const tavrin::sdk::api::room::RoomEventData& data) {
+    auto roomEvents = protocol_->RegisterRoomEventHandler(
+        [&](const IProtocol&, const tavrin::sdk::api::protocol::RoomEventData& data) {
             std::lock_guard<std::mutex> lock(eventMutex);
             events.push_back(Printed(data.EventType) + " " + data.RoomId + " " + data.Members.at(0).ScreenName);
             return true;
         });
     auto chatEvents = protocol_->RegisterRoomConversationEventHandler(
-        [&](const IProtocol&, const tavrin::sdk::api::room::RoomConversationEventData& data) {
+        [&](const IProtocol&, const tavrin::sdk::api::protocol::RoomConversationEventData& data) {
             std::lock_guard<std::mutex> lock(eventMutex);
             events.push_back("chat " + data.RoomId + " " + data.ChatMessages.at(0).Message);
             return true;
@@ -330,7 +330,7 @@ TEST_F(ProtocolPeerTest, JoinsARoomChatsAndHearsItsEvents) {
         });
     };
 
-    tavrin::sdk::api::room::MemberData self;
+    tavrin::sdk::api::protocol::MemberData self;
     self.SessionId = "session-1";
     self.ScreenName = "Ann";
     self.Role = room::MemberRole::Presenter;
@@ -354,7 +354,7 @@ TEST_F(ProtocolPeerTest, JoinsARoomChatsAndHearsItsEvents) {
         << peer_->Output();
     EXPECT_TRUE(hasEvents({"MemberJoined room-7 Ann"}));
 
-    tavrin::sdk::api::chat::ChatUserData from;
+    tavrin::sdk::api::protocol::ChatUserData from;
     from.ScreenName = "Ann";
     from.Role = room::MemberRole::Presenter;
     const ChatMessageData message("m-1", SystemTimePoint(std::chrono::microseconds(2500999)), SystemTimePoint(),
@@ -374,7 +374,7 @@ TEST_F(ProtocolPeerTest, JoinsARoomChatsAndHearsItsEvents) {
     Answer history;
     protocol_->FetchRoomConversation(
         "room-7", boost::none, std::string("m-9"), 2, {"text/plain"},
-        {tavrin::sdk::api::room::RoomConversationOption::Subscribe},
+        {tavrin::sdk::api::protocol::RoomConversationOption::Subscribe},
         history.Recording([](const std::vector<ChatMessageData>& messages) {
             std::string text;
             for (const auto& each : messages) {
@@ -391,12 +391,13 @@ TEST_F(ProtocolPeerTest, JoinsARoomChatsAndHearsItsEvents) {
         << peer_->Output();
 
     Answer created;
-    const tavrin::sdk::api::room::RoomData newRoom(boost::none, std::string("stage"), "Stage", "A stage",
-                                                   room::RoomType::Channel, {"public"}, boost::none,
-                                                   std::string("4321"));
-    protocol_->CreateRoom(newRoom, created.Recording([](const boost::optional<tavrin::sdk::api::room::RoomData>& r) {
-        return r ? Printed(*r) : std::string("none");
-    }));
+    const tavrin::sdk::api::protocol::RoomData newRoom(boost::none, std::string("stage"), "Stage", "A stage",
+                                                       room::RoomType::Channel, {"public"}, boost::none,
+                                                       std::string("4321"));
+    protocol_->CreateRoom(newRoom,
+                          created.Recording([](const boost::optional<tavrin::sdk::api::protocol::RoomData>& r) {
+                              return r ? Printed(*r) : std::string("none");
+                          }));
     ASSERT_TRUE(created.Wait()) << peer_->Output();
     EXPECT_EQ(created.status, RequestStatus::Ok);
     EXPECT_EQ(created.text, "already-exists");
@@ -417,7 +418,7 @@ TEST_F(ProtocolPeerTest, JoinsARoomChatsAndHearsItsEvents) {
     ASSERT_TRUE(counted.Wait()) << peer_->Output();
     EXPECT_EQ(counted.result, "12 1");
 
-    tavrin::sdk::api::room::MemberUpdateData update;
+    tavrin::sdk::api::protocol::MemberUpdateData update;
     update.SessionId = "session-1";
     update.State = room::MemberState::HandRaised;
     update.UpdateStreams = true;

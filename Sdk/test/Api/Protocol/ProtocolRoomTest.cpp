@@ -20,22 +20,22 @@
 namespace {
 
 namespace room = tavrin::room;
-using tavrin::sdk::api::chat::ChatMessageData;
-using tavrin::sdk::api::chat::ChatUserData;
 using tavrin::sdk::api::common::SystemTimePoint;
+using tavrin::sdk::api::protocol::ChatMessageData;
+using tavrin::sdk::api::protocol::ChatUserData;
 using tavrin::sdk::api::protocol::ChatUtilities;
 using tavrin::sdk::api::protocol::GetRoomParticipantInfoResponseData;
 using tavrin::sdk::api::protocol::IProtocol;
 using tavrin::sdk::api::protocol::JoinGetInfoRoomReponseData;
+using tavrin::sdk::api::protocol::MemberData;
+using tavrin::sdk::api::protocol::MemberUpdateData;
 using tavrin::sdk::api::protocol::RequestStatus;
+using tavrin::sdk::api::protocol::RoomConversationEventData;
+using tavrin::sdk::api::protocol::RoomConversationOption;
+using tavrin::sdk::api::protocol::RoomData;
+using tavrin::sdk::api::protocol::RoomEventData;
+using tavrin::sdk::api::protocol::RoomEventType;
 using tavrin::sdk::api::protocol::RoomUtilities;
-using tavrin::sdk::api::room::MemberData;
-using tavrin::sdk::api::room::MemberUpdateData;
-using tavrin::sdk::api::room::RoomConversationEventData;
-using tavrin::sdk::api::room::RoomConversationOption;
-using tavrin::sdk::api::room::RoomData;
-using tavrin::sdk::api::room::RoomEventData;
-using tavrin::sdk::api::room::RoomEventType;
 using tavrin::sdk::test::ProtocolFixture;
 using tavrin::test::CapturingLogSink;
 

@@ -20,21 +20,21 @@
 namespace {
 
 namespace room = tavrin::room;
-using tavrin::sdk::api::chat::ChatMessageData;
-using tavrin::sdk::api::chat::ChatUserData;
 using tavrin::sdk::api::common::SystemTimePoint;
+using tavrin::sdk::api::protocol::ChatMessageData;
+using tavrin::sdk::api::protocol::ChatUserData;
 using tavrin::sdk::api::protocol::ChatUtilities;
 using tavrin::sdk::api::protocol::JoinGetInfoRoomReponseData;
+using tavrin::sdk::api::protocol::MemberData;
+using tavrin::sdk::api::protocol::MemberUpdateData;
+using tavrin::sdk::api::protocol::RoomConversationEventData;
+using tavrin::sdk::api::protocol::RoomConversationEventType;
+using tavrin::sdk::api::protocol::RoomConversationOption;
+using tavrin::sdk::api::protocol::RoomData;
+using tavrin::sdk::api::protocol::RoomEventData;
+using tavrin::sdk::api::protocol::RoomEventType;
 using tavrin::sdk::api::protocol::RoomUtilities;
-using tavrin::sdk::api::room::MemberData;
-using tavrin::sdk::api::room::MemberUpdateData;
-using tavrin::sdk::api::room::RoomConversationEventData;
-using tavrin::sdk::api::room::RoomConversationEventType;
-using tavrin::sdk::api::room::RoomConversationOption;
-using tavrin::sdk::api::room::RoomData;
-using tavrin::sdk::api::room::RoomEventData;
-using tavrin::sdk::api::room::RoomEventType;
-using tavrin::sdk::api::room::StreamData;
+using tavrin::sdk::api::protocol::StreamData;
 
 SystemTimePoint AtMicroseconds(int64_t microseconds) {
     return SystemTimePoint(std::chrono::microseconds(microseconds));
@@ -373,7 +373,7 @@ TEST(ChatUtilitiesTest, OnlyTheSubscribeOptionConverts) {
     EXPECT_EQ(ChatUtilities::Convert(RoomConversationOption::Subscribe), ::chat::Subscribe);
     EXPECT_NE(FailureOf([] { ChatUtilities::Convert(static_cast<RoomConversationOption>(3)); })
                   .find("Unable to convert RoomConversationOption [[Unknown "
-                        "tavrin::sdk::api::room::RoomConversationOption=3]]"),
+                        "tavrin::sdk::api::protocol::RoomConversationOption=3]]"),
               std::string::npos);
 }
 

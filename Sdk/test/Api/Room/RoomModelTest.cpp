@@ -62,8 +62,8 @@ private:
 
 class RoomModelTest : public ::testing::Test {
 protected:
-    MemberData Data(const std::string& sessionId, const std::string& name, int64_t lastUpdate) const {
-        MemberData data;
+    api::protocol::MemberData Data(const std::string& sessionId, const std::string& name, int64_t lastUpdate) const {
+        api::protocol::MemberData data;
         data.SessionId = sessionId;
         data.ScreenName = name;
         data.Role = MemberRole::Participant;
@@ -74,13 +74,13 @@ protected:
         return data;
     }
 
-    std::shared_ptr<Member> NewMember(const MemberData& data) const {
+    std::shared_ptr<Member> NewMember(const api::protocol::MemberData& data) const {
         return Member::CreateMember(data, std::weak_ptr<RoomService>(), properties_);
     }
 
     std::shared_ptr<Room> NewRoom(const std::shared_ptr<Member>& self) const {
-        const RoomData data(std::string("room"), boost::none, "Name", "Description", RoomType::MultiPartyChat, {},
-                            boost::none, std::string("1234"));
+        const api::protocol::RoomData data(std::string("room"), boost::none, "Name", "Description",
+                                           RoomType::MultiPartyChat, {}, boost::none, std::string("1234"));
         return Room::CreateRoom(data, self, std::weak_ptr<RoomService>(), properties_,
                                 std::make_shared<NoParticipantInfo>(observables_), logger_, "local");
     }
@@ -103,7 +103,7 @@ protected:
 };
 
 TEST_F(RoomModelTest, UpdateKeepsStreamsThatKeepPositionUriAndType) {
-    MemberData data = Data("a", "A", 1000);
+    api::protocol::MemberData data = Data("a", "A", 1000);
     data.Streams.push_back(
         {StreamType::Audio, "kovra://example.com/a2", TrackState::TrackEnabled, TrackState::TrackEnabled});
     const auto member = NewMember(data);
@@ -112,7 +112,7 @@ TEST_F(RoomModelTest, UpdateKeepsStreamsThatKeepPositionUriAndType) {
     const auto subscription = member->GetObservableStreams()->Subscribe(
         [&](const tavrin::common::ObservableChange<Member::Streams>&) { ++listChanges; });
 
-    MemberUpdateData update = data.GetFullUpdate(At(2000));
+    api::protocol::MemberUpdateData update = data.GetFullUpdate(At(2000));
     update.Streams[0].VideoState = TrackState::TrackDisabled;
     member->Update(update);
     const auto kept = member->GetObservableStreams()->GetValue();
@@ -126,7 +126,7 @@ TEST_F(RoomModelTest, UpdateKeepsStreamsThatKeepPositionUriAndType) {
     EXPECT_NE(swapped[0].get(), before[1].get());
     EXPECT_EQ(listChanges, 2);
 
-    MemberUpdateData nameOnly;
+    api::protocol::MemberUpdateData nameOnly;
     nameOnly.SessionId = "a";
     nameOnly.ScreenName = "B";
     nameOnly.LastUpdate = At(3000);
@@ -156,10 +156,10 @@ TEST_F(RoomModelTest, HandlesCompareByKey) {
     EXPECT_FALSE(user == presentation);
     EXPECT_FALSE(user == upper);
 
-    const StreamData missing = Stream::GetCurrentState(nullptr);
+    const api::protocol::StreamData missing = Stream::GetCurrentState(nullptr);
     EXPECT_EQ(missing.Type, StreamType::Presentation);
     EXPECT_EQ(missing.AudioState, TrackState::TrackDisabled);
-    const MemberData nobody = Member::GetCurrentState(nullptr);
+    const api::protocol::MemberData nobody = Member::GetCurrentState(nullptr);
     EXPECT_EQ(nobody.Role, MemberRole::Audience);
     EXPECT_EQ(nobody.State, MemberState::Offline);
 }
@@ -203,7 +203,7 @@ TEST_F(RoomModelTest, MembersMergeBySessionIdAndLastUpdate) {
         const auto room = NewRoom(self);
         room->AddMembers({Data("self", "Self", 1000), Data("a", "A", 1000)}, true);
         const std::string id = c.self ? "self" : "a";
-        MemberUpdateData update;
+        api::protocol::MemberUpdateData update;
         update.SessionId = id;
         update.ScreenName = "Renamed";
         update.LastUpdate = At(c.updateTime);
@@ -239,7 +239,7 @@ TEST_F(RoomModelTest, AddAndRemoveKeepOrderAndObjects) {
     EXPECT_EQ(self->GetObservableScreenName()->GetValue(), "Left");
     EXPECT_EQ(listChanges, 3);
 
-    MemberUpdateData unknown;
+    api::protocol::MemberUpdateData unknown;
     unknown.SessionId = "nobody";
     unknown.LastUpdate = At(9000);
     room->MembersUpdated({unknown}, true);
@@ -248,7 +248,7 @@ TEST_F(RoomModelTest, AddAndRemoveKeepOrderAndObjects) {
 
 TEST_F(RoomModelTest, RoomSnapshotTreatsEmptyAsAbsent) {
     const auto room = NewRoom(NewMember(Data("self", "Self", 1)));
-    const RoomData state = Room::GetCurrentState(room);
+    const api::protocol::RoomData state = Room::GetCurrentState(room);
     EXPECT_EQ(state.GetRoomId(), std::string("room"));
     EXPECT_FALSE(state.GetAlias());
     EXPECT_FALSE(state.GetBridgeId());

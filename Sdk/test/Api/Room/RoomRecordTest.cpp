@@ -1,7 +1,7 @@
-#include "Api/Room/MemberData.h"
-#include "Api/Room/MemberUpdateData.h"
-#include "Api/Room/RoomEventData.h"
-#include "Api/Room/StreamData.h"
+#include "Api/Protocol/MemberData.h"
+#include "Api/Protocol/MemberUpdateData.h"
+#include "Api/Protocol/RoomEventData.h"
+#include "Api/Protocol/StreamData.h"
 
 #include "CommonTest/ExpectedDebugAssertions.h"
 
@@ -30,8 +30,8 @@ Time AtMilliseconds(int64_t milliseconds) {
     return Time(std::chrono::milliseconds(milliseconds));
 }
 
-MemberData Record(const std::string& screenName, int64_t lastUpdate) {
-    MemberData data;
+api::protocol::MemberData Record(const std::string& screenName, int64_t lastUpdate) {
+    api::protocol::MemberData data;
     data.SessionId = "abc";
     data.ScreenName = screenName;
     data.Role = MemberRole::Audience;
@@ -53,8 +53,8 @@ std::string Printed(const T& value) {
 TEST(RoomRecordTest, DifferenceFollowsFieldsAndTimes) {
     struct Case {
         const char* name;
-        MemberData self;
-        MemberData other;
+        api::protocol::MemberData self;
+        api::protocol::MemberData other;
         boost::optional<int64_t> lastUpdate;
         bool expectUpdate;
         bool screenName;
@@ -62,12 +62,12 @@ TEST(RoomRecordTest, DifferenceFollowsFieldsAndTimes) {
         bool streams;
         int64_t expectedLastUpdate;
     };
-    MemberData renamed = Record("Renamed", 1000);
-    MemberData otherRole = Record("Member", 1000);
+    api::protocol::MemberData renamed = Record("Renamed", 1000);
+    api::protocol::MemberData otherRole = Record("Member", 1000);
     otherRole.Role = MemberRole::Presenter;
-    MemberData swapped = Record("Member", 1000);
+    api::protocol::MemberData swapped = Record("Member", 1000);
     std::swap(swapped.Streams[0], swapped.Streams[1]);
-    MemberData videoOff = Record("Member", 1000);
+    api::protocol::MemberData videoOff = Record("Member", 1000);
     videoOff.Streams[0].VideoState = TrackState::TrackDisabled;
     const std::vector<Case> cases = {
         {"equal, no time", Record("Member", 1000), Record("Member", 1000), boost::none, false, false, false, false, 0},
@@ -108,7 +108,7 @@ TEST(RoomRecordTest, DifferenceFollowsFieldsAndTimes) {
 
 TEST(RoomRecordTest, DifferenceOfTwoMembersIsNoneWithOneWarning) {
     tavrin::test::ExpectedDebugAssertions expected;
-    MemberData other = Record("Member", 1000);
+    api::protocol::MemberData other = Record("Member", 1000);
     other.SessionId = "xyz";
     EXPECT_FALSE(Record("Member", 2000).TryGetDifference(other, boost::none));
     EXPECT_EQ(expected.CountContaining("Attempting to get difference from member with id [abc] and other member with "
@@ -127,7 +127,7 @@ TEST(RoomRecordTest, FullUpdateSetsEveryFieldWithTheGivenTime) {
 }
 
 TEST(RoomRecordTest, PrintersWriteTheRecordsOnOneLine) {
-    MemberData member;
+    api::protocol::MemberData member;
     member.SessionId = "abc";
     member.ScreenName = "Member";
     member.Role = MemberRole::Audience;
@@ -136,14 +136,14 @@ TEST(RoomRecordTest, PrintersWriteTheRecordsOnOneLine) {
               "MemberData[SessionId=abc, ScreenName=Member, Role=Audience, Streams=, State=Active, "
               "LastUpdate=1970-01-01T00:00:01.500000Z (=1500ms)]");
 
-    MemberData twoStreams = Record("Member", 0);
+    api::protocol::MemberData twoStreams = Record("Member", 0);
     twoStreams.Role = static_cast<MemberRole>(4);
     EXPECT_NE(Printed(twoStreams)
                   .find("Role=, Streams=StreamData[Type=User, Uri=kovra://example.com/one, "
                         "AudioState=TrackEnabled, VideoState=TrackEnabled], StreamData[Type=Audio"),
               std::string::npos);
 
-    MemberUpdateData update;
+    api::protocol::MemberUpdateData update;
     update.SessionId = "abc";
     update.LastUpdate = Time(std::chrono::microseconds(-1500));
     EXPECT_EQ(Printed(update),
@@ -166,19 +166,21 @@ TEST(RoomRecordTest, StreamPrinterMasksTokenValues) {
         {"kovra://example.com/one?tokenish=kept", "kovra://example.com/one?tokenish=kept"},
     };
     for (const auto& c : cases) {
-        const StreamData stream{StreamType::Presentation, c.uri, TrackState::TrackEnabled, TrackState::TrackEnded};
+        const api::protocol::StreamData stream{StreamType::Presentation, c.uri, TrackState::TrackEnabled,
+                                               TrackState::TrackEnded};
         EXPECT_EQ(Printed(stream), std::string("StreamData[Type=Presentation, Uri=") + c.printed +
                                        ", AudioState=TrackEnabled, VideoState=TrackEnded]");
     }
-    EXPECT_EQ(Printed(StreamData{static_cast<StreamType>(7), "", TrackState::TrackEnabled, TrackState::TrackEnabled}),
+    EXPECT_EQ(Printed(api::protocol::StreamData{static_cast<StreamType>(7), "", TrackState::TrackEnabled,
+                                                TrackState::TrackEnabled}),
               "StreamData[Type=, Uri=, AudioState=TrackEnabled, VideoState=TrackEnabled]");
 }
 
 TEST(RoomRecordTest, EventPrinterCountsEveryMemberAndListsTen) {
-    RoomEventData event;
+    api::protocol::RoomEventData event;
     event.RoomId = "room";
     for (int i = 0; i < 25; ++i) {
-        MemberData member = Record("Member", 0);
+        api::protocol::MemberData member = Record("Member", 0);
         member.SessionId = "m" + std::to_string(i);
         event.Members.push_back(member);
     }

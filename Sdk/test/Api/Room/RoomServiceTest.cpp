@@ -377,7 +377,7 @@ TEST_F(RoomServiceTest, AudienceAndRoomlessUpdatesEndLocallyAndOthersAreRefused)
     EXPECT_EQ(CountRequests("chat.UpdateMember"), before) << "an audience member's name stays local";
 
     const auto other = api::room::Member::CreateMember(
-        api::room::MemberData{"someone-else"}, std::weak_ptr<RoomService>(service),
+        api::protocol::MemberData{"someone-else"}, std::weak_ptr<RoomService>(service),
         std::make_shared<const api::common::ObservablePropertyFactory>(
             api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr)
                 ->GetObservableFactory()));

@@ -132,7 +132,7 @@ TEST_F(KovraServerLifecycleTest, AFailedInitializeLeavesNothingBehindAndCanBeRet
         std::make_shared<observable::ObservableFactory>(
             std::make_shared<observable::ObservableUtilities>(std::make_shared<const disposable::DisposableFactory>()),
             std::make_shared<const disposable::DisposableFactory>()),
-        nullptr, [&calls, timers](const std::shared_ptr<api::SdkContext>& context) {
+        nullptr, [&calls, timers](const std::shared_ptr<api::kovra::ISdkContext>& context) {
             if (++calls == 1) {
                 throw std::runtime_error("no services yet");
             }

@@ -173,7 +173,7 @@ protected:
         auto session = std::make_shared<KovraServer>(
             system::Uri(backend_->GetBaseUri()), provider_, observables,
             std::make_shared<const api::common::ObservablePropertyFactory>(observables),
-            [timers, recorded, logSink, observer](const std::shared_ptr<api::SdkContext>& context) {
+            [timers, recorded, logSink, observer](const std::shared_ptr<api::kovra::ISdkContext>& context) {
                 auto services = api::kovra::KovraSessionServices::ForContext(context);
                 services.timerFactory = timers;
                 *recorded = std::make_shared<RecordingRegistry>(services.telemetryEventNotifierRegistry);

@@ -253,7 +253,7 @@ protected:
         auto session = std::make_shared<KovraServer>(
             system::Uri(uri.empty() ? backend_->GetBaseUri() : uri), api::SdkContextProvider::instance_, observables,
             std::make_shared<const api::common::ObservablePropertyFactory>(observables),
-            [timers, lifeCycle, permissions, memoryLog](const std::shared_ptr<api::SdkContext>& context) {
+            [timers, lifeCycle, permissions, memoryLog](const std::shared_ptr<api::kovra::ISdkContext>& context) {
                 auto services = api::kovra::KovraSessionServices::ForContext(context);
                 services.timerFactory = timers;
                 services.applicationStatusChangeNotifier = lifeCycle;

@@ -112,6 +112,10 @@ public:
 
     // The number of operations still waiting for their outcome.
     size_t GetPendingJobCount() const { return jobQueue_.GetCount(); }
+    // The session's online status as it changes, the current one first.
+    const ObservablePointer<authentication::OnlineStatus>& GetObservableOnlineStatus() const {
+        return onlineStatusObservable_;
+    }
 
     // The "x-playlist" URI (file name ending in m3u8, any case) of the first track that announces one.
     static boost::optional<std::string> TryGetTimeShiftPlaylistFromMediaStream(const MediaStreamPointer& mediaStream);

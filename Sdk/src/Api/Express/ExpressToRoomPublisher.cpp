@@ -34,7 +34,8 @@ constexpr std::chrono::milliseconds ExpressToRoomPublisher::kSynchronousAnswerTi
 
 namespace {
 
-std::vector<std::string> ExpressToRoomPublisherCapabilities(const std::shared_ptr<const PublishToRoomOptions>& options) {
+std::vector<std::string> ExpressToRoomPublisherCapabilities(
+    const std::shared_ptr<const PublishToRoomOptions>& options) {
     if (!options || !options->PublishOptions) {
         return {};
     }
@@ -43,12 +44,12 @@ std::vector<std::string> ExpressToRoomPublisherCapabilities(const std::shared_pt
 }
 
 // The constructor's checks, made before any member is used.
-std::shared_ptr<room::RoomService> ExpressToRoomPublisherCheckedRoomService(
+std::shared_ptr<api::room::RoomService> ExpressToRoomPublisherCheckedRoomService(
     const std::shared_ptr<tavrin::room::RoomService>& roomService,
     const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress, bool hasInitialCallback,
     bool hasRestartedCallback, const std::shared_ptr<const PublishToRoomOptions>& options) {
     TAVRIN_CHECK(roomService, "RoomService cannot be null");
-    auto unwrapped = std::dynamic_pointer_cast<room::RoomService>(TransparentDecoratorHelper::Unwrap(roomService));
+    auto unwrapped = std::dynamic_pointer_cast<api::room::RoomService>(TransparentDecoratorHelper::Unwrap(roomService));
     TAVRIN_CHECK(unwrapped, "RoomService has unexpected type");
     TAVRIN_CHECK(roomExpress, "RoomExpress API cannot be null");
     TAVRIN_CHECK(hasInitialCallback, "Initial publisher callback cannot be null");
@@ -62,10 +63,13 @@ std::shared_ptr<room::RoomService> ExpressToRoomPublisherCheckedRoomService(
 std::shared_ptr<IWildcardTokenGenerator> ExpressToRoomPublisherCreateGenerator(
     const std::chrono::milliseconds& interval, const std::shared_ptr<const PublishToRoomOptions>& options,
     const std::shared_ptr<const WildcardTokenGeneratorFactory>& factory) {
-    TAVRIN_CHECK(factory, "Wildcard token generator factory cannot be null");
-    return WildcardTokenGenerator::CreateWildcardTokenGenerator(
-        interval, ExpressToRoomPublisherCapabilities(options), factory->GetTimerFactory(), factory->GetAdminApi(),
-        factory->GetObservableFactory(), factory->GetLogger());
+    // Without an admin API no token can be had: the room publisher then runs without a generator.
+    if (!factory || !factory->GetAdminApi()) {
+        return nullptr;
+    }
+    return WildcardTokenGenerator::CreateWildcardTokenGenerator(interval, ExpressToRoomPublisherCapabilities(options),
+                                                                factory->GetTimerFactory(), factory->GetAdminApi(),
+                                                                factory->GetObservableFactory(), factory->GetLogger());
 }
 
 }  // namespace
@@ -80,12 +84,12 @@ ExpressToRoomPublisher::CreateExpressToRoomPublisher(
     const std::shared_ptr<const PublishToRoomOptions>& publishToRoomOptions, const std::vector<std::string>& tags,
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
     const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
-    const std::shared_ptr<const common::SdkToCommonObservableAdapterFactory>& sdkToCommonObservableAdapterFactory,
+    const std::shared_ptr<const api::common::SdkToCommonObservableAdapterFactory>& sdkToCommonObservableAdapterFactory,
     const std::shared_ptr<const StreamSelectorUtilities>& streamSelectorUtilities,
     const std::shared_ptr<const WildcardTokenGeneratorFactory>& wildcardTokenGeneratorFactory,
     const std::shared_ptr<const os::IAppPermissions>& appPermissions,
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
-    const std::shared_ptr<const common::ObservablePropertyFactory>& observablePropertyFactory,
+    const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
     const std::shared_ptr<logging::Logger>& logger) {
     using Value = std::shared_ptr<tavrin::express::ExpressPublisher>;
     return observableFactory->CreateObservable<Value, tavrin::common::RequestStatus>(
@@ -122,12 +126,12 @@ ExpressToRoomPublisher::CreateExpressToRoomPublisher(
     const std::shared_ptr<const PublishToRoomOptions>& publishToRoomOptions, const std::vector<std::string>& tags,
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
     const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
-    const std::shared_ptr<const common::SdkToCommonObservableAdapterFactory>& sdkToCommonObservableAdapterFactory,
+    const std::shared_ptr<const api::common::SdkToCommonObservableAdapterFactory>& sdkToCommonObservableAdapterFactory,
     const std::shared_ptr<const StreamSelectorUtilities>& streamSelectorUtilities,
     const std::shared_ptr<const WildcardTokenGeneratorFactory>& wildcardTokenGeneratorFactory,
     const std::shared_ptr<const os::IAppPermissions>& appPermissions,
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
-    const std::shared_ptr<const common::ObservablePropertyFactory>& observablePropertyFactory,
+    const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
     const std::shared_ptr<logging::Logger>& logger) {
     return observableFactory->CreateObservable<PublisherAndRenderer, tavrin::common::RequestStatus>(
         [=](const std::shared_ptr<observable::ISubscriber<PublisherAndRenderer, tavrin::common::RequestStatus>>&
@@ -164,12 +168,12 @@ ExpressToRoomPublisher::ExpressToRoomPublisher(
     const std::shared_ptr<const PublishToRoomOptions>& publishToRoomOptions, const std::vector<std::string>& tags,
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
     const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
-    const std::shared_ptr<const common::SdkToCommonObservableAdapterFactory>& sdkToCommonObservableAdapterFactory,
+    const std::shared_ptr<const api::common::SdkToCommonObservableAdapterFactory>& sdkToCommonObservableAdapterFactory,
     const std::shared_ptr<const StreamSelectorUtilities>& streamSelectorUtilities,
     const std::shared_ptr<const WildcardTokenGeneratorFactory>& wildcardTokenGeneratorFactory,
     const std::shared_ptr<const os::IAppPermissions>& appPermissions,
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
-    const std::shared_ptr<const common::ObservablePropertyFactory>& observablePropertyFactory,
+    const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
     const std::shared_ptr<logging::Logger>& logger)
     : adminApi_(adminApi),
       roomService_(roomService),
@@ -202,12 +206,12 @@ ExpressToRoomPublisher::ExpressToRoomPublisher(
     const std::shared_ptr<const PublishToRoomOptions>& publishToRoomOptions, const std::vector<std::string>& tags,
     const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
     const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
-    const std::shared_ptr<const common::SdkToCommonObservableAdapterFactory>& sdkToCommonObservableAdapterFactory,
+    const std::shared_ptr<const api::common::SdkToCommonObservableAdapterFactory>& sdkToCommonObservableAdapterFactory,
     const std::shared_ptr<const StreamSelectorUtilities>& streamSelectorUtilities,
     const std::shared_ptr<const WildcardTokenGeneratorFactory>& wildcardTokenGeneratorFactory,
     const std::shared_ptr<const os::IAppPermissions>& appPermissions,
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
-    const std::shared_ptr<const common::ObservablePropertyFactory>& observablePropertyFactory,
+    const std::shared_ptr<const api::common::ObservablePropertyFactory>& observablePropertyFactory,
     const std::shared_ptr<logging::Logger>& logger)
     : adminApi_(adminApi),
       roomService_(roomService),
@@ -243,15 +247,14 @@ void ExpressToRoomPublisher::Initialize() {
                 [] {},
                 [weakSelf](const std::exception& error) {
                     if (const auto self = weakSelf.lock()) {
-                        TAVRIN_LOG(self->logger_, Warn)
-                            << *self << ": Backgrounded status failed: " << error.what();
+                        TAVRIN_LOG(self->logger_, Warn) << *self << ": Backgrounded status failed: " << error.what();
                     }
                 }));
         appBackgroundedSubscription_.swap(subscription);
     }
     roomRejoinedSubscription_ = unwrappedRoomService_->GetRoomReJoinedEventHandler()->AddListener(
-        room::RoomService::RoomReJoinedEventHandler::CreateEventListener(&ExpressToRoomPublisher::OnRoomRejoined,
-                                                                         weakSelf),
+        api::room::RoomService::RoomReJoinedEventHandler::CreateEventListener(&ExpressToRoomPublisher::OnRoomRejoined,
+                                                                              weakSelf),
         std::string());
 }
 
@@ -304,9 +307,11 @@ ExpressToRoomPublisher::~ExpressToRoomPublisher() {
         bool abandoned = false;
     };
     const auto cleanUp = std::make_shared<CleanUp>();
+    // Dropped on the room service's own thread, the commit's answer could only come once this returns.
+    const bool waitForAnswer = !OnRoomServiceThread();
     try {
         auto done = dispatcher_->Dispatch<void>(
-            [this, cleanUp] {
+            [this, cleanUp, waitForAnswer] {
                 {
                     std::lock_guard<std::mutex> lock(cleanUp->mutex);
                     if (cleanUp->abandoned) {
@@ -314,7 +319,7 @@ ExpressToRoomPublisher::~ExpressToRoomPublisher() {
                     }
                     cleanUp->started = true;
                 }
-                CommitFinalSelfMember();
+                CommitFinalSelfMember(waitForAnswer);
             },
             __PRETTY_FUNCTION__);
         if (done->WaitFor(std::chrono::duration_cast<std::chrono::microseconds>(kSynchronousAnswerTimeout)) !=
@@ -343,13 +348,15 @@ ExpressToRoomPublisher::~ExpressToRoomPublisher() {
     publisherUpdateSubscription_.reset();
 }
 
-void ExpressToRoomPublisher::CommitFinalSelfMember() {
+void ExpressToRoomPublisher::CommitFinalSelfMember(bool waitForAnswer) {
     similarStreamsSubscription_.reset();
-    wildcardTokenGenerator_->Stop();
+    if (wildcardTokenGenerator_) {
+        wildcardTokenGenerator_->Stop();
+    }
     const auto publisher = currentPublisher_.Load();
     if (!publisher || !publisher->StopsOnDestruction()) {
-        TAVRIN_LOG(logger_, Debug) << *this << ": Is destroying. Either have no publisher ["
-                                   << (publisher != nullptr) << "], or current publisher should not be stopped when "
+        TAVRIN_LOG(logger_, Debug) << *this << ": Is destroying. Either have no publisher [" << (publisher != nullptr)
+                                   << "], or current publisher should not be stopped when "
                                    << "destroying.";
         return;
     }
@@ -376,12 +383,12 @@ void ExpressToRoomPublisher::CommitFinalSelfMember() {
     const auto withdrawn = self->GetObservableStreams()->GetValue();
     const auto role = self->GetObservableRole()->GetValue();
     const auto screenName = self->GetObservableScreenName()->GetValue();
-    auto commit = room::MemberUpdateWithRetry::CommitChanges(
+    auto commit = api::room::MemberUpdateWithRetry::CommitChanges(
         disposableFactory_, self,
         [outcome, logger, printed](const tavrin::common::RequestStatus& status, const std::string& message) {
             if (status != tavrin::common::RequestStatus::kOk) {
                 TAVRIN_LOG(logger, Warn) << printed << ": Failed to commit final self member update with status ["
-                                         << common::RequestStatusHelper::ToString(status) << "], and message ["
+                                         << api::common::RequestStatusHelper::ToString(status) << "], and message ["
                                          << message << "]";
             }
             std::lock_guard<std::mutex> lock(outcome->mutex);
@@ -394,8 +401,7 @@ void ExpressToRoomPublisher::CommitFinalSelfMember() {
             self->GetObservableRole()->SetValue(role);
             retry();
         });
-    if (OnRoomServiceThread()) {
-        // The answer is delivered on this very thread: waiting for it could only end in the time-out.
+    if (!waitForAnswer || OnRoomServiceThread()) {
         TAVRIN_LOG(logger_, Debug) << *this << ": Final self member update sent from the room service's thread, "
                                    << "not waiting for its answer";
         // Disposing drops only the answer; the update has been sent.

@@ -153,8 +153,9 @@ public:
         const std::chrono::milliseconds& wildcardTokenInterval,
         const boost::optional<std::shared_ptr<const AdminApi>>& adminApi,
         const std::shared_ptr<tavrin::room::RoomService>& roomService,
-        const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress, const PublishCallback& initialPublisherCallback,
-        const PublishCallback& restartedPublisherCallback, const std::shared_ptr<Dispatcher>& dispatcher,
+        const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress,
+        const PublishCallback& initialPublisherCallback, const PublishCallback& restartedPublisherCallback,
+        const std::shared_ptr<Dispatcher>& dispatcher,
         const std::shared_ptr<const PublishToRoomOptions>& publishToRoomOptions, const std::vector<std::string>& tags,
         const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
         const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
@@ -244,7 +245,7 @@ private:
     // The room service answers member updates on its own thread; remembered from its answers.
     void NoteRoomServiceThread();
     bool OnRoomServiceThread() const;
-    void CommitFinalSelfMember();
+    void CommitFinalSelfMember(bool waitForAnswer);
 
     // Wildcard tokens.
     void SetupWildcardTokenSubscriber();

@@ -139,7 +139,7 @@ std::unique_ptr<tavrin::common::Disposable> ExpressToRoomPublisher::LimitBandwid
                     "auto tavrin::sdk::api::express::ExpressToRoomPublisher::LimitBandwidth(uint64_t)::(anonymous "
                     "class)::operator()() const");
             });
-            return std::make_unique<common::CommonToSdkDisposableAdapter>(std::move(lift));
+            return std::make_unique<api::common::CommonToSdkDisposableAdapter>(std::move(lift));
         },
         "virtual std::unique_ptr<tavrin::common::Disposable> "
         "tavrin::sdk::api::express::ExpressToRoomPublisher::LimitBandwidth(uint64_t)");

@@ -42,7 +42,7 @@ std::shared_ptr<const tavrin::express::MonitorOptions> RoomPublisherDefaultMonit
 }  // namespace
 
 ExpressToRoomPublisher::PublishCallback ExpressToRoomPublisher::GetPublishCallback(const PublishCallback& initial,
-                                                                                     const PublishCallback& restarted) {
+                                                                                   const PublishCallback& restarted) {
     const auto firstCallPending = std::make_shared<std::atomic<bool>>(true);
     return [initial, restarted, firstCallPending](const tavrin::common::RequestStatus& status,
                                                   const std::shared_ptr<tavrin::room::RoomService>& roomService,
@@ -94,10 +94,9 @@ void ExpressToRoomPublisher::StartPublishingWithPreview() {
     const std::weak_ptr<ExpressToRoomPublisher> weakSelf = self;
     auto strongSelf = std::make_shared<std::shared_ptr<ExpressToRoomPublisher>>(self);
     roomExpress_->GetKovraExpress()->Publish(
-        GetPublishOptions(),
-        [weakSelf, strongSelf](const tavrin::common::RequestStatus& status,
-                               const std::shared_ptr<tavrin::express::ExpressPublisher>& publisher,
-                               const std::shared_ptr<tavrin::kovra::Renderer>& renderer) {
+        GetPublishOptions(), [weakSelf, strongSelf](const tavrin::common::RequestStatus& status,
+                                                    const std::shared_ptr<tavrin::express::ExpressPublisher>& publisher,
+                                                    const std::shared_ptr<tavrin::kovra::Renderer>& renderer) {
             const auto publisherSelf = *strongSelf ? *strongSelf : weakSelf.lock();
             const system::ScopeExit drop([strongSelf] { strongSelf->reset(); });
             if (publisherSelf) {
@@ -110,7 +109,8 @@ std::shared_ptr<const tavrin::express::PublishOptions> ExpressToRoomPublisher::G
     const std::weak_ptr<ExpressToRoomPublisher> weakSelf = shared_from_this();
     const auto builder = tavrin::express::KovraExpressFactory::CreatePublishOptionsBuilder();
     builder->WithPublishOptions(*publishToRoomOptions_->PublishOptions).WithTags(tags_);
-    const auto applicationOptions = std::dynamic_pointer_cast<const PublishOptions>(*publishToRoomOptions_->PublishOptions);
+    const auto applicationOptions =
+        std::dynamic_pointer_cast<const PublishOptions>(*publishToRoomOptions_->PublishOptions);
 
     const tavrin::express::PublishOptionsBuilder::SetupFailedCallback setupFailed =
         [weakSelf, applicationOptions](const tavrin::common::RequestStatus& status,
@@ -142,7 +142,8 @@ std::shared_ptr<const tavrin::express::PublishOptions> ExpressToRoomPublisher::G
                     self->ReleaseCurrentPublisher();
                     if (static_cast<int>(reason) == kRoomPublisherCustomEndedReason &&
                         description == kRoomRejoinedReason && action && action->IsPresent()) {
-                        TAVRIN_LOG(self->logger_, Info) << *self << ": Attempting to restart publisher due to room rejoin";
+                        TAVRIN_LOG(self->logger_, Info)
+                            << *self << ": Attempting to restart publisher due to room rejoin";
                         action->Perform();
                     } else if (applicationOptions && applicationOptions->StreamEndedCallback) {
                         (*applicationOptions->StreamEndedCallback)(reason, description, action);
@@ -154,10 +155,10 @@ std::shared_ptr<const tavrin::express::PublishOptions> ExpressToRoomPublisher::G
                 "operator()(const tavrin::kovra::StreamEndedReason &, const std::string &, "
                 "const std::shared_ptr<OptionalAction> &) const");
         };
-    const auto monitorOptions = applicationOptions && applicationOptions->MonitorOptions
-                                    ? std::shared_ptr<const tavrin::express::MonitorOptions>(
-                                          *applicationOptions->MonitorOptions)
-                                    : RoomPublisherDefaultMonitorOptions();
+    const auto monitorOptions =
+        applicationOptions && applicationOptions->MonitorOptions
+            ? std::shared_ptr<const tavrin::express::MonitorOptions>(*applicationOptions->MonitorOptions)
+            : RoomPublisherDefaultMonitorOptions();
     builder->WithMonitor(setupFailed, streamEnded, monitorOptions);
     return builder->BuildPublishOptions();
 }
@@ -182,14 +183,15 @@ void ExpressToRoomPublisher::OnPublished(const tavrin::common::RequestStatus& st
     const bool withPreview = renderer.has_value();
     if (withPreview ? !publishWithPreviewCallback_ : !publishCallback_) {
         try {
-            TAVRIN_FAIL("Programming error: This method should never be invoked without the correct callback being "
-                        "set");
+            TAVRIN_FAIL(
+                "Programming error: This method should never be invoked without the correct callback being "
+                "set");
         } catch (const std::exception&) {
         }
         return;
     }
     TAVRIN_LOG(logger_, Debug) << *this << ": Received Publish callback with status ["
-                               << common::RequestStatusHelper::ToString(status) << "]";
+                               << api::common::RequestStatusHelper::ToString(status) << "]";
     if (status != tavrin::common::RequestStatus::kOk) {
         EnsureWildcardTokenGenerationIsStopped();
         if (withPreview) {

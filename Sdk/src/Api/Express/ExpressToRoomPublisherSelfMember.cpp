@@ -28,10 +28,10 @@ namespace express {
 
 namespace {
 
-tavrin::room::TrackState RoomPublisherTrackState(const std::vector<std::shared_ptr<tavrin::kovra::MediaStreamTrack>>& tracks) {
-    const bool enabled = std::any_of(tracks.begin(), tracks.end(), [](const auto& track) {
-        return track && track->IsEnabled();
-    });
+tavrin::room::TrackState RoomPublisherTrackState(
+    const std::vector<std::shared_ptr<tavrin::kovra::MediaStreamTrack>>& tracks) {
+    const bool enabled =
+        std::any_of(tracks.begin(), tracks.end(), [](const auto& track) { return track && track->IsEnabled(); });
     return enabled ? tavrin::room::TrackState::TrackEnabled : tavrin::room::TrackState::TrackDisabled;
 }
 
@@ -69,14 +69,14 @@ void ExpressToRoomPublisher::UpdateSelfMemberAndSubscribeIfAllowed() {
             [weakSelf](const std::shared_ptr<tavrin::room::Member>& member) {
                 if (const auto self = weakSelf.lock()) {
                     TAVRIN_LOG(self->logger_, Debug) << *self << ": Successfully updated self member with state ["
-                                                     << room::Member::GetCurrentState(member) << "]";
+                                                     << api::room::Member::GetCurrentState(member) << "]";
                 }
             },
             [] {},
             [weakSelf](const tavrin::common::RequestStatus& status) {
                 if (const auto self = weakSelf.lock()) {
                     TAVRIN_LOG(self->logger_, Warn) << *self << ": Failed to update self member with status ["
-                                                    << common::RequestStatusHelper::ToString(status) << "]";
+                                                    << api::common::RequestStatusHelper::ToString(status) << "]";
                 }
             }));
 }
@@ -109,8 +109,7 @@ bool ExpressToRoomPublisher::IsAdminApiAvailable() const {
 
 void ExpressToRoomPublisher::ClearPublisherUpdateSubscription() {
     const auto self = shared_from_this();
-    dispatcher_->GetDispatcher()->Dispatch([self] { self->publisherUpdateSubscription_.reset(); },
-                                           __PRETTY_FUNCTION__);
+    dispatcher_->GetDispatcher()->Dispatch([self] { self->publisherUpdateSubscription_.reset(); }, __PRETTY_FUNCTION__);
 }
 
 ExpressToRoomPublisher::ObservablePointer<std::shared_ptr<tavrin::room::Member>>
@@ -122,13 +121,13 @@ ExpressToRoomPublisher::UpdateSelfMember() {
     const auto disposables = disposableFactory_;
     using Value = std::shared_ptr<tavrin::room::Member>;
     return observableFactory_->CreateObservable<Value, tavrin::common::RequestStatus>(
-        [weakSelf, member, disposables](
-            const std::shared_ptr<observable::ISubscriber<Value, tavrin::common::RequestStatus>>& subscriber)
+        [weakSelf, member,
+         disposables](const std::shared_ptr<observable::ISubscriber<Value, tavrin::common::RequestStatus>>& subscriber)
             -> std::unique_ptr<disposable::IDisposable> {
             if (!weakSelf.lock()) {
                 return disposables->CreateAllDisposable([] {});
             }
-            std::shared_ptr<disposable::IDisposable> commit = room::MemberUpdateWithRetry::CommitChanges(
+            std::shared_ptr<disposable::IDisposable> commit = api::room::MemberUpdateWithRetry::CommitChanges(
                 disposables, member,
                 [weakSelf, subscriber, member](const tavrin::common::RequestStatus& status, const std::string&) {
                     if (const auto self = weakSelf.lock()) {
@@ -179,14 +178,17 @@ void ExpressToRoomPublisher::SetupSelfMember() {
         state_.streamToRestore = boost::none;
         const bool empty = streams.empty();
         member->GetObservableStreams()->SetValue(streams);
-        member->GetObservableRole()->SetValue(empty ? tavrin::room::MemberRole::Audience
-                                                    : state_.roleToRestore.value_or(tavrin::room::MemberRole::Audience));
+        member->GetObservableRole()->SetValue(empty
+                                                  ? tavrin::room::MemberRole::Audience
+                                                  : state_.roleToRestore.value_or(tavrin::room::MemberRole::Audience));
         return;
     }
     // Without a media stream the states stay as they were created.
     if (currentMediaStream_) {
-        stream->first->GetObservableAudioState()->SetValue(RoomPublisherTrackState(currentMediaStream_->GetAudioTracks()));
-        stream->first->GetObservableVideoState()->SetValue(RoomPublisherTrackState(currentMediaStream_->GetVideoTracks()));
+        stream->first->GetObservableAudioState()->SetValue(
+            RoomPublisherTrackState(currentMediaStream_->GetAudioTracks()));
+        stream->first->GetObservableVideoState()->SetValue(
+            RoomPublisherTrackState(currentMediaStream_->GetVideoTracks()));
     }
     if (!stream->second) {
         return;
@@ -242,12 +244,11 @@ boost::optional<std::pair<std::shared_ptr<tavrin::room::Stream>, bool>> ExpressT
             return std::make_pair(stream, false);
         }
     }
-    return std::make_pair(roomService_->CreateStream(uri.ToUri().GetText(),
-                                                     publishToRoomOptions_->StreamType.value_or(
-                                                         tavrin::room::StreamType::User),
-                                                     tavrin::room::TrackState::TrackEnabled,
-                                                     tavrin::room::TrackState::TrackEnabled),
-                          true);
+    return std::make_pair(
+        roomService_->CreateStream(uri.ToUri().GetText(),
+                                   publishToRoomOptions_->StreamType.value_or(tavrin::room::StreamType::User),
+                                   tavrin::room::TrackState::TrackEnabled, tavrin::room::TrackState::TrackEnabled),
+        true);
 }
 
 void ExpressToRoomPublisher::RemoveStreamsMatchingUri(std::vector<std::shared_ptr<tavrin::room::Stream>>* streams,

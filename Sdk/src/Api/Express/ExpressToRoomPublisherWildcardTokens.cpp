@@ -24,6 +24,9 @@ namespace express {
 
 void ExpressToRoomPublisher::SetupWildcardTokenSubscriber() {
     TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "ExpressToRoomPublisher::SetupWildcardTokenSubscriber");
+    if (!wildcardTokenGenerator_) {
+        return;
+    }
     const std::weak_ptr<ExpressToRoomPublisher> weakSelf = shared_from_this();
     auto subscription = wildcardTokenGenerator_->TokensGenerated()->Subscribe(
         observable::Subscriber<IWildcardTokenGenerator::Tokens, tavrin::common::RequestStatus>(
@@ -61,7 +64,7 @@ void ExpressToRoomPublisher::StartGeneratingWildcardTokensIfRequested() {
     if (!publishToRoomOptions_->EnableWildcardTokens.value_or(false)) {
         return;
     }
-    if (!IsAdminApiAvailable()) {
+    if (!IsAdminApiAvailable() || !wildcardTokenGenerator_) {
         TAVRIN_LOG(logger_, Info) << *this << ": Wildcard token generation had to be disabled. Is Admin API available ["
                                   << IsAdminApiAvailable() << "]";
         return;
@@ -118,9 +121,9 @@ void ExpressToRoomPublisher::StartLookingForSimilarHighAvailabilityStreams(const
             for (size_t index = 0; index < alternates.size(); ++index) {
                 joined << (index == 0 ? "" : ", ") << alternates[index];
             }
-            TAVRIN_LOG(self->logger_, Debug) << *self << ": Found similar HA streams [" << joined.str()
-                                             << "], will include them when requesting WC tokens for stream id ["
-                                             << streamId << "]";
+            TAVRIN_LOG(self->logger_, Debug)
+                << *self << ": Found similar HA streams [" << joined.str()
+                << "], will include them when requesting WC tokens for stream id [" << streamId << "]";
             self->wildcardTokenGenerator_->SetStreamIdAndStart(streamId, alternates);
         },
         [] {},
@@ -135,7 +138,9 @@ void ExpressToRoomPublisher::EnsureWildcardTokenGenerationIsStopped() {
     dispatcher_->GetDispatcher()->Dispatch(
         [self] {
             self->similarStreamsSubscription_.reset();
-            self->wildcardTokenGenerator_->Stop();
+            if (self->wildcardTokenGenerator_) {
+                self->wildcardTokenGenerator_->Stop();
+            }
         },
         __PRETTY_FUNCTION__);
 }

@@ -83,19 +83,6 @@ RoomExpress::~RoomExpress() {
     TAVRIN_LOG(logger_, Info) << "RoomExpress [" << static_cast<const void*>(this) << "] has been destroyed";
 }
 
-void RoomExpress::DispatchCallback(const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher,
-                                   const std::shared_ptr<logging::Logger>& logger, std::function<void()> work) {
-    // Kept outside the dispatched task, so that a refused task can still run here.
-    auto pending = std::make_shared<std::function<void()>>(std::move(work));
-    try {
-        dispatcher->Dispatch([pending] { (*pending)(); }, __PRETTY_FUNCTION__);
-    } catch (const std::exception& e) {
-        TAVRIN_LOG(logger, Warn) << "Callback dispatcher refused a callback [" << e.what()
-                                 << "]; running it on the delivering thread";
-        (*pending)();
-    }
-}
-
 RoomExpress::ObservablePointer<RoomExpress::ExpressRoomServicePointer> RoomExpress::GetRoomService(
     const boost::optional<std::string>& roomId, const boost::optional<std::string>& alias) {
     const std::weak_ptr<RoomExpress> weakSelf = shared_from_this();

@@ -2,12 +2,13 @@
 
 #include "Api/Express/ExpressRoomService.h"
 #include "Api/Express/JobQueue.h"
+#include "Api/Express/RoomExpressCallbackEnvelope.h"
 #include "Sdk/Express/RoomExpress.h"
 #include "Sdk/Room/MemberRole.h"
 
 #include "Common/Container/ThreadsafeLookupTable.h"
-#include "Common/Network/ITimerFactory.h"
 #include "Common/Observable/IObservable.h"
+#include "Common/Threading/ThreadsafeDispatcher.h"
 
 #include <boost/optional.hpp>
 
@@ -17,8 +18,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -46,7 +45,6 @@ class UuidGenerator;
 }  // namespace random
 namespace threading {
 class IDispatcherFactory;
-class ThreadsafeDispatcher;
 }  // namespace threading
 
 namespace sdk {
@@ -181,9 +179,6 @@ private:
     template <typename... Rest>
     std::pair<std::shared_ptr<Job>, std::function<void(const RequestStatus&, Rest...)>> CreateEnvelope(
         const std::function<void(const RequestStatus&, Rest...)>& callback);
-    // Runs the work on the callback dispatcher, or here, with a warning, when the dispatcher refuses it.
-    static void DispatchCallback(const std::shared_ptr<threading::ThreadsafeDispatcher>& dispatcher,
-                                 const std::shared_ptr<logging::Logger>& logger, std::function<void()> work);
 
     void OnJoined(const RoomServiceAndRoom& serviceAndRoom, const MembersChangedCallback& membersChangedCallback,
                   const JoinRoomCallback& joinCallback);
@@ -218,40 +213,19 @@ private:
 template <typename... Rest>
 std::pair<std::shared_ptr<Job>, std::function<void(const RoomExpress::RequestStatus&, Rest...)>>
 RoomExpress::CreateEnvelope(const std::function<void(const RequestStatus&, Rest...)>& callback) {
-    using Delivery = std::function<void(const RequestStatus&, Rest...)>;
     const std::weak_ptr<RoomExpress> weakSelf = shared_from_this();
     std::shared_ptr<Job> job = jobQueue_.CreateJob();
     const uint64_t id = job->GetId();
     // The job goes first, so that the chain it holds is disposed before the caller hears of the outcome.
-    Delivery removingJob = [weakSelf, id, callback](const RequestStatus& status, Rest... rest) {
+    std::function<void(const RequestStatus&, Rest...)> removingJob = [weakSelf, id, callback](
+                                                                         const RequestStatus& status, Rest... rest) {
         if (const auto self = weakSelf.lock()) {
             self->jobQueue_.Remove(id);
         }
         callback(status, rest...);
     };
-    Delivery dispatched = [removingJob, dispatcher = callbackDispatcher_, logger = logger_](const RequestStatus& status,
-                                                                                            Rest... rest) {
-        DispatchCallback(dispatcher, logger,
-                         [removingJob, copies = std::make_tuple(status, std::decay_t<Rest>(rest)...)]() mutable {
-                             std::apply(removingJob, std::move(copies));
-                         });
-    };
-    auto taken = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<environment::ITimer> timer =
-        timerFactory_->CreateTimer(std::chrono::duration_cast<std::chrono::microseconds>(kCallbackTimeout), "");
-    timer->RegisterTimeoutHandler([dispatched, taken](const std::shared_ptr<environment::ITimer>&) {
-        if (!taken->exchange(true)) {
-            dispatched(RequestStatus::kTimeout, std::decay_t<Rest>()...);
-        }
-    });
-    timer->Start();
-    Delivery once = [dispatched, taken, timer](const RequestStatus& status, Rest... rest) {
-        timer->Stop();
-        if (!taken->exchange(true)) {
-            dispatched(status, rest...);
-        }
-    };
-    return {std::move(job), std::move(once)};
+    return {std::move(job), RoomExpressCallbackEnvelope::Wrap(timerFactory_, kCallbackTimeout, callbackDispatcher_,
+                                                              logger_, std::move(removingJob))};
 }
 
 }  // namespace express

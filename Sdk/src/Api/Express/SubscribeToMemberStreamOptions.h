@@ -16,6 +16,12 @@
 #include <vector>
 
 namespace tavrin {
+namespace express {
+class SubscribeOptions;
+}  // namespace express
+namespace room {
+class Stream;
+}  // namespace room
 namespace sdk {
 namespace api {
 namespace express {
@@ -28,6 +34,12 @@ public:
     using StreamEndedCallbackType = tavrin::express::SubscribeToMemberStreamOptionsBuilder::StreamEndedCallback;
 
     void Print(std::ostream* stream) const override;
+
+    // Subscribe options for the stream: its id from the stream's "kovra" URI, the options' own stream token
+    // or else the URI's token for the options' capabilities, and every other field copied. False, with *out
+    // untouched, when the stream's URI is not a "kovra" stream URI.
+    bool TryConvertToSubscribeOptions(const std::shared_ptr<const tavrin::room::Stream>& stream,
+                                      std::shared_ptr<const tavrin::express::SubscribeOptions>* out) const;
 
     boost::optional<tavrin::kovra::RendererOptions> RendererOptions;
     boost::optional<std::shared_ptr<const media::video::NativeRenderLayerReference>> RendererVideoElement;

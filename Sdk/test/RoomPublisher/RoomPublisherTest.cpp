@@ -1,5 +1,8 @@
 #include "RoomPublisherFixture.h"
 
+#include "../Api/AdminApiTestServer.h"
+
+#include "Api/AdminApi.h"
 #include "Api/Express/ConditionalPublisherPlaceholderStreamUri.h"
 #include "Api/Express/KovraStreamUri.h"
 #include "Sdk/Kovra/StreamEndedReason.h"
@@ -81,7 +84,7 @@ protected:
         const std::shared_ptr<const api::express::PublishToRoomOptions>& options,
         const std::shared_ptr<tavrin::room::RoomService>& roomService) {
         return Factory::CreateExpressToRoomPublisher(
-            std::chrono::milliseconds(300000), boost::none, roomService, roomExpress_,
+            std::chrono::milliseconds(300000), adminApi_, roomService, roomExpress_,
             [this](const RequestStatus& status, const std::shared_ptr<tavrin::room::RoomService>&, const Publisher& p) {
                 std::lock_guard<std::mutex> lock(outcome_.mutex);
                 restarted_.emplace_back(status, p);
@@ -210,7 +213,8 @@ protected:
         std::make_shared<RoomPublisherRoomExpress>(express_);
     const std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ =
         std::make_shared<tavrin::test::ManualTimerFactory>();
-    const std::shared_ptr<const api::express::WildcardTokenGeneratorFactory> generators_ =
+    boost::optional<std::shared_ptr<const api::AdminApi>> adminApi_;
+    std::shared_ptr<const api::express::WildcardTokenGeneratorFactory> generators_ =
         std::make_shared<const api::express::WildcardTokenGeneratorFactory>(timers_, nullptr, observables_, logger_);
     const std::shared_ptr<RoomPublisherApplicationStatus> applicationStatus_ =
         std::make_shared<RoomPublisherApplicationStatus>(observables_);
@@ -539,6 +543,50 @@ TEST_F(RoomPublisherTest, DestructionCommitsTheFinalMember) {
         EXPECT_EQ(self_->Commits().back().role, tavrin::room::MemberRole::Audience);
         ::testing::Mock::VerifyAndClearExpectations(publication.publisher.get());
     }
+}
+
+// In a channel the member waits for the first wildcard tokens; the announced stream then carries them, minted
+// for any session and for this stream, and stopping ends the generation.
+TEST_F(RoomPublisherTest, AnnouncesWildcardTokensInAChannel) {
+    api::test::AdminApiTestServer server("", "", "", "");
+    std::shared_ptr<api::AdminApi> admin;
+    ASSERT_TRUE(api::AdminApi::TryCreate(system::Uri("wss://kovra.example.com/ws"), system::Uri(server.Url("/tokens")),
+                                         boost::none, {}, boost::none, boost::none, boost::none, false,
+                                         api::AdminApi::Services::FromContext(*context_), logger_, &admin));
+    ASSERT_TRUE(admin->IsAvailable());
+    adminApi_ = std::shared_ptr<const api::AdminApi>(admin);
+    generators_ =
+        std::make_shared<const api::express::WildcardTokenGeneratorFactory>(timers_, admin, observables_, logger_);
+    // Rooms of one id count as the same value: the active room is replaced through none.
+    room_->SetActiveRoom("");
+    room_->SetActiveRoom(kRoomPublisherRoomId, tavrin::room::RoomType::Channel);
+    auto options = Options();
+    options->EnableWildcardTokens = true;
+
+    publisher_ = PublishFirst(options, "stream-w");
+    ASSERT_TRUE(publisher_);
+    EXPECT_TRUE(self_->Commits().empty());
+    ASSERT_TRUE(tavrin::test::WaitUntil([this] {
+        timers_->AdvanceBy(std::chrono::milliseconds(0));
+        return !self_->Commits().empty();
+    }));
+    const auto announced = api::express::KovraStreamUri::TryParse(self_->Commits().front().streamUris.at(0));
+    ASSERT_TRUE(announced);
+    EXPECT_EQ(announced->streamId, "stream-w");
+    EXPECT_EQ(announced->TryGetParameter(api::express::KovraStreamUriParameter::kStreamToken).value_or("none"),
+              "stream-token-*");
+    ASSERT_FALSE(server.Requests().empty());
+    const auto& body = *server.Requests().front().json;
+    EXPECT_STREQ(body["sessionId"].GetString(), "*");
+    EXPECT_STREQ(body["originStreamId"].GetString(), "stream-w");
+
+    publisher_->Stop("user");
+    Drain();
+    const size_t requests = server.CountRequests();
+    timers_->AdvanceBy(std::chrono::milliseconds(300000) * 2);
+    Drain();
+    EXPECT_EQ(server.CountRequests(), requests);
+    publisher_.reset();
 }
 
 }  // namespace

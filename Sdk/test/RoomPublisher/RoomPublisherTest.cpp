@@ -58,7 +58,11 @@ protected:
 
     RoomPublisherTest() { room_->SetActiveRoom(kRoomPublisherRoomId); }
 
-    ~RoomPublisherTest() override { ReleaseAll(); }
+    ~RoomPublisherTest() override {
+        ReleaseAll();
+        // Work still queued may hold the room publisher: it goes before the test's doubles do.
+        Drain();
+    }
 
     void ReleaseAll() {
         publisher_.reset();
@@ -446,7 +450,8 @@ TEST_F(RoomPublisherTest, AnswersSynchronouslyOnItsOwnDispatcher) {
     std::promise<std::string> answered;
     dispatcher_->GetDispatcher()->Dispatch(
         [this, &answered] {
-            auto limitation = publisher_->LimitBandwidth(1000);
+            // Released before the answer: the test's objects must outlive its lifting.
+            publisher_->LimitBandwidth(1000).reset();
             answered.set_value(publisher_->GetStreamId() + (publisher_->HasEnded() ? " ended" : " live"));
         },
         "inline");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdminRoutes.h"
 #include "DigestTokenAuthority.h"
 #include "FaultKnobs.h"
 #include "IStreamLegs.h"
@@ -100,6 +101,8 @@ public:
     bool RemoveScriptedMember(const std::string& roomId, const std::string& sessionId);
     // Drops the connection of the session, without a closing handshake; false when it has none.
     bool DropConnection(const std::string& sessionId);
+    // The admin API's token routes, and their failure streak.
+    AdminRoutes& GetAdminRoutes() { return *adminRoutes_; }
     // A token as the backend mints it, e.g. one that has expired.
     std::string MintToken(const TokenClaims& claims) const { return tokens_->Mint(claims); }
 
@@ -139,6 +142,7 @@ private:
     RunCertificates certificates_;
     std::shared_ptr<const DigestTokenAuthority> tokens_;
     std::unique_ptr<SignallingHandlers> handlers_;
+    std::unique_ptr<AdminRoutes> adminRoutes_;
 
     mutable std::mutex mutex_;
     std::condition_variable condition_;

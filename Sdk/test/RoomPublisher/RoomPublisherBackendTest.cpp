@@ -1,6 +1,7 @@
 #include "../Api/Kovra/Session/SessionFixture.h"
 #include "RoomPublisherFixture.h"
 
+#include "Api/AdminApi.h"
 #include "Api/Express/KovraStreamUri.h"
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Api/Room/RoomOptions.h"
@@ -68,6 +69,33 @@ protected:
             context_->GetDisposableFactory(), dispatchers, logger_);
         return api::room::RoomService::CreateRoomService(protocol, dispatcher, participantInfo, context_, services,
                                                          logger_);
+    }
+
+    // Creates a room and joins it with the room service; the room.
+    std::shared_ptr<tavrin::room::Room> JoinNewRoom() {
+        const std::string alias =
+            "room-publisher-" + std::to_string(getpid()) + "-" + std::to_string(NowMilliseconds());
+        const auto joined = std::make_shared<std::promise<std::shared_ptr<tavrin::room::Room>>>();
+        roomService_->CreateRoom(
+            std::make_shared<api::room::RoomOptions>(std::string("Name"), alias, boost::none,
+                                                     tavrin::room::RoomType::MultiPartyChat, boost::none),
+            [this, alias, joined](const std::shared_ptr<tavrin::room::RoomService>&, const RequestStatus& status,
+                                  const std::shared_ptr<tavrin::room::Room>&) {
+                EXPECT_EQ(status, RequestStatus::kOk);
+                roomService_->JoinRoom(
+                    "", alias,
+                    [joined](const std::shared_ptr<tavrin::room::RoomService>&, const RequestStatus& status,
+                             const std::shared_ptr<tavrin::room::Room>& room) {
+                        EXPECT_EQ(status, RequestStatus::kOk);
+                        joined->set_value(room);
+                    });
+            });
+        auto joinedRoom = joined->get_future();
+        if (joinedRoom.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "not joined";
+            return nullptr;
+        }
+        return joinedRoom.get();
     }
 
     // The session's publication of a remote source, as the session Express layer hands it over.
@@ -141,25 +169,7 @@ TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
     std::string sessionId;
     const auto session = StartedSession(&sessionId);
     roomService_ = NewRoomService(session, sessionId);
-    const std::string alias = "room-publisher-" + std::to_string(getpid()) + "-" + std::to_string(NowMilliseconds());
-    std::promise<std::shared_ptr<tavrin::room::Room>> joined;
-    roomService_->CreateRoom(
-        std::make_shared<api::room::RoomOptions>(std::string("Name"), alias, boost::none,
-                                                 tavrin::room::RoomType::MultiPartyChat, boost::none),
-        [this, alias, &joined](const std::shared_ptr<tavrin::room::RoomService>&, const RequestStatus& status,
-                               const std::shared_ptr<tavrin::room::Room>&) {
-            EXPECT_EQ(status, RequestStatus::kOk);
-            roomService_->JoinRoom(
-                "", alias,
-                [&joined](const std::shared_ptr<tavrin::room::RoomService>&, const RequestStatus& status,
-                          const std::shared_ptr<tavrin::room::Room>& room) {
-                    EXPECT_EQ(status, RequestStatus::kOk);
-                    joined.set_value(room);
-                });
-        });
-    auto joinedRoom = joined.get_future();
-    ASSERT_EQ(joinedRoom.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    const auto room = joinedRoom.get();
+    const auto room = JoinNewRoom();
     ASSERT_TRUE(room);
     const std::string roomId = room->GetRoomId();
 
@@ -264,6 +274,83 @@ TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->role(), roomapi::Audience);
     EXPECT_TRUE(secondHandle->HasEnded());
+}
+
+// With wildcard tokens the announced stream carries tokens minted for any session by the admin API, and a
+// viewer subscribes with the announced one, which it did not ask for itself.
+TEST_F(RoomPublisherBackendTest, AViewerSubscribesWithTheAnnouncedWildcardToken) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    roomService_ = NewRoomService(session, sessionId);
+    const auto room = JoinNewRoom();
+    ASSERT_TRUE(room);
+    const std::string roomId = room->GetRoomId();
+
+    std::shared_ptr<api::AdminApi> admin;
+    ASSERT_TRUE(api::AdminApi::TryCreate(system::Uri(backend_->GetBaseUri()),
+                                         system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
+                                         boost::none, boost::none, boost::none, false,
+                                         api::AdminApi::Services::FromContext(*context_), logger_, &admin));
+    const auto tokenTimers = std::make_shared<tavrin::test::ManualTimerFactory>();
+    const auto express = std::make_shared<RoomPublisherSessionExpress>();
+    const auto& dispatchers = context_->GetDispatcherFactory();
+    const auto dispatcher = dispatchers->CreateWaitableDispatcher(
+        dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
+            32, roomId + "-ExpressPublisher", threading::ProducerConsumerOverflowPolicy::Fail, false)));
+    auto options = std::make_shared<api::express::PublishToRoomOptions>();
+    options->RoomId = roomId;
+    options->EnableWildcardTokens = true;
+    options->PublishOptions =
+        std::shared_ptr<const tavrin::express::PublishOptions>(std::make_shared<api::express::PublishOptions>());
+    std::promise<Publisher> first;
+    auto subscription =
+        api::express::ExpressToRoomPublisher::CreateExpressToRoomPublisher(
+            std::chrono::milliseconds(300000), std::shared_ptr<const api::AdminApi>(admin), roomService_,
+            std::make_shared<RoomPublisherRoomExpress>(express),
+            [](const RequestStatus&, const std::shared_ptr<tavrin::room::RoomService>&, const Publisher&) {},
+            dispatcher, options, {"roomId:" + roomId}, disposables_, observables_, nullptr, nullptr,
+            std::make_shared<const api::express::WildcardTokenGeneratorFactory>(tokenTimers, admin, observables_,
+                                                                                logger_),
+            nullptr, std::make_shared<RoomPublisherApplicationStatus>(observables_),
+            context_->GetObservablePropertyFactory(), logger_)
+            ->Subscribe(observable::Subscriber<Publisher, RequestStatus>(
+                [&first](const Publisher& publisher) { first.set_value(publisher); }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return express->Count() == 1; }));
+    std::string streamId;
+    const auto handle = NewHandle(session, sessionId, &streamId);
+    express->Call(0).callback(RequestStatus::kOk, handle);
+    auto published = first.get_future();
+    ASSERT_EQ(published.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    Publisher publisher = published.get();
+
+    boost::optional<std::string> token;
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] {
+        tokenTimers->AdvanceBy(std::chrono::milliseconds(0));
+        const auto member = Stored(roomId, sessionId);
+        if (!member || member->streams_size() != 1) {
+            return false;
+        }
+        const auto uri = api::express::KovraStreamUri::TryParse(member->streams(0).uri());
+        token = uri ? uri->TryGetParameter(api::express::KovraStreamUriParameter::kStreamToken) : boost::none;
+        return uri && uri->streamId == streamId && token;
+    }));
+    EXPECT_GE(backend_->GetAdminRoutes().GetRequestCount(), 1);
+
+    std::string viewerId;
+    const auto viewer = StartedSession(&viewerId);
+    Answers subscribed;
+    tavrin::kovra::SubscribeOptions subscribeOptions;
+    subscribeOptions.OriginStreamId = streamId;
+    viewer->Subscribe(*token, subscribed.Subscription(), subscribeOptions);
+    EXPECT_EQ(subscribed.Wait().status, RequestStatus::kOk);
+    subscribed.ReleaseObjects();
+
+    // The same token does not publish.
+    Answers refused;
+    viewer->Publish(*token, "rtmp://media.example.com/live/two", refused.Publication(), {});
+    EXPECT_NE(refused.Wait().status, RequestStatus::kOk);
+    refused.ReleaseObjects();
+    publisher.reset();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Sdk/Room/TrackState.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace tavrin {
@@ -25,6 +26,10 @@ public:
 // Handles are equal when they hold the same object (two empty ones too), or two streams of the same type
 // and URI; track states are not compared.
 bool operator==(const std::shared_ptr<Stream>& left, const std::shared_ptr<Stream>& right);
+
+// "Stream[Uri=..., Type=..., AudioState=..., VideoState=...]": the current track states, and the URI with the
+// value of every token parameter ("streamToken", "streamTokenForLiveStream", ...) written as "***".
+std::ostream& operator<<(std::ostream& stream, const Stream& value);
 
 }  // namespace room
 }  // namespace tavrin

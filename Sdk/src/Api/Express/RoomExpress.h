@@ -143,8 +143,14 @@ public:
     ObservablePointer<std::shared_ptr<tavrin::room::RoomService>> JoinRoomForPublishing(const RoomPointer& room);
     // The options' publish-remote (else publish) options' tags, then the room's id and alias tags.
     // Throws TavrinException for options that hold neither (the publishing flows check them first).
-    std::vector<std::string> GetPublishToRoomTags(const std::shared_ptr<const PublishToRoomOptions>& options,
-                                                  const RoomPointer& room) const;
+    static std::vector<std::string> GetPublishToRoomTags(const std::shared_ptr<const PublishToRoomOptions>& options,
+                                                         const RoomPointer& room);
+    // The remote source's connect options followed, unless they name a room already, by the room id, the
+    // options' member role and stream type when given, and the screen name (a random one when none is given).
+    static std::vector<std::string> GetPublishToRoomConnectOptions(const std::vector<std::string>& given,
+                                                                   const PublishToRoomOptions& options,
+                                                                   const std::string& roomId,
+                                                                   random::UuidGenerator& uuidGenerator);
     // Publishes the options' remote source into the room through the session Express object. Fails with 400
     // for options without the SDK's own publish-remote options.
     ObservablePointer<std::shared_ptr<tavrin::express::ExpressPublisher>> PublishRemote(

@@ -186,8 +186,8 @@ RoomExpress::ObservablePointer<RoomExpress::ExpressRoomServicePointer> RoomExpre
                         return;
                     }
                     TAVRIN_LOG(owner->logger_, Warn)
-                        << "Failed to update self member with status [" << common::RequestStatusHelper::ToString(status)
-                        << "] and message: " << message;
+                        << "Failed to update self member with status ["
+                        << api::common::RequestStatusHelper::ToString(status) << "] and message: " << message;
                     subscriber->OnError(status);
                 });
             return std::make_unique<disposable::NullDisposable>();
@@ -226,8 +226,8 @@ RoomExpress::ObservablePointer<RoomExpress::RoomServiceAndRoom> RoomExpress::Ent
                         return;
                     }
                     const RequestStatus failure = status == RequestStatus::kOk ? RequestStatus::kFailed : status;
-                    TAVRIN_LOG(logger, Warn)
-                        << "Room join failed with status [" << common::RequestStatusHelper::ToString(failure) << "]";
+                    TAVRIN_LOG(logger, Warn) << "Room join failed with status ["
+                                             << api::common::RequestStatusHelper::ToString(failure) << "]";
                     subscriber->OnError(failure);
                 });
             return std::make_unique<disposable::NullDisposable>();

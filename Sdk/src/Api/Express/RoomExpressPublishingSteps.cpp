@@ -35,7 +35,7 @@ std::string PublishingStepsText(const T& value) {
 }  // namespace
 
 std::vector<std::string> RoomExpress::GetPublishToRoomTags(const std::shared_ptr<const PublishToRoomOptions>& options,
-                                                           const RoomPointer& room) const {
+                                                           const RoomPointer& room) {
     TAVRIN_CHECK(options && room, "PublishToRoomOptions must contain publish or publish remote options");
     std::vector<std::string> tags;
     if (options->PublishRemoteOptions) {
@@ -53,6 +53,30 @@ std::vector<std::string> RoomExpress::GetPublishToRoomTags(const std::shared_ptr
     tags.push_back((channel ? "channelId:" : "roomId:") + room->GetRoomId());
     tags.push_back((channel ? "channelAlias:" : "roomAlias:") + room->GetObservableAlias()->GetValue());
     return tags;
+}
+
+std::vector<std::string> RoomExpress::GetPublishToRoomConnectOptions(const std::vector<std::string>& given,
+                                                                     const PublishToRoomOptions& options,
+                                                                     const std::string& roomId,
+                                                                     random::UuidGenerator& uuidGenerator) {
+    std::vector<std::string> connectOptions = given;
+    // A caller that names the room itself decides the member's values too.
+    if (ConnectOptionHelper::HasOption(connectOptions, ConnectOption::RoomId)) {
+        return connectOptions;
+    }
+    ConnectOptionHelper::AddOption(&connectOptions, ConnectOption::RoomId, roomId);
+    if (options.MemberRole) {
+        ConnectOptionHelper::AddOption(&connectOptions, ConnectOption::MemberRole,
+                                       PublishingStepsText(*options.MemberRole));
+    }
+    if (options.StreamType) {
+        ConnectOptionHelper::AddOption(&connectOptions, ConnectOption::MemberStreamType,
+                                       PublishingStepsText(*options.StreamType));
+    }
+    ConnectOptionHelper::AddOption(
+        &connectOptions, ConnectOption::ScreenName,
+        options.ScreenName ? *options.ScreenName : uuidGenerator.GenerateRandomNumberAsString());
+    return connectOptions;
 }
 
 RoomExpress::ObservablePointer<std::shared_ptr<tavrin::express::ExpressPublisher>> RoomExpress::PublishRemote(
@@ -81,21 +105,8 @@ RoomExpress::ObservablePointer<std::shared_ptr<tavrin::express::ExpressPublisher
                 return std::make_unique<disposable::NullDisposable>();
             }
 
-            std::vector<std::string> connectOptions = remote->ConnectOptions;
-            if (!ConnectOptionHelper::HasOption(connectOptions, ConnectOption::RoomId)) {
-                ConnectOptionHelper::AddOption(&connectOptions, ConnectOption::RoomId, room->GetRoomId());
-                if (options->MemberRole) {
-                    ConnectOptionHelper::AddOption(&connectOptions, ConnectOption::MemberRole,
-                                                   PublishingStepsText(*options->MemberRole));
-                }
-                if (options->StreamType) {
-                    ConnectOptionHelper::AddOption(&connectOptions, ConnectOption::MemberStreamType,
-                                                   PublishingStepsText(*options->StreamType));
-                }
-                ConnectOptionHelper::AddOption(
-                    &connectOptions, ConnectOption::ScreenName,
-                    options->ScreenName ? *options->ScreenName : self->uuidGenerator_->GenerateRandomNumberAsString());
-            }
+            const std::vector<std::string> connectOptions = GetPublishToRoomConnectOptions(
+                remote->ConnectOptions, *options, room->GetRoomId(), *self->uuidGenerator_);
             PublishRemoteOptionsBuilder builder(remote);
             builder.WithTags(self->GetPublishToRoomTags(options, room)).WithConnectOptions(connectOptions);
             self->kovraExpress_->PublishRemote(

@@ -42,11 +42,13 @@ bool RoomsHasText(const boost::optional<std::string>& value) {
 }
 
 // A room service's room callback to a one-room subscriber: 200 emits the room, anything else fails.
+// The callback holds the room service until the answer: an Express room service drops answers once it is gone.
 tavrin::room::RoomService::GetRoomInfoCallback RoomsDeliverRoomTo(
-    const std::shared_ptr<observable::ISubscriber<RoomExpress::RoomPointer, tavrin::common::RequestStatus>>&
-        subscriber) {
-    return [subscriber](const std::shared_ptr<tavrin::room::RoomService>&, const tavrin::common::RequestStatus& status,
-                        const std::shared_ptr<tavrin::room::Room>& room) {
+    const std::shared_ptr<observable::ISubscriber<RoomExpress::RoomPointer, tavrin::common::RequestStatus>>& subscriber,
+    const std::shared_ptr<tavrin::room::RoomService>& roomService) {
+    return [subscriber, roomService](const std::shared_ptr<tavrin::room::RoomService>&,
+                                     const tavrin::common::RequestStatus& status,
+                                     const std::shared_ptr<tavrin::room::Room>& room) {
         if (status == tavrin::common::RequestStatus::kOk && room) {
             subscriber->OnNext(room);
             subscriber->OnCompleted();
@@ -136,7 +138,7 @@ RoomExpress::ObservablePointer<RoomExpress::RoomPointer> RoomExpress::CreateOrGe
             }
             const auto createOptions = std::make_shared<const api::room::RoomOptions>(
                 options->GetName(), options->GetAlias(), description, options->GetType(), options->GetOptions());
-            roomService->CreateRoom(createOptions, RoomsDeliverRoomTo(subscriber));
+            roomService->CreateRoom(createOptions, RoomsDeliverRoomTo(subscriber, roomService));
             return std::make_unique<disposable::NullDisposable>();
         });
 }
@@ -180,7 +182,8 @@ RoomExpress::ObservablePointer<RoomExpress::RoomPointer> RoomExpress::GetRoomInf
          alias](const std::shared_ptr<observable::ISubscriber<RoomPointer, RequestStatus>>& subscriber)
             -> std::unique_ptr<disposable::IDisposable> {
             if (!weakSelf.expired()) {
-                roomService->GetRoomInfo(roomId.value_or(""), alias.value_or(""), RoomsDeliverRoomTo(subscriber));
+                roomService->GetRoomInfo(roomId.value_or(""), alias.value_or(""),
+                                         RoomsDeliverRoomTo(subscriber, roomService));
             }
             return std::make_unique<disposable::NullDisposable>();
         });

@@ -203,9 +203,7 @@ void ExpressToRoomPublisher::OnPublished(const tavrin::common::RequestStatus& st
     }
     std::shared_ptr<ExpressSessionPublisher> accepted;
     if (!TryAcceptPublisher(publisher, &accepted)) {
-        if (publisher) {
-            publisher->Stop("failed");
-        }
+        // Nobody keeps the refused publisher: the session's handle stops it when it goes.
         EnsureWildcardTokenGenerationIsStopped();
         if (withPreview) {
             (*publishWithPreviewCallback_)(tavrin::common::RequestStatus::kFailed, roomService_, nullptr, nullptr);

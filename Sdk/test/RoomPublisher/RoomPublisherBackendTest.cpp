@@ -353,6 +353,79 @@ TEST_F(RoomPublisherBackendTest, AViewerSubscribesWithTheAnnouncedWildcardToken)
     publisher.reset();
 }
 
+// The admin routes mint tokens for any session that subscribe to the origin and its alternates only, and play
+// a streak of failures, which the admin client retries through up to its last attempt.
+TEST_F(RoomPublisherBackendTest, AdminTokensForAnySessionSubscribeToTheirOriginsOnly) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    std::shared_ptr<tavrin::kovra::Publisher> origin;
+    std::shared_ptr<tavrin::kovra::Publisher> alternate;
+    std::shared_ptr<tavrin::kovra::Publisher> other;
+    const std::string originId = PublishRemote(session, sessionId, &origin);
+    const std::string alternateId = PublishRemote(session, sessionId, &alternate);
+    const std::string otherId = PublishRemote(session, sessionId, &other);
+    std::shared_ptr<api::AdminApi> admin;
+    ASSERT_TRUE(api::AdminApi::TryCreate(system::Uri(backend_->GetBaseUri()),
+                                         system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
+                                         boost::none, boost::none, boost::none, false,
+                                         api::AdminApi::Services::FromContext(*context_), logger_, &admin));
+    // One request's outcome: the token, or the status.
+    const auto request = [&admin](int failures) {
+        backend_->GetAdminRoutes().SetFailureStreak(failures, 500);
+        auto outcome = std::make_shared<std::promise<std::pair<RequestStatus, std::string>>>();
+        auto subscription = admin->CreateStreamTokenForSubscribing("*", {"streaming"}, "", {})
+                                ->Subscribe(observable::Subscriber<std::string, RequestStatus>(
+                                    [outcome](const std::string& token) {
+                                        outcome->set_value({RequestStatus::kOk, token});
+                                    },
+                                    [] {},
+                                    [outcome](const RequestStatus& status) {
+                                        outcome->set_value({status, ""});
+                                    }));
+        auto future = outcome->get_future();
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        return future.get();
+    };
+    struct Row {
+        int failures;
+        RequestStatus expected;
+    };
+    // Without an origin a token for any session is refused; the streak goes first.
+    for (const Row& row :
+         {Row{0, RequestStatus::kBadRequest}, Row{3, RequestStatus::kBadRequest}, Row{4, RequestStatus::kFailed}}) {
+        SCOPED_TRACE(row.failures);
+        EXPECT_EQ(request(row.failures).first, row.expected);
+    }
+    backend_->GetAdminRoutes().SetFailureStreak(0, 500);
+
+    auto minted = std::make_shared<std::promise<std::string>>();
+    auto subscription = admin->CreateStreamTokenForSubscribing("*", {"streaming"}, originId, {alternateId})
+                            ->Subscribe(observable::Subscriber<std::string, RequestStatus>(
+                                [minted](const std::string& token) { minted->set_value(token); }, [] {},
+                                [minted](const RequestStatus&) { minted->set_value(""); }));
+    auto token = minted->get_future();
+    ASSERT_EQ(token.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const std::string wildcard = token.get();
+    ASSERT_FALSE(wildcard.empty());
+
+    std::string viewerId;
+    const auto viewer = StartedSession(&viewerId);
+    struct Subscription {
+        std::string streamId;
+        bool accepted;
+    };
+    for (const auto& row :
+         {Subscription{originId, true}, Subscription{alternateId, true}, Subscription{otherId, false}}) {
+        SCOPED_TRACE(row.streamId);
+        Answers subscribed;
+        tavrin::kovra::SubscribeOptions subscribeOptions;
+        subscribeOptions.OriginStreamId = row.streamId;
+        viewer->Subscribe(wildcard, subscribed.Subscription(), subscribeOptions);
+        EXPECT_EQ(subscribed.Wait().status == RequestStatus::kOk, row.accepted);
+        subscribed.ReleaseObjects();
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace sdk

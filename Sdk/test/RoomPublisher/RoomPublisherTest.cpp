@@ -60,8 +60,14 @@ protected:
 
     ~RoomPublisherTest() override {
         ReleaseAll();
-        // Work still queued may hold the room publisher: it goes before the test's doubles do.
-        Drain();
+        // Work still queued, here or on the room service's thread (a commit's answer), may hold the room
+        // publisher: it goes before the test's doubles do.
+        for (int round = 0; round < 3; ++round) {
+            Drain();
+            std::promise<void> drained;
+            serviceThread_->Dispatch([&drained] { drained.set_value(); }, "drain");
+            drained.get_future().wait();
+        }
     }
 
     void ReleaseAll() {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 namespace tavrin {
 namespace sdk {
@@ -268,8 +269,23 @@ TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
         std::lock_guard<std::mutex> lock(mutex);
         outcomes.clear();
     }
-    publisher.reset();
-    EXPECT_TRUE(StoredStreams(roomId, sessionId, {}));
+    // The room service's clock runs meanwhile: an update of its still unanswered when the final one is queued
+    // behind it ends in its time-out, and the final one goes out then.
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&publisher, &destroyed] {
+        publisher.reset();
+        destroyed = true;
+    });
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            if (!destroyed) {
+                roomTimers_->AdvanceBy(std::chrono::milliseconds(500));
+            }
+            const auto member = Stored(roomId, sessionId);
+            return destroyed && member && member->streams_size() == 0;
+        },
+        std::chrono::seconds(30)));
+    destroyer.join();
     stored = Stored(roomId, sessionId);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->role(), roomapi::Audience);

@@ -78,6 +78,13 @@ std::string DigestTokenAuthority::Mint(const TokenClaims& claims) const {
     if (!claims.requiredTag.empty()) {
         inner.set("requiredTag", claims.requiredTag);
     }
+    if (!claims.alternateOriginStreamIds.empty()) {
+        Poco::JSON::Array alternates;
+        for (const auto& alternate : claims.alternateOriginStreamIds) {
+            alternates.add(alternate);
+        }
+        inner.set("alternateOriginStreamIds", alternates);
+    }
     const std::string token = Stringify(inner);
     Poco::JSON::Object outer;
     outer.set("applicationId", applicationId_);
@@ -112,6 +119,11 @@ std::optional<TokenClaims> DigestTokenAuthority::Verify(const std::string& token
             claims.capabilities.push_back(capabilities->getElement<std::string>(static_cast<unsigned int>(index)));
         }
         claims.requiredTag = inner->optValue<std::string>("requiredTag", "");
+        const auto alternates = inner->getArray("alternateOriginStreamIds");
+        for (size_t index = 0; alternates && index < alternates->size(); ++index) {
+            claims.alternateOriginStreamIds.push_back(
+                alternates->getElement<std::string>(static_cast<unsigned int>(index)));
+        }
         if (claims.expires <= now) {
             return std::nullopt;
         }

@@ -8,6 +8,9 @@
 namespace tavrin {
 namespace testbackend {
 
+// The session id of a token that any session may subscribe with.
+constexpr const char* kAnySessionId = "*";
+
 // What a token grants. Kind "auth" opens a session; kind "stream" sets up one stream of one session:
 // with an origin stream it may only subscribe to that stream, without one it may only publish.
 struct TokenClaims {
@@ -20,6 +23,8 @@ struct TokenClaims {
     // A stream token with a required tag ("channelId:<id>", "channelAlias:<alias>", ...) only sets up
     // streams that carry that tag, or subscribes to them.
     std::string requiredTag;
+    // A subscribing token of session "*" (any session) may also subscribe to these streams.
+    std::vector<std::string> alternateOriginStreamIds;
 };
 
 // Mints and checks "DIGEST:" tokens: "DIGEST:" and the Base64 of {"applicationId", "digest", "token"},

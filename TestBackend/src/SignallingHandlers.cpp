@@ -193,7 +193,7 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
     }
     const auto claims = tokens_->Verify(message.streamtoken(), Now());
     if (connection.sessionId.empty() || create.sessionid() != connection.sessionId || !claims ||
-        claims->type != "stream" || claims->sessionId != connection.sessionId) {
+        claims->type != "stream" || (claims->sessionId != connection.sessionId && claims->sessionId != kAnySessionId)) {
         return refuse(kUnauthorized);
     }
     const bool remote = create.has_sourceuri();
@@ -228,8 +228,8 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
         return claims->requiredTag.empty() || std::find(tags.begin(), tags.end(), claims->requiredTag) != tags.end();
     };
     if (stream.publication) {
-        // A token bound to an origin only subscribes.
-        if (!claims->originStreamId.empty()) {
+        // A token bound to an origin, or one for any session, only subscribes.
+        if (!claims->originStreamId.empty() || claims->sessionId == kAnySessionId) {
             return refuse(kUnauthorized);
         }
         const auto& tags = remote ? create.remotetags() : create.tags();
@@ -239,7 +239,10 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
         }
     } else {
         stream.originStreamId = create.has_originstreamid() ? create.originstreamid() : claims->originStreamId;
-        if (claims->originStreamId.empty() || stream.originStreamId != claims->originStreamId) {
+        const auto& alternates = claims->alternateOriginStreamIds;
+        const bool alternate =
+            std::find(alternates.begin(), alternates.end(), stream.originStreamId) != alternates.end();
+        if (claims->originStreamId.empty() || (stream.originStreamId != claims->originStreamId && !alternate)) {
             return refuse(kUnauthorized);
         }
         const auto origin = streams_.find(stream.originStreamId);

@@ -126,6 +126,7 @@ TestBackend::TestBackend(Options options)
     settings.tokenLifetime = options.tokenLifetime;
     settings.remotePublishingNeedsPublishUri = options.remotePublishingNeedsPublishUri;
     handlers_ = std::make_unique<SignallingHandlers>(std::move(settings), std::move(legs), tokens_);
+    adminRoutes_ = std::make_unique<AdminRoutes>(tokens_, applicationId_, secret_, options.tokenLifetime);
     auto* params = new Poco::Net::HTTPServerParams;
     params->setMaxThreads(64);
     // Every connection ends with its request (a WebSocket with its session), so Stop finds no idle
@@ -235,6 +236,10 @@ void TestBackend::Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPS
             return;
         }
         Record(RecordedRequest{request.getMethod() + " " + path, "", uri.getRawQuery()});
+        if (AdminRoutes::Serves(path)) {
+            adminRoutes_->Serve(request, response);
+            return;
+        }
         if (request.getMethod() != Poco::Net::HTTPRequest::HTTP_GET) {
             response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_METHOD_NOT_ALLOWED);
             response.setContentLength(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdminRoutes.h"
 #include "DigestTokenAuthority.h"
 #include "FaultKnobs.h"
 #include "IStreamLegs.h"
@@ -118,6 +119,8 @@ public:
     }
     // The publications from source URIs, with their connect options, oldest first (up to the capacity).
     std::vector<RemotePublication> GetRemotePublications() const { return handlers_->GetRemotePublications(); }
+    // The admin API's token routes, and their failure streak.
+    AdminRoutes& GetAdminRoutes() { return *adminRoutes_; }
     // A token as the backend mints it, e.g. one that has expired.
     std::string MintToken(const TokenClaims& claims) const { return tokens_->Mint(claims); }
 
@@ -157,6 +160,7 @@ private:
     RunCertificates certificates_;
     std::shared_ptr<const DigestTokenAuthority> tokens_;
     std::unique_ptr<SignallingHandlers> handlers_;
+    std::unique_ptr<AdminRoutes> adminRoutes_;
 
     mutable std::mutex mutex_;
     std::condition_variable condition_;

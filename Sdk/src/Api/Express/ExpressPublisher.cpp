@@ -87,6 +87,11 @@ void ExpressPublisher::Initialize(const std::shared_ptr<api::express::IStreamMon
         });
 }
 
+std::shared_ptr<tavrin::kovra::MediaStream> ExpressPublisher::GetMediaStream() const {
+    const auto mediaStream = mediaStream_.Load();
+    return mediaStream ? *mediaStream : nullptr;
+}
+
 std::string ExpressPublisher::GetStreamId() const {
     const auto publisher = publisher_.Load();
     return publisher ? (*publisher)->GetStreamId() : std::string();

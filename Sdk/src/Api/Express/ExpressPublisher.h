@@ -55,6 +55,11 @@ public:
 
     void Initialize(const std::shared_ptr<api::express::IStreamMonitor>& monitor);
 
+    // Whether destruction stops the publisher.
+    bool StopsOnDestruction() const { return stopOnDestruction_; }
+    // Null once stopped, or when it never had one.
+    std::shared_ptr<tavrin::kovra::MediaStream> GetMediaStream() const;
+
     // "" once the publisher has ended.
     std::string GetStreamId() const override;
     bool HasEnded() const override;

@@ -1,0 +1,448 @@
+#include "../Api/Kovra/Session/SessionFixture.h"
+#include "RoomPublisherFixture.h"
+
+#include "Api/AdminApi.h"
+#include "Api/Express/KovraStreamUri.h"
+#include "Api/Protocol/ProtocolRegistry.h"
+#include "Api/Room/RoomOptions.h"
+#include "Api/Room/RoomParticipantInfoObservableFactory.h"
+#include "Sdk/Kovra/StreamEndedReason.h"
+#include "Sdk/Kovra/SubscribeOptions.h"
+
+#include "Common/Logging/Logger.h"
+#include "Common/Threading/IDispatcherFactory.h"
+
+#include "RoomKnobs.h"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace tavrin {
+namespace sdk {
+namespace test {
+
+testbackend::TestBackend* SessionFixture::backend_ = nullptr;
+std::shared_ptr<AnswerRecordingLegs> SessionFixture::legs_;
+
+namespace {
+
+class RoomPublisherBackendEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { SessionFixture::StopBackend(); }
+};
+
+::testing::Environment* const kRoomPublisherBackendEnvironment =
+    ::testing::AddGlobalTestEnvironment(new RoomPublisherBackendEnvironment);
+
+using RequestStatus = tavrin::common::RequestStatus;
+using Publisher = std::shared_ptr<tavrin::express::ExpressPublisher>;
+using PublisherTracks = std::vector<std::shared_ptr<tavrin::kovra::MediaStreamTrack>>;
+
+// A room publisher over the SDK's room service of a session of the embedded backend. Its publications are the
+// session's own streams, published from a remote URI; the test plays the session Express layer's part.
+class RoomPublisherBackendTest : public SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        backend_->SetRoomKnobs(testbackend::RoomKnobs());
+    }
+
+    void TearDown() override {
+        roomService_.reset();
+        keep_.clear();
+        context_.reset();
+        SessionFixture::TearDown();
+    }
+
+    std::shared_ptr<api::room::RoomService> NewRoomService(const std::shared_ptr<KovraServer>& session,
+                                                           const std::string& id) {
+        const auto protocol = *context_->GetProtocolRegistry()->TryGetProtocol(*session);
+        const auto& dispatchers = context_->GetDispatcherFactory();
+        const auto dispatcher = dispatchers->CreateWaitableDispatcher(
+            dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
+                10, "RoomService:" + id, threading::ProducerConsumerOverflowPolicy::Fail, false)));
+        auto services = api::room::RoomService::Services::ForContext(context_);
+        services.timerFactory = roomTimers_;
+        const auto participantInfo = std::make_shared<api::room::RoomParticipantInfoObservableFactory>(
+            protocol, roomTimers_, services.timeProvider, context_->GetObservableFactory(),
+            context_->GetDisposableFactory(), dispatchers, logger_);
+        return api::room::RoomService::CreateRoomService(protocol, dispatcher, participantInfo, context_, services,
+                                                         logger_);
+    }
+
+    // Creates a room and joins it with the room service; the room.
+    std::shared_ptr<tavrin::room::Room> JoinNewRoom() {
+        const std::string alias =
+            "room-publisher-" + std::to_string(getpid()) + "-" + std::to_string(NowMilliseconds());
+        const auto joined = std::make_shared<std::promise<std::shared_ptr<tavrin::room::Room>>>();
+        roomService_->CreateRoom(
+            std::make_shared<api::room::RoomOptions>(std::string("Name"), alias, boost::none,
+                                                     tavrin::room::RoomType::MultiPartyChat, boost::none),
+            [this, alias, joined](const std::shared_ptr<tavrin::room::RoomService>&, const RequestStatus& status,
+                                  const std::shared_ptr<tavrin::room::Room>&) {
+                EXPECT_EQ(status, RequestStatus::kOk);
+                roomService_->JoinRoom(
+                    "", alias,
+                    [joined](const std::shared_ptr<tavrin::room::RoomService>&, const RequestStatus& status,
+                             const std::shared_ptr<tavrin::room::Room>& room) {
+                        EXPECT_EQ(status, RequestStatus::kOk);
+                        joined->set_value(room);
+                    });
+            });
+        auto joinedRoom = joined->get_future();
+        if (joinedRoom.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "not joined";
+            return nullptr;
+        }
+        return joinedRoom.get();
+    }
+
+    // The session's publication of a remote source, as the session Express layer hands it over.
+    std::shared_ptr<api::express::ExpressPublisher> NewHandle(const std::shared_ptr<KovraServer>& session,
+                                                              const std::string& sessionId, std::string* streamId) {
+        std::shared_ptr<tavrin::kovra::Publisher> publisher;
+        *streamId = PublishRemote(session, sessionId, &publisher);
+        auto stream = std::make_shared<::testing::NiceMock<MockMediaStream>>();
+        auto video = std::make_shared<::testing::NiceMock<MockMediaStreamTrack>>();
+        // Each publication's track starts enabled.
+        videoEnabled_ = std::make_shared<std::atomic<bool>>(true);
+        const auto enabled = videoEnabled_;
+        ON_CALL(*video, IsEnabled()).WillByDefault([enabled] { return enabled->load(); });
+        ON_CALL(*video, SetEnabled(::testing::_)).WillByDefault([enabled](bool value) { enabled->store(value); });
+        ON_CALL(*stream, GetVideoTracks()).WillByDefault(::testing::Return(PublisherTracks{video}));
+        ON_CALL(*stream, GetObservableEndedInfo()).WillByDefault(::testing::Return(streamEnded_));
+        keep_.push_back(stream);
+        return api::express::ExpressPublisher::CreateExpressPublisher(
+            publisher, monitor_, true, disposables_, context_, std::shared_ptr<tavrin::kovra::MediaStream>(stream),
+            boost::none);
+    }
+
+    // The member as the backend keeps it.
+    boost::optional<roomapi::Member> Stored(const std::string& roomId, const std::string& sessionId) {
+        const auto room = backend_->InspectRoom(roomId);
+        if (room) {
+            for (const auto& member : room->members()) {
+                if (member.sessionid() == sessionId) {
+                    return member;
+                }
+            }
+        }
+        return boost::none;
+    }
+
+    bool StoredStreams(const std::string& roomId, const std::string& sessionId, const std::vector<std::string>& uris) {
+        return tavrin::test::WaitUntil([&] {
+            const auto member = Stored(roomId, sessionId);
+            if (!member || member->streams_size() != static_cast<int>(uris.size())) {
+                return false;
+            }
+            for (int index = 0; index < member->streams_size(); ++index) {
+                if (member->streams(index).uri() != uris[index]) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+
+    std::shared_ptr<api::SdkContext> context_ =
+        api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
+    const std::shared_ptr<const disposable::DisposableFactory> disposables_ = context_->GetDisposableFactory();
+    const std::shared_ptr<const observable::ObservableFactory> observables_ = context_->GetObservableFactory();
+    const std::shared_ptr<logging::Logger> logger_ =
+        std::make_shared<logging::Logger>("RoomPublisherBackend", boost::none, false);
+    const std::shared_ptr<tavrin::test::ManualTimerFactory> roomTimers_ =
+        std::make_shared<tavrin::test::ManualTimerFactory>();
+    const std::shared_ptr<ExpressRecordingStreamMonitor> monitor_ = std::make_shared<ExpressRecordingStreamMonitor>();
+    const std::shared_ptr<ExpressFakeObservable<tavrin::kovra::MediaStreamEndedInfo>> streamEnded_ =
+        std::make_shared<ExpressFakeObservable<tavrin::kovra::MediaStreamEndedInfo>>();
+    // The video track of the latest publication.
+    std::shared_ptr<std::atomic<bool>> videoEnabled_;
+    std::vector<std::shared_ptr<void>> keep_;
+    std::shared_ptr<api::room::RoomService> roomService_;
+};
+
+// The member's stream and role reach the backend, a viewer subscribes to the announced stream, a forced
+// re-join restarts the publication with the video still disabled, and destruction withdraws the stream.
+TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    roomService_ = NewRoomService(session, sessionId);
+    const auto room = JoinNewRoom();
+    ASSERT_TRUE(room);
+    const std::string roomId = room->GetRoomId();
+
+    const auto express = std::make_shared<RoomPublisherSessionExpress>();
+    const auto& dispatchers = context_->GetDispatcherFactory();
+    const auto dispatcher = dispatchers->CreateWaitableDispatcher(
+        dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
+            32, roomId + "-ExpressPublisher", threading::ProducerConsumerOverflowPolicy::Fail, false)));
+    auto options = std::make_shared<api::express::PublishToRoomOptions>();
+    options->RoomId = roomId;
+    options->ScreenName = std::string("Publisher");
+    options->PublishOptions =
+        std::shared_ptr<const tavrin::express::PublishOptions>(std::make_shared<api::express::PublishOptions>());
+    std::mutex mutex;
+    std::vector<Publisher> outcomes;
+    const auto record = [&mutex, &outcomes](const RequestStatus& status,
+                                            const std::shared_ptr<tavrin::room::RoomService>&,
+                                            const Publisher& publisher) {
+        EXPECT_EQ(status, RequestStatus::kOk);
+        std::lock_guard<std::mutex> lock(mutex);
+        outcomes.push_back(publisher);
+    };
+    const auto count = [&mutex, &outcomes] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return outcomes.size();
+    };
+    auto subscription = api::express::ExpressToRoomPublisher::CreateExpressToRoomPublisher(
+                            std::chrono::milliseconds(300000), boost::none, roomService_,
+                            std::make_shared<RoomPublisherRoomExpress>(express), record, dispatcher, options,
+                            {"roomId:" + roomId}, disposables_, observables_, nullptr, nullptr, nullptr, nullptr,
+                            std::make_shared<RoomPublisherApplicationStatus>(observables_),
+                            context_->GetObservablePropertyFactory(), logger_)
+                            ->Subscribe(observable::Subscriber<Publisher, RequestStatus>(
+                                [&](const Publisher& publisher) { record(RequestStatus::kOk, nullptr, publisher); }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return express->Count() == 1; }));
+    std::string firstStreamId;
+    const auto firstHandle = NewHandle(session, sessionId, &firstStreamId);
+    express->Call(0).callback(RequestStatus::kOk, firstHandle);
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return count() == 1; }));
+    Publisher publisher;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        publisher = outcomes.front();
+    }
+    const std::string firstUri = api::express::KovraStreamUri(firstStreamId, {}).ToUri().GetText();
+    ASSERT_TRUE(StoredStreams(roomId, sessionId, {firstUri}));
+    auto stored = Stored(roomId, sessionId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->role(), roomapi::Presenter);
+    EXPECT_EQ(stored->screenname(), "Publisher");
+
+    // A viewer subscribes to the stream that the member announces.
+    std::string viewerId;
+    const auto viewer = StartedSession(&viewerId);
+    const auto announced = api::express::KovraStreamUri::TryParse(stored->streams(0).uri());
+    ASSERT_TRUE(announced);
+    Answers subscribed;
+    tavrin::kovra::SubscribeOptions subscribeOptions;
+    subscribeOptions.OriginStreamId = announced->streamId;
+    viewer->Subscribe(StreamToken(viewerId, announced->streamId), subscribed.Subscription(), subscribeOptions);
+    EXPECT_EQ(subscribed.Wait().status, RequestStatus::kOk);
+    subscribed.ReleaseObjects();
+
+    // Muted video, then the connection drops and the room is re-joined: the publication restarts.
+    publisher->DisableVideo();
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] {
+        const auto member = Stored(roomId, sessionId);
+        return member && member->streams_size() == 1 && member->streams(0).videostate() == roomapi::TrackDisabled;
+    }));
+    std::atomic<int> restarts{0};
+    ASSERT_TRUE(backend_->DropConnection(sessionId));
+    ASSERT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            timers_->AdvanceBy(std::chrono::milliseconds(500));
+            return firstHandle->HasEnded();
+        },
+        std::chrono::seconds(30)));
+    // The stream monitoring reports the end that the room publisher caused.
+    (*express->Call(0).options->StreamEndedCallback)(
+        static_cast<tavrin::kovra::StreamEndedReason>(6), "room-rejoined",
+        std::make_shared<api::common::OptionalAction>([&restarts] { ++restarts; }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return restarts.load() == 1; }));
+    std::string secondStreamId;
+    const auto secondHandle = NewHandle(session, sessionId, &secondStreamId);
+    express->Call(0).callback(RequestStatus::kOk, secondHandle);
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return count() == 2; }));
+    const std::string secondUri = api::express::KovraStreamUri(secondStreamId, {}).ToUri().GetText();
+    ASSERT_TRUE(StoredStreams(roomId, sessionId, {secondUri}));
+    stored = Stored(roomId, sessionId);
+    EXPECT_EQ(stored->streams(0).videostate(), roomapi::TrackDisabled);
+    EXPECT_FALSE(videoEnabled_->load());
+    EXPECT_EQ(publisher->GetStreamId(), secondStreamId);
+
+    // Destruction stops the publication and takes the stream off the member.
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        outcomes.clear();
+    }
+    // The room service's clock runs meanwhile: an update of its still unanswered when the final one is queued
+    // behind it ends in its time-out, and the final one goes out then.
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&publisher, &destroyed] {
+        publisher.reset();
+        destroyed = true;
+    });
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            if (!destroyed) {
+                roomTimers_->AdvanceBy(std::chrono::milliseconds(500));
+            }
+            const auto member = Stored(roomId, sessionId);
+            return destroyed && member && member->streams_size() == 0;
+        },
+        std::chrono::seconds(30)));
+    destroyer.join();
+    stored = Stored(roomId, sessionId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->role(), roomapi::Audience);
+    EXPECT_TRUE(secondHandle->HasEnded());
+}
+
+// With wildcard tokens the announced stream carries tokens minted for any session by the admin API, and a
+// viewer subscribes with the announced one, which it did not ask for itself.
+TEST_F(RoomPublisherBackendTest, AViewerSubscribesWithTheAnnouncedWildcardToken) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    roomService_ = NewRoomService(session, sessionId);
+    const auto room = JoinNewRoom();
+    ASSERT_TRUE(room);
+    const std::string roomId = room->GetRoomId();
+
+    std::shared_ptr<api::AdminApi> admin;
+    ASSERT_TRUE(api::AdminApi::TryCreate(system::Uri(backend_->GetBaseUri()),
+                                         system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
+                                         boost::none, boost::none, boost::none, false,
+                                         api::AdminApi::Services::FromContext(*context_), logger_, &admin));
+    const auto tokenTimers = std::make_shared<tavrin::test::ManualTimerFactory>();
+    const auto express = std::make_shared<RoomPublisherSessionExpress>();
+    const auto& dispatchers = context_->GetDispatcherFactory();
+    const auto dispatcher = dispatchers->CreateWaitableDispatcher(
+        dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
+            32, roomId + "-ExpressPublisher", threading::ProducerConsumerOverflowPolicy::Fail, false)));
+    auto options = std::make_shared<api::express::PublishToRoomOptions>();
+    options->RoomId = roomId;
+    options->EnableWildcardTokens = true;
+    options->PublishOptions =
+        std::shared_ptr<const tavrin::express::PublishOptions>(std::make_shared<api::express::PublishOptions>());
+    std::promise<Publisher> first;
+    auto subscription =
+        api::express::ExpressToRoomPublisher::CreateExpressToRoomPublisher(
+            std::chrono::milliseconds(300000), std::shared_ptr<const api::AdminApi>(admin), roomService_,
+            std::make_shared<RoomPublisherRoomExpress>(express),
+            [](const RequestStatus&, const std::shared_ptr<tavrin::room::RoomService>&, const Publisher&) {},
+            dispatcher, options, {"roomId:" + roomId}, disposables_, observables_, nullptr, nullptr,
+            std::make_shared<const api::express::WildcardTokenGeneratorFactory>(tokenTimers, admin, observables_,
+                                                                                logger_),
+            nullptr, std::make_shared<RoomPublisherApplicationStatus>(observables_),
+            context_->GetObservablePropertyFactory(), logger_)
+            ->Subscribe(observable::Subscriber<Publisher, RequestStatus>(
+                [&first](const Publisher& publisher) { first.set_value(publisher); }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return express->Count() == 1; }));
+    std::string streamId;
+    const auto handle = NewHandle(session, sessionId, &streamId);
+    express->Call(0).callback(RequestStatus::kOk, handle);
+    auto published = first.get_future();
+    ASSERT_EQ(published.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    Publisher publisher = published.get();
+
+    boost::optional<std::string> token;
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] {
+        tokenTimers->AdvanceBy(std::chrono::milliseconds(0));
+        const auto member = Stored(roomId, sessionId);
+        if (!member || member->streams_size() != 1) {
+            return false;
+        }
+        const auto uri = api::express::KovraStreamUri::TryParse(member->streams(0).uri());
+        token = uri ? uri->TryGetParameter(api::express::KovraStreamUriParameter::kStreamToken) : boost::none;
+        return uri && uri->streamId == streamId && token;
+    }));
+    EXPECT_GE(backend_->GetAdminRoutes().GetRequestCount(), 1);
+
+    std::string viewerId;
+    const auto viewer = StartedSession(&viewerId);
+    Answers subscribed;
+    tavrin::kovra::SubscribeOptions subscribeOptions;
+    subscribeOptions.OriginStreamId = streamId;
+    viewer->Subscribe(*token, subscribed.Subscription(), subscribeOptions);
+    EXPECT_EQ(subscribed.Wait().status, RequestStatus::kOk);
+    subscribed.ReleaseObjects();
+
+    // The same token does not publish.
+    Answers refused;
+    viewer->Publish(*token, "rtmp://media.example.com/live/two", refused.Publication(), {});
+    EXPECT_NE(refused.Wait().status, RequestStatus::kOk);
+    refused.ReleaseObjects();
+    publisher.reset();
+}
+
+// The admin routes mint tokens for any session that subscribe to the origin and its alternates only, and play
+// a streak of failures, which the admin client retries through up to its last attempt.
+TEST_F(RoomPublisherBackendTest, AdminTokensForAnySessionSubscribeToTheirOriginsOnly) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    std::shared_ptr<tavrin::kovra::Publisher> origin;
+    std::shared_ptr<tavrin::kovra::Publisher> alternate;
+    std::shared_ptr<tavrin::kovra::Publisher> other;
+    const std::string originId = PublishRemote(session, sessionId, &origin);
+    const std::string alternateId = PublishRemote(session, sessionId, &alternate);
+    const std::string otherId = PublishRemote(session, sessionId, &other);
+    std::shared_ptr<api::AdminApi> admin;
+    ASSERT_TRUE(api::AdminApi::TryCreate(system::Uri(backend_->GetBaseUri()),
+                                         system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
+                                         boost::none, boost::none, boost::none, false,
+                                         api::AdminApi::Services::FromContext(*context_), logger_, &admin));
+    // One request's outcome: the token, or the status.
+    const auto request = [&admin](int failures) {
+        backend_->GetAdminRoutes().SetFailureStreak(failures, 500);
+        auto outcome = std::make_shared<std::promise<std::pair<RequestStatus, std::string>>>();
+        auto subscription = admin->CreateStreamTokenForSubscribing("*", {"streaming"}, "", {})
+                                ->Subscribe(observable::Subscriber<std::string, RequestStatus>(
+                                    [outcome](const std::string& token) {
+                                        outcome->set_value({RequestStatus::kOk, token});
+                                    },
+                                    [] {},
+                                    [outcome](const RequestStatus& status) {
+                                        outcome->set_value({status, ""});
+                                    }));
+        auto future = outcome->get_future();
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        return future.get();
+    };
+    struct Row {
+        int failures;
+        RequestStatus expected;
+    };
+    // Without an origin a token for any session is refused; the streak goes first.
+    for (const Row& row :
+         {Row{0, RequestStatus::kBadRequest}, Row{3, RequestStatus::kBadRequest}, Row{4, RequestStatus::kFailed}}) {
+        SCOPED_TRACE(row.failures);
+        EXPECT_EQ(request(row.failures).first, row.expected);
+    }
+    backend_->GetAdminRoutes().SetFailureStreak(0, 500);
+
+    auto minted = std::make_shared<std::promise<std::string>>();
+    auto subscription = admin->CreateStreamTokenForSubscribing("*", {"streaming"}, originId, {alternateId})
+                            ->Subscribe(observable::Subscriber<std::string, RequestStatus>(
+                                [minted](const std::string& token) { minted->set_value(token); }, [] {},
+                                [minted](const RequestStatus&) { minted->set_value(""); }));
+    auto token = minted->get_future();
+    ASSERT_EQ(token.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const std::string wildcard = token.get();
+    ASSERT_FALSE(wildcard.empty());
+
+    std::string viewerId;
+    const auto viewer = StartedSession(&viewerId);
+    struct Subscription {
+        std::string streamId;
+        bool accepted;
+    };
+    for (const auto& row :
+         {Subscription{originId, true}, Subscription{alternateId, true}, Subscription{otherId, false}}) {
+        SCOPED_TRACE(row.streamId);
+        Answers subscribed;
+        tavrin::kovra::SubscribeOptions subscribeOptions;
+        subscribeOptions.OriginStreamId = row.streamId;
+        viewer->Subscribe(wildcard, subscribed.Subscription(), subscribeOptions);
+        EXPECT_EQ(subscribed.Wait().status == RequestStatus::kOk, row.accepted);
+        subscribed.ReleaseObjects();
+    }
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace sdk
+}  // namespace tavrin

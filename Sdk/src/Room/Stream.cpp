@@ -1,12 +1,13 @@
 #include "Sdk/Room/Stream.h"
 
-#include "Room/MaskedStreamUri.h"
+#include "Api/Common/MaskedStreamUri.h"
 
 namespace tavrin {
 namespace room {
 
 std::ostream& operator<<(std::ostream& stream, const Stream& value) {
-    return stream << "Stream[Uri=" << MaskedStreamUri{value.GetStreamUri()} << ", Type=" << value.GetStreamType()
+    return stream << "Stream[Uri=" << sdk::api::common::MaskedStreamUri{value.GetStreamUri()}
+                  << ", Type=" << value.GetStreamType()
                   << ", AudioState=" << value.GetObservableAudioState()->GetValue()
                   << ", VideoState=" << value.GetObservableVideoState()->GetValue() << "]";
 }

@@ -1,6 +1,6 @@
 #include "../Api/Kovra/Session/SessionFixture.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Authentication/AuthenticationService.h"
 #include "Api/Express/ExpressStreamMonitorFactory.h"
 #include "Api/Express/KovraExpress.h"
@@ -56,11 +56,11 @@ protected:
         const auto session = NewSession();
         const auto context =
             api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
-        std::shared_ptr<api::AdminApi> admin;
-        EXPECT_TRUE(
-            api::AdminApi::TryCreate(system::Uri(backend_->GetBaseUri()), boost::none, boost::none, {}, boost::none,
-                                     boost::none, boost::none, true, api::AdminApi::Services::FromContext(*context),
-                                     std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
+        std::shared_ptr<api::authentication::AdminApi> admin;
+        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
+            system::Uri(backend_->GetBaseUri()), boost::none, boost::none, {}, boost::none, boost::none, boost::none,
+            true, api::authentication::AdminApi::Services::FromContext(*context),
+            std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
         const auto service = std::make_shared<api::authentication::AuthenticationService>(
             admin, session, Options(), boost::none, AuthToken(), std::chrono::seconds(15), context,
             std::make_shared<logging::Logger>("Auth", boost::none, false));

@@ -1,7 +1,7 @@
 #include "../Api/Kovra/Session/SessionFixture.h"
 #include "RoomPublisherFixture.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Express/KovraStreamUri.h"
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Api/Room/RoomOptions.h"
@@ -302,11 +302,11 @@ TEST_F(RoomPublisherBackendTest, AViewerSubscribesWithTheAnnouncedWildcardToken)
     ASSERT_TRUE(room);
     const std::string roomId = room->GetRoomId();
 
-    std::shared_ptr<api::AdminApi> admin;
-    ASSERT_TRUE(api::AdminApi::TryCreate(system::Uri(backend_->GetBaseUri()),
-                                         system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
-                                         boost::none, boost::none, boost::none, false,
-                                         api::AdminApi::Services::FromContext(*context_), logger_, &admin));
+    std::shared_ptr<api::authentication::AdminApi> admin;
+    ASSERT_TRUE(api::authentication::AdminApi::TryCreate(
+        system::Uri(backend_->GetBaseUri()), system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
+        boost::none, boost::none, boost::none, false, api::authentication::AdminApi::Services::FromContext(*context_),
+        logger_, &admin));
     const auto tokenTimers = std::make_shared<tavrin::test::ManualTimerFactory>();
     const auto express = std::make_shared<RoomPublisherSessionExpress>();
     const auto& dispatchers = context_->GetDispatcherFactory();
@@ -321,8 +321,8 @@ TEST_F(RoomPublisherBackendTest, AViewerSubscribesWithTheAnnouncedWildcardToken)
     std::promise<Publisher> first;
     auto subscription =
         api::express::ExpressToRoomPublisher::CreateExpressToRoomPublisher(
-            std::chrono::milliseconds(300000), std::shared_ptr<const api::AdminApi>(admin), roomService_,
-            std::make_shared<RoomPublisherRoomExpress>(express),
+            std::chrono::milliseconds(300000), std::shared_ptr<const api::authentication::AdminApi>(admin),
+            roomService_, std::make_shared<RoomPublisherRoomExpress>(express),
             [](const RequestStatus&, const std::shared_ptr<tavrin::room::RoomService>&, const Publisher&) {},
             dispatcher, options, {"roomId:" + roomId}, disposables_, observables_, nullptr, nullptr,
             std::make_shared<const api::express::WildcardTokenGeneratorFactory>(tokenTimers, admin, observables_,
@@ -380,11 +380,11 @@ TEST_F(RoomPublisherBackendTest, AdminTokensForAnySessionSubscribeToTheirOrigins
     const std::string originId = PublishRemote(session, sessionId, &origin);
     const std::string alternateId = PublishRemote(session, sessionId, &alternate);
     const std::string otherId = PublishRemote(session, sessionId, &other);
-    std::shared_ptr<api::AdminApi> admin;
-    ASSERT_TRUE(api::AdminApi::TryCreate(system::Uri(backend_->GetBaseUri()),
-                                         system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
-                                         boost::none, boost::none, boost::none, false,
-                                         api::AdminApi::Services::FromContext(*context_), logger_, &admin));
+    std::shared_ptr<api::authentication::AdminApi> admin;
+    ASSERT_TRUE(api::authentication::AdminApi::TryCreate(
+        system::Uri(backend_->GetBaseUri()), system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
+        boost::none, boost::none, boost::none, false, api::authentication::AdminApi::Services::FromContext(*context_),
+        logger_, &admin));
     // One request's outcome: the token, or the status.
     const auto request = [&admin](int failures) {
         backend_->GetAdminRoutes().SetFailureStreak(failures, 500);

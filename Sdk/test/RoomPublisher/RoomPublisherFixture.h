@@ -2,10 +2,10 @@
 
 #include "Api/Express/ExpressPublisher.h"
 #include "Api/Express/ExpressToRoomPublisher.h"
+#include "Api/Express/IStreamMonitor.h"
 #include "Api/Express/PublishOptions.h"
 #include "Api/Express/PublishToRoomOptions.h"
 #include "Api/Express/WildcardTokenGeneratorFactory.h"
-#include "Api/IStreamMonitor.h"
 #include "Api/Room/RoomService.h"
 #include "Api/Room/Stream.h"
 #include "Api/SdkContext.h"

@@ -2,7 +2,7 @@
 
 #include "../Api/AdminApiTestServer.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Express/ConditionalPublisherPlaceholderStreamUri.h"
 #include "Api/Express/KovraStreamUri.h"
 #include "Sdk/Kovra/StreamEndedReason.h"
@@ -223,7 +223,7 @@ protected:
         std::make_shared<RoomPublisherRoomExpress>(express_);
     const std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ =
         std::make_shared<tavrin::test::ManualTimerFactory>();
-    boost::optional<std::shared_ptr<const api::AdminApi>> adminApi_;
+    boost::optional<std::shared_ptr<const api::authentication::AdminApi>> adminApi_;
     std::shared_ptr<const api::express::WildcardTokenGeneratorFactory> generators_ =
         std::make_shared<const api::express::WildcardTokenGeneratorFactory>(timers_, nullptr, observables_, logger_);
     const std::shared_ptr<RoomPublisherApplicationStatus> applicationStatus_ =
@@ -560,12 +560,13 @@ TEST_F(RoomPublisherTest, DestructionCommitsTheFinalMember) {
 // for any session and for this stream, and stopping ends the generation.
 TEST_F(RoomPublisherTest, AnnouncesWildcardTokensInAChannel) {
     api::test::AdminApiTestServer server("", "", "", "");
-    std::shared_ptr<api::AdminApi> admin;
-    ASSERT_TRUE(api::AdminApi::TryCreate(system::Uri("wss://kovra.example.com/ws"), system::Uri(server.Url("/tokens")),
-                                         boost::none, {}, boost::none, boost::none, boost::none, false,
-                                         api::AdminApi::Services::FromContext(*context_), logger_, &admin));
+    std::shared_ptr<api::authentication::AdminApi> admin;
+    ASSERT_TRUE(api::authentication::AdminApi::TryCreate(
+        system::Uri("wss://kovra.example.com/ws"), system::Uri(server.Url("/tokens")), boost::none, {}, boost::none,
+        boost::none, boost::none, false, api::authentication::AdminApi::Services::FromContext(*context_), logger_,
+        &admin));
     ASSERT_TRUE(admin->IsAvailable());
-    adminApi_ = std::shared_ptr<const api::AdminApi>(admin);
+    adminApi_ = std::shared_ptr<const api::authentication::AdminApi>(admin);
     generators_ =
         std::make_shared<const api::express::WildcardTokenGeneratorFactory>(timers_, admin, observables_, logger_);
     // Rooms of one id count as the same value: the active room is replaced through none.

@@ -1,6 +1,6 @@
 #include "Api/Express/ExpressToRoomPublisher.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Express/ExpressPublisher.h"
 #include "Api/Express/PublishOptions.h"
 #include "Api/Express/PublishToRoomOptions.h"
@@ -77,7 +77,7 @@ std::shared_ptr<IWildcardTokenGenerator> ExpressToRoomPublisherCreateGenerator(
 ExpressToRoomPublisher::ObservablePointer<std::shared_ptr<tavrin::express::ExpressPublisher>>
 ExpressToRoomPublisher::CreateExpressToRoomPublisher(
     const std::chrono::milliseconds& wildcardTokenInterval,
-    const boost::optional<std::shared_ptr<const AdminApi>>& adminApi,
+    const boost::optional<std::shared_ptr<const authentication::AdminApi>>& adminApi,
     const std::shared_ptr<tavrin::room::RoomService>& roomService,
     const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress, const PublishCallback& restartedPublisherCallback,
     const std::shared_ptr<Dispatcher>& dispatcher,
@@ -119,7 +119,7 @@ ExpressToRoomPublisher::CreateExpressToRoomPublisher(
 ExpressToRoomPublisher::ObservablePointer<ExpressToRoomPublisher::PublisherAndRenderer>
 ExpressToRoomPublisher::CreateExpressToRoomPublisher(
     const std::chrono::milliseconds& wildcardTokenInterval,
-    const boost::optional<std::shared_ptr<const AdminApi>>& adminApi,
+    const boost::optional<std::shared_ptr<const authentication::AdminApi>>& adminApi,
     const std::shared_ptr<tavrin::room::RoomService>& roomService,
     const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress,
     const PublishWithPreviewCallback& restartedPublisherCallback, const std::shared_ptr<Dispatcher>& dispatcher,
@@ -161,7 +161,7 @@ ExpressToRoomPublisher::CreateExpressToRoomPublisher(
 
 ExpressToRoomPublisher::ExpressToRoomPublisher(
     const std::chrono::milliseconds& wildcardTokenInterval,
-    const boost::optional<std::shared_ptr<const AdminApi>>& adminApi,
+    const boost::optional<std::shared_ptr<const authentication::AdminApi>>& adminApi,
     const std::shared_ptr<tavrin::room::RoomService>& roomService,
     const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress, const PublishCallback& initialPublisherCallback,
     const PublishCallback& restartedPublisherCallback, const std::shared_ptr<Dispatcher>& dispatcher,
@@ -198,7 +198,7 @@ ExpressToRoomPublisher::ExpressToRoomPublisher(
 
 ExpressToRoomPublisher::ExpressToRoomPublisher(
     const std::chrono::milliseconds& wildcardTokenInterval,
-    const boost::optional<std::shared_ptr<const AdminApi>>& adminApi,
+    const boost::optional<std::shared_ptr<const authentication::AdminApi>>& adminApi,
     const std::shared_ptr<tavrin::room::RoomService>& roomService,
     const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress,
     const PublishWithPreviewCallback& initialPublisherCallback,

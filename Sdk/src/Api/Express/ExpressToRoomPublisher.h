@@ -54,7 +54,9 @@ class Member;
 }  // namespace room
 namespace sdk {
 namespace api {
+namespace authentication {
 class AdminApi;
+}  // namespace authentication
 namespace common {
 class ObservablePropertyFactory;
 class SdkToCommonObservableAdapterFactory;
@@ -116,7 +118,7 @@ public:
     // goes to the restarted publisher callback. Unsubscribing stops nothing.
     static ObservablePointer<std::shared_ptr<tavrin::express::ExpressPublisher>> CreateExpressToRoomPublisher(
         const std::chrono::milliseconds& wildcardTokenInterval,
-        const boost::optional<std::shared_ptr<const AdminApi>>& adminApi,
+        const boost::optional<std::shared_ptr<const authentication::AdminApi>>& adminApi,
         const std::shared_ptr<tavrin::room::RoomService>& roomService,
         const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress,
         const PublishCallback& restartedPublisherCallback, const std::shared_ptr<Dispatcher>& dispatcher,
@@ -133,7 +135,7 @@ public:
     // The same with the preview renderer: the first success emits the pair of room publisher and renderer.
     static ObservablePointer<PublisherAndRenderer> CreateExpressToRoomPublisher(
         const std::chrono::milliseconds& wildcardTokenInterval,
-        const boost::optional<std::shared_ptr<const AdminApi>>& adminApi,
+        const boost::optional<std::shared_ptr<const authentication::AdminApi>>& adminApi,
         const std::shared_ptr<tavrin::room::RoomService>& roomService,
         const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress,
         const PublishWithPreviewCallback& restartedPublisherCallback, const std::shared_ptr<Dispatcher>& dispatcher,
@@ -151,7 +153,7 @@ public:
     // Use the factories. Each check failure throws TavrinException.
     ExpressToRoomPublisher(
         const std::chrono::milliseconds& wildcardTokenInterval,
-        const boost::optional<std::shared_ptr<const AdminApi>>& adminApi,
+        const boost::optional<std::shared_ptr<const authentication::AdminApi>>& adminApi,
         const std::shared_ptr<tavrin::room::RoomService>& roomService,
         const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress,
         const PublishCallback& initialPublisherCallback, const PublishCallback& restartedPublisherCallback,
@@ -168,7 +170,7 @@ public:
         const std::shared_ptr<logging::Logger>& logger);
     ExpressToRoomPublisher(
         const std::chrono::milliseconds& wildcardTokenInterval,
-        const boost::optional<std::shared_ptr<const AdminApi>>& adminApi,
+        const boost::optional<std::shared_ptr<const authentication::AdminApi>>& adminApi,
         const std::shared_ptr<tavrin::room::RoomService>& roomService,
         const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress,
         const PublishWithPreviewCallback& initialPublisherCallback,
@@ -259,7 +261,7 @@ private:
                          std::function<void(ExpressSessionPublisher&)>&& apply, const char* description);
 
     // Passed in.
-    const boost::optional<std::shared_ptr<const AdminApi>> adminApi_;
+    const boost::optional<std::shared_ptr<const authentication::AdminApi>> adminApi_;
     const std::shared_ptr<tavrin::room::RoomService> roomService_;
     const std::shared_ptr<room::RoomService> unwrappedRoomService_;
     const std::shared_ptr<tavrin::express::RoomExpress> roomExpress_;

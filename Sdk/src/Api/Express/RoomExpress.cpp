@@ -6,7 +6,7 @@
 #include "Api/Express/StreamSelectorStrategyFactory.h"
 #include "Api/Express/StreamSelectorUtilities.h"
 #include "Api/Express/WildcardTokenGeneratorFactory.h"
-#include "Api/SdkContext.h"
+#include "Api/Kovra/ISdkContext.h"
 #include "Sdk/Room/RoomServiceFactory.h"
 
 #include "Common/Logging/LogStatement.h"
@@ -48,7 +48,7 @@ std::shared_ptr<KovraExpress> CastRoomExpressSessionExpress(
 constexpr std::chrono::milliseconds RoomExpress::kCallbackTimeout;
 
 RoomExpress::RoomExpress(const std::shared_ptr<tavrin::express::KovraExpress>& kovraExpress,
-                         const std::shared_ptr<SdkContext>& sdkContext,
+                         const std::shared_ptr<api::kovra::ISdkContext>& sdkContext,
                          const std::shared_ptr<const WildcardTokenGeneratorFactory>& wildcardTokenGeneratorFactory,
                          const std::shared_ptr<logging::Logger>& logger)
     : kovraExpress_(kovraExpress),

@@ -50,7 +50,9 @@ class IDispatcherFactory;
 namespace sdk {
 namespace api {
 
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 
 namespace common {
 class ObservablePropertyFactory;
@@ -92,7 +94,7 @@ public:
     // Counts a start on the context for the object's life. Throws TavrinException unless the session Express
     // object is the SDK's own.
     RoomExpress(const std::shared_ptr<tavrin::express::KovraExpress>& kovraExpress,
-                const std::shared_ptr<SdkContext>& sdkContext,
+                const std::shared_ptr<api::kovra::ISdkContext>& sdkContext,
                 const std::shared_ptr<const WildcardTokenGeneratorFactory>& wildcardTokenGeneratorFactory,
                 const std::shared_ptr<logging::Logger>& logger);
     RoomExpress(const RoomExpress&) = delete;
@@ -172,7 +174,7 @@ public:
     uint64_t GetCachedRoomServiceCount() const { return roomServices_.Size(); }
 
     const std::shared_ptr<KovraExpress>& GetKovraExpressImplementation() const { return kovraExpressImplementation_; }
-    const std::shared_ptr<SdkContext>& GetSdkContext() const { return sdkContext_; }
+    const std::shared_ptr<api::kovra::ISdkContext>& GetSdkContext() const { return sdkContext_; }
     const std::shared_ptr<logging::Logger>& GetLogger() const { return logger_; }
     const std::shared_ptr<threading::ThreadsafeDispatcher>& GetCallbackDispatcher() const {
         return callbackDispatcher_;
@@ -194,7 +196,7 @@ private:
     // 1 to 4 from the session Express object, the context and the factory.
     const std::shared_ptr<tavrin::express::KovraExpress> kovraExpress_;
     const std::shared_ptr<KovraExpress> kovraExpressImplementation_;
-    const std::shared_ptr<SdkContext> sdkContext_;
+    const std::shared_ptr<api::kovra::ISdkContext> sdkContext_;
     const std::shared_ptr<logging::Logger> logger_;
     // Taken from the context.
     const std::shared_ptr<network::ITimerFactory> timerFactory_;

@@ -1,10 +1,10 @@
 #include "Api/Express/RoomExpress.h"
 
-#include "Api/AdminApi.h"
+#include "Api/Authentication/AdminApi.h"
 #include "Api/Express/ExpressObservables.h"
 #include "Api/Express/ExpressToRoomPublisher.h"
 #include "Api/Express/PublishToRoomOptions.h"
-#include "Api/SdkContext.h"
+#include "Api/Kovra/ISdkContext.h"
 #include "Sdk/Room/Room.h"
 
 #include "Common/Logging/LogStatement.h"

@@ -1,7 +1,7 @@
+#include "Api/Common/MaskedStreamUri.h"
 #include "Api/Express/MemberStreamSetupRetry.h"
 #include "Api/Express/RoomExpress.h"
 #include "Api/Express/SubscribeToMemberStreamOptions.h"
-#include "Room/MaskedStreamUri.h"
 #include "Sdk/Common/OptionalAction.h"
 #include "Sdk/Express/KovraExpressFactory.h"
 #include "Sdk/Room/Stream.h"
@@ -32,12 +32,12 @@ void RoomExpress::SubscribeToMemberStream(
     }
     const std::string uri = stream ? stream->GetStreamUri() : std::string();
     // The URI may carry stream tokens: they are written masked.
-    TAVRIN_LOG(logger_, Debug) << "SubscribeToMemberStream: [" << tavrin::room::MaskedStreamUri{uri} << "], ["
+    TAVRIN_LOG(logger_, Debug) << "SubscribeToMemberStream: [" << api::common::MaskedStreamUri{uri} << "], ["
                                << *memberOptions << "]";
     std::shared_ptr<const tavrin::express::SubscribeOptions> converted;
     if (!memberOptions->TryConvertToSubscribeOptions(stream, &converted)) {
         TAVRIN_DEBUG_ASSERT(false,
-                            "Stream [" << tavrin::room::MaskedStreamUri{uri} << "] is probably not a Kovra stream");
+                            "Stream [" << api::common::MaskedStreamUri{uri} << "] is probably not a Kovra stream");
         callback(RequestStatus::kBadRequest, nullptr, nullptr);
         return;
     }

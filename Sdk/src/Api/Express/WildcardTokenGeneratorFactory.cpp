@@ -10,7 +10,8 @@ namespace api {
 namespace express {
 
 WildcardTokenGeneratorFactory::WildcardTokenGeneratorFactory(
-    const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::shared_ptr<const AdminApi>& adminApi,
+    const std::shared_ptr<network::ITimerFactory>& timerFactory,
+    const std::shared_ptr<const authentication::AdminApi>& adminApi,
     std::shared_ptr<const observable::ObservableFactory> observableFactory,
     const std::shared_ptr<logging::Logger>& logger)
     : timerFactory_(timerFactory),

@@ -17,7 +17,9 @@ class ObservableFactory;
 }  // namespace observable
 namespace sdk {
 namespace api {
+namespace authentication {
 class AdminApi;
+}  // namespace authentication
 namespace express {
 
 class WildcardTokenGenerator;
@@ -27,7 +29,7 @@ class WildcardTokenGenerator;
 class WildcardTokenGeneratorFactory {
 public:
     WildcardTokenGeneratorFactory(const std::shared_ptr<network::ITimerFactory>& timerFactory,
-                                  const std::shared_ptr<const AdminApi>& adminApi,
+                                  const std::shared_ptr<const authentication::AdminApi>& adminApi,
                                   std::shared_ptr<const observable::ObservableFactory> observableFactory,
                                   const std::shared_ptr<logging::Logger>& logger);
 
@@ -36,7 +38,7 @@ public:
         const std::chrono::milliseconds& interval, const std::vector<std::string>& capabilities) const;
 
     const std::shared_ptr<network::ITimerFactory>& GetTimerFactory() const { return timerFactory_; }
-    const std::shared_ptr<const AdminApi>& GetAdminApi() const { return adminApi_; }
+    const std::shared_ptr<const authentication::AdminApi>& GetAdminApi() const { return adminApi_; }
     const std::shared_ptr<const observable::ObservableFactory>& GetObservableFactory() const {
         return observableFactory_;
     }
@@ -44,7 +46,7 @@ public:
 
 private:
     const std::shared_ptr<network::ITimerFactory> timerFactory_;
-    const std::shared_ptr<const AdminApi> adminApi_;
+    const std::shared_ptr<const authentication::AdminApi> adminApi_;
     const std::shared_ptr<const observable::ObservableFactory> observableFactory_;
     const std::shared_ptr<logging::Logger> logger_;
 };

@@ -484,9 +484,9 @@ protected:
 
 TEST_F(ProtocolBackendTest, JoinsARoomChatsAndHearsItsEvents) {
     namespace room = tavrin::room;
-    using tavrin::sdk::api::chat::ChatMessageData;
     using tavrin::sdk::api::common::SystemTimePoint;
-    using tavrin::sdk::api::room::RoomData;
+    using tavrin::sdk::api::protocol::ChatMessageData;
+    using tavrin::sdk::api::protocol::RoomData;
     Answer connected;
     ConnectAs(AuthenticationToken(), &connected);
     ASSERT_EQ(connected.status, RequestStatus::Ok) << connected.text;
@@ -495,14 +495,14 @@ TEST_F(ProtocolBackendTest, JoinsARoomChatsAndHearsItsEvents) {
 
     std::mutex eventMutex;
     std::vector<std::string> events;
-    auto roomEvents =
-        protocol_->RegisterRoomEventHandler([&](const IProtocol&, const tavrin::sdk::api::room::RoomEventData& data) {
+    auto roomEvents = protocol_->RegisterRoomEventHandler(
+        [&](const IProtocol&, const tavrin::sdk::api::protocol::RoomEventData& data) {
             std::lock_guard<std::mutex> lock(eventMutex);
             events.push_back(Printed(data.EventType) + " " + data.RoomId + " " + data.Members.at(0).ScreenName);
             return true;
         });
     auto chatEvents = protocol_->RegisterRoomConversationEventHandler(
-        [&](const IProtocol&, const tavrin::sdk::api::room::RoomConversationEventData& data) {
+        [&](const IProtocol&, const tavrin::sdk::api::protocol::RoomConversationEventData& data) {
             std::lock_guard<std::mutex> lock(eventMutex);
             events.push_back("chat " + data.RoomId + " " + data.ChatMessages.at(0).Message);
             return true;
@@ -537,7 +537,7 @@ TEST_F(ProtocolBackendTest, JoinsARoomChatsAndHearsItsEvents) {
         EXPECT_EQ(created.result.find("4321"), std::string::npos) << created.result;
     }
 
-    tavrin::sdk::api::room::MemberData self;
+    tavrin::sdk::api::protocol::MemberData self;
     self.SessionId = sessionId;
     self.ScreenName = "Ann";
     self.Role = room::MemberRole::Presenter;
@@ -566,7 +566,7 @@ TEST_F(ProtocolBackendTest, JoinsARoomChatsAndHearsItsEvents) {
     ASSERT_TRUE(backend_->SetScriptedMember(roomId, bob));
     EXPECT_TRUE(hasEvents({"MemberJoined " + roomId + " Bob"}));
 
-    tavrin::sdk::api::chat::ChatUserData from;
+    tavrin::sdk::api::protocol::ChatUserData from;
     from.SessionId = sessionId;
     from.ScreenName = "Ann";
     from.Role = room::MemberRole::Presenter;
@@ -582,7 +582,7 @@ TEST_F(ProtocolBackendTest, JoinsARoomChatsAndHearsItsEvents) {
     Answer history;
     protocol_->FetchRoomConversation(
         roomId, boost::none, boost::none, 2, {"text/plain"},
-        {tavrin::sdk::api::room::RoomConversationOption::Subscribe},
+        {tavrin::sdk::api::protocol::RoomConversationOption::Subscribe},
         history.Recording([](const std::vector<ChatMessageData>& messages) {
             std::string text;
             for (const auto& each : messages) {
@@ -605,7 +605,7 @@ TEST_F(ProtocolBackendTest, JoinsARoomChatsAndHearsItsEvents) {
     EXPECT_EQ(counted.result, "1 1");
 
     // An update made on an older record conflicts and names the newer time; made on that, it is stored.
-    tavrin::sdk::api::room::MemberUpdateData update;
+    tavrin::sdk::api::protocol::MemberUpdateData update;
     update.SessionId = sessionId;
     update.State = room::MemberState::HandRaised;
     update.LastUpdate = SystemTimePoint(std::chrono::microseconds(1000));

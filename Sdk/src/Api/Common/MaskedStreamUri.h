@@ -4,7 +4,9 @@
 #include <string>
 
 namespace tavrin {
-namespace room {
+namespace sdk {
+namespace api {
+namespace common {
 
 // Writes a stream URI with the value of every token parameter of its query and fragment ("streamToken",
 // "streamTokenForLiveStream", ...: any name holding "token", in any case) as "***".
@@ -14,5 +16,7 @@ struct MaskedStreamUri {
 
 std::ostream& operator<<(std::ostream& stream, const MaskedStreamUri& masked);
 
-}  // namespace room
+}  // namespace common
+}  // namespace api
+}  // namespace sdk
 }  // namespace tavrin

@@ -1,9 +1,11 @@
-#include "Room/MaskedStreamUri.h"
+#include "Api/Common/MaskedStreamUri.h"
 
 #include <cctype>
 
 namespace tavrin {
-namespace room {
+namespace sdk {
+namespace api {
+namespace common {
 
 namespace {
 
@@ -54,5 +56,7 @@ std::ostream& operator<<(std::ostream& stream, const MaskedStreamUri& masked) {
     return stream;
 }
 
-}  // namespace room
+}  // namespace common
+}  // namespace api
+}  // namespace sdk
 }  // namespace tavrin

@@ -26,7 +26,7 @@ std::shared_ptr<RoomExpress> CreateRoomExpressOver(const std::shared_ptr<KovraEx
     const std::shared_ptr<SdkContext> context = sdk::api::SdkContextProvider::instance_->GetOrCreateContext(
         SdkContext::Options(SdkContext::Options::kDefault), nullptr);
     const auto logger = std::make_shared<logging::Logger>("Express", boost::none, false);
-    const boost::optional<std::shared_ptr<const sdk::api::AdminApi>> adminApi = context->GetAdminApi();
+    const boost::optional<std::shared_ptr<const sdk::api::authentication::AdminApi>> adminApi = context->GetAdminApi();
     TAVRIN_CHECK(adminApi && *adminApi, "AdminApi must be setup before calling CreateRoomExpress");
     const auto wildcardTokenGeneratorFactory = std::make_shared<const sdk::api::express::WildcardTokenGeneratorFactory>(
         context->GetTimerFactory(), *adminApi, context->GetObservableFactory(), logger);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -391,13 +392,48 @@ TEST_F(DvrSegmentScriptedChainTest, ChunksReachTheImporterInOrderWhileItsQueueIs
     }
 }
 
+// The importer and the regulators report on threads of their own while chunks are released on the main
+// dispatcher: the release chain must keep serving both, never leave one thread waiting for the other.
+TEST_F(DvrSegmentScriptedChainTest, ReleasesGoOnWhileTheImporterAndRegulatorsReportFromOtherThreads) {
+    const tavrin::test::ExpectedDebugAssertions expected;
+    regulated_->OnNext(microseconds(1500000));
+    segment_ = Create();
+    ASSERT_TRUE(IsReady(segment_, milliseconds(5000)));
+    ASSERT_EQ(Change(segment_, ScriptedState::Playing), MediaStatus::OK);
+    // A report that finds the chunk media stream dispatcher's queue full means that dispatcher stopped serving.
+    std::atomic<bool> reporting{true};
+    std::atomic<bool> refused{false};
+    const auto report = [&reporting, &refused](const std::function<void(int64_t)>& once) {
+        for (int64_t step = 0; reporting.load(); ++step) {
+            try {
+                once(step);
+            } catch (const std::exception&) {
+                refused = true;
+                return;
+            }
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+    };
+    std::thread importer(report, [this](int64_t) { importer_->queueSize->OnNext(0); });
+    std::thread regulator(report,
+                          [this](int64_t step) { regulated_->OnNext(microseconds(step % 2 == 0 ? 0 : 300000)); });
+    const auto releasedBefore = importer_->Files().size();
+    std::this_thread::sleep_for(milliseconds(2000));
+    const bool answered = Change(segment_, ScriptedState::Paused, milliseconds(5000)).has_value();
+    reporting = false;
+    importer.join();
+    regulator.join();
+    EXPECT_FALSE(refused.load());
+    EXPECT_TRUE(answered);
+    EXPECT_GT(importer_->Files().size(), releasedBefore);
+    EXPECT_EQ(expected.CountContaining("for subscriber events to end"), 0u);
+    segment_.reset();
+    EXPECT_TRUE(tavrin::test::WaitUntil([this] { return released_.expired(); }, milliseconds(5000)));
+}
+
 // Pausing and stopping wait up to 4 s for the importer to become idle: at once, after 1 s, or never, the
 // last reported once; a pause that times out answers Timeout, a stop goes on.
-// Disabled: under a loaded machine, about one run in twenty, the segment made after one released while
-// paused does not answer Playing within 10 s, while a subscription of the released one waits 15 s for
-// events in flight on another thread. Whether the segment's teardown or the scripted stages the rows
-// share hold that event is not known yet.
-TEST_F(DvrSegmentScriptedChainTest, DISABLED_PauseAndStopWaitForTheImporterToBecomeIdle) {
+TEST_F(DvrSegmentScriptedChainTest, PauseAndStopWaitForTheImporterToBecomeIdle) {
     struct Row {
         const char* name;
         ScriptedState target;

@@ -536,30 +536,42 @@ TEST_F(DvrSegmentScriptedChainTest, MoreThanFourTracksFailTheSegment) {
 }
 
 // A chunk that ends the section or the segment window restarts the section from the segment start when
-// a duration is set; without one, the last chunk of the section ends fetching.
+// a duration is set; without one, the last chunk of the section ends fetching. A shorter duration set
+// while chunks wait drops those outside the new window and restarts the section too.
 TEST_F(DvrSegmentScriptedChainTest, ChunksAtTheEndRestartTheSectionOnlyWithADuration) {
     struct Row {
         const char* name;
         ScriptedDuration duration;
+        ScriptedDuration shortenedWhileQueued;
         const char* message;
     };
     const std::vector<Row> rows{
-        {"the last chunk, which ends the window", ScriptedDuration(seconds(20)),
+        {"the last chunk, which ends the window", ScriptedDuration(seconds(20)), ScriptedDuration(),
          "and duration [20000000us] because: didRemoveOutOfSegmentChunksFromQueue [0], or "
          "chunkDoesNotFallWithinSegment [0] or chunkCoversEndOfSegment [1], or isLastChunkInCurrentSection [1]"},
-        {"a chunk over the end of a shorter window", ScriptedDuration(seconds(5)),
+        {"a chunk over the end of a shorter window", ScriptedDuration(seconds(5)), ScriptedDuration(),
          "and duration [5000000us] because: didRemoveOutOfSegmentChunksFromQueue ["},
-        {"the last chunk without a duration", ScriptedDuration(),
+        {"the last chunk without a duration", ScriptedDuration(), ScriptedDuration(),
          "read last chunk in section. Will not restart section because no duration is set."},
+        {"a shorter duration set while chunks wait", ScriptedDuration(seconds(20)), ScriptedDuration(seconds(1)),
+         "and duration [1000000us] because segment duration has been set and we had to remove out of segment "
+         "chunks from the queue"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         tavrin::test::CapturingLogSink logs;
         durations_->OnNext(row.duration);
         regulated_->OnNext(microseconds(1500000));
+        // Chunks stay queued while the importer reports one waiting.
+        importer_->queueSize->OnNext(row.shortenedWhileQueued ? 1 : 0);
         segment_ = Create();
         ASSERT_TRUE(IsReady(segment_, milliseconds(5000)));
         ASSERT_EQ(Change(segment_, ScriptedState::Playing), MediaStatus::OK);
+        if (row.shortenedWhileQueued) {
+            ASSERT_TRUE(tavrin::test::WaitUntil(
+                [this] { return Printed(*segment_).find("chunkQueueSizeInDuration=0us") == std::string::npos; }));
+            durations_->OnNext(row.shortenedWhileQueued);
+        }
         EXPECT_TRUE(tavrin::test::WaitUntil([&logs, &row] { return logs.Contains(row.message); })) << [&logs] {
             for (const auto& line : logs.Lines()) {
                 if (line.message.find("creating new section") != std::string::npos ||

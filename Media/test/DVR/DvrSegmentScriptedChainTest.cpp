@@ -553,9 +553,9 @@ TEST_F(DvrSegmentScriptedChainTest, ChunksAtTheEndRestartTheSectionOnlyWithADura
          "and duration [5000000us] because: didRemoveOutOfSegmentChunksFromQueue ["},
         {"the last chunk without a duration", ScriptedDuration(), ScriptedDuration(),
          "read last chunk in section. Will not restart section because no duration is set."},
+        // Restarted by the duration itself, or by the next chunk taken in, whichever sees the new window first.
         {"a shorter duration set while chunks wait", ScriptedDuration(seconds(20)), ScriptedDuration(seconds(1)),
-         "and duration [1000000us] because segment duration has been set and we had to remove out of segment "
-         "chunks from the queue"},
+         "and duration [1000000us] because"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -568,18 +568,24 @@ TEST_F(DvrSegmentScriptedChainTest, ChunksAtTheEndRestartTheSectionOnlyWithADura
         ASSERT_TRUE(IsReady(segment_, milliseconds(5000)));
         ASSERT_EQ(Change(segment_, ScriptedState::Playing), MediaStatus::OK);
         if (row.shortenedWhileQueued) {
-            ASSERT_TRUE(tavrin::test::WaitUntil(
-                [this] { return Printed(*segment_).find("chunkQueueSizeInDuration=0us") == std::string::npos; }));
+            // A chunk past the shorter window must be queued already, or none is removed.
+            const std::string key = "chunkQueueSizeInDuration=";
+            ASSERT_TRUE(tavrin::test::WaitUntil([this, &key] {
+                const auto printed = Printed(*segment_);
+                return std::stoll(printed.substr(printed.find(key) + key.size())) >= 4000000;
+            }));
             durations_->OnNext(row.shortenedWhileQueued);
         }
         EXPECT_TRUE(tavrin::test::WaitUntil([&logs, &row] { return logs.Contains(row.message); })) << [&logs] {
+            std::string restarts;
             for (const auto& line : logs.Lines()) {
                 if (line.message.find("creating new section") != std::string::npos ||
-                    line.message.find("Will not restart") != std::string::npos) {
-                    return line.message;
+                    line.message.find("Will not restart") != std::string::npos ||
+                    line.message.find("worth of chunks from queue") != std::string::npos) {
+                    restarts += line.message + "\n";
                 }
             }
-            return std::string();
+            return restarts;
         }();
         if (!row.duration) {
             std::this_thread::sleep_for(milliseconds(200));

@@ -198,7 +198,7 @@ class ScriptedChainServer final : public IChunkServer {
 public:
     ScriptedChainServer(const test::ChunkMachineryServices& services,
                         const std::shared_ptr<const ChunkServerManifest>& manifest)
-        : services_(services),
+        : observableFactory_(services.observableFactory),
           manifest_(manifest),
           manifests_(services.observableFactory
                          ->CreateBehaviorSubject<std::shared_ptr<const ChunkServerManifest>, MediaStatus>(manifest)) {}
@@ -207,12 +207,12 @@ public:
         const std::shared_ptr<const IChunk> chunk = std::make_shared<test::ChunkMachineryTestChunk>(
             index, manifest_->GetChunkDuration(index), manifest_->GetOffsetToStart(index), manifest_, 1000,
             Path(index));
-        return DvrObservables::Just<std::shared_ptr<const IChunk>, MediaStatus>(*services_.observableFactory, chunk);
+        return DvrObservables::Just<std::shared_ptr<const IChunk>, MediaStatus>(*observableFactory_, chunk);
     }
     static std::string Path(uint64_t index) { return "/nonexistent/chunk-" + std::to_string(index) + ".ts"; }
 
 private:
-    const test::ChunkMachineryServices& services_;
+    const std::shared_ptr<observable::ObservableFactory> observableFactory_;
     const std::shared_ptr<const ChunkServerManifest> manifest_;
     const std::shared_ptr<observable::ISubject<std::shared_ptr<const ChunkServerManifest>, MediaStatus>> manifests_;
 };
@@ -255,7 +255,8 @@ protected:
         auto segment = factory_->CreateDvrSegment(
             DvrObservables::Just<boost::posix_time::ptime, std::exception>(*services_.observableFactory, start_),
             servers_, servers_, durations_, configuration_,
-            [this](const std::shared_ptr<const ChunkMediaStream>&) { ++started_; }, [this] { ++stopped_; });
+            [started = started_](const std::shared_ptr<const ChunkMediaStream>&) { ++*started; },
+            [stopped = stopped_] { ++*stopped; });
         released_ = segment;
         return segment;
     }
@@ -352,8 +353,10 @@ protected:
 
     std::shared_ptr<DvrSegment> segment_;
     std::weak_ptr<DvrSegment> released_;
-    std::atomic<int> started_{0};
-    std::atomic<int> stopped_{0};
+    // Shared with the segment's callbacks: a segment released on its own dispatcher ends on a thread of
+    // its own, possibly after the fixture.
+    std::shared_ptr<std::atomic<int>> started_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> stopped_ = std::make_shared<std::atomic<int>>(0);
 };
 
 // Readiness needs strictly more than a second held at the regulator once the gate is ready.

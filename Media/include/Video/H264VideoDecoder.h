@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Media/Video/IH264VideoDecodingStrategy.h"
 #include "Pipeline/PayloadFlows.h"
 
 #include <atomic>
@@ -44,6 +45,8 @@ public:
     void Print(std::ostream* stream) const override;
 
 private:
+    // Output of the strategy, numbered and handed to the sink while the decoder lives.
+    IH264VideoDecodingStrategy::OutputCallback ForwardingTo(const pipeline::SharedPayloadSinkHandler& sink);
     void ForwardOutput(const std::shared_ptr<pipeline::Payload>& output,
                        const pipeline::SharedPayloadSinkHandler& sink);
 

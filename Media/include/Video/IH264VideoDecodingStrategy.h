@@ -25,6 +25,9 @@ public:
     virtual void Initialize() = 0;
     virtual void Deinitialize() = 0;
     virtual void DecodeFrame(const std::shared_ptr<pipeline::Payload>& payload, const OutputCallback& callback) = 0;
+    // At the end of a stream: gives out, before returning, every picture the decoder still holds back
+    // (for reordering, or for want of the next input); decoding may go on with a new key frame.
+    virtual void Flush(const OutputCallback& callback) = 0;
     // An empty optional keeps the current callback.
     virtual void SetErrorCallback(const boost::optional<ErrorCallback>& callback) = 0;
 };

@@ -47,6 +47,8 @@ public:
     void Initialize() override;
     void Deinitialize() override;
     void DecodeFrame(const std::shared_ptr<pipeline::Payload>& payload, const OutputCallback& callback) override;
+    // Held pictures carry the last decoded payload's details.
+    void Flush(const OutputCallback& callback) override;
     void SetErrorCallback(const boost::optional<ErrorCallback>& callback) override;
 
 private:
@@ -69,6 +71,7 @@ private:
     std::shared_ptr<ISVCDecoder> decoder_;
     const int expectedOutputFormat_;
     std::shared_ptr<memory::Buffer> inputBuffer_;
+    std::shared_ptr<pipeline::Payload> lastInput_;
     ErrorCallback errorCallback_;
     bool reinitializationPending_ = false;
     bool previousFrameError_ = false;

@@ -485,8 +485,11 @@ DvrSegment::Subscription DvrSegment::CreateSeekChain(
                 self->pauseChunkFlingingSubject_->OnNext(true);
                 self->currentSection_.Store(nullptr);
                 const Time time = target.second;
-                return self->GetIsImporterQueueEmptyObservable()->Take(1)->Map<Target>(
-                    [time](const bool& empty) { return Target(empty, time); });
+                // Clearing the queue and the pending chunks belongs to the main dispatcher.
+                return self->GetIsImporterQueueEmptyObservable()
+                    ->Take(1)
+                    ->ObserveOn(self->mainDispatcher_)
+                    ->Map<Target>([time](const bool& empty) { return Target(empty, time); });
             })
             ->Map<Target>([weak](const Target& target) {
                 if (const auto self = weak.lock()) {

@@ -213,9 +213,13 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreSetUp() {
     }
 
     // Release: the oldest good chunk goes once the importer is empty, the regulator holds less than a
-    // chunk and playback is not paused.
+    // chunk and playback is not paused. Taking the chunk changes the queue this chain starts from, so it
+    // runs as a task of its own on the main dispatcher: switching the chain from inside the chain's own
+    // event there would wait for the chunk media stream dispatcher's event in the chain, which in turn
+    // waits for that event to end.
     {
         const auto empty = [factory] { return DvrSegmentEmpty<bool>(*factory); };
+        const auto dispatcher = mainDispatcher_;
         auto release =
             chunkQueue_->GetAmountOfQueuedDataObservable()
                 ->Filter([](const Duration& queued) { return queued.count() >= 1; })
@@ -233,12 +237,16 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreSetUp() {
                     return self ? self->GetIsNotPausedObservable() : empty();
                 })
                 ->Subscribe(observable::Subscriber<bool, MediaStatus>(
-                    [weak](const bool&) {
-                        if (const auto self = weak.lock()) {
-                            if (auto chunk = self->TakeOldestGoodChunk()) {
-                                self->PassToImporter(*chunk);
-                            }
-                        }
+                    [weak, dispatcher](const bool&) {
+                        dispatcher->Post(
+                            [weak] {
+                                if (const auto self = weak.lock()) {
+                                    if (auto chunk = self->TakeOldestGoodChunk()) {
+                                        self->PassToImporter(*chunk);
+                                    }
+                                }
+                            },
+                            "DvrSegment: release of the oldest good chunk");
                     },
                     [] {},
                     [weak](const MediaStatus& status) {

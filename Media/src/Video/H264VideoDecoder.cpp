@@ -27,6 +27,12 @@ bool IsKeyFrame(const pipeline::Payload& payload) {
             static_cast<uint8_t>(pipeline::video::VideoMediaMarker::kKeyFrame)) != 0;
 }
 
+bool H264VideoDecoderIsEndOfStream(const pipeline::Payload& payload) {
+    const auto& info = payload.GetPayloadInfo();
+    return info.GetMediaType() == pipeline::MediaType::kControl &&
+           info.GetControlInfo().GetControlPayloadType() == pipeline::control::ControlPayloadType::kEndOfStream;
+}
+
 }  // namespace
 
 H264VideoDecoder::H264VideoDecoder(const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
@@ -50,6 +56,12 @@ H264VideoDecoder::~H264VideoDecoder() {
 
 void H264VideoDecoder::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                    const pipeline::SharedPayloadSinkHandler& sink) {
+    if (H264VideoDecoderIsEndOfStream(*payload)) {
+        // The pictures the decoder still holds belong before the end of their stream.
+        h264VideoDecodingStrategy_->Flush(ForwardingTo(sink));
+        sink(payload);
+        return;
+    }
     if (payload->GetMediaProtocol() != pipeline::MediaProtocol::kH264) {
         sink(payload);
         return;
@@ -66,16 +78,20 @@ void H264VideoDecoder::ApplyFilter(pipeline::SharedPayloadFlow payload,
         }
         awaitingKeyFrame_.store(false);
     }
+    h264VideoDecodingStrategy_->DecodeFrame(payload, ForwardingTo(sink));
+}
+
+IH264VideoDecodingStrategy::OutputCallback H264VideoDecoder::ForwardingTo(
+    const pipeline::SharedPayloadSinkHandler& sink) {
     const std::weak_ptr<pipeline::ISharedPayloadFilter> weakSelf(shared_from_this());
     H264VideoDecoder* const self = this;
-    h264VideoDecodingStrategy_->DecodeFrame(payload,
-                                            [weakSelf, self, sink](const std::shared_ptr<pipeline::Payload>& output) {
-                                                const auto alive = weakSelf.lock();
-                                                if (!alive) {
-                                                    return;
-                                                }
-                                                self->ForwardOutput(output, sink);
-                                            });
+    return [weakSelf, self, sink](const std::shared_ptr<pipeline::Payload>& output) {
+        const auto alive = weakSelf.lock();
+        if (!alive) {
+            return;
+        }
+        self->ForwardOutput(output, sink);
+    };
 }
 
 void H264VideoDecoder::ForwardOutput(const std::shared_ptr<pipeline::Payload>& output,

@@ -114,6 +114,27 @@ void OpenH264VideoDecodingStrategy::Deinitialize() {
         return;
     }
     decoder_.reset();
+    lastInput_.reset();
+}
+
+void OpenH264VideoDecodingStrategy::Flush(const OutputCallback& callback) {
+    if (!decoder_ || !lastInput_) {
+        return;
+    }
+    int remaining = 0;
+    decoder_->GetOption(DECODER_OPTION_NUM_OF_FRAMES_REMAINING_IN_BUFFER, &remaining);
+    // The count bounds the loop; a picture completed only by the end of the input comes out as well.
+    for (int attempt = 0; attempt <= std::max(remaining, 0) + 1; ++attempt) {
+        uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+        SBufferInfo bufferInfo;
+        std::memset(&bufferInfo, 0, sizeof(bufferInfo));
+        decoder_->FlushFrame(planes, &bufferInfo);
+        if (bufferInfo.iBufferStatus != 1) {
+            break;
+        }
+        OutputFrame(lastInput_, planes, bufferInfo, callback);
+    }
+    lastInput_.reset();
 }
 
 void OpenH264VideoDecodingStrategy::SetErrorCallback(const boost::optional<ErrorCallback>& callback) {
@@ -186,6 +207,7 @@ void OpenH264VideoDecodingStrategy::DecodeFrame(const std::shared_ptr<pipeline::
 
     const bool keyFrame = IsKeyFrame(*payload);
     const auto identifier = payload->GetPayloadIdentifier().GetValue();
+    lastInput_ = payload;
     uint8_t* planes[3] = {nullptr, nullptr, nullptr};
     SBufferInfo bufferInfo;
     std::memset(&bufferInfo, 0, sizeof(bufferInfo));

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -197,7 +198,7 @@ class ScriptedChainServer final : public IChunkServer {
 public:
     ScriptedChainServer(const test::ChunkMachineryServices& services,
                         const std::shared_ptr<const ChunkServerManifest>& manifest)
-        : services_(services),
+        : observableFactory_(services.observableFactory),
           manifest_(manifest),
           manifests_(services.observableFactory
                          ->CreateBehaviorSubject<std::shared_ptr<const ChunkServerManifest>, MediaStatus>(manifest)) {}
@@ -206,12 +207,12 @@ public:
         const std::shared_ptr<const IChunk> chunk = std::make_shared<test::ChunkMachineryTestChunk>(
             index, manifest_->GetChunkDuration(index), manifest_->GetOffsetToStart(index), manifest_, 1000,
             Path(index));
-        return DvrObservables::Just<std::shared_ptr<const IChunk>, MediaStatus>(*services_.observableFactory, chunk);
+        return DvrObservables::Just<std::shared_ptr<const IChunk>, MediaStatus>(*observableFactory_, chunk);
     }
     static std::string Path(uint64_t index) { return "/nonexistent/chunk-" + std::to_string(index) + ".ts"; }
 
 private:
-    const test::ChunkMachineryServices& services_;
+    const std::shared_ptr<observable::ObservableFactory> observableFactory_;
     const std::shared_ptr<const ChunkServerManifest> manifest_;
     const std::shared_ptr<observable::ISubject<std::shared_ptr<const ChunkServerManifest>, MediaStatus>> manifests_;
 };
@@ -254,7 +255,8 @@ protected:
         auto segment = factory_->CreateDvrSegment(
             DvrObservables::Just<boost::posix_time::ptime, std::exception>(*services_.observableFactory, start_),
             servers_, servers_, durations_, configuration_,
-            [this](const std::shared_ptr<const ChunkMediaStream>&) { ++started_; }, [this] { ++stopped_; });
+            [started = started_](const std::shared_ptr<const ChunkMediaStream>&) { ++*started; },
+            [stopped = stopped_] { ++*stopped; });
         released_ = segment;
         return segment;
     }
@@ -351,8 +353,10 @@ protected:
 
     std::shared_ptr<DvrSegment> segment_;
     std::weak_ptr<DvrSegment> released_;
-    std::atomic<int> started_{0};
-    std::atomic<int> stopped_{0};
+    // Shared with the segment's callbacks: a segment released on its own dispatcher ends on a thread of
+    // its own, possibly after the fixture.
+    std::shared_ptr<std::atomic<int>> started_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> stopped_ = std::make_shared<std::atomic<int>>(0);
 };
 
 // Readiness needs strictly more than a second held at the regulator once the gate is ready.
@@ -391,13 +395,48 @@ TEST_F(DvrSegmentScriptedChainTest, ChunksReachTheImporterInOrderWhileItsQueueIs
     }
 }
 
+// The importer and the regulators report on threads of their own while chunks are released on the main
+// dispatcher: the release chain must keep serving both, never leave one thread waiting for the other.
+TEST_F(DvrSegmentScriptedChainTest, ReleasesGoOnWhileTheImporterAndRegulatorsReportFromOtherThreads) {
+    const tavrin::test::ExpectedDebugAssertions expected;
+    regulated_->OnNext(microseconds(1500000));
+    segment_ = Create();
+    ASSERT_TRUE(IsReady(segment_, milliseconds(5000)));
+    ASSERT_EQ(Change(segment_, ScriptedState::Playing), MediaStatus::OK);
+    // A report that finds the chunk media stream dispatcher's queue full means that dispatcher stopped serving.
+    std::atomic<bool> reporting{true};
+    std::atomic<bool> refused{false};
+    const auto report = [&reporting, &refused](const std::function<void(int64_t)>& once) {
+        for (int64_t step = 0; reporting.load(); ++step) {
+            try {
+                once(step);
+            } catch (const std::exception&) {
+                refused = true;
+                return;
+            }
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+    };
+    std::thread importer(report, [this](int64_t) { importer_->queueSize->OnNext(0); });
+    std::thread regulator(report,
+                          [this](int64_t step) { regulated_->OnNext(microseconds(step % 2 == 0 ? 0 : 300000)); });
+    const auto releasedBefore = importer_->Files().size();
+    std::this_thread::sleep_for(milliseconds(2000));
+    const bool answered = Change(segment_, ScriptedState::Paused, milliseconds(5000)).has_value();
+    reporting = false;
+    importer.join();
+    regulator.join();
+    EXPECT_FALSE(refused.load());
+    EXPECT_TRUE(answered);
+    EXPECT_GT(importer_->Files().size(), releasedBefore);
+    EXPECT_EQ(expected.CountContaining("for subscriber events to end"), 0u);
+    segment_.reset();
+    EXPECT_TRUE(tavrin::test::WaitUntil([this] { return released_.expired(); }, milliseconds(5000)));
+}
+
 // Pausing and stopping wait up to 4 s for the importer to become idle: at once, after 1 s, or never, the
 // last reported once; a pause that times out answers Timeout, a stop goes on.
-// Disabled: under a loaded machine, about one run in twenty, the segment made after one released while
-// paused does not answer Playing within 10 s, while a subscription of the released one waits 15 s for
-// events in flight on another thread. Whether the segment's teardown or the scripted stages the rows
-// share hold that event is not known yet.
-TEST_F(DvrSegmentScriptedChainTest, DISABLED_PauseAndStopWaitForTheImporterToBecomeIdle) {
+TEST_F(DvrSegmentScriptedChainTest, PauseAndStopWaitForTheImporterToBecomeIdle) {
     struct Row {
         const char* name;
         ScriptedState target;
@@ -500,38 +539,56 @@ TEST_F(DvrSegmentScriptedChainTest, MoreThanFourTracksFailTheSegment) {
 }
 
 // A chunk that ends the section or the segment window restarts the section from the segment start when
-// a duration is set; without one, the last chunk of the section ends fetching.
+// a duration is set; without one, the last chunk of the section ends fetching. A shorter duration set
+// while chunks wait drops those outside the new window and restarts the section too.
 TEST_F(DvrSegmentScriptedChainTest, ChunksAtTheEndRestartTheSectionOnlyWithADuration) {
     struct Row {
         const char* name;
         ScriptedDuration duration;
+        ScriptedDuration shortenedWhileQueued;
         const char* message;
     };
     const std::vector<Row> rows{
-        {"the last chunk, which ends the window", ScriptedDuration(seconds(20)),
+        {"the last chunk, which ends the window", ScriptedDuration(seconds(20)), ScriptedDuration(),
          "and duration [20000000us] because: didRemoveOutOfSegmentChunksFromQueue [0], or "
          "chunkDoesNotFallWithinSegment [0] or chunkCoversEndOfSegment [1], or isLastChunkInCurrentSection [1]"},
-        {"a chunk over the end of a shorter window", ScriptedDuration(seconds(5)),
+        {"a chunk over the end of a shorter window", ScriptedDuration(seconds(5)), ScriptedDuration(),
          "and duration [5000000us] because: didRemoveOutOfSegmentChunksFromQueue ["},
-        {"the last chunk without a duration", ScriptedDuration(),
+        {"the last chunk without a duration", ScriptedDuration(), ScriptedDuration(),
          "read last chunk in section. Will not restart section because no duration is set."},
+        // Restarted by the duration itself, or by the next chunk taken in, whichever sees the new window first.
+        {"a shorter duration set while chunks wait", ScriptedDuration(seconds(20)), ScriptedDuration(seconds(1)),
+         "and duration [1000000us] because"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         tavrin::test::CapturingLogSink logs;
         durations_->OnNext(row.duration);
         regulated_->OnNext(microseconds(1500000));
+        // Chunks stay queued while the importer reports one waiting.
+        importer_->queueSize->OnNext(row.shortenedWhileQueued ? 1 : 0);
         segment_ = Create();
         ASSERT_TRUE(IsReady(segment_, milliseconds(5000)));
         ASSERT_EQ(Change(segment_, ScriptedState::Playing), MediaStatus::OK);
+        if (row.shortenedWhileQueued) {
+            // A chunk past the shorter window must be queued already, or none is removed.
+            const std::string key = "chunkQueueSizeInDuration=";
+            ASSERT_TRUE(tavrin::test::WaitUntil([this, &key] {
+                const auto printed = Printed(*segment_);
+                return std::stoll(printed.substr(printed.find(key) + key.size())) >= 4000000;
+            }));
+            durations_->OnNext(row.shortenedWhileQueued);
+        }
         EXPECT_TRUE(tavrin::test::WaitUntil([&logs, &row] { return logs.Contains(row.message); })) << [&logs] {
+            std::string restarts;
             for (const auto& line : logs.Lines()) {
                 if (line.message.find("creating new section") != std::string::npos ||
-                    line.message.find("Will not restart") != std::string::npos) {
-                    return line.message;
+                    line.message.find("Will not restart") != std::string::npos ||
+                    line.message.find("worth of chunks from queue") != std::string::npos) {
+                    restarts += line.message + "\n";
                 }
             }
-            return std::string();
+            return restarts;
         }();
         if (!row.duration) {
             std::this_thread::sleep_for(milliseconds(200));

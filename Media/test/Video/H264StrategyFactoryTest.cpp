@@ -76,6 +76,7 @@ public:
         void Initialize() override {}
         void Deinitialize() override {}
         void DecodeFrame(const std::shared_ptr<pipeline::Payload>&, const OutputCallback&) override {}
+        void Flush(const OutputCallback&) override {}
         void SetErrorCallback(const boost::optional<ErrorCallback>&) override {}
     };
 

@@ -47,6 +47,12 @@ public:
             callback(Frame());
         }
     }
+    void Flush(const OutputCallback& callback) override {
+        ++flushes;
+        for (int held = 0; held < heldFrames; ++held) {
+            callback(Frame());
+        }
+    }
     void SetErrorCallback(const boost::optional<ErrorCallback>&) override {}
 
     static std::shared_ptr<Payload> Frame() {
@@ -59,6 +65,8 @@ public:
 
     int initialized = 0;
     int deinitialized = 0;
+    int flushes = 0;
+    int heldFrames = 0;
     bool answerNow = true;
     std::vector<std::shared_ptr<Payload>> decoded;
     std::vector<OutputCallback> callbacks;
@@ -131,6 +139,32 @@ TEST_F(H264VideoDecoderTest, DropsUntilAKeyFrameAndWaitsAgainWhenTheStrategyAsks
     ASSERT_EQ(out_.size(), 7u);
     EXPECT_TRUE(IsRequest(out_[6]));
     EXPECT_EQ(strategy_->decoded.size(), 2u);
+}
+
+// An end of stream first drains the pictures the strategy holds back, numbered on, then passes itself;
+// other control payloads drain nothing.
+TEST_F(H264VideoDecoderTest, EndOfStreamDrainsTheHeldPicturesBeforeItPasses) {
+    const pipeline::ControlPacketFactory controls(bufferFactory_, payloadFactory_,
+                                                  std::make_shared<tavrin::test::SettableTimeProvider>());
+    decoder_->ApplyFilter(H264(true, 1), Sink());
+    strategy_->heldFrames = 2;
+    const auto pause = controls.CreatePacket(pipeline::control::ControlPayloadInfo(RequestType::kPause),
+                                             pipeline::PayloadIdentifier());
+    decoder_->ApplyFilter(pause, Sink());
+    EXPECT_EQ(strategy_->flushes, 0);
+    const auto end = controls.CreatePacket(pipeline::control::ControlPayloadInfo(RequestType::kEndOfStream),
+                                           pipeline::PayloadIdentifier());
+    decoder_->ApplyFilter(end, Sink());
+    EXPECT_EQ(strategy_->flushes, 1);
+    ASSERT_EQ(out_.size(), 5u);
+    EXPECT_EQ(out_[1], pause);
+    for (size_t i : {2u, 3u}) {
+        EXPECT_EQ(out_[i]->GetMediaProtocol(), MediaProtocol::kI420);
+    }
+    EXPECT_EQ(out_[0]->GetSequenceNumber(), 0u);
+    EXPECT_EQ(out_[2]->GetSequenceNumber(), 1u);
+    EXPECT_EQ(out_[3]->GetSequenceNumber(), 2u);
+    EXPECT_EQ(out_[4], end);
 }
 
 TEST_F(H264VideoDecoderTest, OtherMediaPassesUnchangedAndLateOutputAfterDestructionIsDropped) {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -160,6 +161,85 @@ TEST_F(OpenH264VideoDecodingStrategyTest, DecodesLibx264StreamsToLibavcodecsPict
             compare(stride * c.height, chromaStride, size_t(c.width) * c.height, cw, ch);
             compare(stride * c.height + chromaStride * ch, chromaStride, size_t(c.width) * c.height + cw * ch, cw, ch);
             EXPECT_EQ(mismatches, 0u) << size << " frame " << f;
+        }
+    }
+}
+
+// With the flush at the end of the stream every picture comes out, in display order, with and without
+// B-frames; a stream that goes on after a flush decodes on. Without B-frames each picture equals
+// libavcodec's; OpenH264 is not bit-exact on x264's B-frames, so there each picture must be close to
+// libavcodec's same picture (PSNR over every plane), which a picture out of order is not.
+TEST_F(OpenH264VideoDecodingStrategyTest, AFlushAtTheEndGivesEveryPictureWithAndWithoutBFrames) {
+    struct Case {
+        const char* name;
+        const char* profile;
+        const char* bFrames;
+        double minimumPsnr;  // 0: bit-exact
+    };
+    constexpr int kWidth = 176;
+    constexpr int kHeight = 144;
+    constexpr size_t kFrames = 12;
+    constexpr size_t kFrameSize = kWidth * kHeight * 3 / 2;
+    for (const auto& c :
+         {Case{"baseline", "baseline", "0", 0}, Case{"main without B-frames", "main", "0", 0},
+          Case{"main with three B-frames", "main", "3", 35}, Case{"high with two B-frames", "high", "2", 35}}) {
+        SCOPED_TRACE(c.name);
+        const std::string stream = Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v",
+                                           std::to_string(kFrames), "-c:v", "libx264", "-profile:v", c.profile, "-bf",
+                                           c.bFrames, "-g", "6", "-pix_fmt", "yuv420p", "-f", "h264", "-"});
+        const std::string reference =
+            Ffmpeg({"-f", "h264", "-i", "-", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, stream);
+        ASSERT_EQ(reference.size(), kFrames * kFrameSize);
+
+        const auto strategy = NewStrategy();
+        strategy->Initialize();
+        std::vector<std::shared_ptr<Payload>> frames;
+        const auto collect = [&frames](const std::shared_ptr<Payload>& output) {
+            if (output->GetMediaType() != pipeline::MediaType::kControl) {
+                frames.push_back(output);
+            }
+        };
+        uint64_t sequenceNumber = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto& nal : SplitAnnexB(stream)) {
+                strategy->DecodeFrame(Nal(nal, sequenceNumber++), collect);
+            }
+            strategy->Flush(collect);
+            ASSERT_EQ(frames.size(), kFrames * (pass + 1)) << "pass " << pass;
+        }
+        strategy->Flush(collect);
+        EXPECT_EQ(frames.size(), 2 * kFrames);
+        strategy->Deinitialize();
+        EXPECT_TRUE(errors_.empty()) << errors_.front();
+        for (size_t f = 0; f < frames.size(); ++f) {
+            const auto& data = frames[f]->GetMediaData();
+            const size_t stride = frames[f]->GetPayloadInfo().GetVideoInfo().storageDimensions.width;
+            ASSERT_EQ(data->GetSize(), stride * kHeight * 3 / 2);
+            const char* expected = reference.data() + (f % kFrames) * kFrameSize;
+            size_t mismatches = 0;
+            double squaredError = 0;
+            const auto compare = [&](size_t offset, size_t planeStride, size_t referenceOffset, size_t width,
+                                     size_t rows) {
+                for (size_t y = 0; y < rows; ++y) {
+                    for (size_t x = 0; x < width; ++x) {
+                        const int difference = int(data->GetUInt8(offset + y * planeStride + x)) -
+                                               int(static_cast<uint8_t>(expected[referenceOffset + y * width + x]));
+                        mismatches += difference != 0;
+                        squaredError += double(difference) * difference;
+                    }
+                }
+            };
+            const size_t chromaStride = stride / 2;
+            compare(0, stride, 0, kWidth, kHeight);
+            compare(stride * kHeight, chromaStride, kWidth * kHeight, kWidth / 2, kHeight / 2);
+            compare(stride * kHeight + chromaStride * kHeight / 2, chromaStride, kWidth * kHeight * 5 / 4, kWidth / 2,
+                    kHeight / 2);
+            if (c.minimumPsnr == 0) {
+                EXPECT_EQ(mismatches, 0u) << "frame " << f;
+            } else if (mismatches != 0) {
+                const double psnr = 10 * std::log10(255.0 * 255.0 * kFrameSize / squaredError);
+                EXPECT_GE(psnr, c.minimumPsnr) << "frame " << f;
+            }
         }
     }
 }

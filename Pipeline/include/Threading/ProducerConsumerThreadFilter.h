@@ -68,10 +68,13 @@ public:
     // The overflow listener; any producer thread.
     void LogDroppedPacket(const ProducerConsumerThreadFilterMessage& message, const std::string& reason,
                           const std::shared_ptr<Pct>& pct) const;
-    // The consumer; the consumer thread only.
+    // The consumer; the consumer thread only, once any pause is over.
     void ProcessIncomingPayloads(std::vector<ProducerConsumerThreadFilterMessage>* batch);
 
 private:
+    // Holds the consumer while the filter is paused, without owning the filter; false when the batch is
+    // to be dropped: the filter went, stopped or was reset meanwhile.
+    static bool WaitOutPause(const std::weak_ptr<ProducerConsumerThreadFilter>& weakSelf);
     void StartBody();
     void StopBody();
     void ProcessMessage(const ProducerConsumerThreadFilterMessage& message);

@@ -74,8 +74,11 @@ void ProducerConsumerThreadFilter::StartBody() {
                 return boost::none;
             });
     }
-    // Weak, so that a running consumer does not keep its own filter alive.
+    // Weak, so that a running consumer does not keep its own filter alive, nor one waiting out a pause.
     pct_->Start([weakSelf](std::vector<ProducerConsumerThreadFilterMessage>* batch) {
+        if (!WaitOutPause(weakSelf)) {
+            return;
+        }
         if (const auto self = weakSelf.lock()) {
             self->ProcessIncomingPayloads(batch);
         }
@@ -140,16 +143,31 @@ void ProducerConsumerThreadFilter::LogDroppedPacket(const ProducerConsumerThread
     }
 }
 
-void ProducerConsumerThreadFilter::ProcessIncomingPayloads(std::vector<ProducerConsumerThreadFilterMessage>* batch) {
-    while (paused_.load()) {
-        const auto reason = pct_->WaitForStop(kPauseWaitTimeout);
-        if (reason == tavrin::threading::WaitForStopEndedReason::StopRequested) {
-            return;
+bool ProducerConsumerThreadFilter::WaitOutPause(const std::weak_ptr<ProducerConsumerThreadFilter>& weakSelf) {
+    while (true) {
+        std::shared_ptr<Pct> pct;
+        {
+            const auto self = weakSelf.lock();
+            if (!self) {
+                return false;
+            }
+            if (!self->paused_.load()) {
+                return true;
+            }
+            pct = self->pct_;
         }
-        if (resetPending_.exchange(false)) {
-            return;
+        // Only the thread is held while waiting: a filter released meanwhile stops it, which ends the wait.
+        if (pct->WaitForStop(kPauseWaitTimeout) == tavrin::threading::WaitForStopEndedReason::StopRequested) {
+            return false;
+        }
+        const auto self = weakSelf.lock();
+        if (!self || self->resetPending_.exchange(false)) {
+            return false;
         }
     }
+}
+
+void ProducerConsumerThreadFilter::ProcessIncomingPayloads(std::vector<ProducerConsumerThreadFilterMessage>* batch) {
     for (const auto& message : *batch) {
         ProcessMessage(message);
     }

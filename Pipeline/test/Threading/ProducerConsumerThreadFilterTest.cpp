@@ -530,6 +530,23 @@ TEST_F(ProducerConsumerThreadFilterTest, FilterDroppedDuringABatchEndsOnItsConsu
     EXPECT_TRUE(tavrin::test::WaitUntilThreadEnded(recorder_.Threads().front()));
 }
 
+// The pause wait holds the batch, not the filter: a filter released while paused goes at once, its held
+// payloads with it, and its consumer thread ends.
+TEST_F(ProducerConsumerThreadFilterTest, FilterReleasedWhilePausedGoesAndItsConsumerThreadEnds) {
+    auto filter = Builder().BuildFilter();
+    const std::weak_ptr<ProducerConsumerThreadFilter> weakFilter = filter;
+    filter->ApplyFilter(MakeMedia(1), recorder_.Sink());
+    ASSERT_TRUE(recorder_.WaitForCount(1));
+    filter->Pause();
+    filter->ApplyFilter(MakeMedia(2), recorder_.Sink());
+    ASSERT_TRUE(tavrin::test::WaitUntil(
+        [&] { return test::Printed(*filter).find("UseSizeManagedLockingStdContainer[Size=0") != std::string::npos; }));
+    filter.reset();
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return weakFilter.expired(); }, std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(tavrin::test::WaitUntilThreadEnded(recorder_.Threads().front()));
+    EXPECT_EQ(recorder_.SequenceNumbers(), std::vector<uint64_t>{1});
+}
+
 }  // namespace
 }  // namespace threading
 }  // namespace pipeline

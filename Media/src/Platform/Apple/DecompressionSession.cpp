@@ -7,6 +7,7 @@
 #include <libyuv/convert_from.h>
 #include <wels/codec_api.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -147,6 +148,28 @@ OsStatus DecompressionSession::WaitForAsynchronousFrames() {
     return invalidated_ ? kInvalidSessionError : kNoError;
 }
 
+OsStatus DecompressionSession::FinishDelayedFrames(const OutputHandler& handler) {
+    if (invalidated_) {
+        return kInvalidSessionError;
+    }
+    if (decoder_ == nullptr) {
+        return kNoError;
+    }
+    int remaining = 0;
+    decoder_->GetOption(DECODER_OPTION_NUM_OF_FRAMES_REMAINING_IN_BUFFER, &remaining);
+    for (int attempt = 0; attempt <= std::max(remaining, 0) + 1; ++attempt) {
+        uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+        SBufferInfo info;
+        std::memset(&info, 0, sizeof(info));
+        decoder_->FlushFrame(planes, &info);
+        if (info.iBufferStatus != 1) {
+            break;
+        }
+        DeliverImage(planes, info, handler);
+    }
+    return kNoError;
+}
+
 bool DecompressionSession::TryToAnnexB(const uint8_t* sample, size_t size) {
     annexB_.clear();
     if (!parameterSetsSent_) {
@@ -227,6 +250,11 @@ OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, u
         holdsPartOfAPicture_ = true;
         return kNoError;
     }
+    DeliverImage(planes, info, handler);
+    return kNoError;
+}
+
+void DecompressionSession::DeliverImage(uint8_t** planes, const SBufferInfo& info, const OutputHandler& handler) {
     const auto& system = info.UsrData.sSystemBuffer;
     auto image = NextImage(static_cast<uint32_t>(system.iWidth), static_cast<uint32_t>(system.iHeight));
     libyuv::I420ToNV12(planes[0], system.iStride[0], planes[1], system.iStride[1], planes[2], system.iStride[1],
@@ -234,7 +262,6 @@ OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, u
                        image->GetPlaneMemory(1), static_cast<int>(image->GetBytesPerRowOfPlane(1)), system.iWidth,
                        system.iHeight);
     handler(kNoError, 0, image, 0, 0);
-    return kNoError;
 }
 
 }  // namespace apple

@@ -9,6 +9,7 @@
 #include <vector>
 
 class ISVCDecoder;
+struct TagBufferInfo;
 
 namespace tavrin {
 namespace media {
@@ -38,6 +39,8 @@ public:
     // kInvalidSessionError once the session is invalidated.
     OsStatus DecodeFrame(const uint8_t* sample, size_t size, uint32_t decodeFlags, const OutputHandler& handler);
     OsStatus WaitForAsynchronousFrames();
+    // Hands every picture the decoder still holds back to the handler, oldest first, before returning.
+    OsStatus FinishDelayedFrames(const OutputHandler& handler);
     // Ends decoding; later calls report kInvalidSessionError.
     void Invalidate();
 
@@ -47,6 +50,7 @@ private:
     bool TryStartDecoder();
     bool TryToAnnexB(const uint8_t* sample, size_t size);
     std::shared_ptr<PixelBuffer> NextImage(uint32_t width, uint32_t height);
+    void DeliverImage(uint8_t** planes, const TagBufferInfo& info, const OutputHandler& handler);
 
     const std::shared_ptr<const VideoFormatDescription> formatDescription_;
     ISVCDecoder* decoder_ = nullptr;

@@ -154,6 +154,21 @@ void AppleH264VideoDecodingStrategy::OnAppIsBackgroundedStateChanged(bool isBack
     accumulatedSlices_.clear();
 }
 
+void AppleH264VideoDecodingStrategy::Flush(const OutputCallback& callback) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!session_ || !lastPicture_) {
+        return;
+    }
+    const auto payload = std::move(lastPicture_);
+    lastPicture_.reset();
+    const auto self = shared_from_this();
+    session_->FinishDelayedFrames(
+        [self, callback, payload](native::OsStatus status, uint32_t /*flags*/,
+                                  const std::shared_ptr<native::PixelBuffer>& image, int64_t /*presentation*/,
+                                  int64_t /*duration*/) { self->OnPicture(status, image.get(), payload, callback); });
+    session_->WaitForAsynchronousFrames();
+}
+
 void AppleH264VideoDecodingStrategy::SetErrorCallback(const boost::optional<ErrorCallback>& /*callback*/) {}
 
 void AppleH264VideoDecodingStrategy::TearDown() {
@@ -291,6 +306,7 @@ void AppleH264VideoDecodingStrategy::DecodeCollatedSlices(const std::shared_ptr<
     const size_t size = picture->GetSize();
     const auto block = memory::BufferUtilities::GetDirectPointerOrAllocateCopy(picture, 0, size);
     const auto self = shared_from_this();
+    lastPicture_ = payload;
     const auto status =
         session_->DecodeFrame(block->GetPointer(), size, 0,
                               [self, callback, payload](native::OsStatus pictureStatus, uint32_t /*flags*/,

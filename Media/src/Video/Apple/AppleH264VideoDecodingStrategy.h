@@ -69,6 +69,8 @@ public:
     void Initialize() override;
     void Deinitialize() override;
     void DecodeFrame(const std::shared_ptr<pipeline::Payload>& payload, const OutputCallback& callback) override;
+    // Held pictures carry the details of the last picture handed to the session.
+    void Flush(const OutputCallback& callback) override;
     void SetErrorCallback(const boost::optional<ErrorCallback>& callback) override;
 
     bool TrySetup();
@@ -96,6 +98,7 @@ private:
     std::shared_ptr<memory::Buffer> pictureParameterSet_;
     std::vector<std::shared_ptr<const memory::IBuffer>> accumulatedSlices_;
     std::shared_ptr<platform::apple::DecompressionSession> session_;
+    std::shared_ptr<pipeline::Payload> lastPicture_;
     std::shared_ptr<const platform::apple::VideoFormatDescription> formatDescription_;
     std::mutex mutex_;
     bool tornDownForBackground_ = false;

@@ -103,11 +103,11 @@ TEST_P(PreRollDecoderTest, DecodesFromAPreRollKeyFrameUntilAKeyFrameOutsideThePr
 }
 
 // Frames 0 to 12 of each chunk are pre-roll with a window of 500 ms; the key frames at 0 and 10 are
-// inside it, the one at 20 is not: frames 0 to 19 are decoded, 20 to 24 pass encoded. The software
-// decoder gives out the last frame it was handed only with its next input, so the last frame of a
-// decoded run at the very end of the stream does not come out.
+// inside it, the one at 20 is not: frames 0 to 19 are decoded, 20 to 24 pass encoded. The end of the
+// stream drains the pictures the decoder holds back, so a run decoded to the very end gives every frame;
+// a run that ends where encoded frames take over still leaves its last held picture in the decoder.
 INSTANTIATE_TEST_SUITE_P(Windows, PreRollDecoderTest,
-                         ::testing::Values(PreRollDecoderCase{"AlwaysPreDecode", true, std::nullopt, 49, 0},
+                         ::testing::Values(PreRollDecoderCase{"AlwaysPreDecode", true, std::nullopt, 50, 0},
                                            PreRollDecoderCase{"NoPreRoll", false, std::nullopt, 0, 50},
                                            PreRollDecoderCase{"PreRollWindowOfHalfASecond", false,
                                                               std::chrono::milliseconds(500), 39, 10}),

@@ -28,7 +28,9 @@
 #include <gtest/gtest.h>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -79,13 +81,13 @@ private:
 // Flags its destruction.
 class HandOverPipelineToken final : public disposable::IDisposable {
 public:
-    explicit HandOverPipelineToken(std::shared_ptr<int> destroyed) : destroyed_(std::move(destroyed)) {}
+    explicit HandOverPipelineToken(std::shared_ptr<std::atomic<int>> destroyed) : destroyed_(std::move(destroyed)) {}
     ~HandOverPipelineToken() override { ++*destroyed_; }
     std::unique_ptr<disposable::IDisposable> Clone() const override { return nullptr; }
     void Dispose() override {}
 
 private:
-    const std::shared_ptr<int> destroyed_;
+    const std::shared_ptr<std::atomic<int>> destroyed_;
 };
 
 // Records each build and gives pipelines with one mutable stream per audio track.
@@ -145,7 +147,7 @@ public:
 
     mutable std::vector<Call> calls;
     mutable std::vector<std::shared_ptr<FakeWebrtcStream>> audioStreams;
-    std::shared_ptr<int> destroyed = std::make_shared<int>(0);
+    std::shared_ptr<std::atomic<int>> destroyed = std::make_shared<std::atomic<int>>(0);
 };
 
 struct HandOverRig {
@@ -413,7 +415,7 @@ TEST(TimeShiftHandOverTest, ObserversAreRedirectedOncePerStartAndRestoredOncePer
     // A second start without a stop rebuilds renderers and pipelines, not the observers.
     ASSERT_EQ(rig.Start(0, rig.Stream(1, 3, {MediaType::kVideo}), video, audio), RequestStatus::kOk);
     ASSERT_EQ(rig.pipelines->calls.size(), 2u);
-    EXPECT_EQ(*rig.pipelines->destroyed, 1);
+    EXPECT_EQ(rig.pipelines->destroyed->load(), 1);
     EXPECT_NE(rig.pipelines->calls[0].videoDevice, rig.pipelines->calls[1].videoDevice);
     EXPECT_EQ(context->GetVideoObservers(), firstObservers);
     EXPECT_EQ(current(video[0]), firstObservers[0]);
@@ -426,14 +428,14 @@ TEST(TimeShiftHandOverTest, ObserversAreRedirectedOncePerStartAndRestoredOncePer
     EXPECT_TRUE(context->GetVideoObservers().empty());
     EXPECT_FALSE(context->GetAudioRenderer());
     EXPECT_FALSE(context->GetVideoRenderer());
-    EXPECT_EQ(*rig.pipelines->destroyed, 2);
+    EXPECT_EQ(rig.pipelines->destroyed->load(), 2);
 
     // A delegate set by the renderer after the stop stays: a second stop restores nothing.
     const auto later = rig.observerFactory->CreatePayloadPipelineObserver();
     std::dynamic_pointer_cast<media::DelegatingPayloadPipelineObserver>(video[0])->OnNewDelegate(later);
     context->Stop();
     EXPECT_EQ(current(video[0]), later);
-    EXPECT_EQ(*rig.pipelines->destroyed, 2);
+    EXPECT_EQ(rig.pipelines->destroyed->load(), 2);
 
     // After a stop, a start redirects the observers again.
     ASSERT_EQ(rig.Start(0, rig.Stream(1, 1, {MediaType::kVideo}), video, audio), RequestStatus::kOk);
@@ -460,6 +462,42 @@ TEST(TimeShiftHandOverTest, AudioPipelinesFollowTheRenderersMuteState) {
     for (const auto& stream : streams) {
         EXPECT_EQ(stream->GetMuteState(), webrtc::StreamMuteState::kUnmuted) << "released pipelines are left alone";
     }
+}
+
+TEST(TimeShiftHandOverTest, StartsStopsAndMuteChangesOnThreadsLeaveTheDelegatesRestored) {
+    HandOverRig rig;
+    const auto timeShift = rig.NewTimeShift();
+    rig.manager->SetRenderers(std::shared_ptr<media::IRenderDevice>(rig.audioDevice),
+                              std::shared_ptr<media::video::IVideoRenderDevice>(rig.videoDevice));
+    const auto video = rig.Delegates(1);
+    const auto delegating = std::dynamic_pointer_cast<media::DelegatingPayloadPipelineObserver>(video[0]);
+    const auto original = rig.observerFactory->CreatePayloadPipelineObserver();
+    delegating->OnNewDelegate(original);
+    const auto context = rig.Context(0);
+    constexpr int kRounds = 40;
+    std::thread starts([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            EXPECT_EQ(rig.Start(0, rig.Stream(0, 1, {MediaType::kVideo}), video), RequestStatus::kOk);
+        }
+    });
+    std::thread stops([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            context->Stop();
+        }
+    });
+    std::thread mutes([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            rig.muted->OnNext(i % 2 == 0);
+        }
+    });
+    starts.join();
+    stops.join();
+    mutes.join();
+    context->Stop();
+    const auto probe = rig.observerFactory->CreatePayloadPipelineObserver();
+    EXPECT_EQ(delegating->OnNewDelegate(probe), original);
+    EXPECT_FALSE(context->GetVideoRenderer());
+    EXPECT_EQ(rig.pipelines->destroyed->load(), kRounds);
 }
 
 TEST(TimeShiftHandOverTest, StopAllForgetsTheDevices) {

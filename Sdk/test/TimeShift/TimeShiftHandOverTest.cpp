@@ -500,6 +500,36 @@ TEST(TimeShiftHandOverTest, StartsStopsAndMuteChangesOnThreadsLeaveTheDelegatesR
     EXPECT_EQ(rig.pipelines->destroyed->load(), kRounds);
 }
 
+// The segment's start callback hands over, and the time shift then follows the devices' reports.
+TEST(TimeShiftHandOverTest, TimeShiftFollowsThePlaybackHeadAndEndOfItsDevices) {
+    HandOverRig rig;
+    rig.manager->SetRenderers(std::shared_ptr<media::IRenderDevice>(rig.audioDevice),
+                              std::shared_ptr<media::video::IVideoRenderDevice>(rig.videoDevice));
+    const auto video = rig.Delegates(1);
+    const auto timeShift = rig.NewTimeShift(video, {});
+    std::vector<bool> ended;
+    const auto endedSubscription = timeShift->GetObservableEnded()->Subscribe(
+        [&ended](const tavrin::common::ObservableChange<bool>& change) { ended.push_back(change.value); });
+    rig.shift.segmentFactory->startPlayout(rig.Stream(1, 1, {MediaType::kVideo}));
+    EXPECT_FALSE(timeShift->GetObservableFailure()->HasValue());
+    const auto context = rig.Context(0);
+    ASSERT_TRUE(context->GetVideoRenderer());
+    EXPECT_EQ(context->GetVideoObservers().size(), 1u);
+
+    rig.TimeBase(MediaType::kVideo, 60, 90000);
+    (*context->GetVideoRenderer())->Render(HandOverRig::Payload(MediaType::kVideo, 1, 180000, false));
+    ASSERT_TRUE(timeShift->GetObservablePlaybackHead()->HasValue());
+    const auto head = timeShift->GetObservablePlaybackHead()->GetValue();
+    const auto expected = boost::posix_time::ptime(boost::gregorian::date(2026, 3, 4), boost::posix_time::seconds(61)) -
+                          boost::posix_time::ptime(boost::gregorian::date(1970, 1, 1));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(head.time_since_epoch()).count(),
+              expected.total_milliseconds());
+    EXPECT_TRUE(ended.empty());
+
+    (*context->GetAudioRenderer())->Render(HandOverRig::Payload(MediaType::kAudio, 2, 48000, true));
+    EXPECT_EQ(ended, std::vector<bool>{true});
+}
+
 TEST(TimeShiftHandOverTest, StopAllForgetsTheDevices) {
     HandOverRig rig;
     const auto timeShift = rig.NewTimeShift();

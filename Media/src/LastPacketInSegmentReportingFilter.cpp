@@ -1,4 +1,4 @@
-#include "LastPacketInSegmentReportingFilter.h"
+#include "Media/Playback/LastPacketInSegmentReportingFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/LoggingVerbosityHelper.h"

@@ -1,4 +1,4 @@
-#include "PlaybackHeadReportingFilter.h"
+#include "Media/Playback/PlaybackHeadReportingFilter.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Observable/ObservableFactory.h"
@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& stream, const FilterText& text) {
 
 PlaybackHeadReportingFilter::PlaybackHeadReportingFilter(
     const std::shared_ptr<TimeBaseObservable>& timeBases,
-    const std::shared_ptr<observable::ObservableFactory>& observableFactory,
+    const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
     const std::shared_ptr<logging::Logger>& logger)
     : logger_(logger),
       playbackHead_(observableFactory->CreateBehaviorSubject<boost::posix_time::ptime, std::exception>()) {

@@ -1,4 +1,4 @@
-#include "LastPacketInSegmentReportingFilter.h"
+#include "Media/Playback/LastPacketInSegmentReportingFilter.h"
 #include "RequestKeyFrameGeneratorFilter.h"
 
 #include "CommonTest/SettableTimeProvider.h"

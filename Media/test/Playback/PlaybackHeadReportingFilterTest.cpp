@@ -1,4 +1,4 @@
-#include "PlaybackHeadReportingFilter.h"
+#include "Media/Playback/PlaybackHeadReportingFilter.h"
 
 #include "CommonTest/CapturingLogSink.h"
 

@@ -92,7 +92,7 @@ struct ManagerRig {
             std::make_shared<pipeline::Switcher>(shift.logger), std::make_shared<pipeline::Switcher>(shift.logger), hls,
             chunkServerFactory, shift.segmentFactory, shift.propertyFactory, shift.observables,
             shift.threading.disposableFactory, shift.threading.dispatcherFactory, backoff, shift.permissions,
-            shift.application, shift.logger);
+            shift.application, rendering, shift.logger);
     }
 
     std::shared_ptr<ManifestSubjectServer> NewServer() {
@@ -124,6 +124,7 @@ struct ManagerRig {
     std::shared_ptr<const network::BackoffDelayCalculatorFactory> backoff =
         std::make_shared<const network::BackoffDelayCalculatorFactory>(
             std::make_shared<random::RandomNumberGeneratorFactory>());
+    HlsTimeShiftManager::Rendering rendering;
     std::shared_ptr<HlsTimeShiftManager> manager;
 };
 

@@ -15,8 +15,6 @@ namespace sdk {
 namespace api {
 namespace kovra {
 
-using tavrin::common::RequestStatus;
-
 constexpr uint64_t HlsTimeShiftManager::kChunkCacheLimit;
 constexpr std::chrono::milliseconds HlsTimeShiftManager::kDefaultChunkRetrievalTimeout;
 constexpr uint64_t HlsTimeShiftManager::kRetriesOnSameRendition;
@@ -38,7 +36,7 @@ HlsTimeShiftManager::HlsTimeShiftManager(
     const std::shared_ptr<const network::BackoffDelayCalculatorFactory>& backoffDelayCalculatorFactory,
     const std::shared_ptr<const os::IAppPermissions>& appPermissions,
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
-    const std::shared_ptr<logging::Logger>& logger)
+    const Rendering& rendering, const std::shared_ptr<logging::Logger>& logger)
     : tag_(tag),
       options_(options),
       decodingMode_(decodingMode),
@@ -54,6 +52,7 @@ HlsTimeShiftManager::HlsTimeShiftManager(
       backoffDelayCalculatorFactory_(backoffDelayCalculatorFactory),
       appPermissions_(appPermissions),
       applicationStatusChangeNotifier_(applicationStatusChangeNotifier),
+      rendering_(rendering),
       logger_(logger),
       predicateSubject_(observableFactory->CreateBehaviorSubject<Predicate, std::exception>(
           TimeShiftRenditionPredicates::CreateInitialPredicate(options))),
@@ -86,15 +85,6 @@ void HlsTimeShiftManager::Print(std::ostream* stream) const {
             break;
     }
     *stream << ", #contexts=" << contextCount_.load() << "]";
-}
-
-void HlsTimeShiftManager::SetRenderers(
-    const boost::optional<std::shared_ptr<media::IRenderDevice>>& audioRenderDevice,
-    const boost::optional<std::shared_ptr<media::video::IVideoRenderDevice>>& videoRenderDevice) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    audioRenderDevice_ = audioRenderDevice;
-    videoRenderDevice_ = videoRenderDevice;
-    TAVRIN_LOG(logger_, Info) << *this << ": Render devices have been set";
 }
 
 void HlsTimeShiftManager::StopAll() {
@@ -137,24 +127,6 @@ boost::optional<std::shared_ptr<TimeShiftContext>> HlsTimeShiftManager::TryGetCo
         return boost::none;
     }
     return found->second;
-}
-
-RequestStatus HlsTimeShiftManager::OnTimeShiftAttemptingToStart(
-    uint64_t contextIdentifier, const std::shared_ptr<const media::dvr::ChunkMediaStream>& /*chunkMediaStream*/,
-    const Observers& /*videoObservers*/, const Observers& /*audioObservers*/,
-    const std::shared_ptr<MutedObservable>& /*audioMuted*/) {
-    const auto context = TryGetContext(contextIdentifier);
-    if (!context) {
-        TAVRIN_LOG(logger_, Warn) << *this << ": A time-shift context with id [" << contextIdentifier
-                                  << "] is attempting to start playout, but mapping for this context was removed "
-                                     "already";
-        return RequestStatus::kGone;
-    }
-    // Rendering a replay into the renderer's devices is not built yet: the start is denied, the live stream
-    // keeps playing and the time shift reports the refusal as its failure.
-    TAVRIN_LOG(logger_, Warn) << *this << ": Have to deny playout start for time-shift context [" << **context
-                              << "] because could not setup renderers";
-    return RequestStatus::kNotReady;
 }
 
 void HlsTimeShiftManager::OnTimeShiftStoppingPlayout(uint64_t contextIdentifier) {

@@ -30,6 +30,10 @@ namespace logging {
 class Logger;
 }  // namespace logging
 namespace media {
+class IMediaStreamRenderPipelineFactory;
+class LatencyMonitorFactory;
+class PayloadPipelineObserverFactory;
+class RenderDeviceUtilities;
 namespace dvr {
 class ChunkMediaStream;
 class ChunkServerFactory;
@@ -46,6 +50,11 @@ class BackoffDelayCalculatorFactory;
 namespace observable {
 class ObservableFactory;
 }  // namespace observable
+namespace protocol {
+namespace telemetry {
+class ITelemetryMetricObserver;
+}  // namespace telemetry
+}  // namespace protocol
 namespace os {
 class IAppPermissions;
 namespace event {
@@ -85,6 +94,15 @@ public:
     static constexpr std::chrono::milliseconds kFirstRetryDelay{1000};
     static constexpr size_t kReplayDispatcherCapacity = 20;
 
+    // What the hand-over to the renderer's devices builds the time shift's rendering with.
+    struct Rendering {
+        std::shared_ptr<const media::IMediaStreamRenderPipelineFactory> renderPipelineFactory;
+        std::shared_ptr<const media::RenderDeviceUtilities> renderDeviceUtilities;
+        std::shared_ptr<const media::LatencyMonitorFactory> latencyMonitorFactory;
+        std::shared_ptr<const media::PayloadPipelineObserverFactory> payloadPipelineObserverFactory;
+        std::shared_ptr<const protocol::telemetry::ITelemetryMetricObserver> telemetryMetricObserver;
+    };
+
     HlsTimeShiftManager(
         const std::string& tag, const tavrin::kovra::TimeShiftOptions& options,
         tavrin::kovra::HardwareAcceleratedDecodingMode decodingMode,
@@ -100,7 +118,7 @@ public:
         const std::shared_ptr<const network::BackoffDelayCalculatorFactory>& backoffDelayCalculatorFactory,
         const std::shared_ptr<const os::IAppPermissions>& appPermissions,
         const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
-        const std::shared_ptr<logging::Logger>& logger);
+        const Rendering& rendering, const std::shared_ptr<logging::Logger>& logger);
     ~HlsTimeShiftManager() override;
 
     std::shared_ptr<tavrin::kovra::TimeShift> CreateNewTimeShiftAt(
@@ -132,7 +150,9 @@ public:
         const std::shared_ptr<ChunkServersObservable>& chunkServers,
         const std::shared_ptr<StartTimeObservable>& startTime, const Observers& videoObservers,
         const Observers& audioObservers, const std::shared_ptr<MutedObservable>& audioMuted);
-    // 200 once the context plays into the render devices, 410 for an unknown context, 599 without devices.
+    // Hands the renderer's devices, behind the time shift's filters, and its observers to the context's time
+    // shift and builds its render pipelines: 200 once done, 410 for an unknown context, 599 when the devices
+    // cannot be set up (none known, or no time-base source for the device that reports the playback head).
     tavrin::common::RequestStatus OnTimeShiftAttemptingToStart(
         uint64_t contextIdentifier, const std::shared_ptr<const media::dvr::ChunkMediaStream>& chunkMediaStream,
         const Observers& videoObservers, const Observers& audioObservers,
@@ -146,6 +166,9 @@ public:
     void Print(std::ostream* stream) const override;
 
 private:
+    // With the lock held: the context's renderers behind the time shift's filters, and the feeds of its subjects.
+    bool TrySetupRenderers(const std::shared_ptr<TimeShiftContext>& context,
+                           const std::shared_ptr<const media::dvr::ChunkMediaStream>& chunkMediaStream) const;
     void OnTimeShiftStoppingPlayout(uint64_t contextIdentifier);
     void OnTimeShiftDestroyed(uint64_t contextIdentifier);
 
@@ -165,6 +188,7 @@ private:
     const std::shared_ptr<const network::BackoffDelayCalculatorFactory> backoffDelayCalculatorFactory_;
     const std::shared_ptr<const os::IAppPermissions> appPermissions_;
     const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier> applicationStatusChangeNotifier_;
+    const Rendering rendering_;
     const std::shared_ptr<logging::Logger> logger_;
 
     // Created here.

@@ -158,7 +158,8 @@ std::shared_ptr<tavrin::kovra::TimeShift> HlsTimeShiftManager::CreateNewTimeShif
         payloads, configuration, dispatcher, chunkServerFactory_, segmentFactory_, observablePropertyFactory_,
         observableFactory_, disposableFactory_, appPermissions_, applicationStatusChangeNotifier_, logger_);
 
-    const auto context = std::make_shared<TimeShiftContext>(identifier, timeShift, playbackTimes, payloads);
+    const auto context = std::make_shared<TimeShiftContext>(identifier, timeShift, playbackTimes, payloads,
+                                                            rendering_.payloadPipelineObserverFactory);
     const std::weak_ptr<observable::ISubject<OptionalLimit, std::exception>> weakLimit = bandwidthLimit;
     context->SetBandwidthLimitSubscription(
         timeShift->GetObservableBandwidthLimit()->Subscribe(observable::Subscriber<OptionalLimit, std::exception>(

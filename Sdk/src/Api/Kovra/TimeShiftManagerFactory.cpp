@@ -57,7 +57,7 @@ boost::optional<std::shared_ptr<TimeShiftManager>> TimeShiftManagerFactory::TryC
     const std::shared_ptr<observable::IObservable<std::chrono::milliseconds, std::exception>>& roundTripTime,
     const boost::optional<tavrin::kovra::TimeShiftOptions>& options,
     const tavrin::kovra::HardwareAcceleratedDecodingMode& decodingMode,
-    const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>& /*telemetryMetricObserver*/,
+    const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>& telemetryMetricObserver,
     const std::shared_ptr<observable::IObservable<std::string, std::exception>>& extraText,
     const system::Uri& uri) const {
     const bool replayByToken =
@@ -80,7 +80,10 @@ boost::optional<std::shared_ptr<TimeShiftManager>> TimeShiftManagerFactory::TryC
         originStreamId, options ? *options : tavrin::kovra::TimeShiftOptions(), decodingMode, audioSwitcher,
         videoSwitcher, hlsStream, chunkServerFactory_, std::make_shared<DvrTimeShiftSegmentFactory>(dvrSegmentFactory_),
         observablePropertyFactory_, observableFactory_, disposableFactory_, dispatcherFactory_,
-        backoffDelayCalculatorFactory_, appPermissions_, applicationStatusChangeNotifier_, logger_));
+        backoffDelayCalculatorFactory_, appPermissions_, applicationStatusChangeNotifier_,
+        HlsTimeShiftManager::Rendering{renderPipelineFactory_, renderDeviceUtilities_, latencyMonitorFactory_,
+                                       payloadPipelineObserverFactory_, telemetryMetricObserver},
+        logger_));
 }
 
 }  // namespace kovra

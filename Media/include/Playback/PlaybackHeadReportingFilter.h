@@ -30,7 +30,7 @@ public:
     using PlaybackHeadSubject = observable::ISubject<boost::posix_time::ptime, std::exception>;
 
     PlaybackHeadReportingFilter(const std::shared_ptr<TimeBaseObservable>& timeBases,
-                                const std::shared_ptr<observable::ObservableFactory>& observableFactory,
+                                const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
                                 const std::shared_ptr<logging::Logger>& logger);
     ~PlaybackHeadReportingFilter() override;
 

@@ -100,7 +100,7 @@ public:
         std::shared_ptr<const media::RenderDeviceUtilities> renderDeviceUtilities;
         std::shared_ptr<const media::LatencyMonitorFactory> latencyMonitorFactory;
         std::shared_ptr<const media::PayloadPipelineObserverFactory> payloadPipelineObserverFactory;
-        std::shared_ptr<const protocol::telemetry::ITelemetryMetricObserver> telemetryMetricObserver;
+        std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver> telemetryMetricObserver;
     };
 
     HlsTimeShiftManager(

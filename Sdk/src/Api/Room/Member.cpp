@@ -6,6 +6,7 @@
 #include "Common/Logging/CollectionSeparator.h"
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -86,7 +87,8 @@ Member::Member(const std::weak_ptr<RoomService>& roomService,
           return streams;
       }())),
       lastUpdate_(Property<TimePoint>::CreateHotObservableProperty(data.LastUpdate)),
-      sessionId_(data.SessionId) {}
+      sessionId_(data.SessionId),
+      sessionIdHash_(std::hash<std::string>()(sessionId_)) {}
 
 MemberData Member::GetCurrentState(const std::shared_ptr<const tavrin::room::Member>& member) {
     MemberData data;
@@ -117,6 +119,59 @@ std::string Member::GetSessionId() const {
 void Member::SetSessionId(const std::string& sessionId) {
     SessionIdLock lock(sessionIdLock_);
     sessionId_ = sessionId;
+    sessionIdHash_.store(std::hash<std::string>()(sessionId_), std::memory_order_release);
+}
+
+size_t Member::HashSessionId() const {
+    return sessionIdHash_.load(std::memory_order_acquire);
+}
+
+bool Member::HasSessionId(const std::string& sessionId) const {
+    SessionIdLock lock(sessionIdLock_);
+    return sessionId_ == sessionId;
+}
+
+boost::optional<MemberUpdateData> Member::TryGetUpdateFromNewer(MemberData* record) const {
+    if (!(lastUpdate_->GetValue() < record->LastUpdate)) {
+        return boost::none;
+    }
+    if (!HasSessionId(record->SessionId)) {
+        return record->TryGetDifference(GetCurrentState(shared_from_this()), boost::none);
+    }
+    // Newer, so an update comes back whatever differs: the fields that differ, and the record's time.
+    MemberUpdateData update;
+    update.SessionId = record->SessionId;
+    screenName_->ReadValue([&](const std::string& current) {
+        if (current != record->ScreenName) {
+            update.ScreenName = std::move(record->ScreenName);
+        }
+    });
+    if (record->Role != role_->GetValue()) {
+        update.Role = record->Role;
+    }
+    // Each stream as its snapshot would hold it.
+    streams_->ReadValue([&](const Streams& current) {
+        update.UpdateStreams = current.size() != record->Streams.size();
+        for (size_t i = 0; !update.UpdateStreams && i < current.size(); ++i) {
+            const StreamData& wanted = record->Streams[i];
+            if (!current[i]) {
+                const StreamData none = Stream::GetCurrentState(nullptr);
+                update.UpdateStreams = wanted.Type != none.Type || wanted.Uri != none.Uri ||
+                                       wanted.AudioState != none.AudioState || wanted.VideoState != none.VideoState;
+                continue;
+            }
+            const tavrin::room::Stream& stream = *current[i];
+            update.UpdateStreams = wanted.Type != stream.GetStreamType() || wanted.Uri != stream.GetStreamUri() ||
+                                   wanted.AudioState != stream.GetObservableAudioState()->GetValue() ||
+                                   wanted.VideoState != stream.GetObservableVideoState()->GetValue();
+        }
+    });
+    update.Streams = std::move(record->Streams);
+    if (record->State != state_->GetValue()) {
+        update.State = record->State;
+    }
+    update.LastUpdate = record->LastUpdate;
+    return update;
 }
 
 void Member::CommitChanges(const CommitCallback& callback) {

@@ -59,6 +59,13 @@ public:
     void Update(const MemberUpdateData& update);
     // Only the room service replaces the id, on its own members, after a reconnection.
     void SetSessionId(const std::string& sessionId);
+    // The id's std::hash, and whether the id equals the given one, without copying it.
+    size_t HashSessionId() const;
+    bool HasSessionId(const std::string& sessionId) const;
+    // For a record of this member: none unless it is newer than the member's last update, else what the
+    // record's TryGetDifference with this member's snapshot gives, without taking the snapshot. The
+    // record's screen name and streams are moved into the update that comes back.
+    boost::optional<MemberUpdateData> TryGetUpdateFromNewer(MemberData* record) const;
     // Whether any update was applied since creation.
     bool HasReceivedServerUpdate() const { return receivedServerUpdate_.load(std::memory_order_acquire); }
 
@@ -81,6 +88,9 @@ private:
     // State: the id under a spin lock, since the service replaces it while other threads read it.
     mutable std::atomic_flag sessionIdLock_ = ATOMIC_FLAG_INIT;
     std::string sessionId_;
+    // Written with the id under its lock, read without it: a stale hash only fails a look-up that races
+    // with the id's replacement.
+    std::atomic<size_t> sessionIdHash_;
     std::atomic<bool> receivedServerUpdate_{false};
 };
 

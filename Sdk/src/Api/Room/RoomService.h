@@ -7,6 +7,7 @@
 #include "Api/Room/MemberUpdateData.h"
 #include "Api/Room/RoomData.h"
 #include "Api/Room/RoomEventData.h"
+#include "Api/Room/RoomMemberIndex.h"
 
 #include "Sdk/Api/Common/HotObservableProperty.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
@@ -195,12 +196,13 @@ private:
     // Room events and re-join.
     void OnRoomEvent(const api::protocol::IProtocol& protocol, const RoomEventData& event);
     void OnOnline(const api::protocol::IProtocol& protocol);
-    void HandleRoomEvent(const RoomEventData& event);
+    // The event is the service thread's own copy: its member records are moved into the updates.
+    void HandleRoomEvent(RoomEventData* event);
     void HandleOnline();
-    void OnMembersJoinedOrUpdated(const std::vector<MemberData>& members, const char* what);
-    std::vector<MemberUpdateData> ConvertToMemberUpdates(
-        const std::vector<MemberData>& members,
-        const std::unordered_map<std::string, std::shared_ptr<Member>>& existing) const;
+    void OnMembersJoinedOrUpdated(std::vector<MemberData>* members, const char* what);
+    // Takes the screen names and streams of the records it makes updates of.
+    std::vector<MemberUpdateData> ConvertToMemberUpdates(std::vector<MemberData>* members,
+                                                         const RoomMemberIndex& existing) const;
     void OnMembersLeft(const std::vector<MemberData>& members);
     void OnRoomUpdated(const RoomData& room);
     void OnRoomEnded(const std::string& roomId);

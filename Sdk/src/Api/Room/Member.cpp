@@ -75,18 +75,20 @@ Member::Member(const std::weak_ptr<RoomService>& roomService,
                const MemberData& data)
     : roomService_(roomService),
       observablePropertyFactory_(observablePropertyFactory),
-      state_(Property<tavrin::room::MemberState>::CreateHotObservableProperty(data.State)),
-      screenName_(Property<std::string>::CreateHotObservableProperty(data.ScreenName)),
-      role_(Property<tavrin::room::MemberRole>::CreateHotObservableProperty(data.Role)),
-      streams_(Property<Streams>::CreateHotObservableProperty([&] {
-          Streams streams;
-          streams.reserve(data.Streams.size());
-          for (const auto& stream : data.Streams) {
-              streams.push_back(CreateStream(stream));
-          }
-          return streams;
-      }())),
-      lastUpdate_(Property<TimePoint>::CreateHotObservableProperty(data.LastUpdate)),
+      state_(data.State, boost::none),
+      screenName_(data.ScreenName, boost::none),
+      role_(data.Role, boost::none),
+      streams_(
+          [&] {
+              Streams streams;
+              streams.reserve(data.Streams.size());
+              for (const auto& stream : data.Streams) {
+                  streams.push_back(CreateStream(stream));
+              }
+              return streams;
+          }(),
+          boost::none),
+      lastUpdate_(data.LastUpdate, boost::none),
       sessionId_(data.SessionId),
       sessionIdHash_(std::hash<std::string>()(sessionId_)) {}
 
@@ -132,7 +134,7 @@ bool Member::HasSessionId(const std::string& sessionId) const {
 }
 
 boost::optional<MemberUpdateData> Member::TryGetUpdateFromNewer(MemberData* record) const {
-    if (!(lastUpdate_->GetValue() < record->LastUpdate)) {
+    if (!(lastUpdate_.GetValue() < record->LastUpdate)) {
         return boost::none;
     }
     if (!HasSessionId(record->SessionId)) {
@@ -141,16 +143,16 @@ boost::optional<MemberUpdateData> Member::TryGetUpdateFromNewer(MemberData* reco
     // Newer, so an update comes back whatever differs: the fields that differ, and the record's time.
     MemberUpdateData update;
     update.SessionId = record->SessionId;
-    screenName_->ReadValue([&](const std::string& current) {
+    screenName_.ReadValue([&](const std::string& current) {
         if (current != record->ScreenName) {
             update.ScreenName = std::move(record->ScreenName);
         }
     });
-    if (record->Role != role_->GetValue()) {
+    if (record->Role != role_.GetValue()) {
         update.Role = record->Role;
     }
     // Each stream as its snapshot would hold it.
-    streams_->ReadValue([&](const Streams& current) {
+    streams_.ReadValue([&](const Streams& current) {
         update.UpdateStreams = current.size() != record->Streams.size();
         for (size_t i = 0; !update.UpdateStreams && i < current.size(); ++i) {
             const StreamData& wanted = record->Streams[i];
@@ -167,7 +169,7 @@ boost::optional<MemberUpdateData> Member::TryGetUpdateFromNewer(MemberData* reco
         }
     });
     update.Streams = std::move(record->Streams);
-    if (record->State != state_->GetValue()) {
+    if (record->State != state_.GetValue()) {
         update.State = record->State;
     }
     update.LastUpdate = record->LastUpdate;
@@ -191,19 +193,19 @@ void Member::Reload() {
 void Member::Update(const MemberUpdateData& update) {
     receivedServerUpdate_.store(true, std::memory_order_release);
     if (update.State) {
-        state_->SetValue(*update.State);
+        state_.SetValue(*update.State);
     }
     if (update.ScreenName) {
-        screenName_->SetValue(*update.ScreenName);
+        screenName_.SetValue(*update.ScreenName);
     }
     if (update.Role) {
-        role_->SetValue(*update.Role);
+        role_.SetValue(*update.Role);
     }
-    lastUpdate_->SetValue(update.LastUpdate);
+    lastUpdate_.SetValue(update.LastUpdate);
     if (!update.UpdateStreams) {
         return;
     }
-    const Streams current = streams_->GetValue();
+    const Streams current = streams_.GetValue();
     Streams next;
     next.reserve(update.Streams.size());
     for (size_t i = 0; i < update.Streams.size(); ++i) {
@@ -218,7 +220,7 @@ void Member::Update(const MemberUpdateData& update) {
             next.push_back(CreateStream(data));
         }
     }
-    streams_->SetValue(next);
+    streams_.SetValue(next);
 }
 
 std::shared_ptr<tavrin::room::Stream> Member::CreateStream(const StreamData& data) const {

@@ -191,7 +191,7 @@ void Room::MembersUpdated(const std::vector<MemberUpdateData>& updates, bool app
                                       << update << "] because there is not matching local member with that sessionId";
             continue;
         }
-        const auto local = member->GetObservableLastUpdate()->GetValue();
+        const auto local = member->GetLastUpdate();
         if (update.LastUpdate <= local) {
             TAVRIN_LOG(logger_, Warn) << "Room [" << roomId_ << ":" << logQualifier_ << "]: Rejecting member update ["
                                       << update

@@ -53,15 +53,14 @@ public:
     }
 
     HotObservableProperty(const T& initialValue, const boost::optional<ValueFilter>& valueFilter)
-        : valueFilter_(valueFilter), value_(initialValue) {}
+        : valueFilter_(MakeValueFilter(valueFilter)), value_(initialValue) {}
 
-    explicit HotObservableProperty(const boost::optional<ValueFilter>& valueFilter) : valueFilter_(valueFilter) {}
+    explicit HotObservableProperty(const boost::optional<ValueFilter>& valueFilter)
+        : valueFilter_(MakeValueFilter(valueFilter)) {}
 
-    ~HotObservableProperty() override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        delivery_.reset();
-        value_ = boost::none;
-    }
+    // Nothing else can reach the property any more: its subscriptions reach it only through a strong
+    // reference to its owner, which they can no longer take.
+    ~HotObservableProperty() override = default;
 
     std::unique_ptr<tavrin::common::Disposable> Subscribe(const Callback& callback) override {
         auto subscription = std::make_shared<Subscription>(callback);
@@ -230,6 +229,11 @@ private:
         std::shared_ptr<Subscription> subscription_;
     };
 
+    // Held behind a pointer: hardly any property has one, and every property is as large as its fields.
+    static std::unique_ptr<const ValueFilter> MakeValueFilter(const boost::optional<ValueFilter>& valueFilter) {
+        return valueFilter ? std::make_unique<const ValueFilter>(*valueFilter) : nullptr;
+    }
+
     // Under mutex_.
     const T* Latest() const {
         if (delivery_) {
@@ -362,7 +366,7 @@ private:
                            subscribers->end());
     }
 
-    const boost::optional<ValueFilter> valueFilter_;
+    const std::unique_ptr<const ValueFilter> valueFilter_;
     mutable std::mutex mutex_;
     // Guarded by mutex_: the value while nobody has subscribed, then the delivery state, which keeps it;
     // the owner of a property held inside another object, once bound (and then never changed).

@@ -175,6 +175,18 @@ void BM_RoomEvent1000Members_Applied(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomEvent1000Members_Applied)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The part of the application above that the hand-over to the service thread itself takes: the copy of the
+// event that the service thread works on (the protocol raises the event by reference on its own thread).
+void BM_RoomEvent1000Members_CopiedForTheServiceThread(benchmark::State& state) {
+    const RoomEventData event = RoomApplyEvent("tavrin://cluster.example/");
+    const tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        RoomEventData copy(event);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_RoomEvent1000Members_CopiedForTheServiceThread)->Unit(benchmark::kMillisecond);
+
 void BM_RoomEventOneMemberIn1000_Applied(benchmark::State& state) {
     RoomApplySetup setup;
     RoomEventData one = setup.event;

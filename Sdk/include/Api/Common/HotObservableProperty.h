@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sdk/Api/Common/ObservablePropertyFailureReporter.h"
+#include "Sdk/Api/Common/ObservableValueIdentity.h"
 #include "Sdk/Common/Observable.h"
 
 #include "Common/System/Checks.h"
@@ -29,6 +30,10 @@ namespace common {
 // such a SetValue may return before its value reached everyone. A value published from inside a callback
 // is delivered once the current value has reached every subscriber. A callback that throws is logged;
 // the others still receive the value and its subscription stays.
+//
+// Until the first subscription the value lives in the property itself and SetValue only stores it: the
+// delivery state (queue, subscriber list, value buffers) is made when somebody first subscribes, so the
+// many properties that nobody observes cost one allocation each.
 template <typename T>
 class HotObservableProperty : public tavrin::common::Observable<T>,
                               public std::enable_shared_from_this<HotObservableProperty<T>> {
@@ -48,48 +53,61 @@ public:
     }
 
     HotObservableProperty(const T& initialValue, const boost::optional<ValueFilter>& valueFilter)
-        : valueFilter_(valueFilter) {
-        latest_ = AcquireBuffer(initialValue);
-        current_ = latest_;
-    }
+        : valueFilter_(MakeValueFilter(valueFilter)), value_(initialValue) {}
 
-    explicit HotObservableProperty(const boost::optional<ValueFilter>& valueFilter) : valueFilter_(valueFilter) {}
+    explicit HotObservableProperty(const boost::optional<ValueFilter>& valueFilter)
+        : valueFilter_(MakeValueFilter(valueFilter)) {}
 
-    ~HotObservableProperty() override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        latest_.reset();
-        current_.reset();
-        queue_.clear();
-        buffers_.clear();
-    }
+    // Nothing else can reach the property any more: its subscriptions reach it only through a strong
+    // reference to its owner, which they can no longer take.
+    ~HotObservableProperty() override = default;
 
     std::unique_ptr<tavrin::common::Disposable> Subscribe(const Callback& callback) override {
         auto subscription = std::make_shared<Subscription>(callback);
+        std::weak_ptr<const void> owner;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            Push(EventKind::kSubscribe, nullptr, subscription);
-            if (!delivering_) {
-                DeliverQueued(lock);
+            owner = ownerBound_.load(std::memory_order_relaxed) ? owner_ : this->weak_from_this();
+            Delivery& delivery = EnsureDelivery();
+            delivery.Push(EventKind::kSubscribe, nullptr, subscription);
+            if (!delivery.delivering) {
+                DeliverQueued(lock, delivery);
             }
         }
         return std::unique_ptr<tavrin::common::Disposable>(
-            new SubscriptionDisposable(this->weak_from_this(), std::move(subscription)));
+            new SubscriptionDisposable(std::move(owner), this, std::move(subscription)));
+    }
+
+    // For a property held inside the object that owns it: a handle that shares the owner's ownership.
+    // The first call binds the owner, which the property's subscriptions then hold weakly, as they hold a
+    // property of its own.
+    std::shared_ptr<HotObservableProperty> ShareWith(const std::shared_ptr<const void>& owner) {
+        if (!ownerBound_.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!ownerBound_.load(std::memory_order_relaxed)) {
+                owner_ = owner;
+                ownerBound_.store(true, std::memory_order_release);
+            }
+        }
+        return std::shared_ptr<HotObservableProperty>(owner, this);
     }
 
     bool HasValue() const override {
         std::lock_guard<std::mutex> lock(mutex_);
-        return latest_ != nullptr;
+        return Latest() != nullptr;
     }
 
     T GetValue() const override {
         std::lock_guard<std::mutex> lock(mutex_);
-        TAVRIN_CHECK(latest_ != nullptr, "Attempting to call GetValue on observable with no value");
-        return *latest_;
+        const T* latest = Latest();
+        TAVRIN_CHECK(latest != nullptr, "Attempting to call GetValue on observable with no value");
+        return *latest;
     }
 
     T GetValueOrDefault() const override {
         std::lock_guard<std::mutex> lock(mutex_);
-        return latest_ ? *latest_ : T();
+        const T* latest = Latest();
+        return latest ? *latest : T();
     }
 
     void SetValue(const T& value) override {
@@ -103,7 +121,22 @@ public:
         Publish(value);
     }
 
+    // Calls the reader with the current value, under the property's lock and without copying it; false,
+    // and no call, when there is no value. The reader must not use this property.
+    template <typename TReader>
+    bool ReadValue(TReader&& reader) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const T* latest = Latest();
+        if (latest == nullptr) {
+            return false;
+        }
+        reader(*latest);
+        return true;
+    }
+
 private:
+    using Identity = ObservableValueIdentity<T>;
+
     struct Subscription {
         explicit Subscription(const Callback& subscriberCallback) : callback(subscriberCallback) {}
         const Callback callback;
@@ -122,119 +155,193 @@ private:
         std::shared_ptr<Subscription> subscription;
     };
 
+    // What delivering takes, made by the first subscription (or the first equal value that is another
+    // object, which later subscribers must receive). Guarded by mutex_ unless said otherwise.
+    struct Delivery {
+        // A buffer that nothing else refers to, holding a copy of the value; buffers are reused, so a
+        // published value costs one assignment and, once the buffers exist, no allocation. Every
+        // reference to a buffer is taken and dropped under mutex_, so a buffer seen unshared here is read
+        // by no one.
+        template <typename TValue>
+        std::shared_ptr<const T> AcquireBuffer(TValue&& value) {
+            for (auto& buffer : buffers) {
+                if (buffer.use_count() == 1) {
+                    *buffer = std::forward<TValue>(value);
+                    return buffer;
+                }
+            }
+            buffers.push_back(std::make_shared<T>(std::forward<TValue>(value)));
+            return buffers.back();
+        }
+
+        void Push(EventKind kind, std::shared_ptr<const T> value, std::shared_ptr<Subscription> subscription) {
+            if (queued == queue.size()) {
+                std::vector<Event> grown(std::max<size_t>(4, queue.size() * 2));
+                for (size_t i = 0; i < queued; ++i) {
+                    grown[i] = std::move(queue[(head + i) % queue.size()]);
+                }
+                queue.swap(grown);
+                head = 0;
+            }
+            Event& event = queue[(head + queued) % queue.size()];
+            event.kind = kind;
+            event.value = std::move(value);
+            event.subscription = std::move(subscription);
+            ++queued;
+        }
+
+        // The latest distinct value (what GetValue reads), the value buffers, the queue of events not
+        // yet delivered and whether a thread is delivering.
+        std::shared_ptr<const T> latest;
+        std::vector<std::shared_ptr<T>> buffers;
+        std::vector<Event> queue;
+        size_t head = 0;
+        size_t queued = 0;
+        bool delivering = false;
+        bool endedSubscriptions = false;
+        // Whether the last value queued is an equal value other than latest.
+        bool replayDiffers = false;
+        // The last value published, replayed to a new subscriber (assigned under mutex_ by the
+        // delivering thread).
+        std::shared_ptr<const T> current;
+        // Touched only by the delivering thread.
+        std::vector<std::shared_ptr<Subscription>> subscribers;
+    };
+
+    // Reaches the property only while its owner (the property itself, or the object it lives in) lives.
     class SubscriptionDisposable : public tavrin::common::Disposable {
     public:
-        SubscriptionDisposable(std::weak_ptr<HotObservableProperty> property,
+        SubscriptionDisposable(std::weak_ptr<const void> owner, HotObservableProperty* property,
                                std::shared_ptr<Subscription> subscription)
-            : property_(std::move(property)), subscription_(std::move(subscription)) {}
+            : owner_(std::move(owner)), property_(property), subscription_(std::move(subscription)) {}
 
         ~SubscriptionDisposable() override {
             subscription_->active.store(false, std::memory_order_release);
             subscription_.reset();
-            if (const auto property = property_.lock()) {
-                property->OnSubscriptionEnded();
+            if (const auto alive = owner_.lock()) {
+                property_->OnSubscriptionEnded();
             }
         }
 
     private:
-        const std::weak_ptr<HotObservableProperty> property_;
+        const std::weak_ptr<const void> owner_;
+        HotObservableProperty* const property_;
         std::shared_ptr<Subscription> subscription_;
     };
 
+    // Held behind a pointer: hardly any property has one, and every property is as large as its fields.
+    static std::unique_ptr<const ValueFilter> MakeValueFilter(const boost::optional<ValueFilter>& valueFilter) {
+        return valueFilter ? std::make_unique<const ValueFilter>(*valueFilter) : nullptr;
+    }
+
+    // Under mutex_.
+    const T* Latest() const {
+        if (delivery_) {
+            return delivery_->latest.get();
+        }
+        return value_ ? value_.get_ptr() : nullptr;
+    }
+
+    // Under mutex_: from here on the value lives in the delivery's buffers.
+    Delivery& EnsureDelivery() {
+        if (!delivery_) {
+            delivery_.reset(new Delivery());
+            if (value_) {
+                delivery_->latest = delivery_->AcquireBuffer(std::move(*value_));
+                delivery_->current = delivery_->latest;
+                value_ = boost::none;
+            }
+        }
+        return *delivery_;
+    }
+
     void Publish(const T& value) {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (latest_ && *latest_ == value) {
-            Push(EventKind::kReplace, AcquireBuffer(value), nullptr);
-        } else {
-            latest_ = AcquireBuffer(value);
-            Push(EventKind::kPublish, latest_, nullptr);
+        if (!delivery_) {
+            // Nobody subscribed yet: nothing to deliver, only the value to keep.
+            if (!value_ || !(*value_ == value)) {
+                value_ = value;
+                return;
+            }
+            if (Identity::IsSame(*value_, value)) {
+                return;
+            }
+            EnsureDelivery();
         }
-        if (!delivering_) {
-            DeliverQueued(lock);
+        Delivery& delivery = *delivery_;
+        if (delivery.latest && *delivery.latest == value) {
+            // The very same value as the one later subscribers would receive changes nothing.
+            if (!delivery.replayDiffers && Identity::IsSame(*delivery.latest, value)) {
+                return;
+            }
+            delivery.replayDiffers = !Identity::IsSame(*delivery.latest, value);
+            delivery.Push(EventKind::kReplace, delivery.AcquireBuffer(value), nullptr);
+        } else {
+            delivery.latest = delivery.AcquireBuffer(value);
+            delivery.replayDiffers = false;
+            delivery.Push(EventKind::kPublish, delivery.latest, nullptr);
+        }
+        if (!delivery.delivering) {
+            DeliverQueued(lock, delivery);
         }
     }
 
     void OnSubscriptionEnded() {
         std::unique_lock<std::mutex> lock(mutex_);
-        endedSubscriptions_ = true;
-        if (!delivering_) {
-            DeliverQueued(lock);
+        if (!delivery_) {
+            return;
         }
-    }
-
-    // A buffer that nothing else refers to, holding a copy of the value; buffers are reused, so a
-    // published value costs one assignment and, once the buffers exist, no allocation. Every reference
-    // to a buffer is taken and dropped under mutex_, so a buffer seen unshared here is read by no one.
-    std::shared_ptr<const T> AcquireBuffer(const T& value) {
-        for (auto& buffer : buffers_) {
-            if (buffer.use_count() == 1) {
-                *buffer = value;
-                return buffer;
-            }
+        Delivery& delivery = *delivery_;
+        delivery.endedSubscriptions = true;
+        if (!delivery.delivering) {
+            DeliverQueued(lock, delivery);
         }
-        buffers_.push_back(std::make_shared<T>(value));
-        return buffers_.back();
-    }
-
-    void Push(EventKind kind, std::shared_ptr<const T> value, std::shared_ptr<Subscription> subscription) {
-        if (queued_ == queue_.size()) {
-            std::vector<Event> grown(std::max<size_t>(4, queue_.size() * 2));
-            for (size_t i = 0; i < queued_; ++i) {
-                grown[i] = std::move(queue_[(head_ + i) % queue_.size()]);
-            }
-            queue_.swap(grown);
-            head_ = 0;
-        }
-        Event& event = queue_[(head_ + queued_) % queue_.size()];
-        event.kind = kind;
-        event.value = std::move(value);
-        event.subscription = std::move(subscription);
-        ++queued_;
     }
 
     // Entered with the lock held by a thread that found no delivery under way; leaves with the lock held
     // once the queue is empty. The lock is released around every callback.
-    void DeliverQueued(std::unique_lock<std::mutex>& lock) {
-        delivering_ = true;
+    static void DeliverQueued(std::unique_lock<std::mutex>& lock, Delivery& delivery) {
+        delivery.delivering = true;
         for (;;) {
-            if (endedSubscriptions_) {
-                endedSubscriptions_ = false;
+            if (delivery.endedSubscriptions) {
+                delivery.endedSubscriptions = false;
                 lock.unlock();
-                RemoveEndedSubscriptions();
+                RemoveEndedSubscriptions(&delivery.subscribers);
                 lock.lock();
                 continue;
             }
-            if (queued_ == 0) {
+            if (delivery.queued == 0) {
                 break;
             }
-            Event& slot = queue_[head_];
+            Event& slot = delivery.queue[delivery.head];
             const EventKind kind = slot.kind;
             std::shared_ptr<Subscription> subscription = std::move(slot.subscription);
             if (kind != EventKind::kSubscribe) {
-                current_ = std::move(slot.value);
+                delivery.current = std::move(slot.value);
             }
             slot.value.reset();
-            head_ = (head_ + 1) % queue_.size();
-            --queued_;
-            std::shared_ptr<const T> value = current_;
+            delivery.head = (delivery.head + 1) % delivery.queue.size();
+            --delivery.queued;
+            std::shared_ptr<const T> value = delivery.current;
             lock.unlock();
+            auto& subscribers = delivery.subscribers;
             if (kind == EventKind::kPublish) {
-                for (size_t i = 0; i < subscribers_.size(); ++i) {
-                    Invoke(*subscribers_[i], *value);
+                for (size_t i = 0; i < subscribers.size(); ++i) {
+                    Invoke(*subscribers[i], *value);
                 }
             } else if (kind == EventKind::kSubscribe) {
                 if (value) {
                     Invoke(*subscription, *value);
                 }
                 if (subscription->active.load(std::memory_order_acquire)) {
-                    subscribers_.push_back(std::move(subscription));
+                    subscribers.push_back(std::move(subscription));
                 }
             }
             subscription.reset();
             lock.lock();
             value.reset();
         }
-        delivering_ = false;
+        delivery.delivering = false;
     }
 
     static void Invoke(const Subscription& subscription, const T& value) {
@@ -250,30 +357,23 @@ private:
         }
     }
 
-    // Only the delivering thread touches subscribers_.
-    void RemoveEndedSubscriptions() {
-        subscribers_.erase(std::remove_if(subscribers_.begin(), subscribers_.end(),
+    // Only the delivering thread touches the subscriber list.
+    static void RemoveEndedSubscriptions(std::vector<std::shared_ptr<Subscription>>* subscribers) {
+        subscribers->erase(std::remove_if(subscribers->begin(), subscribers->end(),
                                           [](const std::shared_ptr<Subscription>& subscription) {
                                               return !subscription->active.load(std::memory_order_acquire);
                                           }),
-                           subscribers_.end());
+                           subscribers->end());
     }
 
-    const boost::optional<ValueFilter> valueFilter_;
+    const std::unique_ptr<const ValueFilter> valueFilter_;
     mutable std::mutex mutex_;
-    // Guarded by mutex_: the latest distinct value (what GetValue reads), the value buffers, the queue of
-    // events not yet delivered and whether a thread is delivering.
-    std::shared_ptr<const T> latest_;
-    std::vector<std::shared_ptr<T>> buffers_;
-    std::vector<Event> queue_;
-    size_t head_ = 0;
-    size_t queued_ = 0;
-    bool delivering_ = false;
-    bool endedSubscriptions_ = false;
-    // The last value published, replayed to a new subscriber (assigned under mutex_ by the delivering thread).
-    std::shared_ptr<const T> current_;
-    // Touched only by the delivering thread.
-    std::vector<std::shared_ptr<Subscription>> subscribers_;
+    // Guarded by mutex_: the value while nobody has subscribed, then the delivery state, which keeps it;
+    // the owner of a property held inside another object, once bound (and then never changed).
+    boost::optional<T> value_;
+    std::unique_ptr<Delivery> delivery_;
+    std::weak_ptr<const void> owner_;
+    std::atomic<bool> ownerBound_{false};
 };
 
 }  // namespace common

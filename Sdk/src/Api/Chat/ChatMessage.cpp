@@ -31,21 +31,19 @@ ChatMessage::ChatMessage(const api::protocol::ChatMessageData& data,
                          const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory)
     : observablePropertyFactory_(factory),
       messageId_(data.MessageId),
-      timeStamp_(api::common::HotObservableProperty<TimePoint>::CreateHotObservableProperty(data.Timestamp)),
-      deletedTimeStamp_(
-          api::common::HotObservableProperty<TimePoint>::CreateHotObservableProperty(data.DeletedTimestamp)),
-      from_(api::common::HotObservableProperty<Sender>::CreateHotObservableProperty(
-          ChatUser::CreateChatUser(data.From, factory))),
-      message_(api::common::HotObservableProperty<std::string>::CreateHotObservableProperty(data.Message)),
-      mimeType_(api::common::HotObservableProperty<std::string>::CreateHotObservableProperty(data.MimeType)) {}
+      timeStamp_(data.Timestamp, boost::none),
+      deletedTimeStamp_(data.DeletedTimestamp, boost::none),
+      from_(ChatUser::CreateChatUser(data.From, factory), boost::none),
+      message_(data.Message, boost::none),
+      mimeType_(data.MimeType, boost::none) {}
 
 void ChatMessage::Update(const api::protocol::ChatMessageData& data) {
-    timeStamp_->SetValue(data.Timestamp);
-    deletedTimeStamp_->SetValue(data.DeletedTimestamp);
-    message_->SetValue(data.Message);
-    mimeType_->SetValue(data.MimeType);
+    timeStamp_.SetValue(data.Timestamp);
+    deletedTimeStamp_.SetValue(data.DeletedTimestamp);
+    message_.SetValue(data.Message);
+    mimeType_.SetValue(data.MimeType);
 
-    const Sender current = from_->GetValue();
+    const Sender current = from_.GetValue();
     if (data.From.SessionId && *data.From.SessionId == current->GetSessionId()) {
         const auto sender = std::dynamic_pointer_cast<ChatUser>(current);
         TAVRIN_CHECK(sender != nullptr, "The sender of a chat message is not of expected type ChatUser");
@@ -53,7 +51,7 @@ void ChatMessage::Update(const api::protocol::ChatMessageData& data) {
         return;
     }
     // The property keeps an equal sender (same session id), so an empty id replacing an empty id changes nothing.
-    from_->SetValue(ChatUser::CreateChatUser(data.From, observablePropertyFactory_));
+    from_.SetValue(ChatUser::CreateChatUser(data.From, observablePropertyFactory_));
 }
 
 }  // namespace chat

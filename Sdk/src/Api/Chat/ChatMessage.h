@@ -36,15 +36,17 @@ public:
 
     const std::string& GetMessageId() const override { return messageId_; }
     std::shared_ptr<tavrin::common::Observable<TimePoint>> GetObservableTimeStamp() const override {
-        return timeStamp_;
+        return Share(&timeStamp_);
     }
     std::shared_ptr<tavrin::common::Observable<TimePoint>> GetObservableDeletedTimeStamp() const override {
-        return deletedTimeStamp_;
+        return Share(&deletedTimeStamp_);
     }
-    std::shared_ptr<tavrin::common::Observable<Sender>> GetObservableFrom() const override { return from_; }
-    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableMessage() const override { return message_; }
+    std::shared_ptr<tavrin::common::Observable<Sender>> GetObservableFrom() const override { return Share(&from_); }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableMessage() const override {
+        return Share(&message_);
+    }
     std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableMimeType() const override {
-        return mimeType_;
+        return Share(&mimeType_);
     }
 
     // Takes over the values reported again for this message (the id is the caller's to match). A sender
@@ -52,13 +54,23 @@ public:
     void Update(const api::protocol::ChatMessageData& data);
 
 private:
+    template <typename T>
+    using Property = api::common::HotObservableProperty<T>;
+
+    // The properties live inside the message, so that a message is one allocation with its sender; a
+    // handle to one of them shares the message's ownership.
+    template <typename T>
+    std::shared_ptr<Property<T>> Share(Property<T>* property) const {
+        return property->ShareWith(shared_from_this());
+    }
+
     const std::shared_ptr<const api::common::ObservablePropertyFactory> observablePropertyFactory_;
     const std::string messageId_;
-    const std::shared_ptr<api::common::HotObservableProperty<TimePoint>> timeStamp_;
-    const std::shared_ptr<api::common::HotObservableProperty<TimePoint>> deletedTimeStamp_;
-    const std::shared_ptr<api::common::HotObservableProperty<Sender>> from_;
-    const std::shared_ptr<api::common::HotObservableProperty<std::string>> message_;
-    const std::shared_ptr<api::common::HotObservableProperty<std::string>> mimeType_;
+    mutable Property<TimePoint> timeStamp_;
+    mutable Property<TimePoint> deletedTimeStamp_;
+    mutable Property<Sender> from_;
+    mutable Property<std::string> message_;
+    mutable Property<std::string> mimeType_;
 };
 
 }  // namespace chat

@@ -29,14 +29,14 @@ api::protocol::ChatUserData ChatUser::GetCurrentState(const std::shared_ptr<cons
 ChatUser::ChatUser(const std::string& sessionId, const std::string& screenName, const tavrin::room::MemberRole& role,
                    const TimePoint& lastUpdate, const std::shared_ptr<const api::common::ObservablePropertyFactory>&)
     : sessionId_(sessionId),
-      screenName_(api::common::HotObservableProperty<std::string>::CreateHotObservableProperty(screenName)),
-      role_(api::common::HotObservableProperty<tavrin::room::MemberRole>::CreateHotObservableProperty(role)),
-      lastUpdate_(api::common::HotObservableProperty<TimePoint>::CreateHotObservableProperty(lastUpdate)) {}
+      screenName_(screenName, boost::none),
+      role_(role, boost::none),
+      lastUpdate_(lastUpdate, boost::none) {}
 
 void ChatUser::Update(const api::protocol::ChatUserData& data) {
-    screenName_->SetValue(data.ScreenName);
-    role_->SetValue(data.Role);
-    lastUpdate_->SetValue(data.LastUpdate);
+    screenName_.SetValue(data.ScreenName);
+    role_.SetValue(data.Role);
+    lastUpdate_.SetValue(data.LastUpdate);
 }
 
 }  // namespace chat

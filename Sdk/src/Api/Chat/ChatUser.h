@@ -32,23 +32,32 @@ public:
 
     const std::string& GetSessionId() const override { return sessionId_; }
     std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableScreenName() const override {
-        return screenName_;
+        return Share(&screenName_);
     }
     std::shared_ptr<tavrin::common::Observable<tavrin::room::MemberRole>> GetObservableMemberRole() const override {
-        return role_;
+        return Share(&role_);
     }
     std::shared_ptr<tavrin::common::Observable<TimePoint>> GetObservableLastUpdate() const override {
-        return lastUpdate_;
+        return Share(&lastUpdate_);
     }
 
     // Takes over the record's screen name, role and last update; the session id stays.
     void Update(const api::protocol::ChatUserData& data);
 
 private:
+    template <typename T>
+    using Property = api::common::HotObservableProperty<T>;
+
+    // The properties live inside the user; a handle to one of them shares the user's ownership.
+    template <typename T>
+    std::shared_ptr<Property<T>> Share(Property<T>* property) const {
+        return property->ShareWith(shared_from_this());
+    }
+
     const std::string sessionId_;
-    const std::shared_ptr<api::common::HotObservableProperty<std::string>> screenName_;
-    const std::shared_ptr<api::common::HotObservableProperty<tavrin::room::MemberRole>> role_;
-    const std::shared_ptr<api::common::HotObservableProperty<TimePoint>> lastUpdate_;
+    mutable Property<std::string> screenName_;
+    mutable Property<tavrin::room::MemberRole> role_;
+    mutable Property<TimePoint> lastUpdate_;
 };
 
 }  // namespace chat

@@ -75,8 +75,9 @@ public:
     using LastChatMessageProperty = api::common::ColdObservableProperty<ChatMessagePointer>;
     using ChatEnabledProperty = api::common::HotObservableProperty<bool>;
     using ChatMessagesProperty = api::common::HotObservableProperty<ChatMessageList>;
-    // The records of one fetch, shared by the steps that hand them on rather than copied at each.
-    using FetchedMessages = std::shared_ptr<const std::vector<api::protocol::ChatMessageData>>;
+    // The messages of one fetch, made where the records arrive (one pass over them instead of a copy
+    // for the dispatcher) and shared by the steps that hand them on.
+    using FetchedMessages = std::shared_ptr<const std::vector<ChatMessagePointer>>;
     using FetchCallback = std::function<void(api::protocol::RequestStatus, const std::string&, const FetchedMessages&)>;
     using Options = std::vector<api::protocol::RoomConversationOption>;
 

@@ -47,7 +47,7 @@ tavrin::common::RequestStatus RoomChatHistoryFailureStatus(const std::string& st
 
 const RoomChatService::FetchedMessages& RoomChatHistoryNone() {
     static const RoomChatService::FetchedMessages none =
-        std::make_shared<const std::vector<api::protocol::ChatMessageData>>();
+        std::make_shared<const std::vector<RoomChatService::ChatMessagePointer>>();
     return none;
 }
 
@@ -95,13 +95,8 @@ void RoomChatService::OnGetMessages(const FetchedMessages& messages, const GetMe
     const auto self = shared_from_this();
     const bool dispatched = TryDispatch(
         [self, messages, callback, status] {
-            std::vector<std::shared_ptr<tavrin::chat::ChatMessage>> created;
-            created.reserve(messages->size());
-            for (const auto& message : *messages) {
-                created.push_back(ChatMessage::CreateChatMessage(message, self->observablePropertyFactory_));
-            }
             if (callback) {
-                callback(self, created, status);
+                callback(self, *messages, status);
             }
         },
         "void tavrin::sdk::api::chat::RoomChatService::OnGetMessages()");
@@ -182,13 +177,20 @@ void RoomChatService::FetchRoomConversationWithRetry(const RoomPointer& room,
                 "void tavrin::sdk::api::chat::RoomChatService::OnFetchTimeout()");
         });
     std::vector<std::string> mimeTypes(mimeTypes_.begin(), mimeTypes_.end());
-    // The one copy of the records: from here on they are shared.
-    protocol_->FetchRoomConversation(
-        active->GetRoomId(), afterMessageId, beforeMessageId, batchSize, mimeTypes, options,
-        [once](const api::protocol::RequestStatus& status, const std::string& statusText,
-               const std::vector<api::protocol::ChatMessageData>& messages) {
-            once(status, statusText, std::make_shared<const std::vector<api::protocol::ChatMessageData>>(messages));
-        });
+    // The messages are made from the records on the thread that delivers them, before the hand-over:
+    // nothing else holds them until they are merged or handed to the caller.
+    protocol_->FetchRoomConversation(active->GetRoomId(), afterMessageId, beforeMessageId, batchSize, mimeTypes,
+                                     options,
+                                     [once, factory = observablePropertyFactory_](
+                                         const api::protocol::RequestStatus& status, const std::string& statusText,
+                                         const std::vector<api::protocol::ChatMessageData>& messages) {
+                                         auto created = std::make_shared<std::vector<ChatMessagePointer>>();
+                                         created->reserve(messages.size());
+                                         for (const auto& message : messages) {
+                                             created->push_back(ChatMessage::CreateChatMessage(message, factory));
+                                         }
+                                         once(status, statusText, std::move(created));
+                                     });
 }
 
 void RoomChatService::OnFetchResponse(const RoomPointer& room, const boost::optional<std::string>& afterMessageId,
@@ -265,10 +267,7 @@ void RoomChatService::OnMessagesReceived(const std::string& roomId, const Fetche
             } else {
                 TAVRIN_LOG(self->logger_, Debug) << *self << ": Received [" << messages->size() << "] chat messages";
             }
-            ChatMessageList history;
-            for (const auto& message : *messages) {
-                history.push_back(ChatMessage::CreateChatMessage(message, self->observablePropertyFactory_));
-            }
+            ChatMessageList history(messages->begin(), messages->end());
             ChatMessageList pending;
             for (const auto& message : self->cachedMessages_) {
                 pending.push_back(ChatMessage::CreateChatMessage(message, self->observablePropertyFactory_));

@@ -6,6 +6,7 @@
 #include "Common/Logging/CollectionSeparator.h"
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -74,19 +75,22 @@ Member::Member(const std::weak_ptr<RoomService>& roomService,
                const api::protocol::MemberData& data)
     : roomService_(roomService),
       observablePropertyFactory_(observablePropertyFactory),
-      state_(Property<tavrin::room::MemberState>::CreateHotObservableProperty(data.State)),
-      screenName_(Property<std::string>::CreateHotObservableProperty(data.ScreenName)),
-      role_(Property<tavrin::room::MemberRole>::CreateHotObservableProperty(data.Role)),
-      streams_(Property<Streams>::CreateHotObservableProperty([&] {
-          Streams streams;
-          streams.reserve(data.Streams.size());
-          for (const auto& stream : data.Streams) {
-              streams.push_back(CreateStream(stream));
-          }
-          return streams;
-      }())),
-      lastUpdate_(Property<TimePoint>::CreateHotObservableProperty(data.LastUpdate)),
-      sessionId_(data.SessionId) {}
+      state_(data.State, boost::none),
+      screenName_(data.ScreenName, boost::none),
+      role_(data.Role, boost::none),
+      streams_(
+          [&] {
+              Streams streams;
+              streams.reserve(data.Streams.size());
+              for (const auto& stream : data.Streams) {
+                  streams.push_back(CreateStream(stream));
+              }
+              return streams;
+          }(),
+          boost::none),
+      lastUpdate_(data.LastUpdate, boost::none),
+      sessionId_(data.SessionId),
+      sessionIdHash_(std::hash<std::string>()(sessionId_)) {}
 
 api::protocol::MemberData Member::GetCurrentState(const std::shared_ptr<const tavrin::room::Member>& member) {
     api::protocol::MemberData data;
@@ -117,6 +121,60 @@ std::string Member::GetSessionId() const {
 void Member::SetSessionId(const std::string& sessionId) {
     SessionIdLock lock(sessionIdLock_);
     sessionId_ = sessionId;
+    sessionIdHash_.store(std::hash<std::string>()(sessionId_), std::memory_order_release);
+}
+
+size_t Member::HashSessionId() const {
+    return sessionIdHash_.load(std::memory_order_acquire);
+}
+
+bool Member::HasSessionId(const std::string& sessionId) const {
+    SessionIdLock lock(sessionIdLock_);
+    return sessionId_ == sessionId;
+}
+
+boost::optional<api::protocol::MemberUpdateData> Member::TryGetUpdateFromNewer(
+    api::protocol::MemberData* record) const {
+    if (!(lastUpdate_.GetValue() < record->LastUpdate)) {
+        return boost::none;
+    }
+    if (!HasSessionId(record->SessionId)) {
+        return record->TryGetDifference(GetCurrentState(shared_from_this()), boost::none);
+    }
+    // Newer, so an update comes back whatever differs: the fields that differ, and the record's time.
+    api::protocol::MemberUpdateData update;
+    update.SessionId = record->SessionId;
+    screenName_.ReadValue([&](const std::string& current) {
+        if (current != record->ScreenName) {
+            update.ScreenName = std::move(record->ScreenName);
+        }
+    });
+    if (record->Role != role_.GetValue()) {
+        update.Role = record->Role;
+    }
+    // Each stream as its snapshot would hold it.
+    streams_.ReadValue([&](const Streams& current) {
+        update.UpdateStreams = current.size() != record->Streams.size();
+        for (size_t i = 0; !update.UpdateStreams && i < current.size(); ++i) {
+            const api::protocol::StreamData& wanted = record->Streams[i];
+            if (!current[i]) {
+                const api::protocol::StreamData none = Stream::GetCurrentState(nullptr);
+                update.UpdateStreams = wanted.Type != none.Type || wanted.Uri != none.Uri ||
+                                       wanted.AudioState != none.AudioState || wanted.VideoState != none.VideoState;
+                continue;
+            }
+            const tavrin::room::Stream& stream = *current[i];
+            update.UpdateStreams = wanted.Type != stream.GetStreamType() || wanted.Uri != stream.GetStreamUri() ||
+                                   wanted.AudioState != stream.GetObservableAudioState()->GetValue() ||
+                                   wanted.VideoState != stream.GetObservableVideoState()->GetValue();
+        }
+    });
+    update.Streams = std::move(record->Streams);
+    if (record->State != state_.GetValue()) {
+        update.State = record->State;
+    }
+    update.LastUpdate = record->LastUpdate;
+    return update;
 }
 
 void Member::CommitChanges(const CommitCallback& callback) {
@@ -136,19 +194,19 @@ void Member::Reload() {
 void Member::Update(const api::protocol::MemberUpdateData& update) {
     receivedServerUpdate_.store(true, std::memory_order_release);
     if (update.State) {
-        state_->SetValue(*update.State);
+        state_.SetValue(*update.State);
     }
     if (update.ScreenName) {
-        screenName_->SetValue(*update.ScreenName);
+        screenName_.SetValue(*update.ScreenName);
     }
     if (update.Role) {
-        role_->SetValue(*update.Role);
+        role_.SetValue(*update.Role);
     }
-    lastUpdate_->SetValue(update.LastUpdate);
+    lastUpdate_.SetValue(update.LastUpdate);
     if (!update.UpdateStreams) {
         return;
     }
-    const Streams current = streams_->GetValue();
+    const Streams current = streams_.GetValue();
     Streams next;
     next.reserve(update.Streams.size());
     for (size_t i = 0; i < update.Streams.size(); ++i) {
@@ -163,7 +221,7 @@ void Member::Update(const api::protocol::MemberUpdateData& update) {
             next.push_back(CreateStream(data));
         }
     }
-    streams_->SetValue(next);
+    streams_.SetValue(next);
 }
 
 std::shared_ptr<tavrin::room::Stream> Member::CreateStream(const api::protocol::StreamData& data) const {

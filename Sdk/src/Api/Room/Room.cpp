@@ -122,21 +122,27 @@ Room::SessionIdToMembers Room::BuildSessionIdToExistingMembersMap() const {
     return map;
 }
 
+RoomMemberIndex Room::IndexExistingMembers() const {
+    return RoomMemberIndex(members_->GetValue());
+}
+
 void Room::AddMembers(const std::vector<api::protocol::MemberData>& members, bool takeSelfData) {
-    const SessionIdToMembers existing = BuildSessionIdToExistingMembersMap();
-    Members list = members_->GetValue();
+    const RoomMemberIndex existing = IndexExistingMembers();
+    Members list = existing.GetMembers();
+    list.reserve(list.size() + members.size());
     const std::string selfId = self_->GetSessionId();
     for (const auto& data : members) {
-        std::shared_ptr<Member> member;
-        const auto found = existing.find(data.SessionId);
-        if (found != existing.end()) {
-            member = found->second;
-        } else if (data.SessionId == selfId) {
-            member = self_;
-            list.push_back(member);
-        } else {
-            member = Member::CreateMember(data, roomService_, observablePropertyFactory_);
-            list.push_back(member);
+        std::shared_ptr<Member> created;
+        Member* member = existing.Find(data.SessionId);
+        if (member == nullptr) {
+            if (data.SessionId == selfId) {
+                list.push_back(self_);
+                member = self_.get();
+            } else {
+                created = Member::CreateMember(data, roomService_, observablePropertyFactory_);
+                list.push_back(created);
+                member = created.get();
+            }
         }
         if (data.SessionId != selfId || takeSelfData) {
             member->Update(data.GetFullUpdate(data.LastUpdate));
@@ -171,21 +177,24 @@ void Room::RemoveMembers(const std::vector<api::protocol::MemberData>& members) 
 }
 
 void Room::MembersUpdated(const std::vector<api::protocol::MemberUpdateData>& updates, bool applySelfDirectly) {
-    const SessionIdToMembers existing = BuildSessionIdToExistingMembersMap();
-    const Members list = members_->GetValue();
+    MembersUpdated(updates, applySelfDirectly, IndexExistingMembers());
+}
+
+void Room::MembersUpdated(const std::vector<api::protocol::MemberUpdateData>& updates, bool applySelfDirectly,
+                          const RoomMemberIndex& existing) {
     const std::string selfId = self_->GetSessionId();
     for (const auto& update : updates) {
         if (update.SessionId == selfId && applySelfDirectly) {
             self_->Update(update);
             continue;
         }
-        const auto found = existing.find(update.SessionId);
-        if (found == existing.end()) {
+        Member* const member = existing.Find(update.SessionId);
+        if (member == nullptr) {
             TAVRIN_LOG(logger_, Warn) << "Room [" << roomId_ << ":" << logQualifier_ << "]: Ignoring member update ["
                                       << update << "] because there is not matching local member with that sessionId";
             continue;
         }
-        const auto local = found->second->GetObservableLastUpdate()->GetValue();
+        const auto local = member->GetLastUpdate();
         if (update.LastUpdate <= local) {
             TAVRIN_LOG(logger_, Warn) << "Room [" << roomId_ << ":" << logQualifier_ << "]: Rejecting member update ["
                                       << update
@@ -193,11 +202,11 @@ void Room::MembersUpdated(const std::vector<api::protocol::MemberUpdateData>& up
                                       << logging::TimeLogging::FormatDateTimeInZuluFormat(local) << "]";
             continue;
         }
-        found->second->Update(update);
+        member->Update(update);
     }
     TAVRIN_LOG(logger_, Debug) << "Room [" << roomId_ << ":" << logQualifier_
-                               << "]: Updated members. Current list: " << RoomMembersText{list};
-    members_->SetValue(list);
+                               << "]: Updated members. Current list: " << RoomMembersText{existing.GetMembers()};
+    members_->SetValue(existing.GetMembers());
 }
 
 }  // namespace room

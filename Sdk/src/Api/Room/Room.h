@@ -5,6 +5,7 @@
 #include "Api/Protocol/RoomData.h"
 #include "Api/Room/IRoomParticipantInfoObservableFactory.h"
 #include "Api/Room/Member.h"
+#include "Api/Room/RoomMemberIndex.h"
 
 #include "Sdk/Api/Common/ColdObservableProperty.h"
 #include "Sdk/Api/Common/HotObservableProperty.h"
@@ -80,7 +81,12 @@ public:
     // Applies updates newer than the members' own; with applySelfDirectly the self member takes its
     // updates whatever their time.
     void MembersUpdated(const std::vector<api::protocol::MemberUpdateData>& updates, bool applySelfDirectly);
+    // The same with the current list already indexed by the caller.
+    void MembersUpdated(const std::vector<api::protocol::MemberUpdateData>& updates, bool applySelfDirectly,
+                        const RoomMemberIndex& existing);
     SessionIdToMembers BuildSessionIdToExistingMembersMap() const;
+    // The current member list with its look-up by session id (the map above, without its allocations).
+    RoomMemberIndex IndexExistingMembers() const;
 
 private:
     // Passed in.

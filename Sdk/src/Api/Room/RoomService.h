@@ -7,6 +7,7 @@
 #include "Api/Protocol/RoomData.h"
 #include "Api/Protocol/RoomEventData.h"
 #include "Api/Room/IRoomParticipantInfoObservableFactory.h"
+#include "Api/Room/RoomMemberIndex.h"
 
 #include "Sdk/Api/Common/HotObservableProperty.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
@@ -199,12 +200,13 @@ private:
     // Room events and re-join.
     void OnRoomEvent(const api::protocol::IProtocol& protocol, const api::protocol::RoomEventData& event);
     void OnOnline(const api::protocol::IProtocol& protocol);
-    void HandleRoomEvent(const api::protocol::RoomEventData& event);
+    // The event is the service thread's own copy: its member records are moved into the updates.
+    void HandleRoomEvent(api::protocol::RoomEventData* event);
     void HandleOnline();
-    void OnMembersJoinedOrUpdated(const std::vector<api::protocol::MemberData>& members, const char* what);
-    std::vector<api::protocol::MemberUpdateData> ConvertToMemberUpdates(
-        const std::vector<api::protocol::MemberData>& members,
-        const std::unordered_map<std::string, std::shared_ptr<Member>>& existing) const;
+    void OnMembersJoinedOrUpdated(std::vector<api::protocol::MemberData>* members, const char* what);
+    // Takes the screen names and streams of the records it makes updates of.
+    std::vector<api::protocol::MemberUpdateData> ConvertToMemberUpdates(std::vector<api::protocol::MemberData>* members,
+                                                                        const RoomMemberIndex& existing) const;
     void OnMembersLeft(const std::vector<api::protocol::MemberData>& members);
     void OnRoomUpdated(const api::protocol::RoomData& room);
     void OnRoomEnded(const std::string& roomId);

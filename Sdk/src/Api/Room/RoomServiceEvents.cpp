@@ -17,62 +17,65 @@ namespace room {
 void RoomService::OnRoomEvent(const api::protocol::IProtocol&, const api::protocol::RoomEventData& event) {
     NoteDeliveringThread();
     const auto self = shared_from_this();
-    if (!TryHandOver([self, event] { self->HandleRoomEvent(event); }, __PRETTY_FUNCTION__)) {
+    if (!TryHandOver([self, copy = api::protocol::RoomEventData(event)]() mutable { self->HandleRoomEvent(&copy); },
+                     __PRETTY_FUNCTION__)) {
         TAVRIN_LOG(logger_, Error) << "Room event for room [" << event.RoomId
                                    << "] dropped: the service thread refused it";
     }
 }
 
-void RoomService::HandleRoomEvent(const api::protocol::RoomEventData& event) {
+void RoomService::HandleRoomEvent(api::protocol::RoomEventData* event) {
     std::shared_ptr<Room> active;
     std::shared_ptr<Room> reconciled;
-    if (!TryGetRooms(&active, &reconciled) || event.RoomId != active->GetRoomId()) {
+    if (!TryGetRooms(&active, &reconciled) || event->RoomId != active->GetRoomId()) {
         return;
     }
-    TAVRIN_LOG(logger_, Debug) << "RoomService received room event: " << event;
-    switch (event.EventType) {
+    TAVRIN_LOG(logger_, Debug) << "RoomService received room event: " << *event;
+    switch (event->EventType) {
         case api::protocol::RoomEventType::MemberJoined:
-            OnMembersJoinedOrUpdated(event.Members, "OnMembersJoined");
+            OnMembersJoinedOrUpdated(&event->Members, "OnMembersJoined");
             break;
         case api::protocol::RoomEventType::MemberLeft:
-            OnMembersLeft(event.Members);
+            OnMembersLeft(event->Members);
             break;
         case api::protocol::RoomEventType::MemberUpdated:
-            OnMembersJoinedOrUpdated(event.Members, "OnMembersUpdated");
+            OnMembersJoinedOrUpdated(&event->Members, "OnMembersUpdated");
             break;
         case api::protocol::RoomEventType::Updated:
-            if (event.Room) {
-                OnRoomUpdated(*event.Room);
+            if (event->Room) {
+                OnRoomUpdated(*event->Room);
             } else {
                 TAVRIN_DEBUG_ASSERT(false, "Room updated event is expected to contain room data");
             }
             break;
         case api::protocol::RoomEventType::Ended:
-            OnRoomEnded(event.RoomId);
+            OnRoomEnded(event->RoomId);
             break;
     }
 }
 
-void RoomService::OnMembersJoinedOrUpdated(const std::vector<api::protocol::MemberData>& members, const char* what) {
+void RoomService::OnMembersJoinedOrUpdated(std::vector<api::protocol::MemberData>* members, const char* what) {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
     std::shared_ptr<Room> active;
     std::shared_ptr<Room> reconciled;
     if (!TryGetRooms(&active, &reconciled)) {
         return;
     }
-    const Room::SessionIdToMembers existing = reconciled->BuildSessionIdToExistingMembersMap();
+    const RoomMemberIndex existing = reconciled->IndexExistingMembers();
+    // Joined are the records of no member held, taken before the updates take the others' streams.
+    std::vector<api::protocol::MemberData> joined;
+    for (auto& member : *members) {
+        if (existing.Find(member.SessionId) == nullptr) {
+            joined.push_back(member);
+        }
+    }
     const std::vector<api::protocol::MemberUpdateData> updates = ConvertToMemberUpdates(members, existing);
     const auto pending = pendingMemberUpdates_.find(self_->GetSessionId());
     const bool allowSelfUpdate = pending == pendingMemberUpdates_.end() || pending->second.empty();
     if (!updates.empty()) {
-        reconciled->MembersUpdated(updates, true);
+        // Nothing has changed the reconciled list since it was indexed.
+        reconciled->MembersUpdated(updates, true, existing);
         active->MembersUpdated(updates, allowSelfUpdate);
-    }
-    std::vector<api::protocol::MemberData> joined;
-    for (const auto& member : members) {
-        if (existing.find(member.SessionId) == existing.end()) {
-            joined.push_back(member);
-        }
     }
     if (!joined.empty()) {
         reconciled->AddMembers(joined, true);
@@ -85,21 +88,18 @@ void RoomService::OnMembersJoinedOrUpdated(const std::vector<api::protocol::Memb
 }
 
 std::vector<api::protocol::MemberUpdateData> RoomService::ConvertToMemberUpdates(
-    const std::vector<api::protocol::MemberData>& members,
-    const std::unordered_map<std::string, std::shared_ptr<Member>>& existing) const {
+    std::vector<api::protocol::MemberData>* members, const RoomMemberIndex& existing) const {
     TAVRIN_ASSERT_SAME_THREAD(threadAsserter_);
     std::vector<api::protocol::MemberUpdateData> updates;
-    for (const auto& member : members) {
-        const auto found = existing.find(member.SessionId);
-        if (found == existing.end()) {
+    updates.reserve(members->size());
+    for (auto& member : *members) {
+        Member* const known = existing.Find(member.SessionId);
+        if (known == nullptr) {
             continue;
         }
-        if (!(found->second->GetObservableLastUpdate()->GetValue() < member.LastUpdate)) {
-            continue;
-        }
-        auto difference = member.TryGetDifference(Member::GetCurrentState(found->second), boost::none);
-        if (difference) {
-            updates.push_back(std::move(*difference));
+        auto update = known->TryGetUpdateFromNewer(&member);
+        if (update) {
+            updates.push_back(std::move(*update));
         }
     }
     return updates;

@@ -166,6 +166,84 @@ TEST(HotObservablePropertyTest, ChatUsersAreEqualBySessionId) {
     EXPECT_EQ(values[2]->GetSessionId(), "s2");
 }
 
+// After equal values that are other objects, GetValue keeps the held object while a later subscriber
+// gets the last object set; with or without a subscription made before.
+TEST(HotObservablePropertyTest, ALaterSubscriberGetsTheLastObjectSetEvenWhenEqual) {
+    using Property = HotObservableProperty<std::shared_ptr<tavrin::chat::ChatUser>>;
+    const std::vector<std::shared_ptr<tavrin::chat::ChatUser>> users = {
+        std::make_shared<User>("s1"), std::make_shared<User>("s1"), std::make_shared<User>("s1"),
+        std::make_shared<User>("s2")};
+    struct Case {
+        const char* name;
+        std::vector<size_t> published;  // indexes into users; users[0] is the initial value
+        size_t held;
+        size_t replayed;
+    };
+    const Case cases[] = {
+        {"the held object again", {0}, 0, 0},
+        {"an equal other object", {1}, 0, 1},
+        {"an equal other object, then the held one", {1, 0}, 0, 0},
+        {"two equal other objects", {1, 2}, 0, 2},
+        {"an equal other object, then a different one", {1, 3}, 3, 3},
+        {"a different one twice", {3, 3}, 3, 3},
+    };
+    for (const bool subscribedBefore : {false, true}) {
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(std::string(testCase.name) + (subscribedBefore ? ", subscribed before" : ""));
+            const auto property = Property::CreateHotObservableProperty(users[0]);
+            Received<std::shared_ptr<tavrin::chat::ChatUser>> early;
+            std::unique_ptr<Disposable> earlySubscription;
+            if (subscribedBefore) {
+                earlySubscription = early.Subscribe(property);
+            }
+            for (const size_t index : testCase.published) {
+                property->SetValue(users[index]);
+            }
+            EXPECT_EQ(property->GetValue().get(), users[testCase.held].get());
+            Received<std::shared_ptr<tavrin::chat::ChatUser>> late;
+            const auto lateSubscription = late.Subscribe(property);
+            ASSERT_EQ(late.Values().size(), 1u);
+            EXPECT_EQ(late.Values()[0].get(), users[testCase.replayed].get());
+            if (subscribedBefore) {
+                EXPECT_EQ(early.Values().back().get(), users[testCase.held].get());
+            }
+        }
+    }
+}
+
+// A property held inside the object that owns it, as chat messages and members hold theirs.
+class PropertyOwner : public std::enable_shared_from_this<PropertyOwner> {
+public:
+    std::shared_ptr<HotObservableProperty<int>> GetProperty() { return property_.ShareWith(shared_from_this()); }
+
+private:
+    HotObservableProperty<int> property_{0, boost::none};
+};
+
+TEST(HotObservablePropertyTest, APropertyInsideItsOwnerLivesAndEndsWithIt) {
+    auto owner = std::make_shared<PropertyOwner>();
+    const std::weak_ptr<PropertyOwner> weakOwner = owner;
+    auto handle = owner->GetProperty();
+    EXPECT_EQ(handle.get(), owner->GetProperty().get()) << "every handle is to the one property";
+    Received<int> kept;
+    auto keptSubscription = kept.Subscribe(handle);
+    Received<int> ended;
+    auto endedSubscription = ended.Subscribe(handle);
+    handle->SetValue(1);
+    endedSubscription.reset();
+    handle->SetValue(2);
+    EXPECT_EQ(kept.Values(), std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(ended.Values(), std::vector<int>({0, 1}));
+
+    owner.reset();
+    EXPECT_FALSE(weakOwner.expired()) << "a handle keeps its owner";
+    handle->SetValue(3);
+    handle.reset();
+    EXPECT_TRUE(weakOwner.expired());
+    keptSubscription.reset();
+    EXPECT_EQ(kept.Values(), std::vector<int>({0, 1, 2, 3}));
+}
+
 TEST(HotObservablePropertyTest, MessageListsAreEqualByTheirIdsInOrder) {
     using List = std::list<std::shared_ptr<tavrin::chat::ChatMessage>>;
     const auto list = [](std::vector<std::string> ids) {

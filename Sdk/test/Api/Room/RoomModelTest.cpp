@@ -3,6 +3,7 @@
 #include "Api/Room/Member.h"
 #include "Api/Room/MemberUpdateWithRetry.h"
 #include "Api/Room/Room.h"
+#include "Api/Room/RoomMemberIndex.h"
 #include "Api/Room/RoomOptions.h"
 #include "Api/Room/RoomOptionsBuilder.h"
 #include "Api/Room/RoomParticipantInfoObservableFactory.h"
@@ -22,6 +23,7 @@
 
 #include <boost/none.hpp>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,6 +213,113 @@ TEST_F(RoomModelTest, MembersMergeBySessionIdAndLastUpdate) {
         const auto members = room->BuildSessionIdToExistingMembersMap();
         EXPECT_EQ(members.at(id)->GetObservableScreenName()->GetValue() == "Renamed", c.applied);
     }
+}
+
+// What a room event's record makes of a member, without the member's snapshot, is what the record's
+// difference with that snapshot gives, or nothing for a record that is not newer.
+TEST_F(RoomModelTest, UpdateFromANewerRecordIsTheRecordsDifferenceWithTheSnapshot) {
+    const auto printed = [](const boost::optional<api::protocol::MemberUpdateData>& update) {
+        std::ostringstream text;
+        if (update) {
+            text << *update;
+        }
+        return text.str();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(api::protocol::MemberData*)> changeRecord;
+        std::function<void(Member*)> changeMember;
+    };
+    const std::vector<Case> cases = {
+        {"only newer", [](api::protocol::MemberData* record) { record->LastUpdate = At(2000); }, nullptr},
+        {"equal time, another name",
+         [](api::protocol::MemberData* record) {
+             record->ScreenName = "B";
+             record->LastUpdate = At(1000);
+         },
+         nullptr},
+        {"older, another name",
+         [](api::protocol::MemberData* record) {
+             record->ScreenName = "B";
+             record->LastUpdate = At(500);
+         },
+         nullptr},
+        {"another name", [](api::protocol::MemberData* record) { record->ScreenName = "B"; }, nullptr},
+        {"another role", [](api::protocol::MemberData* record) { record->Role = MemberRole::Moderator; }, nullptr},
+        {"another state", [](api::protocol::MemberData* record) { record->State = MemberState::HandRaised; }, nullptr},
+        {"a video state",
+         [](api::protocol::MemberData* record) { record->Streams[1].VideoState = TrackState::TrackDisabled; }, nullptr},
+        {"an audio state",
+         [](api::protocol::MemberData* record) { record->Streams[0].AudioState = TrackState::TrackDisabled; }, nullptr},
+        {"another uri", [](api::protocol::MemberData* record) { record->Streams[1].Uri += "-2"; }, nullptr},
+        {"another type", [](api::protocol::MemberData* record) { record->Streams[0].Type = StreamType::Presentation; },
+         nullptr},
+        {"streams swapped",
+         [](api::protocol::MemberData* record) { std::swap(record->Streams[0], record->Streams[1]); }, nullptr},
+        {"a stream fewer", [](api::protocol::MemberData* record) { record->Streams.pop_back(); }, nullptr},
+        {"an empty stream held", nullptr,
+         [](Member* member) {
+             auto streams = member->GetObservableStreams()->GetValue();
+             streams[0] = nullptr;
+             member->GetObservableStreams()->SetValue(streams);
+         }},
+        {"all of it",
+         [](api::protocol::MemberData* record) {
+             record->ScreenName = "B";
+             record->Role = MemberRole::Audience;
+             record->State = MemberState::Offline;
+             record->Streams.clear();
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        api::protocol::MemberData held = Data("a", "A", 1000);
+        held.Streams.push_back({StreamType::Presentation, "kovra://example.com/a-screen", TrackState::TrackEnabled,
+                                TrackState::TrackEnabled});
+        const auto member = NewMember(held);
+        if (c.changeMember) {
+            c.changeMember(member.get());
+        }
+        api::protocol::MemberData record = held;
+        record.LastUpdate = At(2000);
+        if (c.changeRecord) {
+            c.changeRecord(&record);
+        }
+        const boost::optional<api::protocol::MemberUpdateData> expected =
+            member->GetObservableLastUpdate()->GetValue() < record.LastUpdate
+                ? record.TryGetDifference(Member::GetCurrentState(member), boost::none)
+                : boost::none;
+        const auto actual = member->TryGetUpdateFromNewer(&record);
+        EXPECT_EQ(actual.has_value(), expected.has_value());
+        EXPECT_EQ(printed(actual), printed(expected));
+    }
+}
+
+// The member index of the member-list operations: every member by its session id, the first of a
+// repeated id, nothing for an id not held, and a replaced id under its new value.
+TEST_F(RoomModelTest, TheMemberIndexFindsTheFirstMemberOfEachSessionId) {
+    tavrin::room::Room::Members members;
+    for (int i = 0; i < 300; ++i) {
+        members.push_back(NewMember(Data("member-" + std::to_string(i), "M", 1000)));
+    }
+    const auto repeated = NewMember(Data("member-7", "Second", 1000));
+    const auto noId = NewMember(Data("", "No id", 1000));
+    const auto renamed = NewMember(Data("old-id", "Renamed", 1000));
+    renamed->SetSessionId("new-id");
+    members.push_back(repeated);
+    members.push_back(noId);
+    members.push_back(renamed);
+    const RoomMemberIndex index(members);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(index.Find("member-" + std::to_string(i)), members[i].get()) << i;
+    }
+    EXPECT_EQ(index.Find(""), noId.get());
+    EXPECT_EQ(index.Find("new-id"), renamed.get());
+    EXPECT_EQ(index.Find("old-id"), nullptr);
+    EXPECT_EQ(index.Find("member-300"), nullptr);
+    EXPECT_EQ(index.GetMembers().size(), members.size());
+    EXPECT_EQ(RoomMemberIndex({}).Find("member-1"), nullptr);
 }
 
 TEST_F(RoomModelTest, AddAndRemoveKeepOrderAndObjects) {

@@ -185,7 +185,7 @@ void ChannelExpress::OnRoomJoined(const RequestStatus& status,
     const std::shared_ptr<IStreamSelector> selector = streamSelectorStrategyFactory_->CreateStrategy(
         options->StreamSelectionStrategy.value_or(tavrin::express::StreamSelectionStrategy::MostRecent));
     const auto& kovra = roomExpress_->GetKovraExpress()->GetKovra();
-    const boost::optional<std::shared_ptr<protocol::IProtocol>> found =
+    const boost::optional<std::shared_ptr<api::protocol::IProtocol>> found =
         kovra ? sdkContext_->GetProtocolRegistry()->TryGetProtocol(*kovra) : boost::none;
     if (!found || !*found) {
         // Answered rather than thrown: this runs on Room Express's callback dispatcher.

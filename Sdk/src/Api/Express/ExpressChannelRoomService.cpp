@@ -87,20 +87,25 @@ ExpressChannelRoomService::ExpressChannelRoomService(Collaborators collaborators
         [notifier = c_.applicationStatusChangeNotifier,
          logger](const std::shared_ptr<observable::ISubscriber<bool, RequestStatus>>& subscriber)
             -> std::unique_ptr<disposable::IDisposable> {
-            return notifier->GetObservableIsBackgroundedStatus()->Subscribe(
-                observable::Subscriber<bool, std::exception>(
-                    [subscriber](const bool& backgrounded) { subscriber->OnNext(backgrounded); },
-                    [subscriber] { subscriber->OnCompleted(); },
-                    [subscriber, logger](const std::exception& error) {
-                        TAVRIN_LOG(logger, Error)
-                            << "Observable background status failed with exception [" << error.what() << "]";
-                        subscriber->OnError(RequestStatus::kFailed);
-                    }));
+            const auto backgroundedStatus = notifier->GetObservableIsBackgroundedStatus();
+            if (!backgroundedStatus) {
+                // A platform without a background state: always in the foreground.
+                subscriber->OnNext(false);
+                return std::make_unique<disposable::NullDisposable>();
+            }
+            return backgroundedStatus->Subscribe(observable::Subscriber<bool, std::exception>(
+                [subscriber](const bool& backgrounded) { subscriber->OnNext(backgrounded); },
+                [subscriber] { subscriber->OnCompleted(); },
+                [subscriber, logger](const std::exception& error) {
+                    TAVRIN_LOG(logger, Error)
+                        << "Observable background status failed with exception [" << error.what() << "]";
+                    subscriber->OnError(RequestStatus::kFailed);
+                }));
         });
     const auto protocol = c_.protocol;
-    using Adapter = observable::BinaryEventHandlerAdapter<RequestStatus, const protocol::IProtocol&>;
+    using Adapter = observable::BinaryEventHandlerAdapter<RequestStatus, const api::protocol::IProtocol&>;
     isProtocolOnline_ =
-        c_.observableFactory->CreateBinaryEventHandlerAdapter<RequestStatus, const protocol::IProtocol&>(
+        c_.observableFactory->CreateBinaryEventHandlerAdapter<RequestStatus, const api::protocol::IProtocol&>(
             Adapter::RegisterFunction([protocol](const Adapter::DelegateType& listener) {
                 return protocol->RegisterOnlineEventHandler(listener);
             }),
@@ -141,7 +146,7 @@ void ExpressChannelRoomService::Initialize() {
             return true;
         },
         "");
-    onlineEventRegistration_ = c_.protocol->RegisterOnlineEventHandler([weakSelf](const protocol::IProtocol&) {
+    onlineEventRegistration_ = c_.protocol->RegisterOnlineEventHandler([weakSelf](const api::protocol::IProtocol&) {
         const auto self = weakSelf.lock();
         if (!self) {
             return false;
@@ -286,7 +291,7 @@ void ExpressChannelRoomService::OnStreamEnded(const std::string& streamId,
                                               const tavrin::kovra::StreamEndedReason& reason,
                                               bool endedBySubscriberStop) {
     c_.failedStreams->TryRemove(streamId);
-    if (!endedBySubscriberStop && kovra::SubscriberStreamEndedReasonHelper::HasOriginLikelyEndedForGood(reason) &&
+    if (!endedBySubscriberStop && api::kovra::SubscriberStreamEndedReasonHelper::HasOriginLikelyEndedForGood(reason) &&
         c_.endedStreams->TryInsert(streamId)) {
         TAVRIN_LOG(c_.logger, Debug) << *this << ": Flagging stream with id [" << streamId << "] as ended";
     }

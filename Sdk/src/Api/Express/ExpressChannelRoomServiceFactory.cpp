@@ -16,7 +16,8 @@ std::shared_ptr<tavrin::room::RoomService> ExpressChannelRoomServiceFactory::Cre
     const tavrin::express::ChannelExpress::SubscriberCallback& subscriberCallback,
     const std::shared_ptr<const JoinChannelOptions>& joinChannelOptions,
     const std::shared_ptr<const tavrin::express::ChannelExpress>& channelExpress,
-    const std::shared_ptr<const protocol::IProtocol>& protocol, const std::shared_ptr<logging::Logger>& logger) const {
+    const std::shared_ptr<const api::protocol::IProtocol>& protocol,
+    const std::shared_ptr<logging::Logger>& logger) const {
     const auto registry = [this] {
         return std::make_shared<IdentifierRegistry>(timeProvider_, disposableFactory_, eventHandlerFactory_,
                                                     observableFactory_, timerFactory_);

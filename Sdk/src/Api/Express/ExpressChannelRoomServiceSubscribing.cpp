@@ -180,9 +180,9 @@ std::shared_ptr<const tavrin::express::SubscribeOptions> ExpressChannelRoomServi
             retry = n < 2;
             delay = retry ? (n + 1) * (n + 1) * 1000 : 0;
         }
-        TAVRIN_LOG(self->c_.logger, Debug)
-            << *self << ": detected stream setup failure. Status [" << common::RequestStatusHelper::ToString(status)
-            << "]. Will retry [" << ChannelSubscribingBool(retry) << "] in [" << delay << "ms]";
+        TAVRIN_LOG(self->c_.logger, Debug) << *self << ": detected stream setup failure. Status ["
+                                           << api::common::RequestStatusHelper::ToString(status) << "]. Will retry ["
+                                           << ChannelSubscribingBool(retry) << "] in [" << delay << "ms]";
         if (retry) {
             retryHandle->Replace(retryDispatcher->DispatchInCancelable(
                 std::chrono::milliseconds(delay), [retryAction] { retryAction->Perform(); },
@@ -199,7 +199,7 @@ std::shared_ptr<const tavrin::express::SubscribeOptions> ExpressChannelRoomServi
                 }
                 TAVRIN_LOG(self->c_.logger, Debug)
                     << *self << ": Flagging stream with id [" << streamId << "] as failed. Status ["
-                    << common::RequestStatusHelper::ToString(status) << "]";
+                    << api::common::RequestStatusHelper::ToString(status) << "]";
             }
             self->c_.failedStreams->ClearRecordsOlderThan(kFailedStreamRetention);
         }
@@ -227,7 +227,7 @@ std::shared_ptr<const tavrin::express::SubscribeOptions> ExpressChannelRoomServi
         const bool retry = !endedBySubscriberStop && retryAction && retryAction->IsPresent() && !highAvailability;
         TAVRIN_LOG(self->c_.logger, Debug)
             << *self << ": detected stream ended for reason ["
-            << kovra::StreamEndedReasonHelper::FromStreamEndedReasonToString(reason) << "], with description ["
+            << api::kovra::StreamEndedReasonHelper::FromStreamEndedReasonToString(reason) << "], with description ["
             << description << "], ended due to subscriber stop [" << ChannelSubscribingBool(endedBySubscriberStop)
             << "]. Will retry [" << ChannelSubscribingBool(retry) << "]";
         if (retry) {

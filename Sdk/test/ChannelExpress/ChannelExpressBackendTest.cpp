@@ -388,6 +388,45 @@ TEST_F(ChannelExpressBackendTest, AStreamRefusingTheChannelTokenIsReportedAs401)
     }
 }
 
+TEST_F(ChannelExpressBackendTest, NotReadySetupsAreRetriedAfterADelayUntilTheStreamPlays) {
+    const auto channelExpress = NewChannelExpress();
+    const std::string session = SessionIdOfChannel(channelExpress);
+    const RoomPointer channel = CreateChannel(channelExpress);
+    ASSERT_TRUE(channel);
+    const std::string channelId = channel->GetRoomId();
+    const auto presenter = AddPresenter(channelId, "presenter-slow", "primary", {ChannelIdTag(channelId)}, session);
+    ASSERT_TRUE(presenter);
+    // The backend's word for a stream whose origin is not ready yet, for the next two set-ups; it counts
+    // the failures it served from its start.
+    static uint32_t failuresServed = 0;
+    failuresServed += 2;
+    testbackend::FaultKnobs knobs;
+    knobs.setupStreamStatusWord = "stream-not-ready";
+    knobs.setupStreamFailures = failuresServed;
+    backend_->SetFaults(knobs);
+    const size_t setups = CountRequests("kovra.SetupStream");
+
+    api::express::JoinRoomOptionsBuilder join;
+    join.WithRoomId(channelId);
+    auto builder = NewJoinChannelOptionsBuilder();
+    // Not-ready is retried under either strategy.
+    builder.WithJoinRoomOptions(join.BuildJoinRoomOptions())
+        .WithStreamSelectionStrategy(tavrin::express::StreamSelectionStrategy::HighAvailability);
+    RoomExpressOutcomes<RoomServicePointer> joined;
+    const auto subscribed = std::make_shared<RoomExpressOutcomes<SubscriberPointer>>();
+    const auto started = std::chrono::steady_clock::now();
+    channelExpress->JoinChannel(builder.BuildJoinChannelOptions(), Joined(&joined), Subscribed(subscribed));
+    ASSERT_EQ(joined.Wait().status, RequestStatus::kOk);
+    const auto outcome = subscribed->Wait(1, std::chrono::seconds(20));
+    EXPECT_EQ(outcome.status, RequestStatus::kOk);
+    EXPECT_TRUE(outcome.value);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    backend_->SetFaults(testbackend::FaultKnobs());
+    // 1 s after the first, 4 s after the second.
+    EXPECT_GE(elapsed, std::chrono::seconds(5));
+    EXPECT_EQ(CountRequests("kovra.SetupStream"), setups + 3);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace sdk

@@ -23,6 +23,7 @@
 #include "Common/Threading/IDispatcherFactory.h"
 #include "Common/Threading/IDispatcherWithDelay.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -161,11 +162,13 @@ std::shared_ptr<const tavrin::express::SubscribeOptions> ExpressChannelRoomServi
     const std::shared_ptr<threading::IDispatcherWithDelay> retryDispatcher =
         c_.dispatcherFactory->CreateDispatcherWithDelay(c_.timerFactory);
     const auto retryHandle = std::make_shared<ChannelSubscribingRetryHandle>();
-    int notReadyCount = 0;
+    // Shared by the copies of the handler that each re-subscription of this attempt gets, so that the third
+    // not-ready report of the attempt stops the retries.
+    const auto notReadyCount = std::make_shared<std::atomic<int>>(0);
     auto setupFailed = [weakSelf, attemptNumber, streamId, highAvailability, skipRetryOnUnauthorized, retryDispatcher,
                         retryHandle,
                         notReadyCount](const RequestStatus& status,
-                                       const std::shared_ptr<tavrin::common::OptionalAction>& retryAction) mutable {
+                                       const std::shared_ptr<tavrin::common::OptionalAction>& retryAction) {
         const auto self = weakSelf.lock();
         if (!self || self->subscriptionCounter_.load() != attemptNumber) {
             return;
@@ -176,7 +179,7 @@ std::shared_ptr<const tavrin::express::SubscribeOptions> ExpressChannelRoomServi
         if (present && status == RequestStatus::kUnauthorized) {
             retry = retry && !skipRetryOnUnauthorized;
         } else if (present && status == RequestStatus::kNotReady) {
-            const int n = notReadyCount++;
+            const int n = notReadyCount->fetch_add(1);
             retry = n < 2;
             delay = retry ? (n + 1) * (n + 1) * 1000 : 0;
         }

@@ -362,7 +362,8 @@ TEST_F(ChannelExpressBackendTest, AStreamRefusingTheChannelTokenIsReportedAs401)
     ASSERT_TRUE(channel);
     const std::string channelId = channel->GetRoomId();
     // The publication lacks the channel's tag, so the channel token does not set it up.
-    ASSERT_TRUE(AddPresenter(channelId, "presenter-untagged", "primary", {"source:one"}));
+    const auto publisher = AddPresenter(channelId, "presenter-untagged", "primary", {"source:one"});
+    ASSERT_TRUE(publisher);
 
     api::express::JoinRoomOptionsBuilder join;
     auto builder = NewJoinChannelOptionsBuilder();
@@ -425,6 +426,83 @@ TEST_F(ChannelExpressBackendTest, NotReadySetupsAreRetriedAfterADelayUntilTheStr
     // 1 s after the first, 4 s after the second.
     EXPECT_GE(elapsed, std::chrono::seconds(5));
     EXPECT_EQ(CountRequests("kovra.SetupStream"), setups + 3);
+}
+
+TEST_F(ChannelExpressBackendTest, AFailedSubscribeRebuildsTheLoopAfterTheBackOffUnderEitherStrategy) {
+    const std::vector<tavrin::express::StreamSelectionStrategy> strategies = {
+        tavrin::express::StreamSelectionStrategy::MostRecent,
+        tavrin::express::StreamSelectionStrategy::HighAvailability};
+    static uint32_t failuresServed = 0;
+    for (const auto strategy : strategies) {
+        SCOPED_TRACE(static_cast<int>(strategy));
+        const auto channelExpress = NewChannelExpress();
+        const std::string session = SessionIdOfChannel(channelExpress);
+        const RoomPointer channel = CreateChannel(channelExpress);
+        ASSERT_TRUE(channel);
+        const std::string channelId = channel->GetRoomId();
+        // The publisher lives as long as the case.
+        const auto publisher =
+            AddPresenter(channelId, "presenter-failing", "primary", {ChannelIdTag(channelId)}, session);
+        ASSERT_TRUE(publisher);
+        // The next set-up fails; the backend counts the failures it served from its start.
+        failuresServed += 1;
+        testbackend::FaultKnobs knobs;
+        knobs.setupStreamStatusWord = "failed";
+        knobs.setupStreamFailures = failuresServed;
+        backend_->SetFaults(knobs);
+        const size_t setups = CountRequests("kovra.SetupStream");
+
+        api::express::JoinRoomOptionsBuilder join;
+        join.WithRoomId(channelId);
+        auto builder = NewJoinChannelOptionsBuilder();
+        builder.WithJoinRoomOptions(join.BuildJoinRoomOptions()).WithStreamSelectionStrategy(strategy);
+        RoomExpressOutcomes<RoomServicePointer> joined;
+        const auto subscribed = std::make_shared<RoomExpressOutcomes<SubscriberPointer>>();
+        const auto started = std::chrono::steady_clock::now();
+        channelExpress->JoinChannel(builder.BuildJoinChannelOptions(), Joined(&joined), Subscribed(subscribed));
+        const auto service = std::dynamic_pointer_cast<api::express::ExpressChannelRoomService>(joined.Wait().value);
+        ASSERT_TRUE(service);
+        const auto outcome = subscribed->Wait(1, std::chrono::seconds(10));
+        backend_->SetFaults(testbackend::FaultKnobs());
+        EXPECT_EQ(outcome.status, RequestStatus::kOk);
+        EXPECT_TRUE(outcome.value);
+        // Not at once: after the first delay of the back-off, which the success resets.
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        EXPECT_EQ(service->GetLoopRestartDelay(), std::chrono::milliseconds(0));
+        EXPECT_EQ(CountRequests("kovra.SetupStream"), setups + 2);
+    }
+}
+
+TEST_F(ChannelExpressBackendTest, LeavingTheChannelStopsThePlayingStreamAndAnswersWithTheChannelService) {
+    const auto channelExpress = NewChannelExpress();
+    const std::string session = SessionIdOfChannel(channelExpress);
+    const RoomPointer channel = CreateChannel(channelExpress);
+    ASSERT_TRUE(channel);
+    const std::string channelId = channel->GetRoomId();
+    const auto publisher = AddPresenter(channelId, "presenter-leaving", "primary", {ChannelIdTag(channelId)}, session);
+    ASSERT_TRUE(publisher);
+    api::express::JoinRoomOptionsBuilder join;
+    join.WithRoomId(channelId);
+    auto builder = NewJoinChannelOptionsBuilder();
+    builder.WithJoinRoomOptions(join.BuildJoinRoomOptions());
+    RoomExpressOutcomes<RoomServicePointer> joined;
+    const auto subscribed = std::make_shared<RoomExpressOutcomes<SubscriberPointer>>();
+    channelExpress->JoinChannel(builder.BuildJoinChannelOptions(), Joined(&joined), Subscribed(subscribed));
+    const auto service = joined.Wait().value;
+    ASSERT_TRUE(service);
+    const auto playing = subscribed->Wait();
+    ASSERT_EQ(playing.status, RequestStatus::kOk);
+    ASSERT_TRUE(playing.value);
+    EXPECT_FALSE(playing.value->HasEnded());
+
+    RoomExpressOutcomes<RoomServicePointer> left;
+    service->LeaveRoom(
+        [&left](const RoomServicePointer& from, const RequestStatus& status) { left.Record(status, from); });
+    const auto outcome = left.Wait();
+    EXPECT_EQ(outcome.status, RequestStatus::kOk);
+    EXPECT_EQ(outcome.value, service);
+    EXPECT_TRUE(playing.value->HasEnded());
+    EXPECT_FALSE(std::dynamic_pointer_cast<api::express::ExpressChannelRoomService>(service)->GetCurrentSubscription());
 }
 
 }  // namespace

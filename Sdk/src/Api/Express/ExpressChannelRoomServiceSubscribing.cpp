@@ -15,6 +15,7 @@
 #include "Sdk/Kovra/Renderer.h"
 #include "Sdk/Room/Stream.h"
 
+#include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/NullDisposable.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
@@ -87,11 +88,20 @@ ExpressChannelRoomService::TrySubscribe(const MemberStreamPointer& memberStream)
                 const size_t attempt = self->subscriptionCounter_.fetch_add(1) + 1;
                 const auto options = self->GetSubscribeOptionsForMemberStream(memberStream, attempt);
                 const std::string streamId = uri->streamId;
+                // A subscription that arrives for an attempt already replaced is stopped rather than left playing
+                // unseen.
+                const auto replaced = std::make_shared<std::atomic<bool>>(false);
                 self->c_.channelExpress->GetKovraExpress()->Subscribe(
-                    options, [subscriber, attempt, memberStream, streamId](
+                    options, [subscriber, attempt, memberStream, streamId, replaced](
                                  const RequestStatus& status,
                                  const std::shared_ptr<tavrin::express::ExpressSubscriber>& expressSubscriber,
                                  const std::shared_ptr<tavrin::kovra::Renderer>& renderer) {
+                        if (replaced->load()) {
+                            if (expressSubscriber) {
+                                expressSubscriber->Stop("");
+                            }
+                            return;
+                        }
                         if (status == RequestStatus::kOk) {
                             subscriber->OnNext(
                                 SubscriptionResult(expressSubscriber, renderer, memberStream, streamId, attempt));
@@ -99,7 +109,7 @@ ExpressChannelRoomService::TrySubscribe(const MemberStreamPointer& memberStream)
                         }
                         subscriber->OnError(status);
                     });
-                return std::make_unique<disposable::NullDisposable>();
+                return self->c_.disposableFactory->CreateAnyDisposable([replaced] { replaced->store(true); });
             })
         ->FlatMapLatest<SubscriptionResult>(
             [weakSelf, factory](const SubscriptionResult& result) -> ObservablePointer<SubscriptionResult> {

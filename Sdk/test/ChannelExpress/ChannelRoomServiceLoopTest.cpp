@@ -5,6 +5,7 @@
 #include "Api/Express/JoinChannelOptionsBuilder.h"
 #include "Api/Express/JoinRoomOptionsBuilder.h"
 #include "Api/Express/StreamSelectorStrategyFactory.h"
+#include "Api/IdentifierRegistry.h"
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Api/Room/ChannelOptionsBuilder.h"
 #include "Sdk/Express/ExpressSubscriber.h"
@@ -184,6 +185,24 @@ TEST_F(ChannelRoomServiceLoopTest, ALoopThatKeepsFailingIsRebuiltAfterADoublingD
     for (size_t n = 1; n <= reports->Count(); ++n) {
         EXPECT_NE(reports->Wait(n).status, RequestStatus::kOk);
     }
+}
+
+TEST_F(ChannelRoomServiceLoopTest, ARegistryHoldsAStreamFromItsInsertionToItsRemoval) {
+    const auto context = Context();
+    const auto& shared = *context->GetChannelRoomServiceFactory();
+    const auto registry = std::make_shared<api::IdentifierRegistry>(
+        shared.GetTimeProvider(), shared.GetDisposableFactory(), shared.GetEventHandlerFactory(),
+        shared.GetObservableFactory(), shared.GetTimerFactory());
+    EXPECT_FALSE(registry->Contains("stream-a"));
+    EXPECT_TRUE(registry->TryInsert("stream-a"));
+    EXPECT_TRUE(registry->Contains("stream-a"));
+    EXPECT_FALSE(registry->Contains("stream-b"));
+    EXPECT_FALSE(registry->TryInsert("stream-a"));
+    EXPECT_TRUE(registry->TryRemove("stream-a"));
+    EXPECT_FALSE(registry->Contains("stream-a"));
+    EXPECT_TRUE(registry->TryInsert("stream-b"));
+    EXPECT_EQ(registry->ClearAll(), 1u);
+    EXPECT_FALSE(registry->Contains("stream-b"));
 }
 
 }  // namespace

@@ -156,6 +156,17 @@ protected:
         return publisher;
     }
 
+    // The next `count` set-ups are answered with the word. The backend counts the failures it served from its
+    // start, over every test of the process.
+    static void ServeSetupFailures(const std::string& word, uint32_t count) {
+        static uint32_t failuresServed = 0;
+        failuresServed += count;
+        testbackend::FaultKnobs knobs;
+        knobs.setupStreamStatusWord = word;
+        knobs.setupStreamFailures = failuresServed;
+        backend_->SetFaults(knobs);
+    }
+
     static std::string ChannelIdTag(const std::string& roomId) { return "channelId:" + roomId; }
 
     std::vector<std::shared_ptr<api::express::ChannelExpress>> channelExpresses_;
@@ -397,14 +408,8 @@ TEST_F(ChannelExpressBackendTest, NotReadySetupsAreRetriedAfterADelayUntilTheStr
     const std::string channelId = channel->GetRoomId();
     const auto presenter = AddPresenter(channelId, "presenter-slow", "primary", {ChannelIdTag(channelId)}, session);
     ASSERT_TRUE(presenter);
-    // The backend's word for a stream whose origin is not ready yet, for the next two set-ups; it counts
-    // the failures it served from its start.
-    static uint32_t failuresServed = 0;
-    failuresServed += 2;
-    testbackend::FaultKnobs knobs;
-    knobs.setupStreamStatusWord = "stream-not-ready";
-    knobs.setupStreamFailures = failuresServed;
-    backend_->SetFaults(knobs);
+    // The backend's word for a stream whose origin is not ready yet.
+    ServeSetupFailures("stream-not-ready", 2);
     const size_t setups = CountRequests("kovra.SetupStream");
 
     api::express::JoinRoomOptionsBuilder join;
@@ -432,7 +437,6 @@ TEST_F(ChannelExpressBackendTest, AFailedSubscribeRebuildsTheLoopAfterTheBackOff
     const std::vector<tavrin::express::StreamSelectionStrategy> strategies = {
         tavrin::express::StreamSelectionStrategy::MostRecent,
         tavrin::express::StreamSelectionStrategy::HighAvailability};
-    static uint32_t failuresServed = 0;
     for (const auto strategy : strategies) {
         SCOPED_TRACE(static_cast<int>(strategy));
         const auto channelExpress = NewChannelExpress();
@@ -444,12 +448,7 @@ TEST_F(ChannelExpressBackendTest, AFailedSubscribeRebuildsTheLoopAfterTheBackOff
         const auto publisher =
             AddPresenter(channelId, "presenter-failing", "primary", {ChannelIdTag(channelId)}, session);
         ASSERT_TRUE(publisher);
-        // The next set-up fails; the backend counts the failures it served from its start.
-        failuresServed += 1;
-        testbackend::FaultKnobs knobs;
-        knobs.setupStreamStatusWord = "failed";
-        knobs.setupStreamFailures = failuresServed;
-        backend_->SetFaults(knobs);
+        ServeSetupFailures("failed", 1);
         const size_t setups = CountRequests("kovra.SetupStream");
 
         api::express::JoinRoomOptionsBuilder join;

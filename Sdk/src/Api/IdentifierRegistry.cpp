@@ -42,6 +42,11 @@ bool IdentifierRegistry::TryRemove(const std::string& identifier) {
     return true;
 }
 
+bool IdentifierRegistry::Contains(const std::string& identifier) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return records_.get<std::string>().count(identifier) != 0;
+}
+
 uint64_t IdentifierRegistry::ClearRecordsOlderThan(const std::chrono::milliseconds& maximumAge) {
     std::lock_guard<std::mutex> lock(mutex_);
     const TimePoint now = clock_->GetSteadyClockTimePoint();

@@ -55,6 +55,7 @@ public:
     // False, with the first insertion time kept, when the identifier is present already.
     bool TryInsert(const std::string& identifier);
     bool TryRemove(const std::string& identifier);
+    bool Contains(const std::string& identifier) const;
     // Removes the records older than the age; returns how many.
     uint64_t ClearRecordsOlderThan(const std::chrono::milliseconds& maximumAge);
     uint64_t ClearAll();

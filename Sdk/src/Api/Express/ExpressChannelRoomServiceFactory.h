@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Sdk/Express/ChannelExpress.h"
+#include "Sdk/Room/RoomService.h"
+
 #include <memory>
 #include <utility>
 
@@ -7,6 +10,9 @@ namespace tavrin {
 namespace disposable {
 class DisposableFactory;
 }  // namespace disposable
+namespace logging {
+class Logger;
+}  // namespace logging
 namespace environment {
 class ITimeProvider;
 }  // namespace environment
@@ -34,9 +40,14 @@ namespace api {
 namespace common {
 class SdkToCommonObservableAdapterFactory;
 }  // namespace common
+namespace protocol {
+class IProtocol;
+}  // namespace protocol
 
 namespace express {
 
+class IStreamSelector;
+class JoinChannelOptions;
 class RoomModelExtensionsFactory;
 
 // What the room services of Channel Express are made from.
@@ -63,6 +74,17 @@ public:
           appPermissions_(std::move(appPermissions)),
           applicationStatusChangeNotifier_(std::move(applicationStatusChangeNotifier)),
           timerFactory_(std::move(timerFactory)) {}
+
+    // A new channel room service over the joined room's service, with registries of its own, initialised
+    // (its first subscription loop runs). Exceptions of the creation reach the caller.
+    std::shared_ptr<tavrin::room::RoomService> CreateRoomService(
+        const std::shared_ptr<tavrin::room::RoomService>& roomService,
+        const std::shared_ptr<IStreamSelector>& streamSelector,
+        const tavrin::express::ChannelExpress::SubscriberCallback& subscriberCallback,
+        const std::shared_ptr<const JoinChannelOptions>& joinChannelOptions,
+        const std::shared_ptr<const tavrin::express::ChannelExpress>& channelExpress,
+        const std::shared_ptr<const protocol::IProtocol>& protocol,
+        const std::shared_ptr<logging::Logger>& logger) const;
 
     const std::shared_ptr<const disposable::DisposableFactory>& GetDisposableFactory() const {
         return disposableFactory_;

@@ -1,11 +1,11 @@
 #include "Api/Express/ChannelExpress.h"
 #include "Api/Express/ExpressChannelRoomService.h"
 #include "Api/Express/ExpressChannelRoomServiceFactory.h"
+#include "Api/Express/IdentifierRegistry.h"
 #include "Api/Express/JoinChannelOptions.h"
 #include "Api/Express/JoinChannelOptionsBuilder.h"
 #include "Api/Express/JoinRoomOptionsBuilder.h"
 #include "Api/Express/StreamSelectorStrategyFactory.h"
-#include "Api/IdentifierRegistry.h"
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Api/Room/ChannelOptionsBuilder.h"
 #include "Sdk/Express/ExpressSubscriber.h"
@@ -190,7 +190,7 @@ TEST_F(ChannelRoomServiceLoopTest, ALoopThatKeepsFailingIsRebuiltAfterADoublingD
 TEST_F(ChannelRoomServiceLoopTest, ARegistryHoldsAStreamFromItsInsertionToItsRemoval) {
     const auto context = Context();
     const auto& shared = *context->GetChannelRoomServiceFactory();
-    const auto registry = std::make_shared<api::IdentifierRegistry>(
+    const auto registry = std::make_shared<api::express::IdentifierRegistry>(
         shared.GetTimeProvider(), shared.GetDisposableFactory(), shared.GetEventHandlerFactory(),
         shared.GetObservableFactory(), shared.GetTimerFactory());
     EXPECT_FALSE(registry->Contains("stream-a"));

@@ -9,9 +9,9 @@
 #include "Api/Express/RoomExpress.h"
 #include "Api/Express/RoomExpressCallbackEnvelope.h"
 #include "Api/Express/StreamSelectorStrategyFactory.h"
+#include "Api/Kovra/ISdkContext.h"
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Api/Room/ChannelOptions.h"
-#include "Api/SdkContext.h"
 #include "Sdk/Room/MemberRole.h"
 
 #include "Common/Logging/LogStatement.h"
@@ -47,7 +47,7 @@ bool ChannelExpressHasText(const boost::optional<std::string>& value) {
 constexpr std::chrono::milliseconds ChannelExpress::kCallbackTimeout;
 
 ChannelExpress::ChannelExpress(const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress,
-                               const std::shared_ptr<SdkContext>& sdkContext,
+                               const std::shared_ptr<api::kovra::ISdkContext>& sdkContext,
                                const std::shared_ptr<logging::Logger>& logger)
     : roomExpress_(roomExpress),
       roomExpressImplementation_(CastChannelExpressRoomExpress(roomExpress)),

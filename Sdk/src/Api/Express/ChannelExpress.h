@@ -23,7 +23,9 @@ class IDispatcherFactory;
 namespace sdk {
 namespace api {
 
-class SdkContext;
+namespace kovra {
+class ISdkContext;
+}  // namespace kovra
 
 namespace express {
 
@@ -48,7 +50,8 @@ public:
     // Counts a start on the context for the object's life. Throws TavrinException unless the Room Express
     // object is the SDK's own.
     ChannelExpress(const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress,
-                   const std::shared_ptr<SdkContext>& sdkContext, const std::shared_ptr<logging::Logger>& logger);
+                   const std::shared_ptr<api::kovra::ISdkContext>& sdkContext,
+                   const std::shared_ptr<logging::Logger>& logger);
     ChannelExpress(const ChannelExpress&) = delete;
     ChannelExpress& operator=(const ChannelExpress&) = delete;
     ~ChannelExpress() override;
@@ -75,7 +78,7 @@ private:
 
     const std::shared_ptr<tavrin::express::RoomExpress> roomExpress_;
     const std::shared_ptr<RoomExpress> roomExpressImplementation_;
-    const std::shared_ptr<SdkContext> sdkContext_;
+    const std::shared_ptr<api::kovra::ISdkContext> sdkContext_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<network::ITimerFactory> timerFactory_;
     const std::shared_ptr<const StreamSelectorStrategyFactory> streamSelectorStrategyFactory_;

@@ -48,8 +48,6 @@ class IDispatcherFactory;
 namespace sdk {
 namespace api {
 
-class IdentifierRegistry;
-
 namespace common {
 class SdkToCommonObservableAdapterFactory;
 }  // namespace common
@@ -58,6 +56,8 @@ class IProtocol;
 }  // namespace protocol
 
 namespace express {
+
+class IdentifierRegistry;
 
 class JoinChannelOptions;
 class RoomModelExtensionsFactory;

@@ -1,7 +1,7 @@
 #include "Api/Express/ExpressChannelRoomServiceFactory.h"
 
 #include "Api/Express/ExpressChannelRoomService.h"
-#include "Api/IdentifierRegistry.h"
+#include "Api/Express/IdentifierRegistry.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "Api/IdentifierRegistry.h"
+#include "Api/Express/IdentifierRegistry.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
@@ -30,8 +30,8 @@ struct ExpressIdentifierRegistryAges {
 
 class ExpressIdentifierRegistryTest : public ::testing::Test {
 protected:
-    std::shared_ptr<api::IdentifierRegistry> NewRegistry() const {
-        return std::make_shared<api::IdentifierRegistry>(clock_, disposables_, events_, observables_, timers_);
+    std::shared_ptr<api::express::IdentifierRegistry> NewRegistry() const {
+        return std::make_shared<api::express::IdentifierRegistry>(clock_, disposables_, events_, observables_, timers_);
     }
 
     // The registry's clock and the timers' clock move together.
@@ -77,7 +77,7 @@ protected:
         std::make_shared<const event::EventHandlerFactory>(disposables_);
     const std::shared_ptr<observable::ObservableFactory> observables_ = std::make_shared<observable::ObservableFactory>(
         std::make_shared<observable::ObservableUtilities>(disposables_), disposables_);
-    std::shared_ptr<api::IdentifierRegistry> registry_ = NewRegistry();
+    std::shared_ptr<api::express::IdentifierRegistry> registry_ = NewRegistry();
 };
 
 TEST_F(ExpressIdentifierRegistryTest, InsertKeepsTheFirstTimeAndRemoveTakesOne) {
@@ -195,7 +195,7 @@ TEST_F(ExpressIdentifierRegistryTest, WaitEndsWithItsSubscriptionOrRegistry) {
     disposed->subscription.reset();
     const auto orphaned = Watch(milliseconds(180000));
     const auto observable = registry_->CumulativeRetentionAgeIsBiggerThan(milliseconds(180000));
-    const std::weak_ptr<api::IdentifierRegistry> weak = registry_;
+    const std::weak_ptr<api::express::IdentifierRegistry> weak = registry_;
     registry_.reset();
     EXPECT_TRUE(weak.expired()) << "a waiting subscription does not keep the registry";
     Advance(milliseconds(200000));
@@ -206,7 +206,7 @@ TEST_F(ExpressIdentifierRegistryTest, WaitEndsWithItsSubscriptionOrRegistry) {
         [&](const milliseconds&) { ++events; }, [&] { ++events; }));
     EXPECT_EQ(events, 0) << "a registry that is gone answers nothing";
 
-    api::IdentifierRegistry unowned(clock_, disposables_, events_, observables_, timers_);
+    api::express::IdentifierRegistry unowned(clock_, disposables_, events_, observables_, timers_);
     EXPECT_THROW(unowned.CumulativeRetentionAgeIsBiggerThan(milliseconds(1)), std::bad_weak_ptr);
 }
 

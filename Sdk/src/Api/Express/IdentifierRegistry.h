@@ -34,6 +34,7 @@ class ObservableFactory;
 
 namespace sdk {
 namespace api {
+namespace express {
 
 // Identifiers with the moment each was registered, and how long, summed over all of them, they have been
 // kept. Safe to use from several threads. Must be owned by a shared pointer.
@@ -91,6 +92,7 @@ private:
     Records records_;
 };
 
+}  // namespace express
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

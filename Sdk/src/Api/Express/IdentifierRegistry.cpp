@@ -1,4 +1,4 @@
-#include "Api/IdentifierRegistry.h"
+#include "Api/Express/IdentifierRegistry.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/NullDisposable.h"
@@ -12,6 +12,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace express {
 
 IdentifierRegistry::IdentifierRegistry(std::shared_ptr<const environment::ITimeProvider> clock,
                                        std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
@@ -173,6 +174,7 @@ std::chrono::milliseconds IdentifierRegistry::GetRemainingWait(const std::chrono
     return std::chrono::milliseconds((threshold - age).count() / count);
 }
 
+}  // namespace express
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

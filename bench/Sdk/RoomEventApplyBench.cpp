@@ -41,7 +41,7 @@ constexpr const char* kRoomApplyRoomId = "room-00000000000000000001";
 constexpr const char* kRoomApplySelf = "session-0000000001";
 
 // The same event as the decoding benchmarks decode; the Express members follow streams of kovra URIs only.
-api::protocol::RoomEventData RoomApplyEvent(const std::string& streamUriPrefix) {
+RoomEventData RoomApplyEvent(const std::string& streamUriPrefix) {
     ::chat::RoomEvent event;
     event.set_sessionid(kRoomApplySelf);
     event.set_roomid(kRoomApplyRoomId);
@@ -72,7 +72,7 @@ api::protocol::RoomEventData RoomApplyEvent(const std::string& streamUriPrefix) 
 // Answers joins with the event's members (at older times) and member updates with success, at once.
 class RoomApplyProtocol : public tavrin::sdk::test::FakeProtocol {
 public:
-    explicit RoomApplyProtocol(std::vector<api::protocol::MemberData> members) : members_(std::move(members)) {}
+    explicit RoomApplyProtocol(std::vector<MemberData> members) : members_(std::move(members)) {}
 
     std::string GetSessionId() const override { return kRoomApplySelf; }
     std::unique_ptr<tavrin::disposable::IDisposable> RegisterRoomEventHandler(
@@ -81,14 +81,14 @@ public:
         return nullptr;
     }
     void JoinRoom(const boost::optional<std::string>&, const boost::optional<std::string>&,
-                  const api::protocol::MemberData& self, const std::vector<std::string>&,
+                  const MemberData& self, const std::vector<std::string>&,
                   const tavrin::sdk::api::protocol::JoinGetInfoRoomCallback& callback) override {
         tavrin::sdk::api::protocol::JoinGetInfoRoomReponseData answer;
         answer.room =
             tavrin::sdk::api::protocol::RoomData(std::string(kRoomApplyRoomId), boost::none, "Town hall", "",
                                                  tavrin::room::RoomType::TownHall, {}, boost::none, boost::none);
         answer.members = members_;
-        api::protocol::MemberData joined = self;
+        MemberData joined = self;
         joined.Role = tavrin::room::MemberRole::Participant;
         answer.members.push_back(joined);
         answer.self = joined;
@@ -103,7 +103,7 @@ public:
     const RoomEventListener& GetListener() const { return listener_; }
 
 private:
-    const std::vector<api::protocol::MemberData> members_;
+    const std::vector<MemberData> members_;
     mutable RoomEventListener listener_;
 };
 
@@ -112,7 +112,7 @@ struct RoomApplySetup {
     explicit RoomApplySetup(const std::string& streamUriPrefix = "tavrin://cluster.example/")
         : event(RoomApplyEvent(streamUriPrefix)) {
         boost::log::core::get()->set_logging_enabled(false);
-        std::vector<api::protocol::MemberData> members = event.Members;
+        std::vector<MemberData> members = event.Members;
         for (auto& member : members) {
             member.LastUpdate -= std::chrono::hours(24);
         }
@@ -145,14 +145,14 @@ struct RoomApplySetup {
     void OnServiceThread(std::function<void()>&& work) { dispatcher->Dispatch<void>(std::move(work), "bench")->Get(); }
 
     // Every member of the event newer by a millisecond, with the other of two names.
-    static void Advance(api::protocol::RoomEventData* data, int64_t round) {
+    static void Advance(RoomEventData* data, int64_t round) {
         for (auto& member : data->Members) {
             member.LastUpdate += std::chrono::milliseconds(1);
             member.ScreenName = (round % 2 == 0 ? "Renamed " : "Member ") + member.SessionId;
         }
     }
 
-    api::protocol::RoomEventData event;
+    RoomEventData event;
     std::shared_ptr<RoomApplyProtocol> protocol;
     std::shared_ptr<tavrin::sdk::api::SdkContext> context;
     std::shared_ptr<tavrin::sdk::api::room::RoomService::Dispatcher> dispatcher;
@@ -179,10 +179,10 @@ BENCHMARK(BM_RoomEvent1000Members_Applied)->Unit(benchmark::kMillisecond)->UseRe
 // The part of the application above that the hand-over to the service thread itself takes: the copy of the
 // event that the service thread works on (the protocol raises the event by reference on its own thread).
 void BM_RoomEvent1000Members_CopiedForTheServiceThread(benchmark::State& state) {
-    const api::protocol::RoomEventData event = RoomApplyEvent("tavrin://cluster.example/");
+    const RoomEventData event = RoomApplyEvent("tavrin://cluster.example/");
     const tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
-        api::protocol::RoomEventData copy(event);
+        RoomEventData copy(event);
         benchmark::DoNotOptimize(copy);
     }
 }
@@ -190,7 +190,7 @@ BENCHMARK(BM_RoomEvent1000Members_CopiedForTheServiceThread)->Unit(benchmark::kM
 
 void BM_RoomEventOneMemberIn1000_Applied(benchmark::State& state) {
     RoomApplySetup setup;
-    api::protocol::RoomEventData one = setup.event;
+    RoomEventData one = setup.event;
     one.Members.resize(1);
     const tavrin::bench::AllocationScope allocations(state);
     int64_t round = 0;
@@ -205,7 +205,7 @@ BENCHMARK(BM_RoomEventOneMemberIn1000_Applied)->Unit(benchmark::kMicrosecond)->U
 // the room, as a channel viewer and a room publisher do: against the room service's own application above.
 void BM_RoomEventOneMemberIn1000_AppliedAndFollowedByExpressMembers(benchmark::State& state) {
     RoomApplySetup setup("kovra://stream/");
-    api::protocol::RoomEventData one = setup.event;
+    RoomEventData one = setup.event;
     one.Members.resize(1);
     std::unique_ptr<tavrin::disposable::IDisposable> members;
     std::unique_ptr<tavrin::disposable::IDisposable> similar;

@@ -80,8 +80,8 @@ public:
         listener_ = listener;
         return nullptr;
     }
-    void JoinRoom(const boost::optional<std::string>&, const boost::optional<std::string>&,
-                  const MemberData& self, const std::vector<std::string>&,
+    void JoinRoom(const boost::optional<std::string>&, const boost::optional<std::string>&, const MemberData& self,
+                  const std::vector<std::string>&,
                   const tavrin::sdk::api::protocol::JoinGetInfoRoomCallback& callback) override {
         tavrin::sdk::api::protocol::JoinGetInfoRoomReponseData answer;
         answer.room =

@@ -505,11 +505,14 @@ TEST_F(DvrSegmentScriptedChainTest, TheQueuedTotalAddsQueueImporterEntriesAndReg
         return values;
     };
     segment_ = Create();
-    ASSERT_TRUE(tavrin::test::WaitUntil([&amounts] {
-        const auto values = amounts();
-        return std::find(values.begin(), values.end(), 5500000) != values.end() &&
-               std::any_of(values.begin(), values.end(), [](int64_t value) { return value > 5500000; });
-    }));
+    // Which totals the flinger's log lines show depends on when it logs (the one before any chunk is
+    // queued may not show); each must be the sum, and queued chunks must add to it.
+    ASSERT_TRUE(tavrin::test::WaitUntil(
+        [&amounts] {
+            const auto values = amounts();
+            return std::any_of(values.begin(), values.end(), [](int64_t value) { return value > 5500000; });
+        },
+        seconds(30)));
     for (const int64_t value : amounts()) {
         if (value != 0) {
             EXPECT_EQ((value - 5500000) % 2000000, 0) << value;

@@ -430,6 +430,10 @@ void KovraServer::ShutdownAndWait(bool /*fromDestructor*/) {
             PrivateShutdown(initialization, logger_);
         }
     } else {
+        // The release stops the callback dispatcher: a shutdown called from one of its callbacks must not
+        // wait for it, or the two wait for each other until both time out.
+        const bool onCallbackThread = initialization->callbackDispatcher &&
+                                      initialization->callbackDispatcher->GetDispatcher()->RunningInThisThread();
         const auto self = shared_from_this();
         std::unique_ptr<threading::IUniqueFuture<void>> done;
         try {
@@ -440,8 +444,9 @@ void KovraServer::ShutdownAndWait(bool /*fromDestructor*/) {
                                       << "], releasing on this thread";
             PrivateShutdown(initialization, logger_);
         }
-        if (done && done->WaitFor(std::chrono::duration_cast<std::chrono::microseconds>(kShutdownTimeout)) !=
-                        threading::FutureStatus::Ready) {
+        if (done && !onCallbackThread &&
+            done->WaitFor(std::chrono::duration_cast<std::chrono::microseconds>(kShutdownTimeout)) !=
+                threading::FutureStatus::Ready) {
             TAVRIN_DEBUG_ASSERT(false, "Timed out while waiting on shutdown");
         }
     }

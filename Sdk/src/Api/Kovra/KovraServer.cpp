@@ -913,6 +913,10 @@ std::shared_ptr<networking::IWebSocket> KovraServer::CreateManagedWebSocket(
                     return *socket;
                 }
             }
+            // A connection attempt that meets the session's shutdown ends without a socket.
+            if (self->isStopping_.load()) {
+                return nullptr;
+            }
         }
         TAVRIN_DEBUG_ASSERT(false, "Unable to create WebSocket for URI ["
                                        << uri << "]. KovraServer may not be initialized or has gone out of scope");

@@ -158,7 +158,11 @@ TEST_F(ImporterTest, ManualFlaggingReportsOnlyTheEndOfTheSegmentAndStopsWhenTheQ
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported.front()->GetSequenceNumber(), media.back().payload->GetSequenceNumber());
     // The reader's end of stream is published after the media, under the stream's SSRC, so that the
-    // next stage sees it.
+    // next stage sees it; it may arrive after the importer reports idle.
+    ASSERT_TRUE(tavrin::test::WaitUntil([&received] {
+        const auto seen = received.Entries();
+        return !seen.empty() && seen.back().payload->GetMediaType() == pipeline::MediaType::kControl;
+    }));
     const auto entries = received.Entries();
     ASSERT_FALSE(entries.empty());
     const auto& end = *entries.back().payload;

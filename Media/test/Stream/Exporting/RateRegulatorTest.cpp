@@ -195,8 +195,10 @@ TEST_F(RateRegulatorTest, AnchorsOnTheFirstPayloadAndPacesByTimeStamps) {
     const auto media = received.Media();
     EXPECT_LT(media[0].arrival - start, milliseconds(20));
     for (int index = 1; index < kPayloads; ++index) {
+        // The floor is measured from the first publish, since the first payload's delivery may lag its release.
+        const auto sinceStart = std::chrono::duration_cast<microseconds>(media[index].arrival - start).count();
         const auto since = std::chrono::duration_cast<microseconds>(media[index].arrival - media[0].arrival).count();
-        EXPECT_GE(since, index * kRateRegulatorTestStep - 2000) << index;
+        EXPECT_GE(sinceStart, index * kRateRegulatorTestStep - 2000) << index;
         EXPECT_LT(since, index * kRateRegulatorTestStep + 30000) << index;
     }
     for (const auto& entry : media) {
@@ -239,8 +241,8 @@ TEST_F(RateRegulatorTest, HoldsWhileStoppedAndReanchorsOnPlay) {
         EXPECT_EQ(media[index].payload->GetTimeStamp().count() - media[0].payload->GetTimeStamp().count(),
                   index * kRateRegulatorTestStep)
             << index;
-        EXPECT_GE(media[index].arrival - media[0].arrival, microseconds(index * kRateRegulatorTestStep - 2000))
-            << index;
+        // Measured from the play instant: the first payload's own delivery may lag its release under load.
+        EXPECT_GE(media[index].arrival - play, microseconds(index * kRateRegulatorTestStep - 2000)) << index;
     }
     ASSERT_TRUE(tavrin::test::WaitUntil([this] { return Queued().back() == 0; }));
 }

@@ -37,7 +37,8 @@ class StreamSelectorStrategyFactory;
 // The Channel Express object: channels are rooms of the channel type, created, joined and viewed through Room
 // Express. Each callback-based operation runs as a job of its queue; its callback is delivered once, on the
 // object's callback dispatcher, with 504 when nothing came within 18 seconds. Pending operations hold the
-// object weakly. Owned by a shared pointer.
+// object weakly. Owned by a shared pointer. Publishing to a channel is publishing to its room: Room Express
+// answers, with its own job, time-out and dispatcher.
 class ChannelExpress final : public tavrin::express::ChannelExpress,
                              public std::enable_shared_from_this<ChannelExpress> {
 public:
@@ -62,6 +63,14 @@ public:
                      const JoinChannelCallback& joinCallback, const SubscriberCallback& subscriberCallback) override;
     void CreateChannel(const std::shared_ptr<const tavrin::room::ChannelOptions>& options,
                        const CreateChannelCallback& callback) override;
+    void PublishToChannel(const std::shared_ptr<const tavrin::express::PublishToChannelOptions>& options,
+                          const ShortPublishCallback& callback) override;
+    void PublishToChannel(const std::shared_ptr<const tavrin::express::PublishToChannelOptions>& options,
+                          const ShortPublishWithPreviewCallback& callback) override;
+    void PublishToChannel(const std::shared_ptr<const tavrin::express::PublishToChannelOptions>& options,
+                          const PublishCallback& callback) override;
+    void PublishToChannel(const std::shared_ptr<const tavrin::express::PublishToChannelOptions>& options,
+                          const PublishWithPreviewCallback& callback) override;
 
     // The number of operations still waiting for their outcome.
     size_t GetPendingJobCount() const { return jobQueue_.GetCount(); }

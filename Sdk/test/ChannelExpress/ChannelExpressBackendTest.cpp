@@ -4,6 +4,7 @@
 #include "Api/Express/JoinRoomOptionsBuilder.h"
 #include "Api/Express/KovraStreamUri.h"
 #include "Api/Express/PublishRemoteOptionsBuilder.h"
+#include "Api/Express/PublishToChannelOptionsBuilder.h"
 #include "Api/Room/ChannelOptionsBuilder.h"
 #include "Sdk/Express/ExpressSubscriber.h"
 #include "Sdk/Room/Member.h"
@@ -17,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -287,6 +291,75 @@ TEST_F(ChannelExpressBackendTest, ChannelsAreCreatedOnceAndForeignOptionsAnswer4
     EXPECT_FALSE(outcome.value);
     EXPECT_NE(outcome.thread.find(kChannelCallbackThread), std::string::npos) << outcome.thread;
     EXPECT_EQ(assertions.CountContaining("Channel options are of wrong type"), 1u);
+}
+
+// Each form answers 400 with empty values before it returns, on the calling thread, and nothing is published.
+TEST_F(ChannelExpressBackendTest, PublishToChannelRefusesForeignOptionsAtOnceInEveryForm) {
+    class ForeignPublishToChannelOptions : public tavrin::express::PublishToChannelOptions {};
+    const auto channelExpress = NewChannelExpress();
+    SessionIdOfChannel(channelExpress);
+    const size_t setups = CountRequests("kovra.SetupStream");
+    const size_t joins = CountRequests("chat.JoinRoom");
+    using Publish = std::function<void(const std::shared_ptr<const tavrin::express::PublishToChannelOptions>&,
+                                       RoomExpressOutcomes<bool>*)>;
+    using Channel = tavrin::express::ChannelExpress;
+    const std::vector<std::pair<const char*, Publish>> forms = {
+        {"publisher",
+         [&](const auto& options, RoomExpressOutcomes<bool>* outcomes) {
+             channelExpress->PublishToChannel(
+                 options, Channel::ShortPublishCallback(
+                              [outcomes](const RequestStatus& status, const PublisherPointer& publisher) {
+                                  outcomes->Record(status, publisher != nullptr);
+                              }));
+         }},
+        {"publisher and preview",
+         [&](const auto& options, RoomExpressOutcomes<bool>* outcomes) {
+             channelExpress->PublishToChannel(
+                 options, Channel::ShortPublishWithPreviewCallback(
+                              [outcomes](const RequestStatus& status, const PublisherPointer& publisher,
+                                         const std::shared_ptr<tavrin::kovra::Renderer>& preview) {
+                                  outcomes->Record(status, publisher != nullptr || preview != nullptr);
+                              }));
+         }},
+        {"room service and publisher",
+         [&](const auto& options, RoomExpressOutcomes<bool>* outcomes) {
+             channelExpress->PublishToChannel(
+                 options,
+                 Channel::PublishCallback([outcomes](const RequestStatus& status, const RoomServicePointer& service,
+                                                     const PublisherPointer& publisher) {
+                     outcomes->Record(status, service != nullptr || publisher != nullptr);
+                 }));
+         }},
+        {"room service, publisher and preview",
+         [&](const auto& options, RoomExpressOutcomes<bool>* outcomes) {
+             channelExpress->PublishToChannel(
+                 options, Channel::PublishWithPreviewCallback(
+                              [outcomes](const RequestStatus& status, const RoomServicePointer& service,
+                                         const PublisherPointer& publisher,
+                                         const std::shared_ptr<tavrin::kovra::Renderer>& preview) {
+                                  outcomes->Record(status,
+                                                   service != nullptr || publisher != nullptr || preview != nullptr);
+                              }));
+         }},
+    };
+    const std::string caller = threading::Thread::GetThreadNameWithId(std::this_thread::get_id());
+    for (const auto& form : forms) {
+        for (const auto& options : std::vector<std::shared_ptr<const tavrin::express::PublishToChannelOptions>>{
+                 nullptr, std::make_shared<ForeignPublishToChannelOptions>()}) {
+            SCOPED_TRACE(std::string(form.first) + (options ? ", foreign options" : ", no options"));
+            const tavrin::test::ExpectedDebugAssertions assertions;
+            RoomExpressOutcomes<bool> outcomes;
+            form.second(options, &outcomes);
+            ASSERT_EQ(outcomes.Count(), 1u);
+            const auto outcome = outcomes.Wait();
+            EXPECT_EQ(outcome.status, RequestStatus::kBadRequest);
+            EXPECT_FALSE(outcome.value) << "a value was passed";
+            EXPECT_EQ(outcome.thread, caller);
+            EXPECT_EQ(assertions.CountContaining("PublishToChannel options are of wrong type"), 1u);
+        }
+    }
+    EXPECT_EQ(CountRequests("kovra.SetupStream"), setups);
+    EXPECT_EQ(CountRequests("chat.JoinRoom"), joins);
 }
 
 TEST_F(ChannelExpressBackendTest, ARoomExpressOfAnotherMakeIsRefused) {

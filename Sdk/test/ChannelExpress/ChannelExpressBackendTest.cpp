@@ -6,6 +6,7 @@
 #include "Api/Express/PublishRemoteOptionsBuilder.h"
 #include "Api/Express/PublishToChannelOptionsBuilder.h"
 #include "Api/Room/ChannelOptionsBuilder.h"
+#include "Sdk/Express/ChannelExpressFactory.h"
 #include "Sdk/Express/ExpressSubscriber.h"
 #include "Sdk/Room/Member.h"
 #include "Sdk/Room/Room.h"
@@ -360,6 +361,27 @@ TEST_F(ChannelExpressBackendTest, PublishToChannelRefusesForeignOptionsAtOnceInE
     }
     EXPECT_EQ(CountRequests("kovra.SetupStream"), setups);
     EXPECT_EQ(CountRequests("chat.JoinRoom"), joins);
+}
+
+// The factory's form over a given Room Express object reads no options and needs no admin client of the
+// context: the object it makes creates channels through that Room Express object, and counts a start.
+TEST_F(ChannelExpressBackendTest, TheFactoryMakesAChannelExpressOverTheGivenRoomExpress) {
+    const auto roomExpress = NewRoomExpress();
+    const auto context =
+        api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
+    const auto admin = context->GetAdminApi();
+    EXPECT_FALSE(admin && *admin) << "the context has an admin client";
+    const uint64_t starts = context->GetStartCount();
+    auto made = std::dynamic_pointer_cast<api::express::ChannelExpress>(
+        tavrin::express::ChannelExpressFactory::CreateChannelExpress(nullptr, roomExpress));
+    ASSERT_TRUE(made);
+    channelExpresses_.push_back(made);
+    EXPECT_EQ(context->GetStartCount(), starts + 1);
+    EXPECT_EQ(made->GetRoomExpress(), roomExpress);
+    EXPECT_EQ(made->GetKovraExpress(), roomExpress->GetKovraExpress());
+    const size_t creates = CountRequests("chat.CreateRoom");
+    EXPECT_TRUE(CreateChannel(made));
+    EXPECT_EQ(CountRequests("chat.CreateRoom"), creates + 1);
 }
 
 TEST_F(ChannelExpressBackendTest, ARoomExpressOfAnotherMakeIsRefused) {

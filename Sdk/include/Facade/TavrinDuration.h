@@ -3,6 +3,7 @@
 #include "Sdk/Facade/TavrinDate.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace tavrin {
 namespace facade {
@@ -20,6 +21,9 @@ public:
 
     // The seconds times 1000, truncated toward zero.
     std::chrono::milliseconds getCppMilliseconds() const;
+
+    // Seconds times 1000, truncated toward zero; saturated past the 64-bit range, 0 for NaN.
+    static int64_t toMilliseconds(TavrinTimeInterval seconds);
 
 private:
     TavrinTimeInterval seconds_ = 0;

@@ -22,6 +22,12 @@ void TavrinArgumentCheck::ReportNull(const char* className, const char* method, 
     TAVRIN_LOG_AT(TavrinLogger::getLogger(), level) << className << "::" << method << ": " << argument << " is null";
 }
 
+void TavrinArgumentCheck::ReportSkippedCallback(const char* className, const char* method,
+                                                const std::exception& failure) {
+    TAVRIN_LOG(TavrinLogger::getLogger(), Error)
+        << className << "::" << method << ": Skipping a callback that cannot be converted: " << failure.what();
+}
+
 void TavrinArgumentCheck::FailNullCore(const char* what, const char* file, int line, logging::LogLevel level) {
     system::TavrinDebugAssert::FailCheck(std::string(what) + " cannot be null", file, line, level);
 }

@@ -2,6 +2,8 @@
 
 #include "Common/Logging/LogLevel.h"
 
+#include <exception>
+
 namespace tavrin {
 namespace facade {
 
@@ -20,6 +22,10 @@ public:
                                         logging::LogLevel level);
     // A required argument is missing and the caller answers by itself (status 400): logs only.
     static void ReportNull(const char* className, const char* method, const char* argument, logging::LogLevel level);
+
+    // A core value a callback cannot convert: logs "<class>::<method>: Skipping a callback that cannot be
+    // converted: <failure>" at Error, so that the callback is skipped instead of throwing into the core's thread.
+    static void ReportSkippedCallback(const char* className, const char* method, const std::exception& failure);
 
     // The initialiser check's failure, with the file and line of the check.
     [[noreturn]] static void FailNullCore(const char* what, const char* file, int line, logging::LogLevel level);

@@ -75,7 +75,7 @@ std::optional<TavrinDate> TavrinObservableDateWrapper::convertToObjCType(const C
 TavrinObservableDateWrapper::CoreTime TavrinObservableDateWrapper::convertToCppType(
     const std::optional<TavrinDate>& value) {
     const TavrinTimeInterval sinceEpoch = value ? value->time_since_epoch().count() : 0.0;
-    const auto milliseconds = static_cast<int64_t>(sinceEpoch * 1000.0);
+    const int64_t milliseconds = TavrinDuration::toMilliseconds(sinceEpoch);
     const int64_t seconds = milliseconds / 1000;
     const auto whole = std::chrono::time_point_cast<std::chrono::microseconds>(
         std::chrono::system_clock::from_time_t(static_cast<std::time_t>(seconds)));

@@ -3,6 +3,7 @@
 #include "Common/Logging/LogLevel.h"
 
 #include <exception>
+#include <memory>
 
 namespace tavrin {
 namespace facade {
@@ -36,6 +37,18 @@ public:
         if (!argument) {
             RefuseNull(className, method, name, logging::LogLevel::Error);
         }
+    }
+
+    // The interface's own wrapper behind a public object: an absent object, or one of another class,
+    // is refused at the level given. TavrinArgumentCheck::RequireWrapper<TavrinPublishOptionsWrapper>(...).
+    template <typename Wrapper, typename Public>
+    static const Wrapper& RequireWrapper(const std::shared_ptr<Public>& argument, const char* className,
+                                         const char* method, const char* name, logging::LogLevel level) {
+        const auto* wrapper = dynamic_cast<const Wrapper*>(argument.get());
+        if (wrapper == nullptr) {
+            RefuseNull(className, method, name, level);
+        }
+        return *wrapper;
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace tavrin {
 namespace facade {
@@ -54,6 +55,15 @@ TavrinString TavrinStringHelper::fromUtf8(const std::string& text) {
         return std::nullopt;
     }
     return length == text.size() ? TavrinString(text) : TavrinString(text.substr(0, length));
+}
+
+TavrinString TavrinStringHelper::fromUtf8(std::string&& text) {
+    const size_t length = TavrinStringHelperLengthToNul(text);
+    if (!isUtf8(text.data(), length)) {
+        return std::nullopt;
+    }
+    text.resize(length);
+    return TavrinString(std::move(text));
 }
 
 std::vector<std::string> TavrinStringHelper::fromCppVector(const std::vector<std::string>* texts) {

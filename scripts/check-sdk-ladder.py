@@ -26,6 +26,8 @@ LADDER = [
     ["Api"],
     # The public factories, over the process's one context.
     ["Chat", "Express", "Kovra", "Room"],
+    # The public interface's facade over the public factories and objects.
+    ["Facade"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

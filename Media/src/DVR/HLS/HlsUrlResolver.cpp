@@ -71,8 +71,12 @@ HlsUrlResolver::PreparedBase::PreparedBase(const system::Uri& baseUri) : baseUri
     directory_ = withoutQuery.substr(0, withoutQuery.rfind('/') + 1);
 }
 
+bool HlsUrlResolver::PreparedBase::IsJoinedAsText(std::string_view artifact) const {
+    return !directory_.empty() && HlsUrlResolverIsPlainRelativePath(artifact);
+}
+
 system::Uri HlsUrlResolver::PreparedBase::Resolve(std::string_view artifact) const {
-    if (!directory_.empty() && HlsUrlResolverIsPlainRelativePath(artifact)) {
+    if (IsJoinedAsText(artifact)) {
         std::string joined;
         joined.reserve(directory_.size() + artifact.size());
         joined.append(directory_).append(artifact);

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::shared_ptr<const tavrin::memory::IBuffer> bytes(std::move(buffer));
         const auto packet = (data[0] & 4) != 0 ? reader.TryParse(bytes, tracker, &counter)
                                                : reader.TryParseAsType(bytes, type, boost::none);
-        if (!packet || !packet->payloads) {
+        if (!packet || !packet->payload) {
             return 0;
         }
         if (length != PacketReader::kPacketSize) {
@@ -50,11 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         size_t total = 0;
         unsigned sum = 0;
-        for (const auto& payload : *packet->payloads) {
-            total += payload->GetSize();
-            for (size_t i = 0; i < payload->GetSize(); ++i) {
-                sum += payload->GetUInt8(i);
-            }
+        const auto& payload = *packet->payload;
+        total += payload.GetSize();
+        for (size_t i = 0; i < payload.GetSize(); ++i) {
+            sum += payload.GetUInt8(i);
+        }
+        size_t visited = 0;
+        payload.Visit([&visited](const uint8_t*, size_t length) { visited += length; });
+        if (visited != total) {
+            std::fprintf(stderr, "a payload of %zu bytes visited as %zu\n", total, visited);
+            std::abort();
         }
         if (total > PacketReader::kPacketSize - PacketReader::kHeaderSize) {
             std::fprintf(stderr, "payloads of %zu bytes in one packet (%u)\n", total, sum);

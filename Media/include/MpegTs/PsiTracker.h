@@ -3,6 +3,7 @@
 #include "Media/MpegTs/IPsiTracker.h"
 #include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformation.h"
 
+#include <bitset>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,6 +34,8 @@ public:
 private:
     const std::shared_ptr<logging::Logger> logger_;
     std::unordered_set<uint16_t> programMapPacketIds_;
+    // The same PIDs as bits, asked for every packet read.
+    std::bitset<0x2000> programMapPacketIdBits_;
     std::unordered_map<uint16_t, uint16_t> programMapPacketIdsByProgramNumber_;
     std::unordered_map<uint16_t, std::vector<parsing::psi::ProgramSpecificInformation>> sectionsByPacketId_;
 };

@@ -57,7 +57,9 @@ boost::optional<PacketType> PsiTracker::GetPacketTypeForPid(uint16_t pid) const 
     if (programMapPacketIds_.empty()) {
         return boost::none;
     }
-    if (programMapPacketIds_.count(pid) != 0) {
+    const bool programMap =
+        pid < programMapPacketIdBits_.size() ? programMapPacketIdBits_.test(pid) : programMapPacketIds_.count(pid) != 0;
+    if (programMap) {
         return PacketType::kProgramSpecificInformation;
     }
     return PacketType::kElementaryStream;
@@ -90,6 +92,12 @@ void PsiTracker::AddPsiSection(uint16_t pid, const parsing::psi::ProgramSpecific
             }
         }
         programMapPacketIds_ = std::move(packetIds);
+        programMapPacketIdBits_.reset();
+        for (const uint16_t packetId : programMapPacketIds_) {
+            if (packetId < programMapPacketIdBits_.size()) {
+                programMapPacketIdBits_.set(packetId);
+            }
+        }
         programMapPacketIdsByProgramNumber_ = std::move(byProgramNumber);
     }
     sectionsByPacketId_.erase(pid);

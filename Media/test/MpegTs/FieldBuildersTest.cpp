@@ -158,7 +158,8 @@ TEST(AdaptationFieldBuilderTest, BuildsFieldsThatReadBackByteForByte) {
         EXPECT_EQ(static_cast<bool>(read->adaptationField->programClockReference),
                   static_cast<bool>(c.field.programClockReference))
             << c.name;
-        EXPECT_EQ(read->payloads->front()->GetSize(), c.payloadSize) << c.name;
+        ASSERT_TRUE(read->payload) << c.name;
+        EXPECT_EQ(read->payload->GetSize(), c.payloadSize) << c.name;
     }
 }
 

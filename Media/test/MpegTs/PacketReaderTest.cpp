@@ -89,10 +89,53 @@ TEST_F(PacketReaderTest, ElementaryStreamPacketsGiveThePayloadAfterTheHeaders) {
         EXPECT_EQ(packet->header.syncByte, 0x47) << c.name;
         EXPECT_EQ(packet->header.packetId, c.pid) << c.name;
         EXPECT_EQ(packet->header.payloadUnitStartIndicator, c.unitStart) << c.name;
-        ASSERT_TRUE(packet->payloads) << c.name;
-        ASSERT_EQ(packet->payloads->size(), 1u) << c.name;
-        EXPECT_EQ(packet->payloads->front()->GetSize(), c.payloadSize) << c.name;
+        ASSERT_TRUE(packet->payload) << c.name;
+        EXPECT_FALSE(packet->payloads) << c.name << ": no buffer list besides the view";
+        EXPECT_EQ(packet->payload->GetSize(), c.payloadSize) << c.name;
+        EXPECT_EQ(packet->payload->GetOffset() + c.payloadSize, 188u) << c.name;
     }
+}
+
+// The payload is a view of the packet read: it keeps the packet's bytes when the caller's buffer is
+// gone, every way of reading it gives the bytes after the headers, and nothing past its end is read.
+TEST_F(PacketReaderTest, PayloadViewOutlivesTheCallersBuffer) {
+    std::string bytes = Packet188(
+        "47010030"  // adaptation field then payload
+        "0700");    // 7 bytes of adaptation field, no flags, stuffing
+    bytes.resize(12);
+    for (size_t i = bytes.size(); i < 188; ++i) {
+        bytes.push_back(static_cast<char>(i));
+    }
+    boost::optional<Packet> packet;
+    {
+        const auto buffer = Bytes(bytes);
+        packet = reader_.TryParseAsType(buffer, PacketType::kElementaryStream, boost::none);
+    }
+    ASSERT_TRUE(packet && packet->payload);
+    const PayloadView& payload = *packet->payload;
+    const std::string expected = bytes.substr(12);
+    ASSERT_EQ(payload.GetSize(), expected.size());
+    EXPECT_EQ(payload.GetOffset(), 12u);
+    std::string read;
+    for (size_t i = 0; i < payload.GetSize(); ++i) {
+        read.push_back(static_cast<char>(payload.GetUInt8(i)));
+    }
+    EXPECT_EQ(read, expected);
+    std::string visited;
+    payload.Visit([&visited](const uint8_t* data, size_t length) {
+        visited.append(reinterpret_cast<const char*>(data), length);
+    });
+    EXPECT_EQ(visited, expected);
+    const auto slice = payload.ToBuffer();
+    ASSERT_EQ(slice->GetSize(), expected.size());
+    EXPECT_EQ(slice->GetUInt8(0), static_cast<uint8_t>(expected.front()));
+    EXPECT_EQ(slice->GetUInt8(slice->GetSize() - 1), static_cast<uint8_t>(expected.back()));
+    EXPECT_ANY_THROW(payload.GetUInt8(payload.GetSize())) << "the byte after the view is the buffer's end";
+
+    const PayloadView empty(Bytes(bytes), 188);
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(empty.ToBuffer()->GetSize(), 0u);
+    EXPECT_EQ(PayloadView(Bytes(bytes), 500).GetSize(), 0u) << "an offset past the end is cut to the end";
 }
 
 // Outside data the reader refuses: each kind is counted under its reason and written through the drop
@@ -173,8 +216,8 @@ TEST_F(PacketReaderTest, RefusesWhatIsNoSuchPacket) {
             EXPECT_EQ(expected.Count(), linesBefore) << c.name << ": no line";
         }
         const auto next = Read(Packet188("47010010"));
-        ASSERT_TRUE(next && next->payloads) << c.name << ": the next good packet is read";
-        EXPECT_EQ(next->payloads->front()->GetSize(), 184u) << c.name;
+        ASSERT_TRUE(next && next->payload) << c.name << ": the next good packet is read";
+        EXPECT_EQ(next->payload->GetSize(), 184u) << c.name;
     }
     std::ostringstream printed;
     printed << PacketType::kProgramSpecificInformation << "|" << PacketType::kElementaryStream << "|"
@@ -210,9 +253,9 @@ TEST_F(PacketReaderTest, ThePayloadsOfAVideoPidAreTheStreamFfmpegDemultiplexes) 
         const auto packet = Read(bytes);
         ASSERT_TRUE(packet) << "packet at " << offset;
         unitStarts += packet->header.payloadUnitStartIndicator ? 1 : 0;
-        const auto& payload = packet->payloads->front();
-        for (size_t i = 0; i < payload->GetSize(); ++i) {
-            payloads.push_back(static_cast<char>(payload->GetUInt8(i)));
+        const auto& payload = *packet->payload;
+        for (size_t i = 0; i < payload.GetSize(); ++i) {
+            payloads.push_back(static_cast<char>(payload.GetUInt8(i)));
         }
     }
     EXPECT_EQ(unitStarts, 25u) << "one PES packet per frame";

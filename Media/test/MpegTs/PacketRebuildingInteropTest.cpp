@@ -159,8 +159,8 @@ protected:
                 videoPts_.push_back(*pes.presentationTimestamp);
             }
         }
-        for (const auto& payload : *read.payloads) {
-            builder.AddPayload(payload);
+        if (read.payload) {
+            builder.AddPayload(read.payload->ToBuffer());
         }
         EXPECT_EQ(builder.GetPacketFreeCapacity(), 0u);
         return test::PacketBytes(builder.Build());

@@ -469,7 +469,8 @@ TEST(PsiTrackerTest, PacketsBeforeThePatAreDroppedWithoutALine) {
     EXPECT_TRUE(tracker->HasPatBeenReceived());
     const auto packet = reader.TryParse(ProgramSpecificInformationBytes(elementary), tracker, boost::none);
     ASSERT_TRUE(packet);
-    EXPECT_EQ(packet->payloads->front()->GetSize(), 184u);
+    ASSERT_TRUE(packet->payload);
+    EXPECT_EQ(packet->payload->GetSize(), 184u);
     const auto pmt =
         reader.TryParse(ProgramSpecificInformationBytes(PsiPacket(0x1000, SectionPayload(kPmtH264On100AacOn101))),
                         tracker, boost::none);

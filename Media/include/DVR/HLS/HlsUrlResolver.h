@@ -25,6 +25,9 @@ public:
     public:
         explicit PreparedBase(const system::Uri& baseUri);
         system::Uri Resolve(std::string_view artifact) const;
+        // Whether Resolve joins the artifact to GetDirectory() as text.
+        bool IsJoinedAsText(std::string_view artifact) const;
+        const std::string& GetDirectory() const { return directory_; }
 
     private:
         system::Uri baseUri_;

@@ -34,15 +34,15 @@ public:
 
     // Reads the buffer, exactly one 188-byte packet: header, adaptation field, then the PSI section of a
     // PSI packet, or for an elementary stream packet the PES header when one starts here and the rest as
-    // its payload (a slice, no copy). The tracker says what the PID carries and is handed every section
+    // its payload (a view of the buffer, no copy). The tracker says what the PID carries and is handed every section
     // read; before its first PAT, packets of PIDs it cannot place are dropped without a line. None for
     // bytes that are no such packet and for null packets. A PES header's PTS is extended through the
     // rollover counter when one is given.
     boost::optional<Packet> TryParse(
         const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
-    // The same without the elementary stream payload (payloads stays empty): for readers that route packets
-    // by their headers and take no slice of them.
+    // The same without the elementary stream payload (payload stays empty): for readers that route packets
+    // by their headers and take their bytes from payloadOffset.
     boost::optional<Packet> TryParseHeaders(
         const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
@@ -55,16 +55,17 @@ private:
     boost::optional<Packet> TryParseTracked(
         const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const;
-    // Steps after the packet type is known; onSectionRead takes the PID and each section read.
-    template <typename OnSectionRead>
+    // Every step; typeOf gives the type of a PID (none refuses the packet), onSectionRead takes the PID
+    // and each section read.
+    template <typename TypeOf, typename OnSectionRead>
     boost::optional<Packet> TryParseWithType(
-        const std::shared_ptr<const memory::IBuffer>& buffer, const PacketHeader& header, const PacketType& packetType,
-        const OnSectionRead& onSectionRead,
+        const std::shared_ptr<const memory::IBuffer>& buffer, const TypeOf& typeOf, const OnSectionRead& onSectionRead,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const;
-    static boost::optional<PacketHeader> TryParseHeader(const std::shared_ptr<const memory::IBuffer>& buffer);
-    // The adaptation field at byte offset of the buffer; *position becomes its size.
-    static boost::optional<AdaptationField> TryParseAdaptationField(const memory::IBuffer& buffer, size_t offset,
-                                                                    size_t* position);
+    // The header of a buffer of size bytes, into *header.
+    static bool TryParseHeader(const memory::IBuffer& buffer, size_t size, PacketHeader* header);
+    // The adaptation field at byte offset of a buffer of bufferSize bytes; *position becomes its size.
+    static boost::optional<AdaptationField> TryParseAdaptationField(const memory::IBuffer& buffer, size_t bufferSize,
+                                                                    size_t offset, size_t* position);
     // These fill in the packet read so far, which is built in place; false when it is refused.
     bool TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer, Packet* packet) const;
     // The elementary stream packet whose headers end at byte position of the buffer.

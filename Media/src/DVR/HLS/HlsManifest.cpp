@@ -1,5 +1,6 @@
 #include "Media/DVR/HLS/HlsManifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -289,31 +290,36 @@ boost::optional<HlsManifest> HlsManifest::TryExpandToFirstIndex(uint64_t firstIn
     const HlsUrlResolver::PreparedBase base(firstEntry.uri);
     const std::chrono::microseconds duration = firstEntry.duration;
 
-    // The missing chunks go in front of the listed ones, in the same vector: a playlist read keeps
-    // room for about as many again.
-    std::vector<HlsManifestEntry> expanded = std::move(entries);
-    entries.clear();
-    expanded.insert(expanded.begin(), static_cast<size_t>(missing), HlsManifestEntry{system::Uri(), duration});
+    // The missing chunks, then the listed ones, in one vector sized once. A name the URI parser
+    // refuses throws before the listed entries move, which leaves this manifest as it was.
+    std::vector<HlsManifestEntry> expanded;
+    expanded.reserve(static_cast<size_t>(missing) + entries.size());
+    // Digits never change whether a name joins the base's directory as text: when the name with one
+    // digit does, every name is written whole into its URI's own text, with no resolution.
+    const bool joined = base.IsJoinedAsText(prefix + "0.ts" + suffix);
+    const std::string& directory = base.GetDirectory();
     std::string reference;
     char digits[std::numeric_limits<uint64_t>::digits10 + 1];
-    auto slot = expanded.begin();
-    try {
-        for (uint64_t i = firstIndex; i < first; ++i, ++slot) {
-            const auto written = std::to_chars(std::begin(digits), std::end(digits), i);
-            const auto length = static_cast<size_t>(written.ptr - digits);
-            reference.assign(prefix);
-            if (length < width) {
-                reference.append(width - length, '0');
-            }
-            reference.append(digits, length).append(".ts").append(suffix);
-            slot->uri = base.Resolve(reference);
+    for (uint64_t i = firstIndex; i < first; ++i) {
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), i);
+        const auto length = static_cast<size_t>(written.ptr - digits);
+        const size_t zeros = length < width ? width - length : 0;
+        if (joined) {
+            // Sized once and filled in place.
+            std::string text(directory.size() + prefix.size() + zeros + length + 3 + suffix.size(), '0');
+            char* at = std::copy(directory.begin(), directory.end(), &text[0]);
+            at = std::copy(prefix.begin(), prefix.end(), at) + zeros;
+            at = std::copy(digits, digits + length, at);
+            at = std::copy_n(".ts", 3, at);
+            std::copy(suffix.begin(), suffix.end(), at);
+            expanded.push_back(HlsManifestEntry{system::Uri(std::move(text)), duration});
+            continue;
         }
-    } catch (...) {
-        // A name the URI parser refuses leaves this manifest as it was.
-        entries.assign(std::make_move_iterator(expanded.begin() + static_cast<std::ptrdiff_t>(missing)),
-                       std::make_move_iterator(expanded.end()));
-        throw;
+        reference.assign(prefix).append(zeros, '0').append(digits, length).append(".ts").append(suffix);
+        expanded.push_back(HlsManifestEntry{base.Resolve(reference), duration});
     }
+    std::move(entries.begin(), entries.end(), std::back_inserter(expanded));
+    entries.clear();
 
     const double offset = std::round(static_cast<double>(missing) * static_cast<double>(duration.count()));
     int64_t offsetMicroseconds = 0;

@@ -1,5 +1,6 @@
 #include "Media/DVR/HLS/HlsUrlResolver.h"
 
+#include <algorithm>
 #include <array>
 
 #include <Poco/Exception.h>
@@ -71,11 +72,15 @@ HlsUrlResolver::PreparedBase::PreparedBase(const system::Uri& baseUri) : baseUri
     directory_ = withoutQuery.substr(0, withoutQuery.rfind('/') + 1);
 }
 
+bool HlsUrlResolver::PreparedBase::IsJoinedAsText(std::string_view artifact) const {
+    return !directory_.empty() && HlsUrlResolverIsPlainRelativePath(artifact);
+}
+
 system::Uri HlsUrlResolver::PreparedBase::Resolve(std::string_view artifact) const {
-    if (!directory_.empty() && HlsUrlResolverIsPlainRelativePath(artifact)) {
-        std::string joined;
-        joined.reserve(directory_.size() + artifact.size());
-        joined.append(directory_).append(artifact);
+    if (IsJoinedAsText(artifact)) {
+        // Sized once and filled in place: a playlist joins one per chunk.
+        std::string joined(directory_.size() + artifact.size(), '\0');
+        std::copy(artifact.begin(), artifact.end(), std::copy(directory_.begin(), directory_.end(), &joined[0]));
         return system::Uri(std::move(joined));
     }
     return GetAbsoluteArtifactUrl(baseUri_, std::string(artifact));

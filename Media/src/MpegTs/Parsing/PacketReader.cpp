@@ -48,22 +48,23 @@ std::string HexText(const memory::IBuffer& buffer) {
 
 }  // namespace
 
-boost::optional<PacketHeader> PacketReader::TryParseHeader(const std::shared_ptr<const memory::IBuffer>& buffer) {
-    const size_t size = buffer->GetSize();
+bool PacketReader::TryParseHeader(const memory::IBuffer& buffer, size_t size, PacketHeader* read) {
     if (size < kHeaderSize) {
         TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
             << "Incoming buffer size [" << size << "] isn't big enough for a MPEG-TS header [" << kHeaderSize << "]";
-        return boost::none;
+        return false;
     }
-    PacketHeader header;
-    header.syncByte = buffer->GetUInt8(0);
+    // The whole header in one read, written where the packet keeps it: this runs for every packet.
+    const uint32_t bytes = buffer.GetUInt32(0);
+    PacketHeader& header = *read;
+    header.syncByte = static_cast<uint8_t>(bytes >> 24);
     if (header.syncByte != kSyncByte) {
         TAVRIN_DROP_INPUT(mpegTsSyncByteDrops)
             << "MPEG-TS header sync byte [" << static_cast<int>(header.syncByte) << "] isn't valid, should be ["
-            << static_cast<int>(kSyncByte) << "] Transport Packet [" << HexText(*buffer) << "]";
-        return boost::none;
+            << static_cast<int>(kSyncByte) << "] Transport Packet [" << HexText(buffer) << "]";
+        return false;
     }
-    const uint16_t word = buffer->GetUInt16(1);
+    const auto word = static_cast<uint16_t>(bytes >> 8);
     header.transportErrorIndicator = (word & 0x8000) != 0;
     header.payloadUnitStartIndicator = (word & 0x4000) != 0;
     header.transportPriority = (word & 0x2000) != 0;
@@ -71,18 +72,18 @@ boost::optional<PacketHeader> PacketReader::TryParseHeader(const std::shared_ptr
     if (header.packetId == kNullPacketId && header.payloadUnitStartIndicator) {
         TAVRIN_DROP_INPUT(mpegTsHeaderDrops)
             << "Wrong NULL payload unit start indicator [" << 1 << "] should be [" << 0 << "]";
-        return boost::none;
+        return false;
     }
-    const uint8_t last = buffer->GetUInt8(3);
+    const auto last = static_cast<uint8_t>(bytes);
     header.transportScramblingControl = static_cast<uint8_t>(last >> 6);
     header.adaptationFieldControl = static_cast<uint8_t>((last >> 4) & 0x3);
     header.continuityCounter = static_cast<uint8_t>(last & 0xF);
-    return header;
+    return true;
 }
 
-boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(const memory::IBuffer& buffer, size_t offset,
-                                                                       size_t* position) {
-    const size_t size = buffer.GetSize() > offset ? buffer.GetSize() - offset : 0;
+boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(const memory::IBuffer& buffer, size_t bufferSize,
+                                                                       size_t offset, size_t* position) {
+    const size_t size = bufferSize > offset ? bufferSize - offset : 0;
     if (size == 0 || (size < kAdaptationFieldHeaderSize && buffer.GetUInt8(offset + 0) != 0)) {
         TAVRIN_DROP_INPUT(mpegTsAdaptationFieldDrops)
             << "Incoming buffer size [" << size << "] isn't big enough for an adaptation field header ["
@@ -159,10 +160,11 @@ bool PacketReader::TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer
 bool PacketReader::TryParseElementaryStreamPacket(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet* packet,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) {
+    // Every caller has checked the packet's size.
     if (packet->header.payloadUnitStartIndicator) {
         size_t pesHeaderSize = 0;
-        packet->packetizedElementaryStreamPacket = pes::PacketReader::TryParseAt(
-            *buffer, std::min(position, buffer->GetSize()), &pesHeaderSize, rolloverCounter);
+        packet->packetizedElementaryStreamPacket =
+            pes::PacketReader::TryParseAt(*buffer, std::min(position, kPacketSize), &pesHeaderSize, rolloverCounter);
         if (!packet->packetizedElementaryStreamPacket) {
             // The PES reader has written the detail.
             mpegTsPesHeaderDrops.CountOnly();
@@ -170,28 +172,44 @@ bool PacketReader::TryParseElementaryStreamPacket(
         }
         position += pesHeaderSize;
     }
-    packet->payloadOffset = std::min(position, buffer->GetSize());
-    // One slice of the packet: the bytes after every header.
+    packet->payloadOffset = std::min(position, kPacketSize);
+    // A view of the packet, not a slice: reading allocates nothing per packet.
     if (withPayload) {
-        packet->payloads.emplace(1, From(buffer, position));
+        packet->payload.emplace(buffer, packet->payloadOffset, kPacketSize);
     }
     return true;
 }
 
-template <typename OnSectionRead>
+template <typename TypeOf, typename OnSectionRead>
 boost::optional<Packet> PacketReader::TryParseWithType(
-    const std::shared_ptr<const memory::IBuffer>& buffer, const PacketHeader& header, const PacketType& packetType,
-    const OnSectionRead& onSectionRead, const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter,
-    bool withPayload) const {
+    const std::shared_ptr<const memory::IBuffer>& buffer, const TypeOf& typeOf, const OnSectionRead& onSectionRead,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const {
     // Built in place and returned as it is, on every path, so that it is never moved: a packet is large.
     boost::optional<Packet> read(boost::in_place_init);
     Packet& packet = *read;
+    const size_t size = buffer->GetSize();
+    if (size != kPacketSize) {
+        TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
+            << "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]";
+        read.reset();
+        return read;
+    }
+    if (!TryParseHeader(*buffer, size, &packet.header)) {
+        read.reset();
+        return read;
+    }
+    const PacketHeader& header = packet.header;
+    const boost::optional<PacketType> type = typeOf(header.packetId);
+    if (!type) {
+        read.reset();
+        return read;
+    }
+    const PacketType packetType = *type;
     packet.packetType = packetType;
-    packet.header = header;
     size_t position = kHeaderSize;
     if ((header.adaptationFieldControl & 0x2) != 0) {
         size_t fieldSize = 0;
-        packet.adaptationField = TryParseAdaptationField(*buffer, position, &fieldSize);
+        packet.adaptationField = TryParseAdaptationField(*buffer, kPacketSize, position, &fieldSize);
         if (!packet.adaptationField) {
             read.reset();
             return read;
@@ -234,26 +252,16 @@ boost::optional<Packet> PacketReader::TryParseHeaders(
 boost::optional<Packet> PacketReader::TryParseTracked(
     const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const {
-    const size_t size = buffer->GetSize();
-    if (size != kPacketSize) {
-        TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
-            << "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]";
-        return boost::none;
-    }
-    const boost::optional<PacketHeader> header = TryParseHeader(buffer);
-    if (!header) {
-        return boost::none;
-    }
-    const boost::optional<PacketType> type = psiTracker->GetPacketTypeForPid(header->packetId);
-    if (!type) {
-        if (psiTracker->HasPatBeenReceived()) {
-            TAVRIN_DROP_INPUT_TO(logger_, mpegTsUnknownPidDrops)
-                << "Packet parsing failed because of unrecognized packet type";
-        }
-        return boost::none;
-    }
     return TryParseWithType(
-        buffer, *header, *type,
+        buffer,
+        [this, &psiTracker](uint16_t pid) {
+            boost::optional<PacketType> type = psiTracker->GetPacketTypeForPid(pid);
+            if (!type && psiTracker->HasPatBeenReceived()) {
+                TAVRIN_DROP_INPUT_TO(logger_, mpegTsUnknownPidDrops)
+                    << "Packet parsing failed because of unrecognized packet type";
+            }
+            return type;
+        },
         [&psiTracker](uint16_t pid, const psi::ProgramSpecificInformation& section) {
             psiTracker->AddPsiSection(pid, section);
         },
@@ -263,18 +271,9 @@ boost::optional<Packet> PacketReader::TryParseTracked(
 boost::optional<Packet> PacketReader::TryParseAsType(
     const std::shared_ptr<const memory::IBuffer>& buffer, const PacketType& packetType,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
-    const size_t size = buffer->GetSize();
-    if (size != kPacketSize) {
-        TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
-            << "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]";
-        return boost::none;
-    }
-    const boost::optional<PacketHeader> header = TryParseHeader(buffer);
-    if (!header) {
-        return boost::none;
-    }
     return TryParseWithType(
-        buffer, *header, packetType, [](uint16_t, const psi::ProgramSpecificInformation&) {}, rolloverCounter, true);
+        buffer, [&packetType](uint16_t) { return boost::optional<PacketType>(packetType); },
+        [](uint16_t, const psi::ProgramSpecificInformation&) {}, rolloverCounter, true);
 }
 
 }  // namespace parsing

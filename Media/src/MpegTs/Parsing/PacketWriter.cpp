@@ -59,11 +59,31 @@ size_t AddAdaptationFieldToBuffer(const AdaptationField& field, const std::share
     return written + field.stuffingBytesCount;
 }
 
+// The bytes of a packet read, from its view.
+size_t AddPayloadViewToBuffer(const Packet& packet, const std::shared_ptr<memory::Buffer>& buffer, size_t offset,
+                              size_t written) {
+    if (!packet.payload) {
+        return written;
+    }
+    const size_t size = packet.payload->GetSize();
+    if (written + size > kRoomAfterHeader) {
+        TAVRIN_DEBUG_ASSERT(false, "A payload with size [" << size << "] does not fit into MPEG-TS packet buffer");
+        return written;
+    }
+    size_t at = offset + written;
+    packet.payload->Visit([&buffer, &at](const uint8_t* data, size_t length) {
+        buffer->CopyDataToBuffer(at, data, length);
+        at += length;
+    });
+    return written + size;
+}
+
 size_t AddPayloadsToBuffer(const Packet& packet, const std::shared_ptr<memory::Buffer>& buffer, size_t offset,
                            size_t written) {
     if (!packet.payloads) {
-        return written;
+        return AddPayloadViewToBuffer(packet, buffer, offset, written);
     }
+    // The buffers added, then the bytes of the packet read, when there is one.
     for (const auto& payload : *packet.payloads) {
         const size_t size = payload->GetSize();
         if (written + size > kRoomAfterHeader) {
@@ -77,7 +97,7 @@ size_t AddPayloadsToBuffer(const Packet& packet, const std::shared_ptr<memory::B
         });
         written += size;
     }
-    return written;
+    return AddPayloadViewToBuffer(packet, buffer, offset, written);
 }
 
 }  // namespace

@@ -463,6 +463,39 @@ TEST(HlsManifestTest, ExpansionNamesAndBounds) {
     }
 }
 
+// Every synthesised chunk is what the URI parser makes of its name against the first chunk's URI,
+// whether the name is joined to the directory as text or resolved.
+TEST(HlsManifestTest, ExpandedChunksResolveAsTheParser) {
+    struct Case {
+        const char* firstUri;
+        const char* prefix;
+        size_t width;
+        const char* suffix;
+    };
+    const std::vector<Case> cases = {
+        {"https://h.example.com/r/seg_0012.ts", "seg_", 4, ""},
+        {"https://h.example.com/r/seg_0012.ts?t=1&u=2", "seg_", 4, "?t=1&u=2"},
+        {"https://h.example.com/a/b/c-12.ts", "c-", 2, ""},
+        {"https://h.example.com/x12.ts", "x", 2, ""},
+        {"https://h.example.com/r/a%41b12.ts", "a%41b", 2, ""},
+        {"https://h.example.com:8443/r/./v1/s12.ts", "s", 2, ""},
+    };
+    for (const auto& c : cases) {
+        HlsManifest manifest = ManifestStartingAt(c.firstUri, 12, 13);
+        const auto expanded = manifest.TryExpandToFirstIndex(0);
+        ASSERT_TRUE(expanded) << c.firstUri;
+        ASSERT_EQ(expanded->entries.size(), 14u) << c.firstUri;
+        for (uint64_t i = 0; i < 12; ++i) {
+            std::string digits = std::to_string(i);
+            digits.insert(0, c.width > digits.size() ? c.width - digits.size() : 0, '0');
+            const std::string name = std::string(c.prefix) + digits + ".ts" + c.suffix;
+            EXPECT_EQ(expanded->entries[i].uri, HlsUrlResolver::GetAbsoluteArtifactUrl(system::Uri(c.firstUri), name))
+                << c.firstUri << " index " << i;
+        }
+        EXPECT_EQ(expanded->entries[12].uri.GetText(), c.firstUri);
+    }
+}
+
 }  // namespace
 }  // namespace hls
 }  // namespace dvr

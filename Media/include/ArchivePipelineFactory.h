@@ -239,11 +239,10 @@ private:
         std::shared_ptr<webrtc::IArchivePipeline>* archivePipeline, const std::chrono::microseconds& bufferDuration,
         const std::chrono::microseconds& maxIntervalBetweenKeyFrames,
         const std::shared_ptr<logging::Logger>& logger) const;
-    Filters CreateVideoArchivePipelineForOneSsrc(
-        const std::shared_ptr<webrtc::IStreamSubscription>& videoSubscription,
-        const std::shared_ptr<ISynchronizationService>& synchronizationService,
-        const std::unordered_set<pipeline::MediaProtocol>& acceptedProtocols,
-        const std::shared_ptr<logging::Logger>& logger) const;
+    Filters CreateVideoArchivePipelineForOneSsrc(const std::shared_ptr<webrtc::IStreamSubscription>& videoSubscription,
+                                                 const std::shared_ptr<ISynchronizationService>& synchronizationService,
+                                                 const std::unordered_set<pipeline::MediaProtocol>& acceptedProtocols,
+                                                 const std::shared_ptr<logging::Logger>& logger) const;
     std::shared_ptr<RtpRenderDeviceAdapter> CreateVideoRtpRenderDeviceAdapter(
         const std::shared_ptr<webrtc::IStreamSubscription>& videoSubscription,
         const std::shared_ptr<pipeline::IPayloadPipeline2<pipeline::SharedPayloadFlow>>& payloadPipeline,

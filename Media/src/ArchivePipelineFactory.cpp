@@ -1,12 +1,13 @@
 #include "Media/ArchivePipelineFactory.h"
 
+#include "Audio/ZeroFillGapHandlingStrategy.h"
 #include "Common/Disposable/DisposableWrapper.h"
 #include "Common/Disposable/NullDisposable.h"
 #include "Common/Event/EventHandlerFactory.h"
-#include "Common/Observable/ObservableFactory.h"
 #include "Common/Generic/TrivialFactory.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Observable/ObservableFactory.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/ThreadAsserter.h"
 #include "ForceMonotonicMediaTimeStampsFilter.h"
@@ -16,13 +17,13 @@
 #include "Media/Audio/AudioGapFillTriggerWorker.h"
 #include "Media/Audio/AudioInfoGeneratingFilter.h"
 #include "Media/Audio/AudioPipelineBuilder.h"
+#include "Media/Audio/AudioProcessingFilter.h"
 #include "Media/Audio/OpusAudioDecoder.h"
 #include "Media/Audio/OpusAudioInfoReader.h"
 #include "Media/Audio/OpusUtilities.h"
-#include "Media/Audio/SpliceWithTruncateOverlapHandlingStrategy.h"
-#include "Media/Audio/AudioProcessingFilter.h"
 #include "Media/Audio/PrefillAudioAfterFirstKeyFrameFilter.h"
 #include "Media/Audio/SilenceAudioSignalGeneratorFactory.h"
+#include "Media/Audio/SpliceWithTruncateOverlapHandlingStrategy.h"
 #include "Media/ClockRateResolver.h"
 #include "Media/ClockRateResolverFactory.h"
 #include "Media/ClockResolverResolutionMissMode.h"
@@ -53,9 +54,9 @@
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/DropPayloadFilter.h"
 #include "Pipeline/KeyFrameRequestThrottlingPayloadFilterFactory.h"
-#include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadDurationInsertingFilter.h"
 #include "Pipeline/PayloadDurationZeroingFilter.h"
+#include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Pipeline/PayloadSiftingFilterFactory.h"
 #include "Pipeline/PredecessorBasedPayloadDurationDetectionStrategy.h"
@@ -69,7 +70,6 @@
 #include "Pipeline/Threading/TotalDurationBasedBufferSizeManager.h"
 #include "Pipeline/Video/DropPayloadsWhileWaitingForKeyFrameFilter.h"
 #include "PlaybackTimeBaseOffsetFilter.h"
-#include "Audio/ZeroFillGapHandlingStrategy.h"
 #include "Video/VideoInfoGeneratingFilter.h"
 #include "Video/VideoPayloadDefragmentizer.h"
 #include "Video/Vp8PayloadFragmentationStrategy.h"
@@ -180,6 +180,8 @@ std::string ArchiveSsrcList(const std::shared_ptr<webrtc::IStreamSubscription>& 
 // What one audio subscription gets once every subscription's pipeline is built.
 struct ArchiveAudioAttachment {
     std::shared_ptr<webrtc::IStreamSubscription> subscription;
+    pipeline::PayloadIdentifier ssrc;
+    std::shared_ptr<pipeline::IPayloadPipeline2<pipeline::SharedPayloadFlow>> pipeline;
     std::shared_ptr<RtpRenderDeviceAdapter> adapter;
     std::string ssrcs;
 };
@@ -356,9 +358,9 @@ void ArchivePipelineFactory::CreateAudioArchivePipelines(
         const auto mainBuilder = payloadPipelineFactory_->CreatePayloadPipelineBuilder();
         const pipeline::PayloadIdentifier ssrc(webrtc::StreamHelper::GetSsrc(subscription));
 
-        const auto rtpDropper = std::make_shared<pipeline::DropPayloadFilter>(
-            pipeline::DropPayloadFilter::kDropRtpCondition, logger,
-            std::vector<std::string>{"audio archiving", "RTP dropper"});
+        const auto rtpDropper =
+            std::make_shared<pipeline::DropPayloadFilter>(pipeline::DropPayloadFilter::kDropRtpCondition, logger,
+                                                          std::vector<std::string>{"audio archiving", "RTP dropper"});
         const auto identifierGate = PayloadIdentifierFilter::CreatePayloadIdentifierFilter({ssrc}, logger);
         const auto durationZeroing = std::make_shared<pipeline::PayloadDurationZeroingFilter>(payloadFactory_);
         const auto durationInserting = std::make_shared<pipeline::PayloadDurationInsertingFilter>(
@@ -378,10 +380,11 @@ void ArchivePipelineFactory::CreateAudioArchivePipelines(
 
         const auto overlapHandling = std::make_shared<OverlapHandlingFilter>(
             std::make_shared<audio::SpliceWithTruncateOverlapHandlingStrategy>(payloadFactory_, logger));
-        const auto gapHandling = std::make_shared<GapHandlingFilter>(std::make_shared<audio::ZeroFillGapHandlingStrategy>(
-            ArchiveConstant(*observableFactory_, kArchiveMaxGapToIgnore),
-            ArchiveConstant(*observableFactory_, ArchiveScaled(1.2, d) + kArchiveFillableGapMargin), bufferFactory_,
-            payloadFactory_, audioSignalGeneratorFactory_, logger));
+        const auto gapHandling =
+            std::make_shared<GapHandlingFilter>(std::make_shared<audio::ZeroFillGapHandlingStrategy>(
+                ArchiveConstant(*observableFactory_, kArchiveMaxGapToIgnore),
+                ArchiveConstant(*observableFactory_, ArchiveScaled(1.2, d) + kArchiveFillableGapMargin), bufferFactory_,
+                payloadFactory_, audioSignalGeneratorFactory_, logger));
         const auto sink = std::make_shared<RenderDeviceSinkFilter>(archiveRenderDevice);
 
         const auto opusUtilities = std::make_shared<audio::OpusUtilities>(bufferFactory_);
@@ -433,16 +436,15 @@ void ArchivePipelineFactory::CreateAudioArchivePipelines(
             std::make_shared<RenderDeviceState>(eventHandlerFactory_), mainPipeline, logger);
         const auto adapter = converter::RtpRenderDeviceFromAudioFactory(payloadFactory_, bufferFactory_, logger)
                                  .CreateRtpRenderDevice(payloadTypes.front(), protocols.front(), mainDevice);
-
-        // Starts the gap-fill worker's time line before any RTP can arrive.
-        mainPipeline->ApplyFilters(controlPacketFactory_->CreatePacket(
-            pipeline::control::ControlPayloadInfo(pipeline::control::ControlPayloadType::kAudioStart,
-                                                  timeProvider_->GetSteadyClockTimePoint()),
-            ssrc));
-        attachments.push_back({subscription, adapter, ssrcs});
+        attachments.push_back({subscription, ssrc, mainPipeline, adapter, ssrcs});
     }
 
     for (const auto& attachment : attachments) {
+        // Starts the gap-fill worker's time line before any RTP can arrive.
+        attachment.pipeline->ApplyFilters(controlPacketFactory_->CreatePacket(
+            pipeline::control::ControlPayloadInfo(pipeline::control::ControlPayloadType::kAudioStart,
+                                                  timeProvider_->GetSteadyClockTimePoint()),
+            attachment.ssrc));
         attachment.subscription->AddDisposable(ArchiveOwning(attachment.adapter));
         attachment.subscription->AddDisposable(ArchiveOwning(archiveRenderDevice));
         attachment.subscription->AddDisposable(attachment.subscription->RegisterRtpMessageHandler(
@@ -518,9 +520,9 @@ ArchivePipelineFactory::Filters ArchivePipelineFactory::CreateVideoArchivePipeli
     const auto defragmentizer = std::make_shared<video::VideoPayloadDefragmentizer>(
         payloadFactory_, bufferFactory_, controlPackets, std::make_shared<video::Vp8PayloadFragmentationStrategy>(),
         logger);
-    const auto rtpDropper = std::make_shared<pipeline::DropPayloadFilter>(
-        pipeline::DropPayloadFilter::kDropRtpCondition, logger,
-        std::vector<std::string>{"video archiving", "RTP dropper"});
+    const auto rtpDropper =
+        std::make_shared<pipeline::DropPayloadFilter>(pipeline::DropPayloadFilter::kDropRtpCondition, logger,
+                                                      std::vector<std::string>{"video archiving", "RTP dropper"});
     const auto protocolSift = pipeline::PayloadSiftingFilterFactory(logger).CreatePayloadSiftingImmutableFilter(
         std::make_shared<pipeline::AcceptedMediaProtocolPayloadSiftingStrategy>(acceptedProtocols));
     const auto keyFrameGate =

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,7 +106,7 @@ uint32_t ArchiveLittleEndian(const std::string& bytes, size_t offset, size_t siz
 }
 
 // The packets of the first logical stream of an Ogg file: segments joined until one shorter than 255.
-std::vector<std::string> OggPackets(const std::string& file) {
+std::vector<std::string> ArchiveOggPackets(const std::string& file) {
     std::vector<std::string> packets;
     std::string current;
     size_t offset = 0;
@@ -133,7 +134,7 @@ std::vector<std::string> OggPackets(const std::string& file) {
 }
 
 // The frames of an IVF file.
-std::vector<std::string> IvfFrames(const std::string& file) {
+std::vector<std::string> ArchiveIvfFrames(const std::string& file) {
     std::vector<std::string> frames;
     if (file.size() < 32 || file.compare(0, 4, "DKIF") != 0) {
         return frames;
@@ -150,7 +151,16 @@ std::vector<std::string> IvfFrames(const std::string& file) {
     return frames;
 }
 
-std::string BytesOf(const memory::IBuffer& buffer) {
+std::vector<std::string> ArchiveWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::string ArchiveBytesOf(const memory::IBuffer& buffer) {
     std::string bytes(buffer.GetSize(), '\0');
     for (size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<char>(buffer.GetUInt8(i));
@@ -159,7 +169,7 @@ std::string BytesOf(const memory::IBuffer& buffer) {
 }
 
 // Mean squared error of the Y, U and V planes of a decoded picture against an I420 source frame, as PSNR.
-double PictureSnr(const vpx_image_t& image, const std::string& source) {
+double ArchivePicturePsnr(const vpx_image_t& image, const std::string& source) {
     double squared = 0;
     size_t count = 0;
     size_t offset = 0;
@@ -262,10 +272,11 @@ protected:
 TEST_F(ArchivePipelinesTest, AudioReachesTheArchiveDecodedInOrderWithItsGapFilled) {
     ScratchDirectory scratch("archive-audio");
     const auto packets =
-        OggPackets(Ffmpeg(scratch,
-                          {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "2", "-c:a",
-                           "libopus", "-b:a", "96k", "-frame_duration", "20", "-application", "audio"},
-                          "tone.ogg"));
+        ArchiveOggPackets(Ffmpeg(scratch,
+                                 ArchiveWords("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 "
+                                              "-ac 2 -c:a libopus -b:a 96k -frame_duration 20 "
+                                              "-application audio"),
+                                 "tone.ogg"));
     ASSERT_GT(packets.size(), 90u) << "identification and comment headers, then 20 ms packets";
     const std::vector<std::string> opus(packets.begin() + 2, packets.begin() + 92);
     const size_t lostBegin = 40;
@@ -312,7 +323,7 @@ TEST_F(ArchivePipelinesTest, AudioReachesTheArchiveDecodedInOrderWithItsGapFille
     const Payload::TimeStamp end = base + microseconds(20000 * opus.size());
     ASSERT_TRUE(archivedUpTo(end)) << device->Of(pipeline::MediaType::kAudio).size();
 
-    // Place every sample of the archive on the source's sample clock; each must be written once.
+    // Place every sample of the archive on the source's sample clock.
     const size_t total = opus.size() * kArchiveOpusFrameSamples;
     std::vector<double> signal(total, 0.0);
     std::vector<int> written(total, 0);
@@ -385,7 +396,7 @@ TEST_F(ArchivePipelinesTest, AudioReachesTheArchiveDecodedInOrderWithItsGapFille
             noise += (signal[k] - fitted) * (signal[k] - fitted);
         }
         const double snr = 10.0 * std::log10(power / std::max(noise, 1.0));
-        EXPECT_GT(snr, 20.0) << "samples " << range.first << " to " << range.second;
+        EXPECT_GT(snr, 35.0) << "samples " << range.first << " to " << range.second;
     }
     EXPECT_GT(std::hypot(a, b), 2000.0) << "ffmpeg's sine is at an eighth of full scale";
 
@@ -395,7 +406,9 @@ TEST_F(ArchivePipelinesTest, AudioReachesTheArchiveDecodedInOrderWithItsGapFille
     EXPECT_TRUE(released.expired());
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return device.use_count() == 1; })) << device.use_count();
     const size_t archived = device->Of(pipeline::MediaType::kAudio).size();
-    publish(opus.size() - 1);
+    origin_->PublishRtpMessage(Rtp(kArchiveOpusPayloadType, kArchiveAudioSsrc, 1 + opus.size(),
+                                   static_cast<uint32_t>(opus.size() * kArchiveOpusFrameSamples), end, false,
+                                   opus.back()));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(device->Of(pipeline::MediaType::kAudio).size(), archived);
 }
@@ -436,34 +449,14 @@ TEST_F(ArchivePipelinesTest, VideoReachesTheArchiveAsWholeOrderedFramesFromAKeyF
                                       "source.yuv");
     const size_t pictureSize = kArchiveWidth * kArchiveHeight * 3 / 2;
     ASSERT_EQ(source.size(), 40 * pictureSize);
-    const auto frames = IvfFrames(Ffmpeg(scratch,
-                                         {"-f",
-                                          "rawvideo",
-                                          "-pix_fmt",
-                                          "yuv420p",
-                                          "-s",
-                                          size,
-                                          "-r",
-                                          "30",
-                                          "-i",
-                                          scratch.File("source.yuv"),
-                                          "-c:v",
-                                          "libvpx",
-                                          "-b:v",
-                                          "2M",
-                                          "-g",
-                                          "10",
-                                          "-force_key_frames",
-                                          "expr:eq(mod(n,10),0)",
-                                          "-auto-alt-ref",
-                                          "0",
-                                          "-lag-in-frames",
-                                          "0",
-                                          "-deadline",
-                                          "realtime",
-                                          "-f",
-                                          "ivf"},
-                                         "video.ivf"));
+    // Key frames exactly every tenth picture, and no hidden alternative reference frames.
+    auto encoding = ArchiveWords("-f rawvideo -pix_fmt yuv420p -s " + size + " -r 30 -i");
+    encoding.push_back(scratch.File("source.yuv"));
+    for (auto& word : ArchiveWords("-c:v libvpx -b:v 2M -g 10 -force_key_frames expr:eq(mod(n,10),0) "
+                                   "-auto-alt-ref 0 -lag-in-frames 0 -deadline realtime -f ivf")) {
+        encoding.push_back(std::move(word));
+    }
+    const auto frames = ArchiveIvfFrames(Ffmpeg(scratch, encoding, "video.ivf"));
     ASSERT_EQ(frames.size(), 40u);
     const auto isKeyFrame = [](const std::string& frame) { return (static_cast<uint8_t>(frame[0]) & 1) == 0; };
     for (size_t index = 0; index < frames.size(); ++index) {
@@ -523,7 +516,7 @@ TEST_F(ArchivePipelinesTest, VideoReachesTheArchiveAsWholeOrderedFramesFromAKeyF
         EXPECT_EQ(frame->GetMediaProtocol(), pipeline::MediaProtocol::kVp8);
         EXPECT_EQ(frame->GetRtpTimeStamp(), index * 3000);
         EXPECT_EQ(frame->GetTimeStamp(), base + kArchiveFrameInterval * index) << "on the sender's time line";
-        const std::string bytes = BytesOf(*frame->GetMediaData());
+        const std::string bytes = ArchiveBytesOf(*frame->GetMediaData());
         EXPECT_EQ(bytes, frames[index]) << "the whole frame, its descriptors gone";
         EXPECT_EQ(isKeyFrame(bytes), index % 10 == 0);
         ASSERT_EQ(vpx_codec_decode(&decoder, reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -534,7 +527,7 @@ TEST_F(ArchivePipelinesTest, VideoReachesTheArchiveAsWholeOrderedFramesFromAKeyF
         ASSERT_NE(image, nullptr);
         ASSERT_EQ(static_cast<int>(image->d_w), kArchiveWidth);
         ASSERT_EQ(static_cast<int>(image->d_h), kArchiveHeight);
-        EXPECT_GT(PictureSnr(*image, source.substr(index * pictureSize, pictureSize)), 30.0);
+        EXPECT_GT(ArchivePicturePsnr(*image, source.substr(index * pictureSize, pictureSize)), 40.0);
     }
     vpx_codec_destroy(&decoder);
 

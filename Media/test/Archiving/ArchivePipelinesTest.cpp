@@ -4,6 +4,7 @@
 #include "Common/Environment/ITimeProvider.h"
 #include "Common/Math/IntervalExponentialMovingAverageFactory.h"
 #include "Common/Memory/Buffer.h"
+#include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/SettableTimeProvider.h"
@@ -535,6 +536,40 @@ TEST_F(ArchivePipelinesTest, VideoReachesTheArchiveAsWholeOrderedFramesFromAKeyF
     subscription.reset();
     EXPECT_TRUE(released.expired());
     EXPECT_TRUE(tavrin::test::WaitUntil([&] { return device.use_count() == 1; })) << device.use_count();
+}
+
+// A stream that offers VP8 and H.264 is archived in its first protocol, under its first payload type, and
+// the archive says so; payloads of the other type are not archived.
+TEST_F(ArchivePipelinesTest, VideoOfSeveralProtocolsIsArchivedInTheFirst) {
+    ScratchDirectory scratch("archive-protocols");
+    const auto frames = ArchiveIvfFrames(Ffmpeg(
+        scratch, ArchiveWords("-f lavfi -i testsrc2=size=64x48:rate=30 -frames:v 2 -c:v libvpx -f ivf"), "two.ivf"));
+    ASSERT_EQ(frames.size(), 2u);
+    const tavrin::test::CapturingLogSink logs;
+    auto subscription = Subscribe(
+        "m=video 9 UDP/TLS/RTP/SAVPF 100 102\nc=IN IP4 0.0.0.0\na=rtpmap:100 VP8/90000\na=rtpmap:102 "
+        "H264/90000\na=ssrc:" +
+        std::to_string(kArchiveVideoSsrc) + " cname:archive\n");
+    const auto device = std::make_shared<RecordingArchiveDevice>(services_.eventHandlerFactory);
+    factory_->CreateVideoArchivePipelines(device, subscription, synchronization_, microseconds(200000), logger_);
+    EXPECT_TRUE(
+        logs.Contains("Stream has more than one video protocol [VP8, H264], but only the first one will be "
+                      "archived: [VP8] for video SSRCs [2222]"));
+
+    const Payload::TimeStamp base = Now() + microseconds(100000);
+    // The key frame under the H.264 type stays RTP and is dropped; under the VP8 type both frames pass.
+    origin_->PublishRtpMessage(Rtp(102, kArchiveVideoSsrc, 1, 0, base, true, std::string(1, '\x10') + frames[0]));
+    origin_->PublishRtpMessage(
+        Rtp(kArchiveVp8PayloadType, kArchiveVideoSsrc, 2, 0, base, true, std::string(1, '\x10') + frames[0]));
+    origin_->PublishRtpMessage(Rtp(kArchiveVp8PayloadType, kArchiveVideoSsrc, 3, 3000, base + kArchiveFrameInterval,
+                                   true, std::string(1, '\x10') + frames[1]));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return device->Of(pipeline::MediaType::kVideo).size() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto archived = device->Of(pipeline::MediaType::kVideo);
+    ASSERT_EQ(archived.size(), 2u);
+    EXPECT_EQ(ArchiveBytesOf(*archived[0]->GetMediaData()), frames[0]);
+    EXPECT_EQ(ArchiveBytesOf(*archived[1]->GetMediaData()), frames[1]);
+    EXPECT_TRUE(device->Of(pipeline::MediaType::kRtp).empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Common/Generic/IFactory.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Meta/TypeList.h"
+#include "Pipeline/MediaProtocol.h"
 #include "Pipeline/PayloadFlows.h"
 
 #include <boost/optional.hpp>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tavrin {
@@ -44,6 +46,8 @@ class ControlPacketFactory;
 class PayloadDurationDetectionStrategyFactory;
 class PayloadFactory;
 template <typename T>
+class IPayloadPipeline2;
+template <typename T>
 class PayloadPipelineFactory2;
 
 namespace threading {
@@ -59,9 +63,11 @@ class RandomNumberGeneratorFactory;
 namespace media {
 class ClockRateResolverFactory;
 class IRenderDevice;
+class ISynchronizationService;
 class ISynchronizationServiceBuilder;
 class InvalidRtpTimeStampDetectorFactory;
 class PayloadPipelineRenderDeviceFactory;
+class RtpRenderDeviceAdapter;
 
 namespace audio {
 class IAudioConverterBuilder;
@@ -81,6 +87,7 @@ public:
     static constexpr std::chrono::microseconds kMinIntervalBeforeNewKeyFrameRequest{500000};
 
     using Subscriptions = std::vector<std::shared_ptr<webrtc::IStreamSubscription>>;
+    using Filters = std::vector<std::shared_ptr<pipeline::IPayloadFilter2<pipeline::SharedPayloadFlow>>>;
 
     ArchivePipelineFactory(
         const std::shared_ptr<const memory::BufferFactory>& bufferFactory,
@@ -142,6 +149,22 @@ public:
     std::shared_ptr<webrtc::IArchivePipeline> CreateArchivePipeline(
         const std::string& filePath, const Subscriptions& audioSubscriptions,
         const boost::optional<std::shared_ptr<webrtc::IStreamSubscription>>& videoSubscription) const;
+
+    // Wire subscriptions into the device that writes an archive. Each subscription's disposables own what
+    // is built for it, together with a reference to the device; disposing of them tears its pipeline down.
+    // One receive pipeline per audio subscription decodes its Opus into gap-filled PCM for the device.
+    // Nothing is attached unless every subscription's pipeline could be built.
+    void CreateAudioArchivePipelines(const std::shared_ptr<IRenderDevice>& archiveRenderDevice,
+                                     const Subscriptions& audioSubscriptions,
+                                     const std::shared_ptr<ISynchronizationService>& synchronizationService,
+                                     const std::chrono::microseconds& bufferDuration,
+                                     const std::shared_ptr<logging::Logger>& logger) const;
+    // The video subscription's RTP becomes whole, reordered VP8 frames that start at a key frame.
+    void CreateVideoArchivePipelines(const std::shared_ptr<IRenderDevice>& archiveRenderDevice,
+                                     const std::shared_ptr<webrtc::IStreamSubscription>& videoSubscription,
+                                     const std::shared_ptr<ISynchronizationService>& synchronizationService,
+                                     const std::chrono::microseconds& bufferDuration,
+                                     const std::shared_ptr<logging::Logger>& logger) const;
 
     const std::shared_ptr<logging::Logger>& GetWebMLogger() const { return webMLogger_; }
     const std::shared_ptr<logging::Logger>& GetWebMPipeLogger() const { return webMPipeLogger_; }
@@ -215,6 +238,14 @@ private:
         const boost::optional<std::shared_ptr<webrtc::IStreamSubscription>>& videoSubscription,
         std::shared_ptr<webrtc::IArchivePipeline>* archivePipeline, const std::chrono::microseconds& bufferDuration,
         const std::chrono::microseconds& maxIntervalBetweenKeyFrames,
+        const std::shared_ptr<logging::Logger>& logger) const;
+    Filters CreateVideoArchivePipelineForOneSsrc(const std::shared_ptr<webrtc::IStreamSubscription>& videoSubscription,
+                                                 const std::shared_ptr<ISynchronizationService>& synchronizationService,
+                                                 const std::unordered_set<pipeline::MediaProtocol>& acceptedProtocols,
+                                                 const std::shared_ptr<logging::Logger>& logger) const;
+    std::shared_ptr<RtpRenderDeviceAdapter> CreateVideoRtpRenderDeviceAdapter(
+        const std::shared_ptr<webrtc::IStreamSubscription>& videoSubscription,
+        const std::shared_ptr<pipeline::IPayloadPipeline2<pipeline::SharedPayloadFlow>>& payloadPipeline,
         const std::shared_ptr<logging::Logger>& logger) const;
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;

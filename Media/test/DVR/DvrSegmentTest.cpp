@@ -357,6 +357,14 @@ TEST_F(DvrSegmentTest, PlaysPausesAndResumesAtTheSoughtTime) {
     const size_t beforePlay = video.Count();
     EXPECT_EQ(Change(segment_, DvrSegmentTestState::Playing), MediaStatus::OK);
     ASSERT_TRUE(video.WaitForMore(beforePlay + 5));
+    // The new section's time base is published with its first spliced payload, which may trail the
+    // frames still draining from the regulator.
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(timeBaseMutex);
+            return !videoTimeBases.empty() && videoTimeBases.back() == target;
+        },
+        milliseconds(5000)));
     {
         std::lock_guard<std::mutex> lock(timeBaseMutex);
         ASSERT_FALSE(videoTimeBases.empty());

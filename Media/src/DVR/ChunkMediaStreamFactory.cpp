@@ -231,12 +231,13 @@ std::shared_ptr<ChunkMediaStream> ChunkMediaStreamFactory::CreateMediaStream(
             exporting::IPreRollDecoder::Options decoderOptions;
             decoderOptions.inputProtocol = pipeline::MediaProtocol::kH264;
             decoderOptions.alwaysPreDecode = true;
-            decoderOptions.resetVideoDecoderIfNecessaryWhenAppIsBackgrounding = options.supportPlaybackWhileBackgrounded;
+            decoderOptions.resetVideoDecoderIfNecessaryWhenAppIsBackgrounding =
+                options.supportPlaybackWhileBackgrounded;
             decoderOptions.hardwareAcceleratedDecodingMode = options.hardwareAcceleratedDecodingMode;
             preRollDecoder = preRollDecoderFactory_->Create(splicer->GetOutputStream()->GetStreamId(), decoderOptions);
         }
-        const auto regulatorInput =
-            preRollDecoder ? preRollDecoder->GetOutputStream()->GetStreamId() : splicer->GetOutputStream()->GetStreamId();
+        const auto regulatorInput = preRollDecoder ? preRollDecoder->GetOutputStream()->GetStreamId()
+                                                   : splicer->GetOutputStream()->GetStreamId();
 
         exporting::IRateRegulator::Options regulatorOptions;
         regulatorOptions.playoutTiming = exporting::RateRegulatorPlayoutTiming::kTimestamp;

@@ -177,7 +177,7 @@ protected:
     }
 
     Stages stages_;
-    TsChunks tsChunks_;
+    TsChunks tsChunks_{10};
     tavrin::test::ScratchDirectory files_{"dvr-chunk-files"};
     std::vector<std::string> paths_;
     std::shared_ptr<const ChunkServerManifest> manifest_ = test::MakeChunkMachineryManifest(0, 1);
@@ -346,8 +346,8 @@ double ChunkMediaStreamFactoryLumaPsnr(const std::string& a, const std::string& 
     }
     double squares = 0;
     for (size_t index = 0; index < a.size(); ++index) {
-        const double difference = static_cast<double>(static_cast<uint8_t>(a[index])) -
-                                  static_cast<double>(static_cast<uint8_t>(b[index]));
+        const double difference =
+            static_cast<double>(static_cast<uint8_t>(a[index])) - static_cast<double>(static_cast<uint8_t>(b[index]));
         squares += difference * difference;
     }
     return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / squares);
@@ -357,8 +357,8 @@ double ChunkMediaStreamFactoryLumaPsnr(const std::string& a, const std::string& 
 // and matches ffmpeg's own decode of the chunk file picture by picture; audio still plays.
 TEST_F(ChunkMediaStreamFactoryTest, VideoLeavesDecodedFrameByFrameAsFfmpegDecodesIt) {
     const auto reference = tavrin::test::ExternalProcess::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i",
-                                                               tsChunks_.File(TsChunks::kSecond), "-map", "0:v",
-                                                               "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+                                                               tsChunks_.File(TsChunks::kSecond), "-map", "0:v", "-f",
+                                                               "rawvideo", "-pix_fmt", "yuv420p", "-"});
     ASSERT_EQ(reference.exitCode, 0) << reference.errors;
     // The luma plane of each planar picture, untouched by any range conversion.
     constexpr size_t kLuma = 160 * 120;
@@ -381,8 +381,8 @@ TEST_F(ChunkMediaStreamFactoryTest, VideoLeavesDecodedFrameByFrameAsFfmpegDecode
     ASSERT_TRUE(QueueDrained());
     Control(ControlType::kPlay);
     const size_t total = 2 * TsChunks::kFramesPerChunk;
-    ASSERT_TRUE(tavrin::test::WaitUntil([&video, total] { return video.Frames().size() >= total; },
-                                        milliseconds(10000)))
+    ASSERT_TRUE(
+        tavrin::test::WaitUntil([&video, total] { return video.Frames().size() >= total; }, milliseconds(10000)))
         << video.Frames().size();
     EXPECT_TRUE(audio.WaitForMore(10));
 

@@ -292,9 +292,8 @@ protected:
 // rendered picture is the recording's own picture at that place (PSNR against ffmpeg's decode), from the start,
 // again after a pause, after seeks to a time and from the beginning while paused, and on to the end, which is
 // reported once.
-// Disabled while the replay does not always start (the segment then never gets its first section), the
-// render path loses the picture before a key frame inside a segment and the last pictures of the
-// recording, and pictures still arrive after a pause.
+// Disabled while the render path loses the picture before a key frame inside a segment and the last
+// pictures of the recording, and pictures still arrive after a pause.
 TEST_F(TimeShiftReplayEndToEndTest, DISABLED_PlaysPausesSeeksAndEnds) {
     const auto context =
         api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);

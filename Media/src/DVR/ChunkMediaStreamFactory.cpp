@@ -224,14 +224,26 @@ std::shared_ptr<ChunkMediaStream> ChunkMediaStreamFactory::CreateMediaStream(
                                                  rtp, boost::posix_time::ptime(boost::posix_time::not_a_date_time)};
                                          }));
 
-        // The pre-roll decoding stage does not yet publish an output stream: video goes from the splicer to
-        // the regulator as audio does.
+        // Video is decoded whole before the regulator, so that a seek shows the target frame at once and
+        // the renderer needs no pre-roll decoding of its own. Without a decoder factory video passes encoded.
+        std::shared_ptr<exporting::IPreRollDecoder> preRollDecoder;
+        if (isVideo && preRollDecoderFactory_) {
+            exporting::IPreRollDecoder::Options decoderOptions;
+            decoderOptions.inputProtocol = pipeline::MediaProtocol::kH264;
+            decoderOptions.alwaysPreDecode = true;
+            decoderOptions.resetVideoDecoderIfNecessaryWhenAppIsBackgrounding =
+                options.supportPlaybackWhileBackgrounded;
+            decoderOptions.hardwareAcceleratedDecodingMode = options.hardwareAcceleratedDecodingMode;
+            preRollDecoder = preRollDecoderFactory_->Create(splicer->GetOutputStream()->GetStreamId(), decoderOptions);
+        }
+        const auto regulatorInput = preRollDecoder ? preRollDecoder->GetOutputStream()->GetStreamId()
+                                                   : splicer->GetOutputStream()->GetStreamId();
+
         exporting::IRateRegulator::Options regulatorOptions;
         regulatorOptions.playoutTiming = exporting::RateRegulatorPlayoutTiming::kTimestamp;
         regulatorOptions.enableReordering = false;
         regulatorOptions.performPeriodicRebasing = false;
-        const auto regulator =
-            rateRegulatorFactory_->Create(splicer->GetOutputStream()->GetStreamId(), regulatorOptions);
+        const auto regulator = rateRegulatorFactory_->Create(regulatorInput, regulatorOptions);
         regulator->SetPlaybackState(exporting::RateRegulatorPlaybackState::kStopped);
         regulators.push_back(regulator);
 
@@ -258,7 +270,7 @@ std::shared_ptr<ChunkMediaStream> ChunkMediaStreamFactory::CreateMediaStream(
         }
 
         disposables->AddDisposable(
-            disposableFactory_->CreateAllDisposable([depackager, flagger, splicer, regulator] {}));
+            disposableFactory_->CreateAllDisposable([depackager, flagger, splicer, preRollDecoder, regulator] {}));
         outputStreams.push_back(regulator->GetOutputStream());
     }
 

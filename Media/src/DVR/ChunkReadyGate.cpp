@@ -105,6 +105,15 @@ void ChunkReadyGate::OnNextChunk(const ChunkWithInfo& chunkWithInfo) {
     const int64_t total =
         totalDurationOfChunksObservedWhileWaitingToBecomeReady_.fetch_add(chunk.GetDuration().count()) +
         chunk.GetDuration().count();
+    // Nothing follows the last chunk of the section: waiting for more to observe would wait for ever, as
+    // when playing or seeking into the last few seconds of a recording.
+    if (chunkWithInfo.isLastChunk) {
+        TAVRIN_LOG(logger_, Info) << *this << ": allowing to become ready because the last chunk of the section ["
+                                  << total << "us observed] has been received";
+        TAVRIN_LOG(logger_, Info) << *this << ": becoming ready after receiving chunk event";
+        BecomeReady();
+        return;
+    }
     if (total < minimumDurationToObserveBeforeReady_.count()) {
         return;
     }

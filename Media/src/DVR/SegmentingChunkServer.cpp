@@ -157,6 +157,7 @@ std::shared_ptr<IChunkServer::ManifestObservable> SegmentingChunkServer::Segment
         return failed();
     }
     auto start = *manifest->startUniversalTime;
+    auto lastStart = start;
     boost::optional<uint64_t> firstKept;
     for (uint64_t index = first; index <= last; ++index) {
         const auto end = start + boost::posix_time::microseconds(durations[index - first].count());
@@ -164,10 +165,17 @@ std::shared_ptr<IChunkServer::ManifestObservable> SegmentingChunkServer::Segment
             firstKept = index;
             break;
         }
+        lastStart = start;
         start = end;
         if (index == last) {
             break;
         }
+    }
+    // The window is closed at its end, so a start exactly at the end of the recording is held by the
+    // last chunk: a seek to the very end lands there instead of leaving the section nothing to fetch.
+    if (!firstKept && start == segmentStartTime_) {
+        firstKept = last;
+        start = lastStart;
     }
     if (!firstKept) {
         return failed();

@@ -3,10 +3,13 @@
 #include "ChunkMachineryTestDoubles.h"
 #include "Common/Random/UuidGenerator.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/ExternalProcess.h"
 #include "CommonTest/WaitUntil.h"
 #include "Media/DVR/ChunkMediaStreamFactory.h"
 #include "Media/DVR/FailedChunk.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/Video/VideoPayloadInfo.h"
 #include "Webrtc/IMediaStreamTrack.h"
 #include "Webrtc/IStreamSubscriptionBase.h"
 #include "Webrtc/MediaStreamFactory.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -173,7 +177,7 @@ protected:
     }
 
     Stages stages_;
-    TsChunks tsChunks_;
+    TsChunks tsChunks_{10};
     tavrin::test::ScratchDirectory files_{"dvr-chunk-files"};
     std::vector<std::string> paths_;
     std::shared_ptr<const ChunkServerManifest> manifest_ = test::MakeChunkMachineryManifest(0, 1);
@@ -185,6 +189,11 @@ protected:
             stages_.streams.streamManager, nullptr, stages_.streams.sdpSupport.objects.sdpBuilderFactory,
             std::make_shared<random::UuidGenerator>(), stages_.streams.eventHandlerFactory,
             stages_.streams.disposableFactory),
+        stages_.streams.disposableFactory, stages_.observables);
+    std::shared_ptr<ChunkMediaStreamFactory> decodingFactory_ = std::make_shared<ChunkMediaStreamFactory>(
+        stages_.MakeImporterFactory(), stages_.MakeDemuxerFactory(), stages_.MakeDepackagerFactory(),
+        stages_.MakePrePostRollFlaggerFactory(), stages_.MakePreRollDecoderFactory(),
+        stages_.MakeTimeStampSplicerFactory(), stages_.MakeRateRegulatorFactory(), factory_->GetMediaStreamFactory(),
         stages_.streams.disposableFactory, stages_.observables);
     std::shared_ptr<observable::ISubject<ChunkWithInfo, MediaStatus>> chunks_ =
         stages_.observables->CreateSubject<ChunkWithInfo, MediaStatus>();
@@ -274,6 +283,125 @@ TEST_F(ChunkMediaStreamFactoryTest, TwoTracksQueueWhileStoppedAndFollowPlayPause
     Feed(TsChunks::kFirst, "c.ts", true);
     EXPECT_TRUE(video.WaitForMore(video.Count() + 10));
     EXPECT_TRUE(audio.WaitForMore(audio.Count() + 10));
+    ResetBeforeRelease();
+}
+
+// The luma planes of the decoded frames leaving a video track, in order.
+class ChunkMediaStreamFactoryDecodedLuma {
+public:
+    explicit ChunkMediaStreamFactoryDecodedLuma(const std::shared_ptr<webrtc::IMediaStreamTrack>& track) {
+        const auto stream = std::dynamic_pointer_cast<webrtc::IStreamSubscriptionBase>(track->GetIStream());
+        EXPECT_NE(stream, nullptr);
+        if (stream) {
+            registration_ = stream->RegisterRtpMessageHandler(
+                [this](const std::shared_ptr<pipeline::Payload>& payload) {
+                    if (payload->GetMediaType() == pipeline::MediaType::kControl) {
+                        return true;
+                    }
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (payload->GetMediaProtocol() != pipeline::MediaProtocol::kNv12 || !payload->GetMediaData()) {
+                        ++encoded_;
+                        return true;
+                    }
+                    const auto& dimensions = payload->GetPayloadInfo().GetVideoInfo().storageDimensions;
+                    const size_t size = dimensions.width * dimensions.height;
+                    std::string luma;
+                    for (const auto& segment : payload->GetMediaData()->GetSegments()) {
+                        luma.append(reinterpret_cast<const char*>(segment.data), segment.length);
+                        if (luma.size() >= size) {
+                            break;
+                        }
+                    }
+                    luma.resize(std::min(luma.size(), size));
+                    frames_.push_back(std::move(luma));
+                    return true;
+                },
+                "test");
+        }
+    }
+    ~ChunkMediaStreamFactoryDecodedLuma() {
+        if (registration_) {
+            registration_->Dispose();
+        }
+    }
+    std::vector<std::string> Frames() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return frames_;
+    }
+    size_t Encoded() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return encoded_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> frames_;
+    size_t encoded_ = 0;
+    std::unique_ptr<disposable::IDisposable> registration_;
+};
+
+double ChunkMediaStreamFactoryLumaPsnr(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty()) {
+        return 0;
+    }
+    double squares = 0;
+    for (size_t index = 0; index < a.size(); ++index) {
+        const double difference =
+            static_cast<double>(static_cast<uint8_t>(a[index])) - static_cast<double>(static_cast<uint8_t>(b[index]));
+        squares += difference * difference;
+    }
+    return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / squares);
+}
+
+// With the pre-roll decoder in the chain every video frame of both chunks leaves decoded, in order,
+// and matches ffmpeg's own decode of the chunk file picture by picture; audio still plays.
+TEST_F(ChunkMediaStreamFactoryTest, VideoLeavesDecodedFrameByFrameAsFfmpegDecodesIt) {
+    const auto reference = tavrin::test::ExternalProcess::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i",
+                                                               tsChunks_.File(TsChunks::kSecond), "-map", "0:v", "-f",
+                                                               "rawvideo", "-pix_fmt", "yuv420p", "-"});
+    ASSERT_EQ(reference.exitCode, 0) << reference.errors;
+    // The luma plane of each planar picture, untouched by any range conversion.
+    constexpr size_t kLuma = 160 * 120;
+    constexpr size_t kPicture = kLuma * 3 / 2;
+    ASSERT_EQ(reference.output.size(), kPicture * TsChunks::kFramesPerChunk);
+    std::vector<std::string> expected;
+    for (size_t index = 0; index < TsChunks::kFramesPerChunk; ++index) {
+        expected.push_back(reference.output.substr(index * kPicture, kLuma));
+    }
+
+    factory_ = decodingFactory_;
+    auto stream = Create({pipeline::MediaType::kVideo, pipeline::MediaType::kAudio});
+    ASSERT_NE(stream, nullptr);
+    const auto tracks = stream->mediaStream->GetTracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    ChunkMediaStreamFactoryDecodedLuma video(tracks[0]);
+    ChunkMediaStreamFactoryTrackOutput audio(tracks[1]);
+    Feed(TsChunks::kFirst, "a.ts", false);
+    Feed(TsChunks::kSecond, "b.ts", true);
+    ASSERT_TRUE(QueueDrained());
+    Control(ControlType::kPlay);
+    const size_t total = 2 * TsChunks::kFramesPerChunk;
+    ASSERT_TRUE(
+        tavrin::test::WaitUntil([&video, total] { return video.Frames().size() >= total; }, milliseconds(10000)))
+        << video.Frames().size();
+    EXPECT_TRUE(audio.WaitForMore(10));
+
+    const auto frames = video.Frames();
+    EXPECT_EQ(frames.size(), total);
+    EXPECT_EQ(video.Encoded(), 0u);
+    for (size_t index = 0; index < frames.size(); ++index) {
+        SCOPED_TRACE(index);
+        // Both chunks hold the same pictures, so frame n of the stream is picture n mod 25; no other
+        // picture may match it better.
+        const size_t picture = index % TsChunks::kFramesPerChunk;
+        const double own = ChunkMediaStreamFactoryLumaPsnr(frames[index], expected[picture]);
+        EXPECT_GE(own, 40.0);
+        for (size_t other = 0; other < expected.size(); ++other) {
+            if (other != picture) {
+                EXPECT_LT(ChunkMediaStreamFactoryLumaPsnr(frames[index], expected[other]), own) << other;
+            }
+        }
+    }
     ResetBeforeRelease();
 }
 

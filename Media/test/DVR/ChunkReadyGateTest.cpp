@@ -41,10 +41,11 @@ protected:
     }
 
     // Feeds a chunk of the given duration retrieved in the given time, one second after the previous.
-    void Feed(const std::shared_ptr<ChunkReadyGate>& gate, microseconds duration, microseconds retrieval) {
+    void Feed(const std::shared_ptr<ChunkReadyGate>& gate, microseconds duration, microseconds retrieval,
+              bool isLast = false) {
         services_.timeProvider->Advance(seconds(1));
         const auto manifest = test::MakeChunkMachineryManifest(0, 100, duration);
-        gate->OnNextChunk(ChunkWithInfo{ChunkMachineryChunk(manifest, count_++), retrieval, false});
+        gate->OnNextChunk(ChunkWithInfo{ChunkMachineryChunk(manifest, count_++), retrieval, isLast});
     }
 
     static std::shared_ptr<const IChunk> ChunkMachineryChunk(const std::shared_ptr<const ChunkServerManifest>& m,
@@ -94,6 +95,29 @@ TEST_F(ChunkReadyGateTest, TheDefaultsOpenTheGate) {
         Feed(gate, c.chunk, c.retrieval);
         EXPECT_EQ(test::ChunkMachineryPrinted(*gate), printed) << c.name;
         EXPECT_EQ(readiness_.size(), 2u) << c.name;
+    }
+}
+
+// A section that ends before enough is observed (the last seconds of a recording, with no desired
+// duration) opens the gate with its last chunk, whatever was observed: no more chunks will come.
+TEST_F(ChunkReadyGateTest, TheLastChunkOfTheSectionOpensTheGate) {
+    struct Case {
+        const char* name;
+        size_t chunksBeforeLast;
+    };
+    for (const Case& c : {Case{"a lone last chunk", 0}, Case{"under the minimum", 2}, Case{"between the bounds", 4}}) {
+        SetUp();
+        readiness_.clear();
+        tavrin::test::CapturingLogSink logs;
+        // vod: 10 s both to observe at least and at most, and no retrieval rate rule.
+        const auto gate = Build(DvrConfiguration::GetDefaultForDvrType(DvrType::vod));
+        for (size_t i = 0; i < c.chunksBeforeLast; ++i) {
+            Feed(gate, seconds(2), milliseconds(100));
+        }
+        EXPECT_EQ(readiness_, (std::vector<bool>{false})) << c.name;
+        Feed(gate, seconds(1), milliseconds(100), true);
+        EXPECT_EQ(readiness_, (std::vector<bool>{false, true})) << c.name;
+        EXPECT_TRUE(logs.Contains("because the last chunk of the section [")) << c.name;
     }
 }
 

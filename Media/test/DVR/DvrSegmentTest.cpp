@@ -357,6 +357,14 @@ TEST_F(DvrSegmentTest, PlaysPausesAndResumesAtTheSoughtTime) {
     const size_t beforePlay = video.Count();
     EXPECT_EQ(Change(segment_, DvrSegmentTestState::Playing), MediaStatus::OK);
     ASSERT_TRUE(video.WaitForMore(beforePlay + 5));
+    // The new section's time base is published with its first spliced payload, which may trail the
+    // frames still draining from the regulator.
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(timeBaseMutex);
+            return !videoTimeBases.empty() && videoTimeBases.back() == target;
+        },
+        milliseconds(5000)));
     {
         std::lock_guard<std::mutex> lock(timeBaseMutex);
         ASSERT_FALSE(videoTimeBases.empty());
@@ -431,31 +439,43 @@ TEST_F(DvrSegmentTest, StopPreparesTheSegmentAgain) {
 }
 
 // Seek targets against the window [10:00:00, 10:00:06], both ends inclusive, and seeks in the wrong
-// state; the answer reaches a subscriber that comes after it.
+// state; the answer reaches a subscriber that comes after it. An accepted seek fetches from the chunk
+// that holds the target (the end of the recording is held by its last chunk) and leaves the segment
+// able to become ready again, which the next row's wait proves.
 TEST_F(DvrSegmentTest, SeeksAreCheckedAgainstTheStateAndTheWindow) {
     struct Row {
         const char* name;
         boost::posix_time::time_duration offset;
         MediaStatus expected;
+        boost::optional<uint64_t> firstChunk;
         const char* warning;
     };
     const std::vector<Row> rows{
-        {"at the start", boost::posix_time::seconds(0), MediaStatus::OK, nullptr},
-        {"inside", boost::posix_time::seconds(2), MediaStatus::OK, nullptr},
-        {"1 us before the start", -boost::posix_time::microseconds(1), MediaStatus::Failed,
+        {"at the start", boost::posix_time::seconds(0), MediaStatus::OK, 0u, nullptr},
+        {"inside", boost::posix_time::milliseconds(2500), MediaStatus::OK, 2u, nullptr},
+        {"at the end", boost::posix_time::seconds(6), MediaStatus::OK, 5u, nullptr},
+        {"1 us before the start", -boost::posix_time::microseconds(1), MediaStatus::Failed, boost::none,
          "because seek time comes before segment start time [2026-12-31T10:00:00.000000Z]"},
         {"1 us after the end", boost::posix_time::seconds(6) + boost::posix_time::microseconds(1), MediaStatus::Failed,
+         boost::none,
          "because seek time comes after the end of this segment [2026-12-31T10:00:06.000000Z]. Current desired "
          "segment duration is [6000000us]"},
+        {"at the start again", boost::posix_time::seconds(0), MediaStatus::OK, 0u, nullptr},
     };
     segment_ = Create();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         tavrin::test::CapturingLogSink logs;
         Settle();
+        server_->ForgetRequests();
         DvrSegmentTestAnswer answer(segment_->TrySeek(At(start_ + row.offset)));
         EXPECT_EQ(answer.Wait(), row.expected);
         EXPECT_TRUE(tavrin::test::WaitUntil([&answer] { return answer.Completed(); }, milliseconds(1000)));
+        if (row.firstChunk) {
+            const auto requested = server_->Requested();
+            ASSERT_FALSE(requested.empty());
+            EXPECT_EQ(requested.front(), *row.firstChunk);
+        }
         if (row.warning) {
             EXPECT_TRUE(logs.Contains(row.warning));
         }

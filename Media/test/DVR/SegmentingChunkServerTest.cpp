@@ -71,6 +71,8 @@ TEST_F(SegmentingChunkServerTest, SegmentsTheWindowRoundedOutToWholeChunks) {
              Case{"negative duration keeps one chunk", "10:00:05", SegmentingTestDuration(seconds(-3)), 101, 101,
                   "10:00:04"},
              Case{"duration beyond the source", "10:00:05", SegmentingTestDuration(seconds(100)), 101, 103, "10:00:04"},
+             Case{"start at the source's end is held by its last chunk", "10:00:16", SegmentingTestDuration(seconds(0)),
+                  103, 103, "10:00:12"},
          }) {
         SetUp();
         durations_->OnNext(c.duration);
@@ -108,8 +110,8 @@ TEST_F(SegmentingChunkServerTest, ManifestsThatCannotBeSegmentedFailWithSettingN
              Case{"no durations", noDurations, "10:00:05", "which is missing a start time and/or chunk duration"},
              Case{"start before the source", test::MakeChunkMachineryManifest(100, 103, seconds(4)), "09:59:59",
                   ": failed to segment a manifest ["},
-             Case{"start at the source's end", test::MakeChunkMachineryManifest(100, 103, seconds(4)), "10:00:16",
-                  ": failed to segment a manifest ["},
+             Case{"start past the source's end", test::MakeChunkMachineryManifest(100, 103, seconds(4)),
+                  "10:00:16.000001", ": failed to segment a manifest ["},
              Case{"empty range", test::MakeChunkMachineryManifest(5, 4, seconds(4)), "10:00:00",
                   ": failed to segment a manifest ["},
              Case{"fewer durations than indices", tooFewDurations, "10:00:05",

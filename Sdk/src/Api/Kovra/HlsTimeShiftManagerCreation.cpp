@@ -6,6 +6,7 @@
 #include "Api/Kovra/TimeShiftRenditionPredicates.h"
 #include "Sdk/Api/Kovra/HardwareAcceleratedDecodingModeConverter.h"
 
+#include "Common/Disposable/NullDisposable.h"
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/OS/IAppPermissions.h"
@@ -30,12 +31,34 @@ using media::MediaStatus;
 using media::dvr::ChunkServerManifest;
 using tavrin::common::RequestStatus;
 
+namespace {
+
+// The renditions' servers shared by a time shift's start time and its segment. The gathered list completes
+// once it is given, and a shared stream that has completed replays only its completion to a later
+// subscriber: held open, every subscriber that joins while the list is shared receives the list itself.
+std::shared_ptr<HlsTimeShiftManager::ChunkServersObservable> HlsTimeShiftCreationShared(
+    const std::shared_ptr<HlsTimeShiftManager::ChunkServersObservable>& chunkServers,
+    const std::shared_ptr<const observable::ObservableFactory>& factory) {
+    using Servers = HlsTimeShiftManager::ChunkServers;
+    return chunkServers
+        ->FlatMapLatest<Servers>([factory](const Servers& servers) {
+            return factory->CreateObservable<Servers, MediaStatus>(
+                [servers](const std::shared_ptr<observable::ISubscriber<Servers, MediaStatus>>& subscriber) {
+                    subscriber->OnNext(servers);
+                    return std::unique_ptr<disposable::IDisposable>(std::make_unique<disposable::NullDisposable>());
+                });
+        })
+        ->ShareReplayLatestWhileConnected();
+}
+
+}  // namespace
+
 std::shared_ptr<tavrin::kovra::TimeShift> HlsTimeShiftManager::CreateNewTimeShiftAtOffset(
     const std::chrono::milliseconds& offset, tavrin::kovra::SeekOrigin origin, const Observers& videoObservers,
     const Observers& audioObservers, const std::shared_ptr<MutedObservable>& audioMuted) {
     const std::weak_ptr<HlsTimeShiftManager> weakSelf = shared_from_this();
     const auto factory = observableFactory_;
-    const auto chunkServers = CreateCachedChunkServers(boost::none, boost::none)->ShareReplayLatestWhileConnected();
+    const auto chunkServers = HlsTimeShiftCreationShared(CreateCachedChunkServers(boost::none, boost::none), factory);
     const int64_t offsetMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(offset).count();
 
     const auto fromManifest =
@@ -80,7 +103,8 @@ std::shared_ptr<tavrin::kovra::TimeShift> HlsTimeShiftManager::CreateNewTimeShif
 std::shared_ptr<tavrin::kovra::TimeShift> HlsTimeShiftManager::CreateNewTimeShiftAt(
     const TimePoint& time, const Observers& videoObservers, const Observers& audioObservers,
     const std::shared_ptr<MutedObservable>& audioMuted) {
-    const auto chunkServers = CreateCachedChunkServers(time, boost::none)->ShareReplayLatestWhileConnected();
+    const auto chunkServers =
+        HlsTimeShiftCreationShared(CreateCachedChunkServers(time, boost::none), observableFactory_);
     const auto startTime = chunkServers->Map<TimePoint>([time](const ChunkServers&) { return time; });
     return CreateNewTimeShift(chunkServers, startTime, videoObservers, audioObservers, audioMuted);
 }

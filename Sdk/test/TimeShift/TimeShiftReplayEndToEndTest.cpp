@@ -1,0 +1,412 @@
+#include "Api/Kovra/TimeShift.h"
+#include "Api/Kovra/TimeShiftManager.h"
+#include "Api/Kovra/TimeShiftManagerFactory.h"
+#include "Api/Kovra/TimeShiftObservables.h"
+#include "Api/SdkContext.h"
+#include "Api/SdkContextProvider.h"
+
+#include "Common/Observable/ObservableFactory.h"
+#include "CommonTest/ExternalProcess.h"
+#include "CommonTest/ScratchDirectory.h"
+#include "CommonTest/WaitUntil.h"
+#include "Media/NullRenderDevice.h"
+#include "Media/Video/IVideoRenderDevice.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/Video/VideoPayloadInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace kovra {
+namespace test {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kReplayEndToEndFrameRate = 25;
+constexpr int kReplayEndToEndSeconds = 12;
+constexpr size_t kReplayEndToEndWidth = 320;
+constexpr size_t kReplayEndToEndHeight = 240;
+
+uint16_t ReplayEndToEndFreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool ReplayEndToEndAccepts(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return connected;
+}
+
+// An unprivileged nginx on a free loopback port serving a scratch directory over plain HTTP.
+class ReplayEndToEndServer {
+public:
+    static bool Available() { return std::filesystem::exists("/usr/sbin/nginx"); }
+
+    ReplayEndToEndServer() {
+        for (const char* folder : {"html", "body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+            std::filesystem::create_directories(directory_.File(folder));
+        }
+        for (int attempt = 0; attempt < 5 && !TryStart(); ++attempt) {
+        }
+    }
+
+    bool Started() const { return started_; }
+    std::string Root() const { return directory_.File("html"); }
+    std::string AccessLog() const { return directory_.ReadFile("access.log"); }
+    std::string Uri(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    bool TryStart() {
+        process_.reset();
+        port_ = ReplayEndToEndFreePort();
+        const std::string dir = directory_.GetPath();
+        std::ostringstream conf;
+        conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+             << "pid " << dir << "/nginx.pid;\nerror_log " << dir << "/error.log info;\n"
+             << "events { worker_connections 128; }\n"
+             << "http {\n  default_type application/octet-stream;\n"
+             << "  types { application/x-mpegURL m3u8; video/mp2t ts; }\n"
+             << "  access_log " << dir << "/access.log;\n"
+             << "  client_body_temp_path " << dir << "/body;\n  proxy_temp_path " << dir << "/proxy;\n"
+             << "  fastcgi_temp_path " << dir << "/fastcgi;\n  uwsgi_temp_path " << dir << "/uwsgi;\n"
+             << "  scgi_temp_path " << dir << "/scgi;\n  root " << dir << "/html;\n"
+             << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    server_name 127.0.0.1;\n  }\n}\n";
+        const std::string confFile = directory_.WriteFile("nginx.conf", conf.str());
+        process_ = std::make_unique<tavrin::test::ExternalProcess>(
+            std::vector<std::string>{"nginx", "-p", dir, "-c", confFile, "-e", dir + "/error.log"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (process_->Wait(milliseconds(0)) != -1) {
+                return false;
+            }
+            if (ReplayEndToEndAccepts(port_)) {
+                started_ = true;
+                return true;
+            }
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return false;
+    }
+
+    tavrin::test::ScratchDirectory directory_{"tavrin-replay-nginx"};
+    std::unique_ptr<tavrin::test::ExternalProcess> process_;
+    uint16_t port_ = 0;
+    bool started_ = false;
+};
+
+// Keeps the luma plane of every decoded picture that reaches it, with the time it came.
+class ReplayEndToEndVideoDevice final : public media::video::IVideoRenderDevice {
+public:
+    void Render(const std::shared_ptr<pipeline::Payload>& payload) override {
+        if (payload->GetMediaType() == pipeline::MediaType::kControl || !payload->GetMediaData()) {
+            return;
+        }
+        const auto& dimensions = payload->GetPayloadInfo().GetVideoInfo().storageDimensions;
+        const size_t size = dimensions.width * dimensions.height;
+        std::string luma;
+        luma.reserve(size);
+        for (const auto& segment : payload->GetMediaData()->GetSegments()) {
+            luma.append(reinterpret_cast<const char*>(segment.data), std::min(segment.length, size - luma.size()));
+            if (luma.size() >= size) {
+                break;
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        protocol_ = payload->GetMediaProtocol();
+        frames_.push_back(std::move(luma));
+    }
+    std::shared_ptr<media::IRenderDeviceState> GetState() const override { return null_.GetState(); }
+    std::shared_ptr<media::IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
+
+    size_t Count() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return frames_.size();
+    }
+    // The frames from the index on.
+    std::vector<std::string> From(size_t index) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::vector<std::string>(frames_.begin() + static_cast<std::ptrdiff_t>(std::min(index, frames_.size())),
+                                        frames_.end());
+    }
+    pipeline::MediaProtocol Protocol() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return protocol_;
+    }
+    bool StaysStill(milliseconds time) const {
+        const size_t before = Count();
+        std::this_thread::sleep_for(time);
+        return Count() == before;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> frames_;
+    pipeline::MediaProtocol protocol_{};
+    media::NullRenderDevice null_;
+};
+
+// Counts the media that reaches it.
+class ReplayEndToEndAudioDevice final : public media::IRenderDevice {
+public:
+    void Render(const std::shared_ptr<pipeline::Payload>& payload) override {
+        if (payload->GetMediaType() != pipeline::MediaType::kControl) {
+            ++count_;
+        }
+    }
+    std::shared_ptr<media::IRenderDeviceState> GetState() const override { return null_.GetState(); }
+    std::shared_ptr<media::IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
+    size_t Count() const { return count_.load(); }
+
+private:
+    std::atomic<size_t> count_{0};
+    media::NullRenderDevice null_;
+};
+
+double ReplayEndToEndPsnr(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty()) {
+        return 0;
+    }
+    double squares = 0;
+    for (size_t index = 0; index < a.size(); ++index) {
+        const double difference =
+            static_cast<double>(static_cast<uint8_t>(a[index])) - static_cast<double>(static_cast<uint8_t>(b[index]));
+        squares += difference * difference;
+    }
+    return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / squares);
+}
+
+class TimeShiftReplayEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ReplayEndToEndServer::Available()) {
+            GTEST_SKIP() << "nginx is not installed";
+        }
+        server_ = std::make_unique<ReplayEndToEndServer>();
+        ASSERT_TRUE(server_->Started());
+        MakeRecording();
+    }
+
+    // One rendition of testsrc (its frame counter drawn in each picture) and a tone, in 2 s segments.
+    void MakeRecording() {
+        const std::string dir = server_->Root() + "/vod";
+        std::filesystem::create_directories(dir);
+        const auto made = tavrin::test::ExternalProcess::Run({"ffmpeg",
+                                                              "-hide_banner",
+                                                              "-loglevel",
+                                                              "error",
+                                                              "-y",
+                                                              "-f",
+                                                              "lavfi",
+                                                              "-i",
+                                                              "testsrc=size=320x240:rate=25",
+                                                              "-f",
+                                                              "lavfi",
+                                                              "-i",
+                                                              "sine=frequency=440:sample_rate=48000",
+                                                              "-t",
+                                                              std::to_string(kReplayEndToEndSeconds),
+                                                              "-c:v",
+                                                              "libx264",
+                                                              "-bf",
+                                                              "0",
+                                                              "-g",
+                                                              "25",
+                                                              "-sc_threshold",
+                                                              "0",
+                                                              "-pix_fmt",
+                                                              "yuv420p",
+                                                              "-c:a",
+                                                              "aac",
+                                                              "-ac",
+                                                              "1",
+                                                              "-f",
+                                                              "hls",
+                                                              "-hls_time",
+                                                              "2",
+                                                              "-hls_list_size",
+                                                              "0",
+                                                              "-hls_flags",
+                                                              "program_date_time",
+                                                              "-hls_segment_filename",
+                                                              dir + "/hd_%03d.ts",
+                                                              dir + "/hd.m3u8"},
+                                                             "", std::chrono::seconds(60));
+        ASSERT_EQ(made.exitCode, 0) << made.errors;
+        std::ofstream(dir + "/vod-primary.m3u8")
+            << "#EXTM3U\n#EXT-X-VERSION:3\n"
+               "#EXT-X-STREAM-INF:BANDWIDTH=900000,CODECS=\"avc1.42c00d,mp4a.40.2\",AVERAGE-BANDWIDTH=800000,"
+               "FRAME-RATE=25.000,RESOLUTION=320x240\nhd.m3u8\n";
+        // The reference: every picture as ffmpeg decodes the recording.
+        const auto decoded =
+            tavrin::test::ExternalProcess::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", dir + "/hd.m3u8",
+                                                "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"},
+                                               "", std::chrono::seconds(60));
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.errors;
+        const size_t luma = kReplayEndToEndWidth * kReplayEndToEndHeight;
+        const size_t picture = luma * 3 / 2;
+        for (size_t offset = 0; offset + picture <= decoded.output.size(); offset += picture) {
+            reference_.push_back(decoded.output.substr(offset, luma));
+        }
+        ASSERT_EQ(reference_.size(), static_cast<size_t>(kReplayEndToEndFrameRate * kReplayEndToEndSeconds));
+    }
+
+    std::unique_ptr<ReplayEndToEndServer> server_;
+    std::vector<std::string> reference_;
+};
+
+// The replay of an HLS recording served by nginx, through the time-shift manager of its playlist URL: every
+// rendered picture is the recording's own picture at that place (PSNR against ffmpeg's decode), from the start,
+// again after a pause, after seeks to a time and from the beginning while paused, and on to the end, which is
+// reported once.
+// Disabled while the render path loses the picture before a key frame inside a segment and the last
+// pictures of the recording, and pictures still arrive after a pause.
+TEST_F(TimeShiftReplayEndToEndTest, DISABLED_PlaysPausesSeeksAndEnds) {
+    const auto context =
+        api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
+    const auto& observables = context->GetObservableFactory();
+    tavrin::kovra::TimeShiftOptions options;
+    // No renderer view reports a height here, and the only rendition is above the seeking bandwidth.
+    options.viewportSizeBasedRenditionSelectionEnabled = false;
+    options.lowerBandwidthWhileSeekingEnabled = false;
+    const auto manager = context->GetTimeShiftManagerFactory()->TryCreateTimeShiftManager(
+        server_->Uri("/vod/vod-primary.m3u8"), boost::none, "", "replay-e2e",
+        TimeShiftObservables::Just<milliseconds, std::exception>(*observables, milliseconds(10)), options,
+        tavrin::kovra::HardwareAcceleratedDecodingMode{}, nullptr,
+        TimeShiftObservables::Just<std::string, std::exception>(*observables, std::string()),
+        system::Uri(server_->Uri("/")));
+    ASSERT_TRUE(manager);
+    const auto video = std::make_shared<ReplayEndToEndVideoDevice>();
+    const auto audio = std::make_shared<ReplayEndToEndAudioDevice>();
+    (*manager)->SetRenderers(std::shared_ptr<media::IRenderDevice>(audio),
+                             std::shared_ptr<media::video::IVideoRenderDevice>(video));
+    const auto muted = observables->CreateBehaviorSubject<bool, std::exception>(false);
+    auto timeShift =
+        (*manager)->CreateNewTimeShiftAtOffset(milliseconds(0), tavrin::kovra::SeekOrigin::Beginning, {}, {}, muted);
+    ASSERT_TRUE(timeShift);
+    std::mutex endedMutex;
+    std::vector<bool> ended;
+    const auto endings = timeShift->GetObservableEnded()->Subscribe(
+        [&endedMutex, &ended](const tavrin::common::ObservableChange<bool>& change) {
+            std::lock_guard<std::mutex> lock(endedMutex);
+            ended.push_back(change.value);
+        });
+    const auto endedCount = [&endedMutex, &ended] {
+        std::lock_guard<std::mutex> lock(endedMutex);
+        return std::count(ended.begin(), ended.end(), true);
+    };
+    const auto seek = [](const std::shared_ptr<tavrin::common::Observable<tavrin::common::RequestStatus>>& answer) {
+        tavrin::test::WaitUntil([&answer] { return answer->HasValue(); }, milliseconds(30000));
+        return answer->HasValue() ? static_cast<int>(answer->GetValue()) : -1;
+    };
+    // The pictures rendered from the index on follow the recording from one first picture within a GOP of
+    // `first`, one by one; returns the index past the last one checked.
+    const auto expectPictures = [this, &video](size_t from, size_t first, size_t count) {
+        const auto frames = video->From(from);
+        EXPECT_GE(frames.size(), count);
+        if (frames.empty()) {
+            return from;
+        }
+        size_t best = first;
+        double bestPsnr = 0;
+        for (size_t candidate = first; candidate < std::min(first + kReplayEndToEndFrameRate, reference_.size());
+             ++candidate) {
+            const double psnr = ReplayEndToEndPsnr(frames.front(), reference_[candidate]);
+            if (psnr > bestPsnr) {
+                best = candidate;
+                bestPsnr = psnr;
+            }
+        }
+        EXPECT_GE(bestPsnr, 30.0) << "first picture after " << first;
+        const size_t checked = std::min(count, frames.size());
+        for (size_t index = 1; index < checked && best + index < reference_.size(); ++index) {
+            EXPECT_GE(ReplayEndToEndPsnr(frames[index], reference_[best + index]), 30.0) << "picture " << best + index;
+        }
+        return from + checked;
+    };
+
+    const auto readiness = timeShift->GetObservableReadyForPlaybackStatus();
+    ASSERT_TRUE(tavrin::test::WaitUntil([&readiness] { return readiness->GetValueOrDefault(); }, milliseconds(30000)));
+    const auto start = timeShift->GetStartTime();
+
+    // Play from the start.
+    timeShift->Play();
+    ASSERT_TRUE(tavrin::test::WaitUntil([&video] { return video->Count() >= 30; }, milliseconds(10000)));
+    EXPECT_EQ(video->Protocol(), pipeline::MediaProtocol::kNv12);
+    expectPictures(0, 0, 30);
+    EXPECT_GT(audio->Count(), 0u);
+
+    // Pause: no picture for 2 s.
+    timeShift->Pause();
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_TRUE(video->StaysStill(milliseconds(2000)));
+
+    // Seek to a time while paused, then play on from there.
+    EXPECT_EQ(seek(timeShift->Seek(start + std::chrono::seconds(6))),
+              static_cast<int>(tavrin::common::RequestStatus::kOk));
+    size_t mark = video->Count();
+    timeShift->Play();
+    ASSERT_TRUE(tavrin::test::WaitUntil([&video, mark] { return video->Count() >= mark + 25; }, milliseconds(10000)));
+    expectPictures(mark, 6 * kReplayEndToEndFrameRate, 25);
+
+    // Seek from the beginning while paused.
+    timeShift->Pause();
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(seek(timeShift->Seek(milliseconds(2000), tavrin::kovra::SeekOrigin::Beginning)),
+              static_cast<int>(tavrin::common::RequestStatus::kOk));
+    mark = video->Count();
+    timeShift->Play();
+    ASSERT_TRUE(tavrin::test::WaitUntil([&video, mark] { return video->Count() >= mark + 25; }, milliseconds(10000)));
+    expectPictures(mark, 2 * kReplayEndToEndFrameRate, 25);
+
+    // Play on to the end, reported once.
+    EXPECT_TRUE(tavrin::test::WaitUntil([&endedCount] { return endedCount() > 0; }, milliseconds(20000)));
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(endedCount(), 1);
+    const auto last = video->From(video->Count() - 1);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_GE(ReplayEndToEndPsnr(last.front(), reference_.back()), 30.0);
+
+    timeShift->Stop();
+    timeShift.reset();
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace kovra
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

@@ -4,9 +4,9 @@
 #include "Api/Kovra/TimeShift.h"
 #include "Api/Kovra/TimeShiftManager.h"
 #include "Api/Kovra/TimeShiftManagerFactory.h"
-#include "Api/Kovra/TimeShiftObservables.h"
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
+#include "Common/Observable/ObservableOperators.h"
 
 #include "Common/Observable/ObservableFactory.h"
 #include "Media/NullRenderDevice.h"
@@ -253,7 +253,6 @@ private:
     }
 
     void StartReplay() {
-        namespace kovra = tavrin::sdk::api::kovra;
         context_ = tavrin::sdk::api::SdkContextProvider::instance_->GetOrCreateContext(
             tavrin::sdk::api::SdkContext::Options::kDefault, nullptr);
         const auto& observables = context_->GetObservableFactory();
@@ -262,9 +261,9 @@ private:
         options.lowerBandwidthWhileSeekingEnabled = false;
         const auto manager = context_->GetTimeShiftManagerFactory()->TryCreateTimeShiftManager(
             uri_ + "/vod/vod-primary.m3u8", boost::none, "", "seek-bench",
-            kovra::TimeShiftObservables::Just<milliseconds, std::exception>(*observables, milliseconds(10)), options,
-            tavrin::kovra::HardwareAcceleratedDecodingMode{}, nullptr,
-            kovra::TimeShiftObservables::Just<std::string, std::exception>(*observables, std::string()),
+            tavrin::observable::ObservableOperators::Just<milliseconds, std::exception>(*observables, milliseconds(10)),
+            options, tavrin::kovra::HardwareAcceleratedDecodingMode{}, nullptr,
+            tavrin::observable::ObservableOperators::Just<std::string, std::exception>(*observables, std::string()),
             tavrin::system::Uri(uri_ + "/"));
         if (!manager) {
             return;

@@ -4,7 +4,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Observable/ObservableFactory.h"
-#include "DVR/DvrObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 
 #include <cmath>
 #include <limits>
@@ -58,7 +58,8 @@ std::shared_ptr<IChunkServer::ChunkObservable> CachingChunkServer::GetChunk(
     std::shared_ptr<CachedChunk> cached;
     if (cache_.TryValueFor(index, &cached)) {
         cached->lastAccessTime = Now();
-        return DvrObservables::Just<std::shared_ptr<const IChunk>, MediaStatus>(*observableFactory_, cached->chunk);
+        return observable::ObservableOperators::Just<std::shared_ptr<const IChunk>, MediaStatus>(*observableFactory_,
+                                                                                                 cached->chunk);
     }
     const std::weak_ptr<const CachingChunkServer> weak = shared_from_this();
     return chunkServer_->GetChunk(index, std::move(retrieveChunkWhenReady))

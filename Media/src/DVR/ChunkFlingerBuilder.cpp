@@ -1,7 +1,7 @@
 #include "Media/DVR/ChunkFlingerBuilder.h"
 
+#include "Common/Observable/ObservableOperators.h"
 #include "Common/System/Checks.h"
-#include "DVR/DvrObservables.h"
 
 namespace tavrin {
 namespace media {
@@ -26,10 +26,11 @@ ChunkFlingerBuilder& ChunkFlingerBuilder::WithPauseObservable(
 
 std::shared_ptr<ChunkFlinger> ChunkFlingerBuilder::Build() const {
     TAVRIN_CHECK(chunkServer_, "An IChunkServer is needed to build a ChunkFlinger");
-    const auto readAhead = maximumDurationToReadAhead_
-                               ? maximumDurationToReadAhead_
-                               : DvrObservables::Empty<std::chrono::microseconds, std::exception>(*observableFactory_);
-    const auto pause = pause_ ? pause_ : DvrObservables::Empty<bool, MediaStatus>(*observableFactory_);
+    const auto readAhead =
+        maximumDurationToReadAhead_
+            ? maximumDurationToReadAhead_
+            : observable::ObservableOperators::Empty<std::chrono::microseconds, std::exception>(*observableFactory_);
+    const auto pause = pause_ ? pause_ : observable::ObservableOperators::Empty<bool, MediaStatus>(*observableFactory_);
     return std::make_shared<ChunkFlinger>(chunkServer_, readAhead, pause, disposableFactory_, observableFactory_,
                                           timeProvider_, logger_);
 }

@@ -3,7 +3,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Observable/ObservableFactory.h"
-#include "DVR/DvrObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 
 #include <utility>
 
@@ -121,7 +121,7 @@ void ChunkRefetcher::StartNewRefetchJob(const std::shared_ptr<IChunkServer>& chu
                         [weak, factory](const Manifest& manifest) -> std::shared_ptr<IChunkServer::ManifestObservable> {
                             const auto refetcher = weak.lock();
                             if (!refetcher || !manifest) {
-                                return DvrObservables::Empty<Manifest, MediaStatus>(*factory);
+                                return observable::ObservableOperators::Empty<Manifest, MediaStatus>(*factory);
                             }
                             TAVRIN_LOG(refetcher->logger_, Info)
                                 << *refetcher

@@ -1,7 +1,7 @@
 #include "Media/DVR/ChunkServerFactory.h"
 
 #include "Common/Observable/ObservableFactory.h"
-#include "DVR/DvrObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Media/DVR/CachingChunkServer.h"
 #include "Media/DVR/TimeoutChunkServer.h"
 
@@ -19,8 +19,9 @@ std::shared_ptr<IChunkServer> ChunkServerFactory::CreateCachingChunkServer(const
 
 std::shared_ptr<IChunkServer> ChunkServerFactory::CreateTimeoutChunkServer(
     const std::shared_ptr<IChunkServer>& server, const std::chrono::microseconds& timeout) const {
-    const auto timeoutObservable = DvrObservables::Just<boost::optional<std::chrono::microseconds>, MediaStatus>(
-        *observableFactory_, boost::optional<std::chrono::microseconds>(timeout));
+    const auto timeoutObservable =
+        observable::ObservableOperators::Just<boost::optional<std::chrono::microseconds>, MediaStatus>(
+            *observableFactory_, boost::optional<std::chrono::microseconds>(timeout));
     return std::make_shared<TimeoutChunkServer>(server, timeoutObservable, observableFactory_);
 }
 

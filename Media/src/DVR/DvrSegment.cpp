@@ -5,12 +5,12 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/TimeLogging.h"
 #include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Common/Observable/Subscriber.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/IDispatcher.h"
 #include "Common/Threading/IDispatcherFactory.h"
 #include "Common/Threading/ProducerConsumerOverflowPolicy.h"
-#include "DvrObservables.h"
 #include "Media/DVR/ChunkQueue.h"
 #include "Media/DVR/ChunkReadyGate.h"
 #include "Media/DVR/ChunkReadyGateBuilder.h"
@@ -288,7 +288,7 @@ MediaStatus DvrSegment::TryStart() {
             ->FlatMapLatest<ChunkMediaStreamPointer>(
                 [weak, factory, streams](const bool&) -> std::shared_ptr<ChunkMediaStreamObservable> {
                     if (!weak.lock()) {
-                        return DvrObservables::Empty<ChunkMediaStreamPointer, MediaStatus>(*factory);
+                        return observable::ObservableOperators::Empty<ChunkMediaStreamPointer, MediaStatus>(*factory);
                     }
                     return streams->FlatMapLatest<ChunkMediaStreamPointer>(
                         [](const std::shared_ptr<ChunkMediaStreamObservable>& observable) { return observable; });
@@ -381,10 +381,10 @@ MediaStatus DvrSegment::TryPause() {
             ->FlatMapLatest<bool>([weak, factory](const bool& started) -> std::shared_ptr<BoolObservable> {
                 const auto alive = weak.lock();
                 if (!alive) {
-                    return DvrObservables::Empty<bool, std::exception>(*factory);
+                    return observable::ObservableOperators::Empty<bool, std::exception>(*factory);
                 }
                 if (!started) {
-                    return DvrObservables::Just<bool, std::exception>(*factory, true);
+                    return observable::ObservableOperators::Just<bool, std::exception>(*factory, true);
                 }
                 alive->playoutControlSubject_->OnNext(ControlInfo(DvrSegmentControlType::kPause));
                 return alive->isImporterIdleSubject_->Filter([](const bool& isIdle) { return isIdle; })->Take(1);
@@ -458,7 +458,7 @@ DvrSegment::Subscription DvrSegment::CreateSeekChain(
     using TargetObservable = observable::IObservable<Target, MediaStatus>;
     using BoolObservable = observable::IObservable<bool, MediaStatus>;
 
-    const auto targets = DvrObservables::MapWithError<Time, MediaStatus>(
+    const auto targets = observable::ObservableOperators::MapWithError<Time, MediaStatus>(
         timeWithinSegment, [](const Time& time) { return time; },
         [logger](const std::exception& error) {
             TAVRIN_LOG(logger, Warn) << "Received unexpected exception [" << error.what()
@@ -470,7 +470,7 @@ DvrSegment::Subscription DvrSegment::CreateSeekChain(
             ->FlatMapLatest<Target>([weak, factory](const Time& target) -> std::shared_ptr<TargetObservable> {
                 const auto self = weak.lock();
                 if (!self) {
-                    return DvrObservables::Empty<Target, MediaStatus>(*factory);
+                    return observable::ObservableOperators::Empty<Target, MediaStatus>(*factory);
                 }
                 return self->ValidateSeekArgument(target)->Map<Target>(
                     [target](const bool& valid) { return Target(valid, target); });
@@ -478,7 +478,7 @@ DvrSegment::Subscription DvrSegment::CreateSeekChain(
             ->FlatMapLatest<Target>([weak, factory](const Target& target) -> std::shared_ptr<TargetObservable> {
                 const auto self = weak.lock();
                 if (!self) {
-                    return DvrObservables::Empty<Target, MediaStatus>(*factory);
+                    return observable::ObservableOperators::Empty<Target, MediaStatus>(*factory);
                 }
                 TAVRIN_LOG(self->logger_, Info)
                     << *self << ": seeking to [" << DvrSegmentSeekZulu(target.second) << "]";
@@ -505,54 +505,55 @@ DvrSegment::Subscription DvrSegment::CreateSeekChain(
                     const Target& target) -> std::shared_ptr<observable::IObservable<StartAndTarget, MediaStatus>> {
                     const auto self = weak.lock();
                     if (!self) {
-                        return DvrObservables::Empty<StartAndTarget, MediaStatus>(*factory);
+                        return observable::ObservableOperators::Empty<StartAndTarget, MediaStatus>(*factory);
                     }
                     const Time time = target.second;
                     return self->GetSegmentStartTimeObservable()->Map<StartAndTarget>(
                         [time](const Time& start) { return StartAndTarget(start, time); });
                 })
-            ->FlatMapLatest<bool>(
-                [weak, factory](const StartAndTarget& startAndTarget) -> std::shared_ptr<BoolObservable> {
-                    const auto self = weak.lock();
-                    if (!self) {
-                        return DvrObservables::Empty<bool, MediaStatus>(*factory);
-                    }
-                    const auto restarted = factory->CreateSubject<bool, MediaStatus>();
-                    self->mainDispatcher_->Dispatch(
-                        [weak, factory, restarted, startAndTarget] {
-                            const auto segment = weak.lock();
-                            if (!segment) {
-                                return;
+            ->FlatMapLatest<bool>([weak,
+                                   factory](const StartAndTarget& startAndTarget) -> std::shared_ptr<BoolObservable> {
+                const auto self = weak.lock();
+                if (!self) {
+                    return observable::ObservableOperators::Empty<bool, MediaStatus>(*factory);
+                }
+                const auto restarted = factory->CreateSubject<bool, MediaStatus>();
+                self->mainDispatcher_->Dispatch(
+                    [weak, factory, restarted, startAndTarget] {
+                        const auto segment = weak.lock();
+                        if (!segment) {
+                            return;
+                        }
+                        Subscription old = std::move(segment->sectionSubscription_);
+                        old.reset();
+                        segment->chunkReadyGate_->Reset();
+                        for (auto& queue : segment->sectionStartTimeQueues_) {
+                            Time discarded;
+                            while (queue.pop(discarded)) {
                             }
-                            Subscription old = std::move(segment->sectionSubscription_);
-                            old.reset();
-                            segment->chunkReadyGate_->Reset();
-                            for (auto& queue : segment->sectionStartTimeQueues_) {
-                                Time discarded;
-                                while (queue.pop(discarded)) {
+                        }
+                        const Duration offset((startAndTarget.second - startAndTarget.first).total_microseconds());
+                        const auto duration = segment->desiredSegmentDurationObservable_->Map<OptionalDuration>(
+                            [offset](const OptionalDuration& desired) -> OptionalDuration {
+                                if (!desired) {
+                                    return desired;
                                 }
-                            }
-                            const Duration offset((startAndTarget.second - startAndTarget.first).total_microseconds());
-                            const auto duration = segment->desiredSegmentDurationObservable_->Map<OptionalDuration>(
-                                [offset](const OptionalDuration& desired) -> OptionalDuration {
-                                    if (!desired) {
-                                        return desired;
-                                    }
-                                    return OptionalDuration(*desired - offset);
-                                });
-                            const auto start = DvrObservables::Just<Time, MediaStatus>(*factory, startAndTarget.second);
-                            auto section = segment->CreateAndStartNewDvrSection(start, duration);
-                            std::swap(segment->sectionSubscription_, section);
-                            restarted->OnNext(true);
-                        },
-                        "std::shared_ptr<observable::IObservable<bool, MediaStatus>> "
-                        "tavrin::media::dvr::DvrSegment::TrySeek restart");
-                    return restarted;
-                })
+                                return OptionalDuration(*desired - offset);
+                            });
+                        const auto start =
+                            observable::ObservableOperators::Just<Time, MediaStatus>(*factory, startAndTarget.second);
+                        auto section = segment->CreateAndStartNewDvrSection(start, duration);
+                        std::swap(segment->sectionSubscription_, section);
+                        restarted->OnNext(true);
+                    },
+                    "std::shared_ptr<observable::IObservable<bool, MediaStatus>> "
+                    "tavrin::media::dvr::DvrSegment::TrySeek restart");
+                return restarted;
+            })
             ->FlatMapLatest<bool>([weak, factory](const bool&) -> std::shared_ptr<BoolObservable> {
                 const auto self = weak.lock();
                 if (!self) {
-                    return DvrObservables::Empty<bool, MediaStatus>(*factory);
+                    return observable::ObservableOperators::Empty<bool, MediaStatus>(*factory);
                 }
                 self->pauseChunkFlingingSubject_->OnNext(false);
                 return self->isReadySubject_;
@@ -568,7 +569,7 @@ std::shared_ptr<observable::IObservable<bool, MediaStatus>> DvrSegment::Validate
     const std::weak_ptr<const DvrSegment> weak = shared_from_this();
     const auto factory = observableFactory_;
     using StartAndDuration = std::pair<Time, OptionalDuration>;
-    return DvrObservables::MapWithError<OptionalDuration, MediaStatus>(
+    return observable::ObservableOperators::MapWithError<OptionalDuration, MediaStatus>(
                desiredSegmentDurationObservable_, [](const OptionalDuration& duration) { return duration; },
                [](const std::exception&) { return MediaStatus::Failed; })
         ->Take(1)
@@ -577,7 +578,7 @@ std::shared_ptr<observable::IObservable<bool, MediaStatus>> DvrSegment::Validate
                 -> std::shared_ptr<observable::IObservable<StartAndDuration, MediaStatus>> {
                 const auto self = weak.lock();
                 if (!self) {
-                    return DvrObservables::Empty<StartAndDuration, MediaStatus>(*factory);
+                    return observable::ObservableOperators::Empty<StartAndDuration, MediaStatus>(*factory);
                 }
                 return self->GetSegmentStartTimeObservable()->Map<StartAndDuration>(
                     [duration](const Time& start) { return StartAndDuration(start, duration); });
@@ -587,14 +588,14 @@ std::shared_ptr<observable::IObservable<bool, MediaStatus>> DvrSegment::Validate
              target](const StartAndDuration& window) -> std::shared_ptr<observable::IObservable<bool, MediaStatus>> {
                 const auto self = weak.lock();
                 if (!self) {
-                    return DvrObservables::Empty<bool, MediaStatus>(*factory);
+                    return observable::ObservableOperators::Empty<bool, MediaStatus>(*factory);
                 }
                 const Time& start = window.first;
                 if (target < start) {
                     TAVRIN_LOG(self->logger_, Warn)
                         << *self << ": Cannot seek to [" << DvrSegmentSeekZulu(target)
                         << "] because seek time comes before segment start time [" << DvrSegmentSeekZulu(start) << "]";
-                    return DvrObservables::Throw<bool, MediaStatus>(*factory, MediaStatus::Failed);
+                    return observable::ObservableOperators::Throw<bool, MediaStatus>(*factory, MediaStatus::Failed);
                 }
                 if (window.second) {
                     const Time end = start + boost::posix_time::microseconds(window.second->count());
@@ -603,10 +604,10 @@ std::shared_ptr<observable::IObservable<bool, MediaStatus>> DvrSegment::Validate
                             << *self << ": Cannot seek to [" << DvrSegmentSeekZulu(target)
                             << "] because seek time comes after the end of this segment [" << DvrSegmentSeekZulu(end)
                             << "]. Current desired segment duration is [" << window.second->count() << "us]";
-                        return DvrObservables::Throw<bool, MediaStatus>(*factory, MediaStatus::Failed);
+                        return observable::ObservableOperators::Throw<bool, MediaStatus>(*factory, MediaStatus::Failed);
                     }
                 }
-                return DvrObservables::Just<bool, MediaStatus>(*factory, true);
+                return observable::ObservableOperators::Just<bool, MediaStatus>(*factory, true);
             });
 }
 

@@ -2,9 +2,9 @@
 
 #include "Common/Disposable/NullDisposable.h"
 #include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Common/Threading/IDispatcherFactory.h"
 #include "Common/Threading/ProducerConsumerOverflowPolicy.h"
-#include "DvrObservables.h"
 #include "Media/DVR/ChunkQueue.h"
 #include "Media/DVR/ChunkRefetcher.h"
 #include "Media/DVR/ChunkServerManifest.h"
@@ -47,7 +47,7 @@ std::shared_ptr<DvrSegment> DvrSegmentFactory::CreateDvrSegment(
     const auto chunkQueue = std::make_shared<ChunkQueue>(observableFactory_);
     const auto refetchFrom = dvrConfiguration->refetchingEnabled
                                  ? refetchChunkServers
-                                 : DvrObservables::Empty<Server, MediaStatus>(*observableFactory_);
+                                 : observable::ObservableOperators::Empty<Server, MediaStatus>(*observableFactory_);
     const auto refetcherDispatcher = dispatcherFactory_->CreateProducerConsumerBasedDispatcher(
         kDvrSegmentFactoryRefetcherCapacity, "ChunkRefetcher", threading::ProducerConsumerOverflowPolicy::Fail, true);
     const auto refetcher = ChunkRefetcher::CreateChunkRefetcher(

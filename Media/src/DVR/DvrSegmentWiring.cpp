@@ -8,9 +8,9 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/TimeLogging.h"
 #include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Common/Observable/Subscriber.h"
 #include "Common/System/Checks.h"
-#include "DvrObservables.h"
 #include "Media/DVR/ChunkMediaStreamFactory.h"
 #include "Media/DVR/ChunkQueue.h"
 #include "Media/DVR/ChunkReadyGate.h"
@@ -53,7 +53,7 @@ std::string DvrSegmentDurationText(const boost::optional<DvrSegmentWiringDuratio
 
 template <typename T>
 std::shared_ptr<observable::IObservable<T, MediaStatus>> DvrSegmentEmpty(const observable::ObservableFactory& factory) {
-    return DvrObservables::Empty<T, MediaStatus>(factory);
+    return observable::ObservableOperators::Empty<T, MediaStatus>(factory);
 }
 
 }  // namespace
@@ -172,7 +172,7 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreSetUp() {
             ->FlatMapLatest<Duration>([weak, factory, mediaDispatcher](const Duration& duration)
                                           -> std::shared_ptr<observable::IObservable<Duration, std::exception>> {
                 if (!weak.lock()) {
-                    return DvrObservables::Empty<Duration, std::exception>(*factory);
+                    return observable::ObservableOperators::Empty<Duration, std::exception>(*factory);
                 }
                 return factory->CreateObservable<Duration, std::exception>(
                     [weak, mediaDispatcher,
@@ -300,13 +300,13 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreSetUp() {
                                           const bool& gateReady) -> std::shared_ptr<DvrSegmentWiringBoolObservable> {
                     const auto self = weak.lock();
                     if (!self) {
-                        return DvrObservables::Just<bool, MediaStatus>(*factory, false);
+                        return observable::ObservableOperators::Just<bool, MediaStatus>(*factory, false);
                     }
                     self->chunkReadyGateIsReady_.store(gateReady);
                     if (!gateReady) {
-                        return DvrObservables::Just<bool, MediaStatus>(*factory, false);
+                        return observable::ObservableOperators::Just<bool, MediaStatus>(*factory, false);
                     }
-                    return DvrObservables::MapWithError<bool, MediaStatus>(
+                    return observable::ObservableOperators::MapWithError<bool, MediaStatus>(
                                regulator,
                                [](const Duration& queued) { return queued.count() > kDvrSegmentReadyQueuedDuration; },
                                [](const std::exception& error) -> MediaStatus {
@@ -370,7 +370,7 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreTornDown() {
 std::shared_ptr<observable::IObservable<DvrSegment::Time, MediaStatus>> DvrSegment::GetSegmentStartTimeObservable()
     const {
     const auto logger = logger_;
-    return DvrObservables::MapWithError<Time, MediaStatus>(
+    return observable::ObservableOperators::MapWithError<Time, MediaStatus>(
         segmentStartTimeObservable_, [](const Time& time) { return time; },
         [logger](const std::exception& error) {
             TAVRIN_LOG(logger, Warn) << "Section start time observable failed with unexpected exception ["
@@ -382,7 +382,7 @@ std::shared_ptr<observable::IObservable<DvrSegment::Time, MediaStatus>> DvrSegme
 std::shared_ptr<observable::IObservable<DvrSegment::OptionalDuration, MediaStatus>>
 DvrSegment::GetDesiredSegmentDurationObservable() const {
     const auto logger = logger_;
-    return DvrObservables::MapWithError<OptionalDuration, MediaStatus>(
+    return observable::ObservableOperators::MapWithError<OptionalDuration, MediaStatus>(
         desiredSegmentDurationObservable_, [](const OptionalDuration& duration) { return duration; },
         [logger](const std::exception& error) {
             TAVRIN_LOG(logger, Warn) << "Desired segment duration observable failed with unexpected exception ["
@@ -422,7 +422,7 @@ bool DvrSegment::RemoveOutOfSegmentWindowChunks(const Time& start, const Optiona
 
 std::shared_ptr<observable::IObservable<bool, MediaStatus>> DvrSegment::GetIsImporterQueueEmptyObservable() const {
     const auto logger = logger_;
-    return DvrObservables::MapWithError<bool, MediaStatus>(
+    return observable::ObservableOperators::MapWithError<bool, MediaStatus>(
                importerQueueSizeObservable_, [](const unsigned long& size) { return size == 0; },
                [logger](const std::exception& error) {
                    TAVRIN_LOG(logger, Warn)
@@ -435,7 +435,7 @@ std::shared_ptr<observable::IObservable<bool, MediaStatus>> DvrSegment::GetIsImp
 std::shared_ptr<observable::IObservable<bool, MediaStatus>>
 DvrSegment::GetRateRegulatorHasLessThanACompleteChunkQueuedObservable() const {
     const int64_t threshold = lastChunkDuration_.load();
-    return DvrObservables::MapWithError<bool, MediaStatus>(
+    return observable::ObservableOperators::MapWithError<bool, MediaStatus>(
                rateRegulatorQueuedPayloadsObservable_,
                [threshold](const Duration& queued) { return queued.count() < threshold; },
                [](const std::exception&) { return MediaStatus::Failed; })
@@ -445,7 +445,7 @@ DvrSegment::GetRateRegulatorHasLessThanACompleteChunkQueuedObservable() const {
 
 std::shared_ptr<observable::IObservable<bool, MediaStatus>> DvrSegment::GetIsNotPausedObservable() const {
     const auto logger = logger_;
-    return DvrObservables::MapWithError<bool, MediaStatus>(
+    return observable::ObservableOperators::MapWithError<bool, MediaStatus>(
                playoutControlSubject_->Filter([](const ControlInfo& info) {
                    return info.GetControlPayloadType() != pipeline::control::ControlPayloadType::kPause;
                }),
@@ -582,17 +582,18 @@ std::shared_ptr<DvrSegment::ChunkMediaStreamObservable> DvrSegment::CreateChunkM
             [weak, factory](const ServerAndManifest& pair) -> std::shared_ptr<ChunkMediaStreamObservable> {
                 const auto self = weak.lock();
                 if (!self) {
-                    return DvrObservables::Just<ChunkMediaStreamPointer, MediaStatus>(*factory, nullptr);
+                    return observable::ObservableOperators::Just<ChunkMediaStreamPointer, MediaStatus>(*factory,
+                                                                                                       nullptr);
                 }
                 const auto& types = pair.second->mediaTypes;
                 if (types.size() > kMaximumChunkMediaStreamTracks) {
                     TAVRIN_LOG(self->logger_, Warn)
                         << *self << ": Attempting to create chunk media stream with [" << types.size()
                         << "], maximum currently supported is [" << kMaximumChunkMediaStreamTracks << "]";
-                    return DvrObservables::Throw<ChunkMediaStreamPointer, MediaStatus>(
+                    return observable::ObservableOperators::Throw<ChunkMediaStreamPointer, MediaStatus>(
                         *factory, MediaStatus::SettingNotSupported);
                 }
-                return DvrObservables::Just<ChunkMediaStreamPointer, MediaStatus>(
+                return observable::ObservableOperators::Just<ChunkMediaStreamPointer, MediaStatus>(
                     *factory, self->CreateChunkMediaStreamFor(pair.first, pair.second));
             });
 }
@@ -621,7 +622,8 @@ DvrSegment::ChunkMediaStreamPointer DvrSegment::CreateChunkMediaStreamFor(
                     -> std::shared_ptr<ChunkMediaStream::TimeBaseObservable> {
                     const auto self = weak.lock();
                     if (!self) {
-                        return DvrObservables::Empty<ChunkMediaStream::TimeBaseWithRtp, std::exception>(*factory);
+                        return observable::ObservableOperators::Empty<ChunkMediaStream::TimeBaseWithRtp,
+                                                                      std::exception>(*factory);
                     }
                     Time start(boost::posix_time::not_a_date_time);
                     if (!self->sectionStartTimeQueues_[index].pop(start)) {
@@ -630,7 +632,7 @@ DvrSegment::ChunkMediaStreamPointer DvrSegment::CreateChunkMediaStreamFor(
                             << timeBase.rtpTimeStampAtTimeBase << "]";
                         start = Time(boost::posix_time::not_a_date_time);
                     }
-                    return DvrObservables::Just<ChunkMediaStream::TimeBaseWithRtp, std::exception>(
+                    return observable::ObservableOperators::Just<ChunkMediaStream::TimeBaseWithRtp, std::exception>(
                         *factory, ChunkMediaStream::TimeBaseWithRtp{timeBase.rtpTimeStampAtTimeBase, start});
                 }));
     }
@@ -719,7 +721,7 @@ DvrSegment::ValidateChunkEventAndRestartSectionIfNeeded(const ChunkWithSectionIn
             [factory,
              chunk](const bool& keep) -> std::shared_ptr<observable::IObservable<ChunkWithSectionInfo, MediaStatus>> {
                 if (keep) {
-                    return DvrObservables::Just<ChunkWithSectionInfo, MediaStatus>(*factory, chunk);
+                    return observable::ObservableOperators::Just<ChunkWithSectionInfo, MediaStatus>(*factory, chunk);
                 }
                 return DvrSegmentEmpty<ChunkWithSectionInfo>(*factory);
             });

@@ -3,8 +3,8 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Common/System/Checks.h"
-#include "DVR/DvrObservables.h"
 #include "Media/DVR/FailedChunk.h"
 
 namespace tavrin {
@@ -25,7 +25,7 @@ std::shared_ptr<IChunkServer::ChunkObservable> FailureFlaggingChunkServer::GetCh
     uint64_t index, std::function<bool()>&& retrieveChunkWhenReady) const {
     const std::shared_ptr<IChunkServer> chunkServer = chunkServer_;
     const std::shared_ptr<logging::Logger> logger = logger_;
-    return DvrObservables::Catch<std::shared_ptr<const IChunk>, MediaStatus>(
+    return observable::ObservableOperators::Catch<std::shared_ptr<const IChunk>, MediaStatus>(
         *observableFactory_, chunkServer_->GetChunk(index, std::move(retrieveChunkWhenReady)),
         [index, chunkServer, logger](const MediaStatus& status) {
             return chunkServer->GetManifest()->Map<std::shared_ptr<const IChunk>>(

@@ -9,8 +9,8 @@
 #include "Common/Observable/AmbObservable.h"
 #include "Common/Observable/MergeObservable.h"
 #include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Common/System/Checks.h"
-#include "DVR/DvrObservables.h"
 
 namespace tavrin {
 namespace media {
@@ -20,7 +20,7 @@ namespace {
 using RetryingChunkServerManifestAndServer =
     std::pair<std::shared_ptr<const ChunkServerManifest>, std::shared_ptr<IChunkServer>>;
 using RetryingChunkServerChunk = std::shared_ptr<const IChunk>;
-using RetryingChunkServerOperators = DvrObservables;
+using RetryingChunkServerOperators = observable::ObservableOperators;
 
 // The caller's function, called at most once across all copies; every other call answers false.
 std::function<bool()> RetryingChunkServerGuard(std::function<bool()>&& function) {

@@ -4,8 +4,8 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/TimeLogging.h"
 #include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Common/System/Checks.h"
-#include "DVR/DvrObservables.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -90,7 +90,7 @@ void SegmentingChunkServer::Initialize(const std::shared_ptr<DurationObservable>
         [weak, factory](const Manifest& manifest) -> std::shared_ptr<observable::IObservable<Pair, MediaStatus>> {
             const auto server = weak.lock();
             if (!server) {
-                return DvrObservables::Empty<Pair, MediaStatus>(*factory);
+                return observable::ObservableOperators::Empty<Pair, MediaStatus>(*factory);
             }
             return server->desiredDurationSubject_->Map<Pair>(
                 [manifest](const Duration& duration) { return Pair(manifest, duration); });
@@ -99,7 +99,7 @@ void SegmentingChunkServer::Initialize(const std::shared_ptr<DurationObservable>
         paired->FlatMapLatest<Manifest>([weak, factory](const Pair& pair) -> std::shared_ptr<ManifestObservable> {
             const auto server = weak.lock();
             if (!server) {
-                return DvrObservables::Empty<Manifest, MediaStatus>(*factory);
+                return observable::ObservableOperators::Empty<Manifest, MediaStatus>(*factory);
             }
             return server->Segment(pair.first, pair.second);
         });
@@ -125,7 +125,8 @@ void SegmentingChunkServer::Initialize(const std::shared_ptr<DurationObservable>
 std::shared_ptr<IChunkServer::ManifestObservable> SegmentingChunkServer::Segment(const Manifest& manifest,
                                                                                  const Duration& duration) const {
     const auto fail = [this] {
-        return DvrObservables::Throw<Manifest, MediaStatus>(*observableFactory_, MediaStatus::SettingNotSupported);
+        return observable::ObservableOperators::Throw<Manifest, MediaStatus>(*observableFactory_,
+                                                                             MediaStatus::SettingNotSupported);
     };
     if (!manifest || !manifest->startUniversalTime || !manifest->chunkDurations) {
         if (manifest) {
@@ -220,7 +221,7 @@ std::shared_ptr<IChunkServer::ChunkObservable> SegmentingChunkServer::GetChunk(
         [weak, factory, index, predicate](const Manifest& segmented) -> std::shared_ptr<ChunkObservable> {
             const auto server = weak.lock();
             if (!server) {
-                return DvrObservables::Empty<std::shared_ptr<const IChunk>, MediaStatus>(*factory);
+                return observable::ObservableOperators::Empty<std::shared_ptr<const IChunk>, MediaStatus>(*factory);
             }
             const auto first = segmented->chunkIndexRange.first;
             const auto last = segmented->chunkIndexRange.second;
@@ -228,7 +229,7 @@ std::shared_ptr<IChunkServer::ChunkObservable> SegmentingChunkServer::GetChunk(
                 TAVRIN_LOG(server->logger_, Warn)
                     << *server << ": attempting to access non-existent chunk index [" << index
                     << "]. Valid index range is [" << first << ".." << last << "]";
-                return DvrObservables::Throw<std::shared_ptr<const IChunk>, MediaStatus>(
+                return observable::ObservableOperators::Throw<std::shared_ptr<const IChunk>, MediaStatus>(
                     *factory, MediaStatus::SettingNotSupported);
             }
             return server->chunkServer_->GetChunk(index, std::move(*predicate))

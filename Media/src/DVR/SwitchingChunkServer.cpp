@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Common/Observable/ObservableFactory.h"
-#include "DVR/DvrObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 
 namespace tavrin {
 namespace media {
@@ -60,16 +60,17 @@ void SwitchingChunkServer::Initialize(const std::shared_ptr<PredicateObservable>
     using Results = FindAcceptableChunkServersJob::Results;
     const std::weak_ptr<SwitchingChunkServer> weakSelf = shared_from_this();
     const auto factory = observableFactory_;
-    const auto mapped = DvrObservables::MapWithError<ChunkServerManifestAcceptingPredicate, MediaStatus,
-                                                     ChunkServerManifestAcceptingPredicate, std::exception>(
-        predicates, [](const ChunkServerManifestAcceptingPredicate& predicate) { return predicate; },
-        [](const std::exception&) { return MediaStatus::Failed; });
+    const auto mapped =
+        observable::ObservableOperators::MapWithError<ChunkServerManifestAcceptingPredicate, MediaStatus,
+                                                      ChunkServerManifestAcceptingPredicate, std::exception>(
+            predicates, [](const ChunkServerManifestAcceptingPredicate& predicate) { return predicate; },
+            [](const std::exception&) { return MediaStatus::Failed; });
     const auto selected =
         mapped
             ->FlatMapLatest<Results>([weakSelf, factory](const ChunkServerManifestAcceptingPredicate& predicate) {
                 const auto self = weakSelf.lock();
                 if (!self) {
-                    return DvrObservables::Empty<Results, MediaStatus>(*factory);
+                    return observable::ObservableOperators::Empty<Results, MediaStatus>(*factory);
                 }
                 const auto job =
                     std::make_shared<FindAcceptableChunkServersJob>(self->chunkServers_, predicate, factory);

@@ -2,7 +2,7 @@
 
 #include "Common/Observable/AmbObservable.h"
 #include "Common/Observable/ObservableFactory.h"
-#include "DVR/DvrObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 
 #include <vector>
 
@@ -27,7 +27,7 @@ std::shared_ptr<IChunkServer::ChunkObservable> TimeoutChunkServer::GetChunk(
     const auto timeoutSide = timeout_->Take(1)->FlatMapLatest<Chunk>(
         [factory](const boost::optional<std::chrono::microseconds>& timeout) -> std::shared_ptr<ChunkObservable> {
             if (timeout && *timeout >= std::chrono::microseconds(1)) {
-                return DvrObservables::Throw<Chunk, MediaStatus>(*factory, MediaStatus::Timeout)
+                return observable::ObservableOperators::Throw<Chunk, MediaStatus>(*factory, MediaStatus::Timeout)
                     ->DelaySubscription(*timeout);
             }
             // No time-out: this side never answers, so the chunk side always wins.

@@ -1,11 +1,11 @@
 #include "../Stream/Exporting/StageTestServices.h"
 #include "ChunkMachineryTestDoubles.h"
 #include "Common/Math/IntervalExponentialMovingAverageFactory.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Common/Random/UuidGenerator.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/WaitUntil.h"
-#include "DVR/DvrObservables.h"
 #include "Media/DVR/ChunkFlingerBuilder.h"
 #include "Media/DVR/ChunkMediaStreamFactory.h"
 #include "Media/DVR/ChunkReadyGateBuilder.h"
@@ -207,7 +207,8 @@ public:
         const std::shared_ptr<const IChunk> chunk = std::make_shared<test::ChunkMachineryTestChunk>(
             index, manifest_->GetChunkDuration(index), manifest_->GetOffsetToStart(index), manifest_, 1000,
             Path(index));
-        return DvrObservables::Just<std::shared_ptr<const IChunk>, MediaStatus>(*observableFactory_, chunk);
+        return observable::ObservableOperators::Just<std::shared_ptr<const IChunk>, MediaStatus>(*observableFactory_,
+                                                                                                 chunk);
     }
     static std::string Path(uint64_t index) { return "/nonexistent/chunk-" + std::to_string(index) + ".ts"; }
 
@@ -253,7 +254,8 @@ protected:
 
     std::shared_ptr<DvrSegment> Create() {
         auto segment = factory_->CreateDvrSegment(
-            DvrObservables::Just<boost::posix_time::ptime, std::exception>(*services_.observableFactory, start_),
+            observable::ObservableOperators::Just<boost::posix_time::ptime, std::exception>(
+                *services_.observableFactory, start_),
             servers_, servers_, durations_, configuration_,
             [started = started_](const std::shared_ptr<const ChunkMediaStream>&) { ++*started; },
             [stopped = stopped_] { ++*stopped; });

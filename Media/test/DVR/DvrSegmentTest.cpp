@@ -2,12 +2,12 @@
 #include "../Stream/Exporting/TsChunkFiles.h"
 #include "ChunkMachineryTestDoubles.h"
 #include "Common/Math/IntervalExponentialMovingAverageFactory.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Common/Random/UuidGenerator.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
-#include "DVR/DvrObservables.h"
 #include "Media/DVR/ChunkFlingerBuilder.h"
 #include "Media/DVR/ChunkMediaStreamFactory.h"
 #include "Media/DVR/ChunkReadyGateBuilder.h"
@@ -88,12 +88,13 @@ public:
             requested_.push_back(index);
         }
         if (index >= kDvrSegmentTestChunks) {
-            return DvrObservables::Throw<std::shared_ptr<const IChunk>, MediaStatus>(*services_.observableFactory,
-                                                                                     MediaStatus::DeviceNotFound);
+            return observable::ObservableOperators::Throw<std::shared_ptr<const IChunk>, MediaStatus>(
+                *services_.observableFactory, MediaStatus::DeviceNotFound);
         }
         const std::shared_ptr<const IChunk> chunk = std::make_shared<test::ChunkMachineryTestChunk>(
             index, seconds(1), seconds(index), manifest_, 1000, DvrSegmentTestChunkFiles::Get().File(index));
-        return DvrObservables::Just<std::shared_ptr<const IChunk>, MediaStatus>(*services_.observableFactory, chunk);
+        return observable::ObservableOperators::Just<std::shared_ptr<const IChunk>, MediaStatus>(
+            *services_.observableFactory, chunk);
     }
 
     std::vector<uint64_t> Requested() const {
@@ -262,7 +263,8 @@ protected:
         return DvrSegmentTestAnswer(segment->TryChangeStateTo(state)).Wait();
     }
     std::shared_ptr<DvrSegment::TargetTimeObservable> At(const boost::posix_time::ptime& time) {
-        return DvrObservables::Just<boost::posix_time::ptime, std::exception>(*services_.observableFactory, time);
+        return observable::ObservableOperators::Just<boost::posix_time::ptime, std::exception>(
+            *services_.observableFactory, time);
     }
     // Ready, and the importer done with the chunks released so far: the depacketizer reports its state
     // unsynchronised when a seek resets it, so seeks in these tests start while it is quiet.
@@ -482,8 +484,8 @@ TEST_F(DvrSegmentTest, SeeksAreCheckedAgainstTheStateAndTheWindow) {
     }
 
     // A failing target, and an answer read after it was given.
-    const auto failing = DvrObservables::Throw<boost::posix_time::ptime, std::exception>(*services_.observableFactory,
-                                                                                         std::runtime_error("no time"));
+    const auto failing = observable::ObservableOperators::Throw<boost::posix_time::ptime, std::exception>(
+        *services_.observableFactory, std::runtime_error("no time"));
     const auto late = segment_->TrySeek(failing);
     std::this_thread::sleep_for(milliseconds(200));
     EXPECT_EQ(DvrSegmentTestAnswer(late).Wait(milliseconds(1000)), MediaStatus::Failed);

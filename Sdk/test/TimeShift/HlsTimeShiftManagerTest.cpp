@@ -72,7 +72,7 @@ public:
           manifests(factory->CreateBehaviorSubject<std::shared_ptr<const ChunkServerManifest>, MediaStatus>()) {}
     std::shared_ptr<ManifestObservable> GetManifest() const override { return manifests; }
     std::shared_ptr<ChunkObservable> GetChunk(uint64_t, std::function<bool()>&&) const override {
-        return TimeShiftObservables::Throw<std::shared_ptr<const media::dvr::IChunk>, MediaStatus>(
+        return observable::ObservableOperators::Throw<std::shared_ptr<const media::dvr::IChunk>, MediaStatus>(
             *factory_, MediaStatus::DeviceNotFound);
     }
 

@@ -1,9 +1,9 @@
 #include "Api/Kovra/TimeShift.h"
 #include "Api/Kovra/TimeShiftManager.h"
 #include "Api/Kovra/TimeShiftManagerFactory.h"
-#include "Api/Kovra/TimeShiftObservables.h"
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
+#include "Common/Observable/ObservableOperators.h"
 
 #include "Common/Observable/ObservableFactory.h"
 #include "CommonTest/ExternalProcess.h"
@@ -304,9 +304,9 @@ TEST_F(TimeShiftReplayEndToEndTest, DISABLED_PlaysPausesSeeksAndEnds) {
     options.lowerBandwidthWhileSeekingEnabled = false;
     const auto manager = context->GetTimeShiftManagerFactory()->TryCreateTimeShiftManager(
         server_->Uri("/vod/vod-primary.m3u8"), boost::none, "", "replay-e2e",
-        TimeShiftObservables::Just<milliseconds, std::exception>(*observables, milliseconds(10)), options,
+        observable::ObservableOperators::Just<milliseconds, std::exception>(*observables, milliseconds(10)), options,
         tavrin::kovra::HardwareAcceleratedDecodingMode{}, nullptr,
-        TimeShiftObservables::Just<std::string, std::exception>(*observables, std::string()),
+        observable::ObservableOperators::Just<std::string, std::exception>(*observables, std::string()),
         system::Uri(server_->Uri("/")));
     ASSERT_TRUE(manager);
     const auto video = std::make_shared<ReplayEndToEndVideoDevice>();

@@ -3,7 +3,7 @@
 #include "Api/Kovra/ITimeShiftSegment.h"
 #include "Api/Kovra/ITimeShiftSegmentFactory.h"
 #include "Api/Kovra/TimeShift.h"
-#include "Api/Kovra/TimeShiftObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
 
 #include "Common/Logging/Logger.h"
@@ -190,11 +190,11 @@ public:
                        const std::shared_ptr<const media::dvr::ChunkServerManifest>& manifest)
         : factory_(factory), manifest_(manifest) {}
     std::shared_ptr<ManifestObservable> GetManifest() const override {
-        return TimeShiftObservables::Just<std::shared_ptr<const media::dvr::ChunkServerManifest>, media::MediaStatus>(
-            *factory_, manifest_);
+        return observable::ObservableOperators::Just<std::shared_ptr<const media::dvr::ChunkServerManifest>,
+                                                     media::MediaStatus>(*factory_, manifest_);
     }
     std::shared_ptr<ChunkObservable> GetChunk(uint64_t, std::function<bool()>&&) const override {
-        return TimeShiftObservables::Throw<std::shared_ptr<const media::dvr::IChunk>, media::MediaStatus>(
+        return observable::ObservableOperators::Throw<std::shared_ptr<const media::dvr::IChunk>, media::MediaStatus>(
             *factory_, media::MediaStatus::DeviceNotFound);
     }
 

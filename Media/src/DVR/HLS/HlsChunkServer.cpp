@@ -11,7 +11,7 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Observable/ObservableFactory.h"
-#include "DVR/DvrObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "DVR/HLS/HlsMaskedUri.h"
 #include "Media/DVR/HLS/HlsChunk.h"
 #include "Media/DVR/HLS/HlsChunkDirectory.h"
@@ -143,15 +143,16 @@ std::shared_ptr<IChunkServer::ChunkObservable> HlsChunkServer::GetChunk(
                                                                       const ChunkServerManifestAndChunkUrls& value) {
         const auto self = weakSelf.lock();
         if (!self) {
-            return DvrObservables::Throw<std::shared_ptr<const IChunk>, MediaStatus>(*factory, MediaStatus::Failed);
+            return observable::ObservableOperators::Throw<std::shared_ptr<const IChunk>, MediaStatus>(
+                *factory, MediaStatus::Failed);
         }
         const auto& range = value.manifest->chunkIndexRange;
         if (index < range.first || index > range.second) {
             TAVRIN_LOG(self->logger_, Warn) << "Attempting to download non-existent chunk index [" << index
                                             << "] with [" << *self->downloaderSession_ << "]. Valid index range is ["
                                             << range.first << ".." << range.second << "]";
-            return DvrObservables::Throw<std::shared_ptr<const IChunk>, MediaStatus>(*factory,
-                                                                                     MediaStatus::DeviceNotFound);
+            return observable::ObservableOperators::Throw<std::shared_ptr<const IChunk>, MediaStatus>(
+                *factory, MediaStatus::DeviceNotFound);
         }
         return self->DownloadChunk(index, value, retrieve);
     });
@@ -178,22 +179,23 @@ std::shared_ptr<IChunkServer::ChunkObservable> HlsChunkServer::DownloadChunk(
                 TAVRIN_LOG(logger, Debug) << "Skipping retrieval of HLS chunk [" << HlsMaskedUri(url.GetText())
                                           << "] because retrieveChunkWhenReady returned false";
                 response.body.setstate(std::ios::failbit);
-                return DvrObservables::Throw<std::shared_ptr<const IChunk>, int>(*factory,
-                                                                                 kHlsChunkServerSkippedStatus);
+                return observable::ObservableOperators::Throw<std::shared_ptr<const IChunk>, int>(
+                    *factory, kHlsChunkServerSkippedStatus);
             }
             const auto holder =
                 HlsChunkServerStoreBody(session->GetChunkDirectory(), response.body, response.contentLength);
             if (!holder) {
                 TAVRIN_LOG(logger, Warn) << "Unable to store HLS chunk [" << HlsMaskedUri(url.GetText()) << "] whole";
-                return DvrObservables::Throw<std::shared_ptr<const IChunk>, int>(
+                return observable::ObservableOperators::Throw<std::shared_ptr<const IChunk>, int>(
                     *factory, HlsDownloaderSession::kUnknownFailureStatus);
             }
             TAVRIN_LOG(logger, Debug) << "Downloaded HLS chunk [" << HlsMaskedUri(url.GetText()) << "] to disk at ["
                                       << holder->GetPath() << "]";
-            return DvrObservables::Just<std::shared_ptr<const IChunk>, int>(
+            return observable::ObservableOperators::Just<std::shared_ptr<const IChunk>, int>(
                 *factory, std::make_shared<const HlsChunk>(holder, duration, index, offsetToStart, manifest));
         });
-    return DvrObservables::MapWithError<std::shared_ptr<const IChunk>, MediaStatus, std::shared_ptr<const IChunk>, int>(
+    return observable::ObservableOperators::MapWithError<std::shared_ptr<const IChunk>, MediaStatus,
+                                                         std::shared_ptr<const IChunk>, int>(
         chunks, [](const std::shared_ptr<const IChunk>& chunk) { return chunk; },
         [logger, url](const int& status) {
             TAVRIN_LOG(logger, Info) << "Failed to download HLS chunk [" << HlsMaskedUri(url.GetText()) << "]. Status ["

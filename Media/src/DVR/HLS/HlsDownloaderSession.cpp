@@ -22,7 +22,7 @@
 #include "Common/Network/BackoffDelayCalculator.h"
 #include "Common/Network/BackoffDelayCalculatorFactory.h"
 #include "Common/Observable/ObservableFactory.h"
-#include "DVR/DvrObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "DVR/HLS/HlsMaskedUri.h"
 #include "DVR/HLS/HlsResponseText.h"
 #include "Media/DVR/HLS/HlsChunkDirectory.h"
@@ -118,7 +118,8 @@ HlsDownloaderSession::HlsDownloaderSession(
               ? (*sessionIdObservable)->template Map<boost::optional<std::string>>([](const std::string& id) {
                     return boost::optional<std::string>(id);
                 })
-              : DvrObservables::Just<boost::optional<std::string>, std::exception>(*observableFactory, boost::none)),
+              : observable::ObservableOperators::Just<boost::optional<std::string>, std::exception>(*observableFactory,
+                                                                                                    boost::none)),
       sessionCache_(CreateSessionCache()) {}
 
 HlsDownloaderSession::~HlsDownloaderSession() {
@@ -211,13 +212,13 @@ std::shared_ptr<HlsDownloaderSession::DownloadObservable> HlsDownloaderSession::
     http::EncodingType encoding) const {
     const std::weak_ptr<const HlsDownloaderSession> weakSelf = shared_from_this();
     const std::shared_ptr<logging::Logger> logger = logger_;
-    const auto sessionId =
-        DvrObservables::MapWithError<boost::optional<std::string>, int, boost::optional<std::string>, std::exception>(
-            sessionIdObservable_->Take(1), [](const boost::optional<std::string>& id) { return id; },
-            [logger](const std::exception& error) {
-                TAVRIN_LOG(logger, Warn) << "Failed while observing sessionId with exception: " << error.what();
-                return kSessionIdFailureStatus;
-            });
+    const auto sessionId = observable::ObservableOperators::MapWithError<boost::optional<std::string>, int,
+                                                                         boost::optional<std::string>, std::exception>(
+        sessionIdObservable_->Take(1), [](const boost::optional<std::string>& id) { return id; },
+        [logger](const std::exception& error) {
+            TAVRIN_LOG(logger, Warn) << "Failed while observing sessionId with exception: " << error.what();
+            return kSessionIdFailureStatus;
+        });
     const auto decision = std::make_shared<RetryDecision>(std::move(retryDecision));
     const std::shared_ptr<const observable::ObservableFactory> factory = observableFactory_;
     return sessionId->FlatMapLatest<DownloadResponse>(

@@ -12,7 +12,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/TimeLogging.h"
 #include "Common/Observable/ObservableFactory.h"
-#include "DVR/DvrObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "DVR/HLS/HlsMaskedUri.h"
 #include "DVR/HLS/HlsResponseText.h"
 #include "Media/DVR/HLS/HlsChunkServer.h"
@@ -112,7 +112,8 @@ std::shared_ptr<IHlsStream::ChunkServersObservable> HlsReplayStream::GetChunkSer
     using ChunkServers = std::vector<std::shared_ptr<IChunkServer>>;
     if (!start) {
         TAVRIN_LOG(logger_, Warn) << *this << ": Cannot create a replay HLS stream without a start time";
-        return DvrObservables::Throw<ChunkServers, MediaStatus>(*observableFactory_, MediaStatus::SettingNotSupported);
+        return observable::ObservableOperators::Throw<ChunkServers, MediaStatus>(*observableFactory_,
+                                                                                 MediaStatus::SettingNotSupported);
     }
     TimePoint until;
     if (end) {
@@ -179,14 +180,14 @@ std::shared_ptr<IHlsStream::ChunkServersObservable> HlsReplayStream::GetChunkSer
         ->FlatMapLatest<Response>([weakSelf, factory](const system::Uri& uri) {
             const auto self = weakSelf.lock();
             if (!self) {
-                return DvrObservables::Empty<Response, MediaStatus>(*factory);
+                return observable::ObservableOperators::Empty<Response, MediaStatus>(*factory);
             }
             return self->DownloadManifest(uri);
         })
         ->FlatMapLatest<HlsPrimaryManifest>([weakSelf, factory](Response response) {
             const auto self = weakSelf.lock();
             if (!self) {
-                return DvrObservables::Empty<HlsPrimaryManifest, MediaStatus>(*factory);
+                return observable::ObservableOperators::Empty<HlsPrimaryManifest, MediaStatus>(*factory);
             }
             return self->ReadPrimaryManifest(*response);
         })
@@ -198,7 +199,8 @@ std::shared_ptr<IHlsStream::ChunkServersObservable> HlsReplayStream::GetChunkSer
 
 std::shared_ptr<HlsReplayStream::ResponseObservable> HlsReplayStream::DownloadManifest(const system::Uri& uri) const {
     using Response = const HlsDownloaderSession::DownloadResponse*;
-    return DvrObservables::MapWithError<Response, MediaStatus, HlsDownloaderSession::DownloadResponse, int>(
+    return observable::ObservableOperators::MapWithError<Response, MediaStatus, HlsDownloaderSession::DownloadResponse,
+                                                         int>(
         downloaderSession_->DownloadManifest(uri),
         [](const HlsDownloaderSession::DownloadResponse& response) { return &response; },
         [](const int& status) { return HlsReplayStreamStatus(status); });

@@ -6,8 +6,8 @@
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Common/System/Checks.h"
-#include "DVR/DvrObservables.h"
 #include "DVR/HLS/HlsResponseText.h"
 #include "Media/DVR/HLS/HlsChunkServer.h"
 
@@ -74,7 +74,8 @@ DvrType HlsUrlStream::GetDvrType() const {
 
 std::shared_ptr<HlsUrlStream::ResponseObservable> HlsUrlStream::DownloadManifest(const system::Uri& uri) const {
     using Response = const HlsDownloaderSession::DownloadResponse*;
-    return DvrObservables::MapWithError<Response, MediaStatus, HlsDownloaderSession::DownloadResponse, int>(
+    return observable::ObservableOperators::MapWithError<Response, MediaStatus, HlsDownloaderSession::DownloadResponse,
+                                                         int>(
         downloaderSession_->DownloadManifest(uri),
         [](const HlsDownloaderSession::DownloadResponse& response) { return &response; },
         [](const int& status) {
@@ -91,7 +92,7 @@ std::shared_ptr<IHlsStream::ChunkServersObservable> HlsUrlStream::GetChunkServer
     return DownloadManifest(primaryManifestUrl_)
         ->FlatMapLatest<HlsPrimaryManifest>([weakSelf, factory](Response response) {
             if (!weakSelf.lock()) {
-                return DvrObservables::Empty<HlsPrimaryManifest, MediaStatus>(*factory);
+                return observable::ObservableOperators::Empty<HlsPrimaryManifest, MediaStatus>(*factory);
             }
             const auto text = std::make_shared<const std::string>(HlsResponseText::ReadBody(response->body));
             const system::Uri uri(response->uri);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/Observable/ObservableOperators.h"
 #include "CommonTest/CapturingLogSink.h"
-#include "DVR/DvrObservables.h"
 #include "DVR/HLS/HlsResponseText.h"
 #include "HlsDownloadFixture.h"
 
@@ -73,7 +73,8 @@ TEST_F(HlsDownloaderSessionTest, DeliversPlaylistsAndChunksWithTheirContentTypes
 
 TEST_F(HlsDownloaderSessionTest, AddsTheSessionIdToEveryRequest) {
     server_.WriteFile("/s/a.m3u8", "a");
-    const auto sessionId = DvrObservables::Just<std::string, std::exception>(*observableFactory_, "id 1&2");
+    const auto sessionId =
+        observable::ObservableOperators::Just<std::string, std::exception>(*observableFactory_, "id 1&2");
     const auto session = CreateSession(sessionId);
     for (const char* path : {"/s/a.m3u8", "/s/a.m3u8?x=1"}) {
         HlsDownloadRecorder recorder;

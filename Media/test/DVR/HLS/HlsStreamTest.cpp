@@ -6,9 +6,9 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/optional/optional_io.hpp>
 
+#include "Common/Observable/ObservableOperators.h"
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
-#include "DVR/DvrObservables.h"
 #include "HlsDownloadFixture.h"
 #include "Media/DVR/HLS/HlsReplayStream.h"
 #include "Media/DVR/HLS/HlsStreamFactory.h"
@@ -53,7 +53,7 @@ protected:
 
     template <typename T>
     std::shared_ptr<observable::IObservable<T, std::exception>> Just(const T& value) const {
-        return DvrObservables::Just<T, std::exception>(*observableFactory_, value);
+        return observable::ObservableOperators::Just<T, std::exception>(*observableFactory_, value);
     }
 
     std::shared_ptr<const IHlsStream> ReplayStream(
@@ -139,17 +139,19 @@ TEST_F(HlsStreamTest, ReplayFailures) {
     {
         // An RTT source that ends without a value fails the replay instead of leaving it unrequested.
         HlsServersRecorder recorder;
-        const auto stream =
-            ReplayStream("app", DvrObservables::Empty<std::chrono::milliseconds, std::exception>(*observableFactory_));
+        const auto stream = ReplayStream(
+            "app",
+            observable::ObservableOperators::Empty<std::chrono::milliseconds, std::exception>(*observableFactory_));
         const auto subscription = stream->GetChunkServers(start, start)->Subscribe(recorder.Subscriber());
         ASSERT_TRUE(recorder.WaitForEnd());
         EXPECT_EQ(recorder.Errors(), std::vector<MediaStatus>{MediaStatus::Failed});
     }
     {
         HlsServersRecorder recorder;
-        const auto stream = ReplayStream("app", nullptr,
-                                         DvrObservables::Throw<network::NetworkConnectionType, std::exception>(
-                                             *observableFactory_, std::runtime_error("no network")));
+        const auto stream =
+            ReplayStream("app", nullptr,
+                         observable::ObservableOperators::Throw<network::NetworkConnectionType, std::exception>(
+                             *observableFactory_, std::runtime_error("no network")));
         const auto subscription = stream->GetChunkServers(start, start)->Subscribe(recorder.Subscriber());
         ASSERT_TRUE(recorder.WaitForEnd());
         EXPECT_EQ(recorder.Errors(), std::vector<MediaStatus>{MediaStatus::Failed});

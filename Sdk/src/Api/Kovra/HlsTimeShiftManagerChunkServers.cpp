@@ -1,6 +1,6 @@
 #include "Api/Kovra/HlsTimeShiftManager.h"
 
-#include "Api/Kovra/TimeShiftObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
@@ -69,7 +69,7 @@ std::shared_ptr<HlsTimeShiftManager::ChunkServersObservable> HlsTimeShiftManager
     const auto gathered = chunkServers->FlatMapLatest<ManagerGathered>([factory](const ChunkServers& servers) {
         if (servers.empty()) {
             // No rendition would never gather a manifest: fail instead of waiting for ever.
-            return TimeShiftObservables::Throw<ManagerGathered, MediaStatus>(*factory, MediaStatus::Failed);
+            return observable::ObservableOperators::Throw<ManagerGathered, MediaStatus>(*factory, MediaStatus::Failed);
         }
         std::vector<std::shared_ptr<observable::IObservable<ManagerServerWithManifest, MediaStatus>>> pairs;
         for (const auto& server : servers) {
@@ -144,19 +144,19 @@ media::dvr::RetryingChunkServer::ChunkRetryPredicate HlsTimeShiftManager::Create
         const ChunkRetryResponse giveUp{ChunkRetryOption::kDoNotRetry, std::chrono::milliseconds(0), {}};
         const auto self = weakSelf.lock();
         if (!self) {
-            return TimeShiftObservables::Just<ChunkRetryResponse, MediaStatus>(*ownFactory, giveUp);
+            return observable::ObservableOperators::Just<ChunkRetryResponse, MediaStatus>(*ownFactory, giveUp);
         }
         const auto& factory = *self->observableFactory_;
         if (retries >= kMaximumRetries) {
             TAVRIN_LOG(self->logger_, Warn)
                 << *self << ": Exceeded maximum number of retry attempts [" << kMaximumRetries
                 << "] while attempting to retrieve chunk index [" << index << "]";
-            return TimeShiftObservables::Just<ChunkRetryResponse, MediaStatus>(factory, giveUp);
+            return observable::ObservableOperators::Just<ChunkRetryResponse, MediaStatus>(factory, giveUp);
         }
         if (error != MediaStatus::DeviceNotFound) {
             TAVRIN_LOG(self->logger_, Info)
                 << *self << ": Failed to retrieve chunk index [" << index << "] with error [" << error << "]";
-            return TimeShiftObservables::Just<ChunkRetryResponse, MediaStatus>(factory, giveUp);
+            return observable::ObservableOperators::Just<ChunkRetryResponse, MediaStatus>(factory, giveUp);
         }
         if (retries >= kRetriesOnSameRendition) {
             std::vector<std::shared_ptr<IChunkServer>> lower;
@@ -169,13 +169,13 @@ media::dvr::RetryingChunkServer::ChunkRetryPredicate HlsTimeShiftManager::Create
             TAVRIN_LOG(self->logger_, Debug)
                 << *self << ": Retrying chunk index [" << index << "] one last time after error [" << error
                 << "] with no delay from [" << lower.size() << "] chunk servers";
-            return TimeShiftObservables::Just<ChunkRetryResponse, MediaStatus>(
+            return observable::ObservableOperators::Just<ChunkRetryResponse, MediaStatus>(
                 factory, ChunkRetryResponse{ChunkRetryOption::kRetry, std::chrono::milliseconds(0), lower});
         }
         const std::chrono::milliseconds delay = calculator->CalculateDelay(retries, kFirstRetryDelay);
         TAVRIN_LOG(self->logger_, Debug) << *self << ": Retrying chunk index [" << index << "] after error [" << error
                                          << "] with delay [" << delay.count() << "ms]";
-        return TimeShiftObservables::Just<ChunkRetryResponse, MediaStatus>(
+        return observable::ObservableOperators::Just<ChunkRetryResponse, MediaStatus>(
             factory, ChunkRetryResponse{ChunkRetryOption::kRetry, delay, {failed}});
     };
 }

@@ -2,8 +2,8 @@
 
 #include "Api/Kovra/NotifyOnDestructionTimeShiftDecorator.h"
 #include "Api/Kovra/TimeShift.h"
-#include "Api/Kovra/TimeShiftObservables.h"
 #include "Api/Kovra/TimeShiftRenditionPredicates.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Sdk/Api/Kovra/HardwareAcceleratedDecodingModeConverter.h"
 
 #include "Common/Disposable/NullDisposable.h"
@@ -66,20 +66,20 @@ std::shared_ptr<tavrin::kovra::TimeShift> HlsTimeShiftManager::CreateNewTimeShif
          origin](const std::shared_ptr<const ChunkServerManifest>& manifest) -> std::shared_ptr<StartTimeObservable> {
         if (!manifest->startUniversalTime) {
             TAVRIN_DEBUG_ASSERT(false, "HLS chunk server manifest [" << *manifest << "] contains no start time");
-            return TimeShiftObservables::Throw<TimePoint, MediaStatus>(*factory, MediaStatus::Failed);
+            return observable::ObservableOperators::Throw<TimePoint, MediaStatus>(*factory, MediaStatus::Failed);
         }
         int64_t start = TimeShift::ToTimePoint(*manifest->startUniversalTime).time_since_epoch().count();
         if (origin == tavrin::kovra::SeekOrigin::End) {
             if (!manifest->chunkDurations) {
                 TAVRIN_DEBUG_ASSERT(false, "HLS chunk server manifest ["
                                                << *manifest << "] contains no chunk durations, cannot determine end");
-                return TimeShiftObservables::Throw<TimePoint, MediaStatus>(*factory, MediaStatus::Failed);
+                return observable::ObservableOperators::Throw<TimePoint, MediaStatus>(*factory, MediaStatus::Failed);
             }
             for (const auto& duration : *manifest->chunkDurations) {
                 start += duration.count();
             }
         }
-        return TimeShiftObservables::Just<TimePoint, MediaStatus>(
+        return observable::ObservableOperators::Just<TimePoint, MediaStatus>(
             *factory, TimePoint(std::chrono::microseconds(start + offsetMicroseconds)));
     };
     const auto startTime =
@@ -88,11 +88,12 @@ std::shared_ptr<tavrin::kovra::TimeShift> HlsTimeShiftManager::CreateNewTimeShif
                                            const ChunkServers& servers) -> std::shared_ptr<StartTimeObservable> {
                 const auto self = weakSelf.lock();
                 if (!self) {
-                    return TimeShiftObservables::Empty<TimePoint, MediaStatus>(*factory);
+                    return observable::ObservableOperators::Empty<TimePoint, MediaStatus>(*factory);
                 }
                 if (servers.empty()) {
                     TAVRIN_DEBUG_ASSERT(false, "HLS stream [" << *self->hlsStream_ << "] contains no chunk servers");
-                    return TimeShiftObservables::Throw<TimePoint, MediaStatus>(*factory, MediaStatus::Failed);
+                    return observable::ObservableOperators::Throw<TimePoint, MediaStatus>(*factory,
+                                                                                          MediaStatus::Failed);
                 }
                 return servers.front()->GetManifest()->FlatMapLatest<TimePoint>(fromManifest);
             })

@@ -1,6 +1,6 @@
 #include "Api/Kovra/TimeShift.h"
 
-#include "Api/Kovra/TimeShiftObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Sdk/Api/Common/ColdObservableProperty.h"
 #include "Sdk/Api/Common/HotObservableProperty.h"
 #include "Sdk/Api/Common/ObservablePropertyFactory.h"
@@ -156,7 +156,7 @@ void TimeShift::Initialize() {
     const auto previousReady = std::make_shared<std::atomic<bool>>(false);
     const auto changes = segment_->GetIsReadyObservable()->Filter(
         [previousReady](const bool& ready) { return previousReady->exchange(ready) != ready; });
-    const auto readiness = TimeShiftObservables::MapWithError<bool, RequestStatus>(
+    const auto readiness = observable::ObservableOperators::MapWithError<bool, RequestStatus>(
         changes, [](const bool& ready) { return ready; },
         [](const media::MediaStatus& status) { return ToRequestStatus(status); });
     readySubscription_ = readiness->Subscribe(observable::Subscriber<bool, RequestStatus>(

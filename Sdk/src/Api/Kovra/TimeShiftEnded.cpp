@@ -1,6 +1,6 @@
 #include "Api/Kovra/TimeShift.h"
 
-#include "Api/Kovra/TimeShiftObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 
 #include "Common/Observable/ObservableFactory.h"
 
@@ -20,14 +20,14 @@ std::function<std::shared_ptr<TimeShift::EndedObservable>()> TimeShift::CreateOb
             [endReached,
              factory](const OptionalDuration& loop) -> std::shared_ptr<observable::IObservable<bool, std::exception>> {
                 if (loop) {
-                    return TimeShiftObservables::Just<bool, std::exception>(*factory, false);
+                    return observable::ObservableOperators::Just<bool, std::exception>(*factory, false);
                 }
                 return endReached;
             });
         const auto previous = std::make_shared<std::atomic<bool>>(false);
         const auto changes =
             ended->Filter([previous](const bool& value) { return previous->exchange(value) != value; });
-        return TimeShiftObservables::MapWithError<bool, tavrin::common::RequestStatus>(
+        return observable::ObservableOperators::MapWithError<bool, tavrin::common::RequestStatus>(
             changes, [](const bool& value) { return value; },
             [](const std::exception&) { return tavrin::common::RequestStatus::kFailed; });
     };

@@ -1,6 +1,6 @@
 #include "Api/Kovra/TimeShift.h"
 
-#include "Api/Kovra/TimeShiftObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
@@ -32,11 +32,12 @@ std::shared_ptr<observable::IObservable<bool, std::exception>> TimeShift::CanPla
 std::shared_ptr<TimeShift::StatusObservable> TimeShift::ProceedThen(
     std::function<std::shared_ptr<StatusObservable>()>&& operation) {
     const auto factory = observableFactory_;
-    return CanPlaybackOperationProceed()->FlatMapLatest<MediaStatus>(
-        [factory, operation = std::move(operation)](const bool& canProceed) {
-            return canProceed ? operation()
-                              : TimeShiftObservables::Just<MediaStatus, std::exception>(*factory, MediaStatus::Failed);
-        });
+    return CanPlaybackOperationProceed()->FlatMapLatest<MediaStatus>([factory, operation = std::move(operation)](
+                                                                         const bool& canProceed) {
+        return canProceed
+                   ? operation()
+                   : observable::ObservableOperators::Just<MediaStatus, std::exception>(*factory, MediaStatus::Failed);
+    });
 }
 
 void TimeShift::Play() {

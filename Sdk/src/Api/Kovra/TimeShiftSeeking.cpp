@@ -1,6 +1,6 @@
 #include "Api/Kovra/TimeShift.h"
 
-#include "Api/Kovra/TimeShiftObservables.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "Sdk/Api/Common/HotObservableProperty.h"
 
 #include "Common/Logging/LogStatement.h"
@@ -46,7 +46,7 @@ std::shared_ptr<TimeShift::StatusProperty> TimeShift::Seek(const std::chrono::mi
             break;
         case tavrin::kovra::SeekOrigin::Current:
             if (observablePlaybackHead_->HasValue()) {
-                target = TimeShiftObservables::Just<Time, std::exception>(
+                target = observable::ObservableOperators::Just<Time, std::exception>(
                     *observableFactory_, ToTime(observablePlaybackHead_->GetValue()) + TimeShiftSeekingDuration(shift));
             } else {
                 target = OffsetFromStart(shift);
@@ -71,7 +71,7 @@ std::shared_ptr<TimeShift::StatusProperty> TimeShift::Seek(const TimePoint& time
     std::ostringstream printed;
     logging::TimeLogging::PrintTimePointInZuluFormat(printed, timePoint);
     TAVRIN_LOG(logger_, Info) << *this << ": Seek, absolute to [" << printed.str() << "]";
-    return DoSeek(TimeShiftObservables::Just<Time, std::exception>(*observableFactory_, ToTime(timePoint)));
+    return DoSeek(observable::ObservableOperators::Just<Time, std::exception>(*observableFactory_, ToTime(timePoint)));
 }
 
 std::shared_ptr<TimeShift::TargetObservable> TimeShift::OffsetFromStart(const Duration& offset) const {
@@ -123,7 +123,7 @@ std::shared_ptr<TimeShift::TargetObservable> TimeShift::GetSegmentEndTime() cons
     const auto pairs =
         segmentStartTimeSubject_->FlatMapLatest<StartAndDuration>([weakSelf, factory, durations](const Time& start) {
             if (!weakSelf.lock()) {
-                return TimeShiftObservables::Empty<StartAndDuration, std::exception>(*factory);
+                return observable::ObservableOperators::Empty<StartAndDuration, std::exception>(*factory);
             }
             return durations->Map<StartAndDuration>(
                 [start](const OptionalDuration& duration) { return StartAndDuration(start, duration); });
@@ -131,15 +131,15 @@ std::shared_ptr<TimeShift::TargetObservable> TimeShift::GetSegmentEndTime() cons
     return pairs->FlatMapLatest<Time>([weakSelf, factory, servers](const StartAndDuration& startAndDuration) {
         const Time start = startAndDuration.first;
         if (!weakSelf.lock()) {
-            return TimeShiftObservables::Empty<Time, std::exception>(*factory);
+            return observable::ObservableOperators::Empty<Time, std::exception>(*factory);
         }
         if (startAndDuration.second) {
-            return TimeShiftObservables::Just<Time, std::exception>(
+            return observable::ObservableOperators::Just<Time, std::exception>(
                 *factory, start + TimeShiftSeekingDuration(*startAndDuration.second));
         }
         const auto manifests = servers->FlatMapLatest<Manifest>(
             [](const std::shared_ptr<media::dvr::IChunkServer>& server) { return server->GetManifest(); });
-        return TimeShiftObservables::MapWithError<Time, std::exception>(
+        return observable::ObservableOperators::MapWithError<Time, std::exception>(
             manifests,
             [start](const Manifest& manifest) {
                 if (!manifest->chunkDurations) {

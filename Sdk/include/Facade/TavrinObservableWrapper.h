@@ -80,15 +80,19 @@ public:
         }
         std::unique_ptr<common::Disposable> subscription =
             wrappedObservable_->Subscribe([block](const common::ObservableChange<T>& change) {
-                std::optional<V> converted;
+                // The converted value is built in the change itself; a failure of the block is not one of
+                // the conversion and goes on to the core as it is.
+                bool converted = false;
                 try {
-                    converted.emplace(Derived::convertToObjCType(&change.value));
+                    const TavrinObservableChange<V> objcChange(Derived::convertToObjCType(&change.value));
+                    converted = true;
+                    block(objcChange);
                 } catch (const std::exception& failure) {
+                    if (converted) {
+                        throw;
+                    }
                     TavrinObservableWrapperSupport::ReportSkippedChange(Derived::kClassName, failure);
-                    return;
                 }
-                const TavrinObservableChange<V> objcChange(std::move(*converted));
-                block(objcChange);
             });
         return std::make_shared<TavrinDisposableWrapper>(std::move(subscription));
     }

@@ -1,0 +1,44 @@
+#include "Sdk/Facade/TavrinRoomExpressFactory.h"
+
+#include "Sdk/Express/RoomExpressFactory.h"
+#include "Sdk/Facade/TavrinKovraExpressWrapper.h"
+#include "Sdk/Facade/TavrinRoomExpressWrapper.h"
+
+#include "Facade/FacadeDelivery.h"
+#include "Facade/TavrinRoomExpressOptionsWrapper.h"
+
+namespace tavrin {
+namespace facade {
+
+namespace {
+
+constexpr const char* kRoomExpressFactoryCreate = "TavrinRoomExpressFactory::createRoomExpress:";
+
+}  // namespace
+
+std::shared_ptr<TavrinRoomExpressWrapper> TavrinRoomExpressFactory::createRoomExpress(
+    const std::shared_ptr<TavrinRoomExpressOptions>& options) {
+    const auto* ownOptions = FacadeDelivery::Own<TavrinRoomExpressOptionsWrapper>(options);
+    if (!ownOptions) {
+        FacadeDelivery::RefuseNull(kRoomExpressFactoryCreate, "options");
+    }
+    return std::make_shared<TavrinRoomExpressWrapper>(
+        express::RoomExpressFactory::CreateRoomExpress(ownOptions->roomExpressOptions()));
+}
+
+std::shared_ptr<TavrinRoomExpressWrapper> TavrinRoomExpressFactory::createRoomExpress(
+    const std::shared_ptr<TavrinRoomExpressOptions>& options,
+    const std::shared_ptr<TavrinKovraExpressWrapper>& kovraExpress) {
+    const auto* ownOptions = FacadeDelivery::Own<TavrinRoomExpressOptionsWrapper>(options);
+    if (!ownOptions) {
+        FacadeDelivery::RefuseNull(kRoomExpressFactoryCreate, "options");
+    }
+    if (!kovraExpress) {
+        FacadeDelivery::RefuseNull(kRoomExpressFactoryCreate, "kovraExpress");
+    }
+    return std::make_shared<TavrinRoomExpressWrapper>(express::RoomExpressFactory::CreateRoomExpress(
+        ownOptions->roomExpressOptions(), *kovraExpress->kovraExpress()));
+}
+
+}  // namespace facade
+}  // namespace tavrin

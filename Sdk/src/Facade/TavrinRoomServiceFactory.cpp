@@ -1,0 +1,21 @@
+#include "Sdk/Facade/TavrinRoomServiceFactory.h"
+
+#include "Sdk/Facade/TavrinKovraWrapper.h"
+#include "Sdk/Facade/TavrinRoomServiceWrapper.h"
+#include "Sdk/Room/RoomServiceFactory.h"
+
+#include "Facade/FacadeDelivery.h"
+
+namespace tavrin {
+namespace facade {
+
+std::shared_ptr<TavrinRoomServiceWrapper> TavrinRoomServiceFactory::createRoomService(
+    const std::shared_ptr<TavrinKovraWrapper>& kovra) {
+    if (!kovra) {
+        FacadeDelivery::RefuseNull("TavrinRoomServiceFactory::createRoomService:", "kovra");
+    }
+    return std::make_shared<TavrinRoomServiceWrapper>(room::RoomServiceFactory::CreateRoomService(*kovra->kovra()));
+}
+
+}  // namespace facade
+}  // namespace tavrin

@@ -4,6 +4,8 @@
 #include "Sdk/Facade/TavrinLogger.h"
 #include "Sdk/Facade/TavrinRequestStatus.h"
 #include "Sdk/Facade/TavrinRequestStatusConverter.h"
+#include "Sdk/Facade/TavrinString.h"
+#include "Sdk/Facade/TavrinStringHelper.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
@@ -11,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace tavrin {
@@ -39,6 +42,19 @@ public:
     [[noreturn]] static void RefuseNull(const char* prefix, const char* name, const char* reasonName);
     // A missing argument answered through the function with 400: "<prefix> <name> is null" at Warn.
     static void ReportNullArgument(const char* prefix, const char* name);
+
+    // A core text the caller owns, moved into the public text: what TavrinStringHelper::fromUtf8 gives,
+    // without copying the bytes.
+    static TavrinString TakeUtf8(std::string text) {
+        const size_t end = text.find('\0');
+        if (end != std::string::npos) {
+            text.resize(end);
+        }
+        if (!TavrinStringHelper::isUtf8(text.data(), text.size())) {
+            return std::nullopt;
+        }
+        return TavrinString(std::move(text));
+    }
 
     static TavrinRequestStatus Status(common::RequestStatus status) {
         return TavrinRequestStatusConverter::fromCppEnum(status);

@@ -64,7 +64,7 @@ std::shared_ptr<TavrinDisposableWrapper> TavrinExpressPublisherWrapper::limitBan
 }
 
 TavrinString TavrinExpressPublisherWrapper::getStreamId() const {
-    return TavrinStringHelper::fromUtf8(wrappedExpressPublisher_->GetStreamId());
+    return FacadeDelivery::TakeUtf8(wrappedExpressPublisher_->GetStreamId());
 }
 
 bool TavrinExpressPublisherWrapper::hasEnded() const {

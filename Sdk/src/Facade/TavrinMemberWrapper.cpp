@@ -14,7 +14,7 @@ TavrinMemberWrapper::TavrinMemberWrapper(const std::shared_ptr<room::Member>& me
 }
 
 TavrinString TavrinMemberWrapper::getSessionId() const {
-    return TavrinStringHelper::fromUtf8(wrappedMember_->GetSessionId());
+    return FacadeDelivery::TakeUtf8(wrappedMember_->GetSessionId());
 }
 
 std::shared_ptr<TavrinObservableStringWrapper> TavrinMemberWrapper::getObservableScreenName() const {

@@ -10,6 +10,7 @@ class TavrinKovraExpressOptionsBuilder;
 class TavrinKovraExpressWrapper;
 class TavrinKovraWrapper;
 class TavrinMonitorOptionsBuilder;
+class TavrinPublishOptionsBuilder;
 class TavrinPublishRemoteOptionsBuilder;
 class TavrinSubscribeOptionsBuilder;
 
@@ -26,6 +27,7 @@ public:
     // Empty builders; the monitor's holds its defaults.
     static std::shared_ptr<TavrinKovraExpressOptionsBuilder> createKovraExpressOptionsBuilder();
     static std::shared_ptr<TavrinMonitorOptionsBuilder> createMonitorOptionsBuilder();
+    static std::shared_ptr<TavrinPublishOptionsBuilder> createPublishOptionsBuilder();
     static std::shared_ptr<TavrinPublishRemoteOptionsBuilder> createPublishRemoteOptionsBuilder();
     static std::shared_ptr<TavrinSubscribeOptionsBuilder> createSubscribeOptionsBuilder();
 };

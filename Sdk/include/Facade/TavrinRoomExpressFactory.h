@@ -5,9 +5,13 @@
 namespace tavrin {
 namespace facade {
 
+class TavrinJoinRoomOptionsBuilder;
 class TavrinKovraExpressWrapper;
+class TavrinPublishToRoomOptionsBuilder;
 class TavrinRoomExpressOptions;
+class TavrinRoomExpressOptionsBuilder;
 class TavrinRoomExpressWrapper;
+class TavrinSubscribeToMemberStreamOptionsBuilder;
 
 // Makes Room Express objects.
 class TavrinRoomExpressFactory {
@@ -20,6 +24,11 @@ public:
     static std::shared_ptr<TavrinRoomExpressWrapper> createRoomExpress(
         const std::shared_ptr<TavrinRoomExpressOptions>& options,
         const std::shared_ptr<TavrinKovraExpressWrapper>& kovraExpress);
+    // Empty builders.
+    static std::shared_ptr<TavrinRoomExpressOptionsBuilder> createRoomExpressOptionsBuilder();
+    static std::shared_ptr<TavrinJoinRoomOptionsBuilder> createJoinRoomOptionsBuilder();
+    static std::shared_ptr<TavrinPublishToRoomOptionsBuilder> createPublishToRoomOptionsBuilder();
+    static std::shared_ptr<TavrinSubscribeToMemberStreamOptionsBuilder> createSubscribeToMemberStreamOptionsBuilder();
 };
 
 }  // namespace facade

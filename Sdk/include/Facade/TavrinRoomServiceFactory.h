@@ -5,7 +5,9 @@
 namespace tavrin {
 namespace facade {
 
+class TavrinChannelOptionsBuilder;
 class TavrinKovraWrapper;
+class TavrinRoomOptionsBuilder;
 class TavrinRoomServiceWrapper;
 
 // Makes room services.
@@ -15,6 +17,9 @@ public:
     // absent session throws the invalid-argument exception.
     static std::shared_ptr<TavrinRoomServiceWrapper> createRoomService(
         const std::shared_ptr<TavrinKovraWrapper>& kovra);
+    // Empty builders.
+    static std::shared_ptr<TavrinRoomOptionsBuilder> createRoomOptionsBuilder();
+    static std::shared_ptr<TavrinChannelOptionsBuilder> createChannelOptionsBuilder();
 };
 
 }  // namespace facade

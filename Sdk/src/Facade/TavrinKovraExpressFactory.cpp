@@ -11,6 +11,7 @@
 #include "Facade/TavrinKovraExpressOptionsBuilderWrapper.h"
 #include "Facade/TavrinKovraExpressOptionsWrapper.h"
 #include "Facade/TavrinMonitorOptionsBuilderWrapper.h"
+#include "Facade/TavrinPublishOptionsBuilderWrapper.h"
 #include "Facade/TavrinPublishRemoteOptionsBuilderWrapper.h"
 #include "Facade/TavrinSubscribeOptionsBuilderWrapper.h"
 
@@ -58,6 +59,11 @@ std::shared_ptr<TavrinKovraExpressOptionsBuilder> TavrinKovraExpressFactory::cre
 std::shared_ptr<TavrinMonitorOptionsBuilder> TavrinKovraExpressFactory::createMonitorOptionsBuilder() {
     return std::make_shared<TavrinMonitorOptionsBuilderWrapper>(
         std::make_shared<sdk::api::express::MonitorOptionsBuilder>());
+}
+
+std::shared_ptr<TavrinPublishOptionsBuilder> TavrinKovraExpressFactory::createPublishOptionsBuilder() {
+    return std::make_shared<TavrinPublishOptionsBuilderWrapper>(
+        express::KovraExpressFactory::CreatePublishOptionsBuilder());
 }
 
 std::shared_ptr<TavrinPublishRemoteOptionsBuilder> TavrinKovraExpressFactory::createPublishRemoteOptionsBuilder() {

@@ -5,7 +5,11 @@
 #include "Sdk/Facade/TavrinRoomExpressWrapper.h"
 
 #include "Facade/FacadeDelivery.h"
+#include "Facade/TavrinJoinRoomOptionsBuilderWrapper.h"
+#include "Facade/TavrinPublishToRoomOptionsBuilderWrapper.h"
+#include "Facade/TavrinRoomExpressOptionsBuilderWrapper.h"
 #include "Facade/TavrinRoomExpressOptionsWrapper.h"
+#include "Facade/TavrinSubscribeToMemberStreamOptionsBuilderWrapper.h"
 
 namespace tavrin {
 namespace facade {
@@ -38,6 +42,27 @@ std::shared_ptr<TavrinRoomExpressWrapper> TavrinRoomExpressFactory::createRoomEx
     }
     return std::make_shared<TavrinRoomExpressWrapper>(express::RoomExpressFactory::CreateRoomExpress(
         ownOptions->roomExpressOptions(), *kovraExpress->kovraExpress()));
+}
+
+std::shared_ptr<TavrinRoomExpressOptionsBuilder> TavrinRoomExpressFactory::createRoomExpressOptionsBuilder() {
+    return std::make_shared<TavrinRoomExpressOptionsBuilderWrapper>(
+        express::RoomExpressFactory::CreateRoomExpressOptionsBuilder());
+}
+
+std::shared_ptr<TavrinJoinRoomOptionsBuilder> TavrinRoomExpressFactory::createJoinRoomOptionsBuilder() {
+    return std::make_shared<TavrinJoinRoomOptionsBuilderWrapper>(
+        express::RoomExpressFactory::CreateJoinRoomOptionsBuilder());
+}
+
+std::shared_ptr<TavrinPublishToRoomOptionsBuilder> TavrinRoomExpressFactory::createPublishToRoomOptionsBuilder() {
+    return std::make_shared<TavrinPublishToRoomOptionsBuilderWrapper>(
+        express::RoomExpressFactory::CreatePublishToRoomOptionsBuilder());
+}
+
+std::shared_ptr<TavrinSubscribeToMemberStreamOptionsBuilder>
+TavrinRoomExpressFactory::createSubscribeToMemberStreamOptionsBuilder() {
+    return std::make_shared<TavrinSubscribeToMemberStreamOptionsBuilderWrapper>(
+        express::RoomExpressFactory::CreateSubscribeToMemberStreamOptionsBuilder());
 }
 
 }  // namespace facade

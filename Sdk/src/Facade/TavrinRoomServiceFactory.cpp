@@ -5,6 +5,8 @@
 #include "Sdk/Room/RoomServiceFactory.h"
 
 #include "Facade/FacadeDelivery.h"
+#include "Facade/TavrinChannelOptionsBuilderWrapper.h"
+#include "Facade/TavrinRoomOptionsBuilderWrapper.h"
 
 namespace tavrin {
 namespace facade {
@@ -15,6 +17,15 @@ std::shared_ptr<TavrinRoomServiceWrapper> TavrinRoomServiceFactory::createRoomSe
         FacadeDelivery::RefuseNull("TavrinRoomServiceFactory::createRoomService:", "kovra");
     }
     return std::make_shared<TavrinRoomServiceWrapper>(room::RoomServiceFactory::CreateRoomService(*kovra->kovra()));
+}
+
+std::shared_ptr<TavrinRoomOptionsBuilder> TavrinRoomServiceFactory::createRoomOptionsBuilder() {
+    return std::make_shared<TavrinRoomOptionsBuilderWrapper>(room::RoomServiceFactory::CreateRoomOptionsBuilder());
+}
+
+std::shared_ptr<TavrinChannelOptionsBuilder> TavrinRoomServiceFactory::createChannelOptionsBuilder() {
+    return std::make_shared<TavrinChannelOptionsBuilderWrapper>(
+        room::RoomServiceFactory::CreateChannelOptionsBuilder());
 }
 
 }  // namespace facade

@@ -1,3 +1,4 @@
+#include "Sdk/Facade/TavrinChannelExpressFactory.h"
 #include "Sdk/Facade/TavrinChannelExpressWrapper.h"
 #include "Sdk/Facade/TavrinKovraExpressFactory.h"
 #include "Sdk/Facade/TavrinKovraExpressWrapper.h"
@@ -257,6 +258,9 @@ const std::vector<FacadeCheckCase>& FacadeCheckCases() {
         {"RoomExpressFactoryOptions",
          [](W& w, R&) { TavrinRoomExpressFactory::createRoomExpress(nullptr, w.kovraExpress); },
          "TavrinRoomExpressFactory::createRoomExpress: options is null", LogLevel::Error, "options is null"},
+        {"ChannelExpressFactoryRoomExpress", [](W&, R&) { TavrinChannelExpressFactory::createChannelExpress(nullptr); },
+         "TavrinChannelExpressFactory::createChannelExpress: roomExpress is null", LogLevel::Error,
+         "roomExpress is null"},
         {"RoomServiceFactorySession", [](W&, R&) { TavrinRoomServiceFactory::createRoomService(nullptr); },
          "TavrinRoomServiceFactory::createRoomService: kovra is null", LogLevel::Error, "kovra is null"},
         {"RoomChatServiceFactoryRoomService",

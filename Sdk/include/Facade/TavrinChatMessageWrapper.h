@@ -9,6 +9,8 @@
 namespace tavrin {
 namespace facade {
 
+class TavrinObservableChatUserWrapper;
+class TavrinObservableDateWrapper;
 class TavrinObservableStringWrapper;
 
 // One chat message of a room.
@@ -19,6 +21,9 @@ public:
 
     // Absent for an id that is not UTF-8.
     TavrinString getMessageId() const;
+    std::shared_ptr<TavrinObservableDateWrapper> getObservableTimeStamp() const;
+    std::shared_ptr<TavrinObservableDateWrapper> getObservableDeletedTimeStamp() const;
+    std::shared_ptr<TavrinObservableChatUserWrapper> getObservableFrom() const;
     std::shared_ptr<TavrinObservableStringWrapper> getObservableMessage() const;
     std::shared_ptr<TavrinObservableStringWrapper> getObservableMimeType() const;
 

@@ -9,6 +9,8 @@
 namespace tavrin {
 namespace facade {
 
+class TavrinObservableDateWrapper;
+class TavrinObservableMemberRoleWrapper;
 class TavrinObservableStringWrapper;
 
 // The sender of a chat message.
@@ -19,6 +21,8 @@ public:
 
     TavrinString getSessionId() const;
     std::shared_ptr<TavrinObservableStringWrapper> getObservableScreenName() const;
+    std::shared_ptr<TavrinObservableMemberRoleWrapper> getObservableMemberRole() const;
+    std::shared_ptr<TavrinObservableDateWrapper> getObservableLastUpdate() const;
 
     std::shared_ptr<chat::ChatUser> wrappedChatUser() const { return wrappedChatUser_; }
 

@@ -9,6 +9,9 @@
 namespace tavrin {
 namespace facade {
 
+class TavrinObservableMembersWrapper;
+class TavrinObservableNSUIntegerWrapper;
+class TavrinObservableRoomTypeWrapper;
 class TavrinObservableStringWrapper;
 
 // A read-only view of a room.
@@ -23,9 +26,12 @@ public:
     std::shared_ptr<TavrinObservableStringWrapper> getObservableAlias() const;
     std::shared_ptr<TavrinObservableStringWrapper> getObservableName() const;
     std::shared_ptr<TavrinObservableStringWrapper> getObservableDescription() const;
+    std::shared_ptr<TavrinObservableRoomTypeWrapper> getObservableType() const;
+    std::shared_ptr<TavrinObservableMembersWrapper> getObservableMembers() const;
     std::shared_ptr<TavrinObservableStringWrapper> getObservableBridgeId() const;
     // The name keeps the public interface's spelling.
     std::shared_ptr<TavrinObservableStringWrapper> getObservablPin() const;
+    std::shared_ptr<TavrinObservableNSUIntegerWrapper> getObservableEstimatedSize() const;
 
     std::shared_ptr<const room::Room> wrappedImmutableRoom() const { return wrappedImmutableRoom_; }
 

@@ -11,6 +11,10 @@
 namespace tavrin {
 namespace facade {
 
+class TavrinObservableDateWrapper;
+class TavrinObservableMemberRoleWrapper;
+class TavrinObservableMemberStateWrapper;
+class TavrinObservableStreamsWrapper;
 class TavrinObservableStringWrapper;
 
 // A member of a room.
@@ -22,7 +26,11 @@ public:
     explicit TavrinMemberWrapper(const std::shared_ptr<room::Member>& member);
 
     TavrinString getSessionId() const;
+    std::shared_ptr<TavrinObservableMemberStateWrapper> getObservableState() const;
     std::shared_ptr<TavrinObservableStringWrapper> getObservableScreenName() const;
+    std::shared_ptr<TavrinObservableMemberRoleWrapper> getObservableRole() const;
+    std::shared_ptr<TavrinObservableStreamsWrapper> getObservableStreams() const;
+    std::shared_ptr<TavrinObservableDateWrapper> getObservableLastUpdate() const;
     // An empty function throws the invalid-argument exception.
     void commitChanges(const CommitCallback& callback);
     void reload();

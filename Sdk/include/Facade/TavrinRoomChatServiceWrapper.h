@@ -15,6 +15,8 @@ namespace facade {
 
 class TavrinChatMessageWrapper;
 class TavrinObservableBoolWrapper;
+class TavrinObservableChatMessageWrapper;
+class TavrinObservableChatMessagesWrapper;
 
 // The chat of the active room of one room service.
 class TavrinRoomChatServiceWrapper {
@@ -30,6 +32,9 @@ public:
     explicit TavrinRoomChatServiceWrapper(const std::shared_ptr<chat::RoomChatService>& roomChatService);
 
     std::shared_ptr<TavrinObservableBoolWrapper> getObservableChatEnabled() const;
+    // Read only through subscribe: the last message is not kept.
+    std::shared_ptr<TavrinObservableChatMessageWrapper> getObservableLastChatMessage() const;
+    std::shared_ptr<TavrinObservableChatMessagesWrapper> getObservableChatMessages() const;
     // As "text/plain", without reporting the outcome.
     void sendMessageToRoom(const Text& message);
     // As "text/plain"; an empty function throws the invalid-argument exception.

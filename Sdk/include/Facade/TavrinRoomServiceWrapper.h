@@ -14,6 +14,7 @@ namespace tavrin {
 namespace facade {
 
 class TavrinMemberWrapper;
+class TavrinObservableRoomWrapper;
 class TavrinRoomOptions;
 class TavrinRoomWrapper;
 class TavrinStreamWrapper;
@@ -32,6 +33,8 @@ public:
     explicit TavrinRoomServiceWrapper(const std::shared_ptr<room::RoomService>& roomService);
 
     std::shared_ptr<TavrinMemberWrapper> getSelf() const;
+    // The active room, as a new room wrapper, null while none is.
+    std::shared_ptr<TavrinObservableRoomWrapper> getObservableActiveRoom() const;
     // An empty function throws the invalid-argument exception; with neither id nor alias, or without options,
     // the function hears 400 at once.
     void getRoomInfo(const Text& roomId, const Text& alias, const RoomCallback& callback);

@@ -10,6 +10,8 @@
 namespace tavrin {
 namespace facade {
 
+class TavrinObservableTrackStateWrapper;
+
 // One stream that a room member publishes.
 class TavrinStreamWrapper {
 public:
@@ -18,6 +20,8 @@ public:
 
     TavrinString getStreamUri() const;
     TavrinStreamType getStreamType() const;
+    std::shared_ptr<TavrinObservableTrackStateWrapper> getObservableAudioState() const;
+    std::shared_ptr<TavrinObservableTrackStateWrapper> getObservableVideoState() const;
 
     std::shared_ptr<room::Stream> wrappedStream() const { return wrappedStream_; }
 

@@ -1,5 +1,6 @@
 #include "Sdk/Facade/TavrinChatMessageWrapper.h"
 
+#include "Sdk/Facade/TavrinObservableChatUserWrapper.h"
 #include "Sdk/Facade/TavrinObservableWrapper.h"
 #include "Sdk/Facade/TavrinStringHelper.h"
 
@@ -15,6 +16,18 @@ TavrinChatMessageWrapper::TavrinChatMessageWrapper(const std::shared_ptr<chat::C
 
 TavrinString TavrinChatMessageWrapper::getMessageId() const {
     return TavrinStringHelper::fromUtf8(wrappedChatMessage_->GetMessageId());
+}
+
+std::shared_ptr<TavrinObservableDateWrapper> TavrinChatMessageWrapper::getObservableTimeStamp() const {
+    return std::make_shared<TavrinObservableDateWrapper>(wrappedChatMessage_->GetObservableTimeStamp());
+}
+
+std::shared_ptr<TavrinObservableDateWrapper> TavrinChatMessageWrapper::getObservableDeletedTimeStamp() const {
+    return std::make_shared<TavrinObservableDateWrapper>(wrappedChatMessage_->GetObservableDeletedTimeStamp());
+}
+
+std::shared_ptr<TavrinObservableChatUserWrapper> TavrinChatMessageWrapper::getObservableFrom() const {
+    return std::make_shared<TavrinObservableChatUserWrapper>(wrappedChatMessage_->GetObservableFrom());
 }
 
 std::shared_ptr<TavrinObservableStringWrapper> TavrinChatMessageWrapper::getObservableMessage() const {

@@ -21,5 +21,13 @@ std::shared_ptr<TavrinObservableStringWrapper> TavrinChatUserWrapper::getObserva
     return std::make_shared<TavrinObservableStringWrapper>(wrappedChatUser_->GetObservableScreenName());
 }
 
+std::shared_ptr<TavrinObservableMemberRoleWrapper> TavrinChatUserWrapper::getObservableMemberRole() const {
+    return std::make_shared<TavrinObservableMemberRoleWrapper>(wrappedChatUser_->GetObservableMemberRole());
+}
+
+std::shared_ptr<TavrinObservableDateWrapper> TavrinChatUserWrapper::getObservableLastUpdate() const {
+    return std::make_shared<TavrinObservableDateWrapper>(wrappedChatUser_->GetObservableLastUpdate());
+}
+
 }  // namespace facade
 }  // namespace tavrin

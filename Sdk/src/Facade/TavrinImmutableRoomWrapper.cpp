@@ -1,5 +1,6 @@
 #include "Sdk/Facade/TavrinImmutableRoomWrapper.h"
 
+#include "Sdk/Facade/TavrinObservableMembersWrapper.h"
 #include "Sdk/Facade/TavrinObservableWrapper.h"
 #include "Sdk/Facade/TavrinStringHelper.h"
 
@@ -29,12 +30,24 @@ std::shared_ptr<TavrinObservableStringWrapper> TavrinImmutableRoomWrapper::getOb
     return std::make_shared<TavrinObservableStringWrapper>(wrappedImmutableRoom_->GetObservableDescription());
 }
 
+std::shared_ptr<TavrinObservableRoomTypeWrapper> TavrinImmutableRoomWrapper::getObservableType() const {
+    return std::make_shared<TavrinObservableRoomTypeWrapper>(wrappedImmutableRoom_->GetObservableType());
+}
+
+std::shared_ptr<TavrinObservableMembersWrapper> TavrinImmutableRoomWrapper::getObservableMembers() const {
+    return std::make_shared<TavrinObservableMembersWrapper>(wrappedImmutableRoom_->GetObservableMembers());
+}
+
 std::shared_ptr<TavrinObservableStringWrapper> TavrinImmutableRoomWrapper::getObservableBridgeId() const {
     return std::make_shared<TavrinObservableStringWrapper>(wrappedImmutableRoom_->GetObservableBridgeId());
 }
 
 std::shared_ptr<TavrinObservableStringWrapper> TavrinImmutableRoomWrapper::getObservablPin() const {
     return std::make_shared<TavrinObservableStringWrapper>(wrappedImmutableRoom_->GetObservablePin());
+}
+
+std::shared_ptr<TavrinObservableNSUIntegerWrapper> TavrinImmutableRoomWrapper::getObservableEstimatedSize() const {
+    return std::make_shared<TavrinObservableNSUIntegerWrapper>(wrappedImmutableRoom_->GetObservableEstimatedSize());
 }
 
 }  // namespace facade

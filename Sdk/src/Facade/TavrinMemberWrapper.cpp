@@ -1,5 +1,6 @@
 #include "Sdk/Facade/TavrinMemberWrapper.h"
 
+#include "Sdk/Facade/TavrinObservableStreamsWrapper.h"
 #include "Sdk/Facade/TavrinObservableWrapper.h"
 #include "Sdk/Facade/TavrinStringHelper.h"
 
@@ -15,6 +16,22 @@ TavrinMemberWrapper::TavrinMemberWrapper(const std::shared_ptr<room::Member>& me
 
 TavrinString TavrinMemberWrapper::getSessionId() const {
     return FacadeDelivery::TakeUtf8(wrappedMember_->GetSessionId());
+}
+
+std::shared_ptr<TavrinObservableMemberStateWrapper> TavrinMemberWrapper::getObservableState() const {
+    return std::make_shared<TavrinObservableMemberStateWrapper>(wrappedMember_->GetObservableState());
+}
+
+std::shared_ptr<TavrinObservableMemberRoleWrapper> TavrinMemberWrapper::getObservableRole() const {
+    return std::make_shared<TavrinObservableMemberRoleWrapper>(wrappedMember_->GetObservableRole());
+}
+
+std::shared_ptr<TavrinObservableStreamsWrapper> TavrinMemberWrapper::getObservableStreams() const {
+    return std::make_shared<TavrinObservableStreamsWrapper>(wrappedMember_->GetObservableStreams());
+}
+
+std::shared_ptr<TavrinObservableDateWrapper> TavrinMemberWrapper::getObservableLastUpdate() const {
+    return std::make_shared<TavrinObservableDateWrapper>(wrappedMember_->GetObservableLastUpdate());
 }
 
 std::shared_ptr<TavrinObservableStringWrapper> TavrinMemberWrapper::getObservableScreenName() const {

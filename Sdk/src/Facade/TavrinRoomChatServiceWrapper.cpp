@@ -1,6 +1,8 @@
 #include "Sdk/Facade/TavrinRoomChatServiceWrapper.h"
 
 #include "Sdk/Facade/TavrinChatMessageWrapper.h"
+#include "Sdk/Facade/TavrinObservableChatMessageWrapper.h"
+#include "Sdk/Facade/TavrinObservableChatMessagesWrapper.h"
 #include "Sdk/Facade/TavrinObservableWrapper.h"
 #include "Sdk/Facade/TavrinStringHelper.h"
 
@@ -36,6 +38,15 @@ TavrinRoomChatServiceWrapper::TavrinRoomChatServiceWrapper(
 
 std::shared_ptr<TavrinObservableBoolWrapper> TavrinRoomChatServiceWrapper::getObservableChatEnabled() const {
     return std::make_shared<TavrinObservableBoolWrapper>(wrappedRoomChatService_->GetObservableChatEnabled());
+}
+
+std::shared_ptr<TavrinObservableChatMessageWrapper> TavrinRoomChatServiceWrapper::getObservableLastChatMessage() const {
+    return std::make_shared<TavrinObservableChatMessageWrapper>(
+        wrappedRoomChatService_->GetObservableLastChatMessage());
+}
+
+std::shared_ptr<TavrinObservableChatMessagesWrapper> TavrinRoomChatServiceWrapper::getObservableChatMessages() const {
+    return std::make_shared<TavrinObservableChatMessagesWrapper>(wrappedRoomChatService_->GetObservableChatMessages());
 }
 
 void TavrinRoomChatServiceWrapper::sendMessageToRoom(const Text& message) {

@@ -1,6 +1,7 @@
 #include "Sdk/Facade/TavrinRoomServiceWrapper.h"
 
 #include "Sdk/Facade/TavrinMemberWrapper.h"
+#include "Sdk/Facade/TavrinObservableRoomWrapper.h"
 #include "Sdk/Facade/TavrinRoomWrapper.h"
 #include "Sdk/Facade/TavrinStreamTypeConverter.h"
 #include "Sdk/Facade/TavrinStreamWrapper.h"
@@ -59,6 +60,10 @@ TavrinRoomServiceWrapper::TavrinRoomServiceWrapper(const std::shared_ptr<room::R
 
 std::shared_ptr<TavrinMemberWrapper> TavrinRoomServiceWrapper::getSelf() const {
     return std::make_shared<TavrinMemberWrapper>(wrappedRoomService_->GetSelf());
+}
+
+std::shared_ptr<TavrinObservableRoomWrapper> TavrinRoomServiceWrapper::getObservableActiveRoom() const {
+    return std::make_shared<TavrinObservableRoomWrapper>(wrappedRoomService_->GetObservableActiveRoom());
 }
 
 void TavrinRoomServiceWrapper::getRoomInfo(const Text& roomId, const Text& alias, const RoomCallback& callback) {

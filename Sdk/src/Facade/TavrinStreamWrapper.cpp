@@ -1,5 +1,6 @@
 #include "Sdk/Facade/TavrinStreamWrapper.h"
 
+#include "Sdk/Facade/TavrinObservableWrapper.h"
 #include "Sdk/Facade/TavrinStreamTypeConverter.h"
 #include "Sdk/Facade/TavrinStringHelper.h"
 
@@ -18,6 +19,14 @@ TavrinString TavrinStreamWrapper::getStreamUri() const {
 
 TavrinStreamType TavrinStreamWrapper::getStreamType() const {
     return TavrinStreamTypeConverter::fromCppEnum(wrappedStream_->GetStreamType());
+}
+
+std::shared_ptr<TavrinObservableTrackStateWrapper> TavrinStreamWrapper::getObservableAudioState() const {
+    return std::make_shared<TavrinObservableTrackStateWrapper>(wrappedStream_->GetObservableAudioState());
+}
+
+std::shared_ptr<TavrinObservableTrackStateWrapper> TavrinStreamWrapper::getObservableVideoState() const {
+    return std::make_shared<TavrinObservableTrackStateWrapper>(wrappedStream_->GetObservableVideoState());
 }
 
 }  // namespace facade

@@ -2,9 +2,11 @@
 
 #include "Sdk/Facade/TavrinDataQualityReason.h"
 #include "Sdk/Facade/TavrinDataQualityStatus.h"
+#include "Sdk/Facade/TavrinDate.h"
 #include "Sdk/Facade/TavrinDimensions.h"
 #include "Sdk/Facade/TavrinRendererStartStatus.h"
 #include "Sdk/Facade/TavrinRendererStatistics.h"
+#include "Sdk/Facade/TavrinSeekOrigin.h"
 #include "Sdk/Kovra/Renderer.h"
 
 #include <functional>
@@ -16,6 +18,8 @@ namespace facade {
 class TavrinFrameNotificationWrapper;
 class TavrinMediaStreamTrackWrapper;
 class TavrinDisposableWrapper;
+class TavrinObservableDurationWrapper;
+class TavrinTimeShiftWrapper;
 
 // Renders a media stream: a subscription's, or the preview of a local one.
 class TavrinRendererWrapper {
@@ -54,8 +58,12 @@ public:
     void muteAudio();
     void unmuteAudio();
     void requestLastVideoFrameRendered();
+    std::shared_ptr<TavrinObservableDurationWrapper> getObservablePlayoutDelay() const;
     // Seconds, cut to whole milliseconds; the override lasts as long as the returned object.
-    std::shared_ptr<TavrinDisposableWrapper> overridePlayoutDelay(double seconds);
+    std::shared_ptr<TavrinDisposableWrapper> overridePlayoutDelay(TavrinTimeInterval seconds);
+    // A new time shift; one that does nothing when the stream cannot seek.
+    std::shared_ptr<TavrinTimeShiftWrapper> seek(const TavrinDate& date);
+    std::shared_ptr<TavrinTimeShiftWrapper> seek(TavrinTimeInterval offset, TavrinSeekOrigin origin);
     bool isAudioMuted() const;
     TavrinDimensions videoDisplayDimensions() const;
     TavrinRendererStatistics stats() const;

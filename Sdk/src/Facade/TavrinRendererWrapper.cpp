@@ -3,8 +3,12 @@
 #include "Sdk/Facade/TavrinDataQualityReasonConverter.h"
 #include "Sdk/Facade/TavrinDataQualityStatusConverter.h"
 #include "Sdk/Facade/TavrinDisposableWrapper.h"
+#include "Sdk/Facade/TavrinDuration.h"
 #include "Sdk/Facade/TavrinMediaStreamTrackWrapper.h"
+#include "Sdk/Facade/TavrinObservableWrapper.h"
 #include "Sdk/Facade/TavrinRendererStartStatusConverter.h"
+#include "Sdk/Facade/TavrinSeekOriginConverter.h"
+#include "Sdk/Facade/TavrinTimeShiftWrapper.h"
 
 #include "Facade/FacadeDelivery.h"
 #include "Facade/FacadeFrameReady.h"
@@ -100,9 +104,25 @@ void TavrinRendererWrapper::requestLastVideoFrameRendered() {
     wrappedRenderer_->RequestLastVideoFrameRendered();
 }
 
-std::shared_ptr<TavrinDisposableWrapper> TavrinRendererWrapper::overridePlayoutDelay(double seconds) {
-    const std::chrono::milliseconds delay(static_cast<int64_t>(seconds * 1000));
+std::shared_ptr<TavrinObservableDurationWrapper> TavrinRendererWrapper::getObservablePlayoutDelay() const {
+    return std::make_shared<TavrinObservableDurationWrapper>(wrappedRenderer_->GetObservablePlayoutDelay());
+}
+
+std::shared_ptr<TavrinDisposableWrapper> TavrinRendererWrapper::overridePlayoutDelay(TavrinTimeInterval seconds) {
+    const std::chrono::milliseconds delay(TavrinDuration::toMilliseconds(seconds));
     return std::make_shared<TavrinDisposableWrapper>(wrappedRenderer_->OverridePlayoutDelay(delay));
+}
+
+std::shared_ptr<TavrinTimeShiftWrapper> TavrinRendererWrapper::seek(const TavrinDate& date) {
+    return std::make_shared<TavrinTimeShiftWrapper>(
+        wrappedRenderer_->Seek(TavrinObservableDateWrapper::convertToCppType(date)));
+}
+
+std::shared_ptr<TavrinTimeShiftWrapper> TavrinRendererWrapper::seek(TavrinTimeInterval offset,
+                                                                    TavrinSeekOrigin origin) {
+    const tavrin::kovra::SeekOrigin coreOrigin = TavrinSeekOriginConverter::fromObjCEnum(origin);
+    return std::make_shared<TavrinTimeShiftWrapper>(
+        wrappedRenderer_->Seek(std::chrono::milliseconds(TavrinDuration::toMilliseconds(offset)), coreOrigin));
 }
 
 bool TavrinRendererWrapper::isAudioMuted() const {

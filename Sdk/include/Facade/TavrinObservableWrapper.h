@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace tavrin {
@@ -49,6 +50,13 @@ public:
     // stays out of the core's delivery.
     static void ReportSkippedChange(const char* className, const std::exception& failure);
 };
+
+// Whether Derived can take a core value it may keep (static V takeToObjCType(T&&)), sparing a copy.
+template <typename Derived, typename T, typename = void>
+struct TavrinObservableTakesCoreValue : std::false_type {};
+template <typename Derived, typename T>
+struct TavrinObservableTakesCoreValue<Derived, T, std::void_t<decltype(Derived::takeToObjCType(std::declval<T&&>()))>>
+    : std::true_type {};
 
 // A typed observable over one core property of T, handing the application values of type V.
 // Derived names itself (kClassName) and converts: static V convertToObjCType(const T*) and
@@ -87,19 +95,21 @@ public:
 
     bool hasValue() const override { return wrappedObservable_->HasValue(); }
 
-    V getValue() const override {
-        const T value = wrappedObservable_->GetValue();
-        return Derived::convertToObjCType(&value);
-    }
+    V getValue() const override { return FromCore(wrappedObservable_->GetValue()); }
 
-    V getValueOrDefault() const override {
-        const T value = wrappedObservable_->GetValueOrDefault();
-        return Derived::convertToObjCType(&value);
-    }
+    V getValueOrDefault() const override { return FromCore(wrappedObservable_->GetValueOrDefault()); }
 
     void setValue(const V& value) override { wrappedObservable_->SetValue(Derived::convertToCppType(value)); }
 
 private:
+    static V FromCore(T value) {
+        if constexpr (TavrinObservableTakesCoreValue<Derived, T>::value) {
+            return Derived::takeToObjCType(std::move(value));
+        } else {
+            return Derived::convertToObjCType(&value);
+        }
+    }
+
     const std::shared_ptr<common::Observable<T>> wrappedObservable_;
 };
 
@@ -110,6 +120,7 @@ public:
     static constexpr const char* kClassName = "TavrinObservableStringWrapper";
     using TavrinObservableWrapper::TavrinObservableWrapper;
     static TavrinString convertToObjCType(const std::string* value);
+    static TavrinString takeToObjCType(std::string&& value);
     static std::string convertToCppType(const TavrinString& value);
 };
 

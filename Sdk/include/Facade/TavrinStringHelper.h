@@ -19,6 +19,8 @@ public:
     static std::string toUtf8(const TavrinString& text);
     // The public text of a core text: the bytes before the first NUL; absent when they are not UTF-8.
     static TavrinString fromUtf8(const std::string& text);
+    // The same, keeping the text's own storage.
+    static TavrinString fromUtf8(std::string&& text);
 
     // The core texts, in order, each as a public text; a core text that is not UTF-8 is skipped with a
     // warning, since the list holds only texts.

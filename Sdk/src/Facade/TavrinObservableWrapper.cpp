@@ -40,6 +40,10 @@ TavrinString TavrinObservableStringWrapper::convertToObjCType(const std::string*
     return TavrinStringHelper::fromUtf8(*value);
 }
 
+TavrinString TavrinObservableStringWrapper::takeToObjCType(std::string&& value) {
+    return TavrinStringHelper::fromUtf8(std::move(value));
+}
+
 std::string TavrinObservableStringWrapper::convertToCppType(const TavrinString& value) {
     return value ? TavrinStringHelper::toUtf8(value) : std::string();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace tavrin {
 namespace facade {
@@ -17,8 +18,22 @@ constexpr const char* kTavrinStringHelperNotUtf8Text = "not UTF8 convertible";
 
 // The bytes before the first NUL, as NUL-terminated texts end there.
 size_t TavrinStringHelperLengthToNul(const std::string& text) {
-    const size_t nul = text.find('\0');
-    return nul == std::string::npos ? text.size() : nul;
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    return nul == nullptr ? text.size() : static_cast<size_t>(static_cast<const char*>(nul) - text.data());
+}
+
+// Eight bytes at a time while they are all ASCII, as most texts are.
+size_t TavrinStringHelperAsciiPrefix(const unsigned char* data, size_t size) {
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    size_t index = 0;
+    for (; index + sizeof(uint64_t) <= size; index += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, data + index, sizeof(word));
+        if ((word & kHighBits) != 0) {
+            break;
+        }
+    }
+    return index;
 }
 
 }  // namespace
@@ -39,7 +54,16 @@ TavrinString TavrinStringHelper::fromUtf8(const std::string& text) {
     if (!isUtf8(text.data(), length)) {
         return std::nullopt;
     }
-    return text.substr(0, length);
+    return length == text.size() ? TavrinString(text) : TavrinString(text.substr(0, length));
+}
+
+TavrinString TavrinStringHelper::fromUtf8(std::string&& text) {
+    const size_t length = TavrinStringHelperLengthToNul(text);
+    if (!isUtf8(text.data(), length)) {
+        return std::nullopt;
+    }
+    text.resize(length);
+    return TavrinString(std::move(text));
 }
 
 std::vector<std::string> TavrinStringHelper::fromCppVector(const std::vector<std::string>* texts) {
@@ -76,7 +100,7 @@ std::vector<std::string> TavrinStringHelper::fromObjCArray(const TavrinStringArr
 
 bool TavrinStringHelper::isUtf8(const char* bytes, size_t size) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes);
-    size_t index = 0;
+    size_t index = TavrinStringHelperAsciiPrefix(data, size);
     while (index < size) {
         const unsigned char lead = data[index];
         if (lead < 0x80) {

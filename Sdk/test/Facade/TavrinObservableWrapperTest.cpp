@@ -92,6 +92,7 @@ TEST(TavrinObservableTest, StringSubscriptionReplaysFiltersAndEndsWithItsDisposa
     // A core text that is not UTF-8 arrives absent; an absent text sets the empty text.
     property->SetValue("\xff");
     EXPECT_EQ(second.values.back(), std::nullopt);
+    EXPECT_EQ(observable.getValue(), std::nullopt);
     observable.setValue(std::nullopt);
     EXPECT_EQ(property->GetValue(), "");
     property->SetValue(std::string("ab\0cd", 5));

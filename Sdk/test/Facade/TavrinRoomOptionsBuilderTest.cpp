@@ -3,6 +3,7 @@
 #include "Sdk/Facade/TavrinMediaTrackOptionsConverter.h"
 #include "Sdk/Facade/TavrinSourceDeviceInfo.h"
 
+#include "Facade/TavrinChannelOptionsBuilderWrapper.h"
 #include "Facade/TavrinChannelOptionsWrapper.h"
 #include "Facade/TavrinJoinChannelOptionsBuilderWrapper.h"
 #include "Facade/TavrinJoinChannelOptionsWrapper.h"
@@ -18,6 +19,7 @@
 #include "Facade/TavrinRoomExpressOptionsWrapper.h"
 #include "Facade/TavrinRoomOptionsBuilderWrapper.h"
 #include "Facade/TavrinRoomOptionsWrapper.h"
+#include "Facade/TavrinSubscribeToMemberStreamOptionsBuilderWrapper.h"
 #include "Facade/TavrinSubscribeToMemberStreamOptionsWrapper.h"
 
 #include "CommonTest/CapturingLogSink.h"
@@ -129,6 +131,36 @@ public:
     MOCK_METHOD(std::shared_ptr<const express::JoinChannelOptions>, BuildJoinChannelOptions, (), (override));
 };
 
+class MockSubscribeToMemberStreamOptionsBuilder : public express::SubscribeToMemberStreamOptionsBuilder {
+public:
+    MOCK_METHOD(SubscribeToMemberStreamOptionsBuilder&, WithCapabilities, (const std::vector<std::string>&),
+                (override));
+    MOCK_METHOD(SubscribeToMemberStreamOptionsBuilder&, WithRendererOptions, (const tavrin::kovra::RendererOptions&),
+                (override));
+    MOCK_METHOD(SubscribeToMemberStreamOptionsBuilder&, WithRenderer, (const void* const&), (override));
+    MOCK_METHOD(SubscribeToMemberStreamOptionsBuilder&, WithAudioOnlyRenderer, (), (override));
+    MOCK_METHOD(SubscribeToMemberStreamOptionsBuilder&, WithRenderer, (), (override));
+    MOCK_METHOD(SubscribeToMemberStreamOptionsBuilder&, WithMonitor,
+                (const SetupFailedCallback&, const StreamEndedCallback&,
+                 const std::shared_ptr<const express::MonitorOptions>&),
+                (override));
+    MOCK_METHOD(SubscribeToMemberStreamOptionsBuilder&, WithConnectOptions, (const std::vector<std::string>&),
+                (override));
+    MOCK_METHOD(SubscribeToMemberStreamOptionsBuilder&, WithTags, (const std::vector<std::string>&), (override));
+    MOCK_METHOD(SubscribeToMemberStreamOptionsBuilder&, WithStreamToken, (const std::string&), (override));
+    MOCK_METHOD(SubscribeToMemberStreamOptionsBuilder&, WithSkipRetryOnUnauthorized, (), (override));
+    MOCK_METHOD(std::shared_ptr<const express::SubscribeToMemberStreamOptions>, BuildSubscribeToMemberStreamOptions, (),
+                (override));
+};
+
+class MockChannelOptionsBuilder : public room::ChannelOptionsBuilder {
+public:
+    MOCK_METHOD(ChannelOptionsBuilder&, WithName, (const std::string&), (override));
+    MOCK_METHOD(ChannelOptionsBuilder&, WithAlias, (const std::string&), (override));
+    MOCK_METHOD(ChannelOptionsBuilder&, WithDescription, (const std::string&), (override));
+    MOCK_METHOD(std::shared_ptr<room::ChannelOptions>, BuildChannelOptions, (), (override));
+};
+
 // Opaque core options, standing for what the core builders make.
 class RoomBuilderTestKovraExpressOptions : public express::KovraExpressOptions {};
 class RoomBuilderTestPublishOptions : public express::PublishOptions {};
@@ -214,6 +246,42 @@ TEST_F(RoomBuilderFixture, TextsAndEnumerationsReachTheCoreConverted) {
     EXPECT_CALL(*joinChannelCore, WithStreamToken("null")).WillOnce(ReturnRef(*joinChannelCore));
     joinChannel->withStreamSelectionStrategy(TavrinStreamSelectionStrategy::HighAvailability)
         ->withStreamToken(std::nullopt);
+}
+
+TEST(TavrinMemberStreamAndChannelBuilderTest, SettersConvertAndReturnTheBuilder) {
+    const auto memberCore = StrictCore<MockSubscribeToMemberStreamOptionsBuilder>();
+    const auto member = std::make_shared<TavrinSubscribeToMemberStreamOptionsBuilderWrapper>(memberCore);
+    EXPECT_CALL(*memberCore, WithCapabilities(ElementsAre("real-time"))).WillOnce(ReturnRef(*memberCore));
+    EXPECT_CALL(*memberCore, WithTags(IsEmpty())).WillOnce(ReturnRef(*memberCore));
+    EXPECT_CALL(*memberCore, WithConnectOptions(ElementsAre("a", "b"))).WillOnce(ReturnRef(*memberCore));
+    EXPECT_CALL(*memberCore, WithStreamToken("null")).WillOnce(ReturnRef(*memberCore));
+    EXPECT_CALL(*memberCore, WithAudioOnlyRenderer()).WillOnce(ReturnRef(*memberCore));
+    EXPECT_CALL(*memberCore, WithSkipRetryOnUnauthorized()).WillOnce(ReturnRef(*memberCore));
+    tavrin::kovra::RendererOptions received;
+    EXPECT_CALL(*memberCore, WithRendererOptions(_))
+        .WillOnce(::testing::DoAll(SaveArg<0>(&received), ReturnRef(*memberCore)));
+    auto rendererOptions = std::make_shared<TavrinRendererOptions>();
+    rendererOptions->setUseNullVideoDevice(true);
+    EXPECT_EQ(member->withCapabilities(std::vector<TavrinString>{std::string("real-time")})
+                  ->withTags(std::nullopt)
+                  ->withConnectOptions(std::vector<TavrinString>{std::string("a"), std::string("b")})
+                  ->withStreamToken(std::nullopt)
+                  ->withAudioOnlyRenderer()
+                  ->withSkipRetryOnUnauthorized()
+                  ->withRendererOptions(nullptr)
+                  ->withRendererOptions(rendererOptions),
+              member);
+    EXPECT_TRUE(received.useNullVideoDevice);
+
+    const auto channelCore = StrictCore<MockChannelOptionsBuilder>();
+    const auto channel = std::make_shared<TavrinChannelOptionsBuilderWrapper>(channelCore);
+    EXPECT_CALL(*channelCore, WithName("null")).WillOnce(ReturnRef(*channelCore));
+    EXPECT_CALL(*channelCore, WithAlias("not UTF8 convertible")).WillOnce(ReturnRef(*channelCore));
+    EXPECT_CALL(*channelCore, WithDescription("News")).WillOnce(ReturnRef(*channelCore));
+    EXPECT_EQ(channel->withName(std::nullopt)->withAlias(std::string("\xe2\x82"))->withDescription(std::string("News")),
+              channel);
+    EXPECT_CALL(*channelCore, BuildChannelOptions()).WillOnce(Return(nullptr));
+    EXPECT_THROW(channel->buildChannelOptions(), system::TavrinException);
 }
 
 TEST_F(RoomBuilderFixture, OutOfRangeEnumerationsLeaveTheCoreUntouched) {

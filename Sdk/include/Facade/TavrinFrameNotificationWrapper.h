@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Sdk/Facade/TavrinMediaFormat.h"
+#include "Sdk/Kovra/FrameNotification.h"
+#include "Sdk/Media/NativeFrame.h"
+
+#include <atomic>
+#include <functional>
+
+namespace tavrin {
+namespace facade {
+
+// The frame a frame-ready function is handed: it reads the frame (as it is, or in a pixel format), replaces it
+// or drops it. One object serves every frame of a registration and refers to a frame only while the
+// function runs; every call outside that throws TavrinException "No frame notification object set".
+class TavrinFrameNotificationWrapper {
+public:
+    // The frame, valid during the call.
+    using ReadCallback = std::function<void(media::NativeFrame* frame)>;
+
+    // An empty function throws the invalid-argument exception.
+    void read(const ReadCallback& callback) const;
+    // A format without core counterpart throws TavrinException, after the check for a current frame.
+    void readWithFormat(TavrinMediaFormat format, const ReadCallback& callback) const;
+    // The frame is passed on unretained.
+    void write(media::NativeFrame* frame) const;
+    void drop() const;
+
+    // The current frame's notification, borrowed; null between frames.
+    const tavrin::kovra::FrameNotification* frameNotification() const { return frameNotification_.load(); }
+    void setFrameNotification(const tavrin::kovra::FrameNotification* frameNotification) {
+        frameNotification_.store(frameNotification);
+    }
+
+private:
+    const tavrin::kovra::FrameNotification& Current() const;
+
+    std::atomic<const tavrin::kovra::FrameNotification*> frameNotification_{nullptr};
+};
+
+}  // namespace facade
+}  // namespace tavrin

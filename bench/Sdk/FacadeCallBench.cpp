@@ -1,0 +1,147 @@
+// A call through the public interface's wrappers against the same call on the core object beneath, in the
+// same binary: a synchronous getter (the publisher's stream id, which the facade checks for UTF-8), and a
+// subscribe whose core answers at once, so that the facade's whole road is timed: the argument checks,
+// the function handed to the core, the status conversion and the new subscriber wrapper per delivery.
+#include "Facade/TavrinSubscribeOptionsWrapper.h"
+#include "Sdk/Express/ExpressPublisher.h"
+#include "Sdk/Express/ExpressSubscriber.h"
+#include "Sdk/Express/KovraExpress.h"
+#include "Sdk/Express/KovraExpressFactory.h"
+#include "Sdk/Express/SubscribeOptionsBuilder.h"
+#include "Sdk/Facade/TavrinExpressPublisherWrapper.h"
+#include "Sdk/Facade/TavrinExpressSubscriberWrapper.h"
+#include "Sdk/Facade/TavrinKovraExpressWrapper.h"
+#include "Sdk/Facade/TavrinRendererWrapper.h"
+
+#include "Support/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class FacadeBenchPublisher final : public tavrin::express::ExpressPublisher {
+public:
+    std::string GetStreamId() const override { return streamId_; }
+    bool HasEnded() const override { return false; }
+    void Stop(const std::string&) override {}
+    void EnableAudio() override {}
+    void DisableAudio() override {}
+    void EnableVideo() override {}
+    void DisableVideo() override {}
+    void SetDataQualityChangedCallback(const DataQualityChangedCallback&) override {}
+    std::unique_ptr<tavrin::common::Disposable> LimitBandwidth(uint64_t) override { return nullptr; }
+
+private:
+    // A stream id of the backend's length, past the short-string buffer.
+    const std::string streamId_ = "us-northeast#example.com#channel.4c8a9f0e2b7d41a6b3e5";
+};
+
+class FacadeBenchSubscriber final : public tavrin::express::ExpressSubscriber {
+public:
+    std::shared_ptr<tavrin::kovra::Renderer> CreateRenderer() override { return nullptr; }
+    std::shared_ptr<tavrin::kovra::Renderer> CreateRenderer(const tavrin::kovra::RendererOptions&) override {
+        return nullptr;
+    }
+    std::vector<std::shared_ptr<tavrin::kovra::MediaStreamTrack>> GetAudioTracks() const override { return {}; }
+    std::vector<std::shared_ptr<tavrin::kovra::MediaStreamTrack>> GetVideoTracks() const override { return {}; }
+    std::vector<std::shared_ptr<tavrin::kovra::MediaStreamTrack>> GetTracks() const override { return {}; }
+    bool HasEnded() const override { return false; }
+    void Stop(const std::string&) override {}
+    void EnableAudio() override {}
+    void DisableAudio() override {}
+    void EnableVideo() override {}
+    void DisableVideo() override {}
+};
+
+// Answers every subscribe at once, on the calling thread, with the same subscriber.
+class FacadeBenchExpress final : public tavrin::express::KovraExpress {
+public:
+    void GetUserMedia(const tavrin::kovra::UserMediaOptions&, const GetUserMediaCallback&) override {}
+    void Publish(const std::shared_ptr<const tavrin::express::PublishOptions>&, const PublishCallback&) override {}
+    void Publish(const std::shared_ptr<const tavrin::express::PublishOptions>&,
+                 const PublishWithPreviewCallback&) override {}
+    void PublishRemote(const std::shared_ptr<const tavrin::express::PublishRemoteOptions>&,
+                       const PublishCallback&) override {}
+    void Subscribe(const std::shared_ptr<const tavrin::express::SubscribeOptions>&,
+                   const SubscribeCallback& callback) override {
+        callback(tavrin::common::RequestStatus::kOk, subscriber_, nullptr);
+    }
+    void WaitForOnline(const WaitForOnlineCallback&) override {}
+    std::shared_ptr<tavrin::common::Observable<bool>> GetObservableIsOnlineStatus() const override { return nullptr; }
+    std::shared_ptr<tavrin::common::Observable<std::string>> GetObservableSessionId() const override { return nullptr; }
+    const std::shared_ptr<tavrin::kovra::Kovra>& GetKovra() const override { return kovra_; }
+
+private:
+    const std::shared_ptr<tavrin::express::ExpressSubscriber> subscriber_ = std::make_shared<FacadeBenchSubscriber>();
+    const std::shared_ptr<tavrin::kovra::Kovra> kovra_;
+};
+
+std::shared_ptr<const tavrin::express::SubscribeOptions> FacadeBenchSubscribeOptions() {
+    auto builder = tavrin::express::KovraExpressFactory::CreateSubscribeOptionsBuilder();
+    builder->WithStreamId("us-northeast#example.com#channel.4c8a9f0e2b7d41a6b3e5").WithStreamToken("DIGEST:token");
+    return builder->BuildSubscribeOptions();
+}
+
+void CoreStreamId(benchmark::State& state) {
+    const std::shared_ptr<tavrin::express::ExpressPublisher> publisher = std::make_shared<FacadeBenchPublisher>();
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(publisher->GetStreamId());
+    }
+}
+BENCHMARK(CoreStreamId);
+
+void FacadeStreamId(benchmark::State& state) {
+    const auto publisher =
+        std::make_shared<tavrin::facade::TavrinExpressPublisherWrapper>(std::make_shared<FacadeBenchPublisher>());
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(publisher->getStreamId());
+    }
+}
+BENCHMARK(FacadeStreamId);
+
+void CoreSubscribe(benchmark::State& state) {
+    const std::shared_ptr<tavrin::express::KovraExpress> express = std::make_shared<FacadeBenchExpress>();
+    const auto options = FacadeBenchSubscribeOptions();
+    uint64_t delivered = 0;
+    // The application's function, made once as an application keeps it.
+    const tavrin::express::KovraExpress::SubscribeCallback callback =
+        [&delivered](const tavrin::common::RequestStatus& status,
+                     const std::shared_ptr<tavrin::express::ExpressSubscriber>& subscriber,
+                     const std::shared_ptr<tavrin::kovra::Renderer>&) {
+            delivered += status == tavrin::common::RequestStatus::kOk && subscriber ? 1 : 0;
+        };
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        express->Subscribe(options, callback);
+    }
+    state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+}
+BENCHMARK(CoreSubscribe);
+
+void FacadeSubscribe(benchmark::State& state) {
+    const auto express =
+        std::make_shared<tavrin::facade::TavrinKovraExpressWrapper>(std::make_shared<FacadeBenchExpress>());
+    const auto options = std::make_shared<tavrin::facade::TavrinSubscribeOptionsWrapper>(FacadeBenchSubscribeOptions());
+    uint64_t delivered = 0;
+    const tavrin::facade::TavrinKovraExpressWrapper::SubscribeCallback callback =
+        [&delivered](tavrin::facade::TavrinRequestStatus status,
+                     const std::shared_ptr<tavrin::facade::TavrinExpressSubscriberWrapper>& subscriber,
+                     const std::shared_ptr<tavrin::facade::TavrinRendererWrapper>&) {
+            delivered += status == tavrin::facade::TavrinRequestStatus::Ok && subscriber ? 1 : 0;
+        };
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        express->subscribe(options, callback);
+    }
+    state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+}
+BENCHMARK(FacadeSubscribe);
+
+}  // namespace

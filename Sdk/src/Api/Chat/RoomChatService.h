@@ -177,11 +177,13 @@ private:
     void OnRoomConversationEvent(const api::protocol::IProtocol& protocol,
                                  const api::protocol::RoomConversationEventData& eventData);
     void OnMessagesAdded(const api::protocol::RoomConversationEventData& eventData);
-    // Merges incoming into base, whose entries it takes over (base is left empty), and returns the list:
-    // ordered by id, without duplicates (each reported to onDuplicate) and without messages older than
-    // the oldest held one. Incoming keeps its entries, shared with the result.
+    // Merges incoming (a list or vector of messages; empty entries are skipped) into base, whose entries it
+    // takes over (base is left empty), and returns the list: ordered by id, without duplicates (each
+    // reported to onDuplicate) and without messages older than the oldest held one. Incoming keeps its
+    // entries, shared with the result.
+    template <typename Incoming>
     ChatMessageList ReconcileWithAndClearCachedMessages(
-        const std::string& roomId, ChatMessageList* incoming, ChatMessageList* base,
+        const std::string& roomId, const Incoming& incoming, ChatMessageList* base,
         const std::function<void(const ChatMessagePointer&)>& onAdded = [](const ChatMessagePointer&) {},
         const std::function<void(const ChatMessagePointer&, const api::protocol::ChatMessageData&)>& onDuplicate =
             [](const ChatMessagePointer&, const api::protocol::ChatMessageData&) {}) const;

@@ -267,23 +267,29 @@ void RoomChatService::OnMessagesReceived(const std::string& roomId, const Fetche
             } else {
                 TAVRIN_LOG(self->logger_, Debug) << *self << ": Received [" << messages->size() << "] chat messages";
             }
-            ChatMessageList history(messages->begin(), messages->end());
             ChatMessageList pending;
             for (const auto& message : self->cachedMessages_) {
                 pending.push_back(ChatMessage::CreateChatMessage(message, self->observablePropertyFactory_));
             }
             // Merged into the history, the held event messages are done with.
             self->cachedMessages_.clear();
-            ChatMessageList withPending = self->ReconcileWithAndClearCachedMessages(roomId, &pending, &history);
-            self->initialChatHistoryReceived_ = true;
             const auto subject = self->newChatMessageSubject_;
-            ChatMessageList merged = self->ReconcileWithAndClearCachedMessages(
-                roomId, &withPending, &self->messages_,
-                [subject](const ChatMessagePointer& added) { subject->OnNext(added); },
-                [](const ChatMessagePointer& held, const api::protocol::ChatMessageData& data) {
-                    std::static_pointer_cast<ChatMessage>(held)->Update(data);
-                });
-            self->PublishMessages(std::move(merged));
+            const auto onAdded = [subject](const ChatMessagePointer& added) { subject->OnNext(added); };
+            const auto onDuplicate = [](const ChatMessagePointer& held, const api::protocol::ChatMessageData& data) {
+                std::static_pointer_cast<ChatMessage>(held)->Update(data);
+            };
+            // Without held event messages the history is merged as it came, without a list of its own.
+            if (pending.empty()) {
+                self->initialChatHistoryReceived_ = true;
+                self->PublishMessages(self->ReconcileWithAndClearCachedMessages(roomId, *messages, &self->messages_,
+                                                                                onAdded, onDuplicate));
+                return;
+            }
+            ChatMessageList history(messages->begin(), messages->end());
+            ChatMessageList withPending = self->ReconcileWithAndClearCachedMessages(roomId, pending, &history);
+            self->initialChatHistoryReceived_ = true;
+            self->PublishMessages(
+                self->ReconcileWithAndClearCachedMessages(roomId, withPending, &self->messages_, onAdded, onDuplicate));
         },
         "void tavrin::sdk::api::chat::RoomChatService::OnMessagesReceived()");
 }
@@ -337,7 +343,7 @@ void RoomChatService::OnMessagesAdded(const api::protocol::RoomConversationEvent
             const size_t kept = incoming.size();
             const auto subject = self->newChatMessageSubject_;
             ChatMessageList merged = self->ReconcileWithAndClearCachedMessages(
-                eventData.RoomId, &incoming, &self->messages_,
+                eventData.RoomId, incoming, &self->messages_,
                 [subject](const ChatMessagePointer& added) { subject->OnNext(added); });
             TAVRIN_LOG(self->logger_, Debug)
                 << *self << ": Adding [" << merged.size() - currentSize << "] chat messages. [" << filtered
@@ -348,16 +354,19 @@ void RoomChatService::OnMessagesAdded(const api::protocol::RoomConversationEvent
         "void tavrin::sdk::api::chat::RoomChatService::OnMessagesAdded()");
 }
 
+template <typename Incoming>
 RoomChatService::ChatMessageList RoomChatService::ReconcileWithAndClearCachedMessages(
-    const std::string& roomId, ChatMessageList* incoming, ChatMessageList* base,
+    const std::string& roomId, const Incoming& incoming, ChatMessageList* base,
     const std::function<void(const ChatMessagePointer&)>& onAdded,
     const std::function<void(const ChatMessagePointer&, const api::protocol::ChatMessageData&)>& onDuplicate) const {
-    incoming->remove(nullptr);
     base->remove(nullptr);
     // The base's entries move over as they are; it is taken to be ordered by id already.
     ChatMessageList merged;
     merged.splice(merged.end(), *base);
-    for (const auto& message : *incoming) {
+    for (const auto& message : incoming) {
+        if (!message) {
+            continue;
+        }
         // Newer than everything held (the usual case): the search would end at the end.
         if (merged.empty() || merged.back()->GetMessageId() < message->GetMessageId()) {
             onAdded(message);

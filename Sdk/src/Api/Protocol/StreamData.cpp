@@ -8,7 +8,7 @@ namespace api {
 namespace protocol {
 
 std::ostream& operator<<(std::ostream& stream, const StreamData& data) {
-    return stream << "StreamData[Type=" << data.Type << ", Uri=" << common::MaskedStreamUri{data.Uri}
+    return stream << "StreamData[Type=" << data.Type << ", Uri=" << api::common::MaskedStreamUri{data.Uri}
                   << ", AudioState=" << data.AudioState << ", VideoState=" << data.VideoState << "]";
 }
 

@@ -149,11 +149,21 @@ void BM_ChatMergeOneEventInto200(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatMergeOneEventInto200)->Unit(benchmark::kMicrosecond);
 
+// With state.range(0) set, an application follows the announced messages: every message of the page is
+// then made and announced; without, only those that can stay in the list are made.
 void BM_ChatMerge500HistoryInto200(benchmark::State& state) {
     ChatMergeSetup setup;
     if (setup.ListSize() != 200) {
         state.SkipWithError("the list is not full");
         return;
+    }
+    size_t announced = 0;
+    std::unique_ptr<tavrin::common::Disposable> following;
+    if (state.range(0) != 0) {
+        following = setup.service->GetObservableLastChatMessage()->Subscribe(
+            [&announced](const tavrin::common::ObservableChange<std::shared_ptr<tavrin::chat::ChatMessage>>&) {
+                ++announced;
+            });
     }
     uint64_t next = 201;
     uint64_t allocations = 0;
@@ -174,8 +184,11 @@ void BM_ChatMerge500HistoryInto200(benchmark::State& state) {
     if (setup.ListSize() != 200) {
         state.SkipWithError("the list is not 200 long");
     }
+    if (following && announced != 500 * static_cast<size_t>(state.iterations())) {
+        state.SkipWithError("not every added message was announced");
+    }
 }
-BENCHMARK(BM_ChatMerge500HistoryInto200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatMerge500HistoryInto200)->ArgName("followed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The floor of the history merge: making (and later releasing) the 500 observable messages themselves.
 void BM_ChatMessageObjects500(benchmark::State& state) {

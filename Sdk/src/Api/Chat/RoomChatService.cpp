@@ -7,6 +7,7 @@
 #include "Common/Network/BackoffDelayCalculator.h"
 #include "Common/Network/BackoffDelayCalculatorFactory.h"
 #include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/Subscriber.h"
 #include "Common/Threading/ThreadsafeDispatcherWithDelay.h"
 
 #include <exception>
@@ -22,6 +23,33 @@ namespace chat {
 namespace {
 
 constexpr const char* kRoomChatServiceNotInRoom = "<not in room>";
+
+using RoomChatServiceAnnouncements =
+    observable::IObservable<RoomChatService::ChatMessagePointer, tavrin::common::RequestStatus>;
+
+// The subject's messages, with every live subscription counted: the merge leaves out what nobody follows.
+std::shared_ptr<RoomChatServiceAnnouncements> RoomChatServiceCountedSubscriptions(
+    const observable::ObservableFactory& factory, const std::shared_ptr<RoomChatServiceAnnouncements>& subject,
+    const std::shared_ptr<std::atomic<size_t>>& subscriptions) {
+    using Pointer = RoomChatService::ChatMessagePointer;
+    using Status = tavrin::common::RequestStatus;
+    const auto disposables = factory.GetUtilities()->GetDisposableFactory();
+    return factory.CreateObservable<Pointer, Status>(
+        [subject, subscriptions,
+         disposables](const std::shared_ptr<observable::ISubscriber<Pointer, Status>>& subscriber)
+            -> std::unique_ptr<disposable::IDisposable> {
+            subscriptions->fetch_add(1);
+            const std::shared_ptr<disposable::IDisposable> subscription =
+                subject->Subscribe(observable::Subscriber<Pointer, Status>(
+                    [subscriber](const Pointer& message) { subscriber->OnNext(message); },
+                    [subscriber] { subscriber->OnCompleted(); },
+                    [subscriber](const Status& error) { subscriber->OnError(error); }));
+            return disposables->CreateAnyDisposable([subscription, subscriptions] {
+                subscription->Dispose();
+                subscriptions->fetch_sub(1);
+            });
+        });
+}
 
 }  // namespace
 
@@ -68,9 +96,11 @@ RoomChatService::RoomChatService(
       chatMessages_(ChatMessagesProperty::CreateHotObservableProperty(ChatMessageList())),
       backoffDelayCalculator_(backoffDelayCalculatorFactory_->CreateBackoffDelayCalculator(
           network::BackoffDelayCalculatorFactory::kDefaultMaximumDelay)),
+      lastChatMessageSubscriptions_(std::make_shared<std::atomic<size_t>>(0)),
       lastChatMessage_(std::make_shared<LastChatMessageProperty>(
-          [subject = newChatMessageSubject_]() -> std::shared_ptr<LastChatMessageProperty::InternalObservable> {
-              return subject;
+          [subject = newChatMessageSubject_, subscriptions = lastChatMessageSubscriptions_,
+           factory = observableFactory_]() -> std::shared_ptr<LastChatMessageProperty::InternalObservable> {
+              return RoomChatServiceCountedSubscriptions(*factory, subject, subscriptions);
           })) {
     TAVRIN_LOG(logger_, Info) << *this << ": Instantiating";
 }

@@ -21,6 +21,7 @@
 
 #include <boost/optional.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -76,8 +77,14 @@ public:
     using ChatEnabledProperty = api::common::HotObservableProperty<bool>;
     using ChatMessagesProperty = api::common::HotObservableProperty<ChatMessageList>;
     // The messages of one fetch, made where the records arrive (one pass over them instead of a copy
-    // for the dispatcher) and shared by the steps that hand them on.
-    using FetchedMessages = std::shared_ptr<const std::vector<ChatMessagePointer>>;
+    // for the dispatcher) and shared by the steps that hand them on. A history page longer than the list,
+    // ascending by id, fetched while nobody follows the added messages, makes only its newest
+    // kMaximumChatMessages: the records before them (`older`, in page order) can only be dropped by the
+    // merge or update a held message of the same id.
+    struct FetchedPage : std::vector<ChatMessagePointer> {
+        std::vector<api::protocol::ChatMessageData> older;
+    };
+    using FetchedMessages = std::shared_ptr<const FetchedPage>;
     using FetchCallback = std::function<void(api::protocol::RequestStatus, const std::string&, const FetchedMessages&)>;
     using Options = std::vector<api::protocol::RoomConversationOption>;
 
@@ -177,14 +184,19 @@ private:
     void OnRoomConversationEvent(const api::protocol::IProtocol& protocol,
                                  const api::protocol::RoomConversationEventData& eventData);
     void OnMessagesAdded(const api::protocol::RoomConversationEventData& eventData);
-    // Merges incoming into base, whose entries it takes over (base is left empty), and returns the list:
-    // ordered by id, without duplicates (each reported to onDuplicate) and without messages older than
-    // the oldest held one. Incoming keeps its entries, shared with the result.
+    // Merges incoming (a list or vector of messages; empty entries are skipped) into base, whose entries it
+    // takes over (base is left empty), and returns the list: ordered by id, without duplicates (each
+    // reported to onDuplicate) and without messages older than the oldest held one. Incoming keeps its
+    // entries, shared with the result.
+    template <typename Incoming>
     ChatMessageList ReconcileWithAndClearCachedMessages(
-        const std::string& roomId, ChatMessageList* incoming, ChatMessageList* base,
+        const std::string& roomId, const Incoming& incoming, ChatMessageList* base,
         const std::function<void(const ChatMessagePointer&)>& onAdded = [](const ChatMessagePointer&) {},
         const std::function<void(const ChatMessagePointer&, const api::protocol::ChatMessageData&)>& onDuplicate =
             [](const ChatMessagePointer&, const api::protocol::ChatMessageData&) {}) const;
+    // Updates each held message that has the id of one of the records (ascending by id), as the merge
+    // does with a duplicate.
+    void UpdateHeldDuplicates(const std::string& roomId, const std::vector<api::protocol::ChatMessageData>& older);
     // Keeps the newest kMaximumChatMessages as the list and publishes it.
     void PublishMessages(ChatMessageList messages);
     bool IsActiveRoom(const std::string& roomId) const;
@@ -219,6 +231,8 @@ private:
     const std::shared_ptr<ChatMessageSubject> newChatMessageSubject_;
     const std::shared_ptr<ChatMessagesProperty> chatMessages_;
     const std::shared_ptr<const network::BackoffDelayCalculator> backoffDelayCalculator_;
+    // How many subscriptions follow the added messages; read on any thread.
+    const std::shared_ptr<std::atomic<size_t>> lastChatMessageSubscriptions_;
     const std::shared_ptr<LastChatMessageProperty> lastChatMessage_;
 
     // Dispatcher only.

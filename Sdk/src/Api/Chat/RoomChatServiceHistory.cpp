@@ -46,9 +46,18 @@ tavrin::common::RequestStatus RoomChatHistoryFailureStatus(const std::string& st
 }
 
 const RoomChatService::FetchedMessages& RoomChatHistoryNone() {
-    static const RoomChatService::FetchedMessages none =
-        std::make_shared<const std::vector<RoomChatService::ChatMessagePointer>>();
+    static const RoomChatService::FetchedMessages none = std::make_shared<const RoomChatService::FetchedPage>();
     return none;
+}
+
+// Whether every id is greater than the one before it.
+bool RoomChatHistoryAscending(const std::vector<api::protocol::ChatMessageData>& messages) {
+    for (size_t index = 1; index < messages.size(); ++index) {
+        if (!(messages[index - 1].MessageId < messages[index].MessageId)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool RoomChatHistoryIdLess(const std::shared_ptr<tavrin::chat::ChatMessage>& held, const std::string& messageId) {
@@ -177,20 +186,31 @@ void RoomChatService::FetchRoomConversationWithRetry(const RoomPointer& room,
                 "void tavrin::sdk::api::chat::RoomChatService::OnFetchTimeout()");
         });
     std::vector<std::string> mimeTypes(mimeTypes_.begin(), mimeTypes_.end());
+    // Only the active room's history fetch subscribes, and only its pages are merged into the list.
+    const bool merged =
+        std::find(options.begin(), options.end(), api::protocol::RoomConversationOption::Subscribe) != options.end();
     // The messages are made from the records on the thread that delivers them, before the hand-over:
     // nothing else holds them until they are merged or handed to the caller.
-    protocol_->FetchRoomConversation(active->GetRoomId(), afterMessageId, beforeMessageId, batchSize, mimeTypes,
-                                     options,
-                                     [once, factory = observablePropertyFactory_](
-                                         const api::protocol::RequestStatus& status, const std::string& statusText,
-                                         const std::vector<api::protocol::ChatMessageData>& messages) {
-                                         auto created = std::make_shared<std::vector<ChatMessagePointer>>();
-                                         created->reserve(messages.size());
-                                         for (const auto& message : messages) {
-                                             created->push_back(ChatMessage::CreateChatMessage(message, factory));
-                                         }
-                                         once(status, statusText, std::move(created));
-                                     });
+    protocol_->FetchRoomConversation(
+        active->GetRoomId(), afterMessageId, beforeMessageId, batchSize, mimeTypes, options,
+        [once, merged, factory = observablePropertyFactory_, subscriptions = lastChatMessageSubscriptions_](
+            const api::protocol::RequestStatus& status, const std::string& statusText,
+            const std::vector<api::protocol::ChatMessageData>& messages) {
+            auto page = std::make_shared<FetchedPage>();
+            size_t first = 0;
+            // Of an ascending page longer than the list, the merge keeps at most the newest; the older ones
+            // would be announced to nobody and dropped, so they stay records.
+            if (merged && messages.size() > kMaximumChatMessages && subscriptions->load() == 0 &&
+                RoomChatHistoryAscending(messages)) {
+                first = messages.size() - kMaximumChatMessages;
+                page->older.assign(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(first));
+            }
+            page->reserve(messages.size() - first);
+            for (size_t index = first; index < messages.size(); ++index) {
+                page->push_back(ChatMessage::CreateChatMessage(messages[index], factory));
+            }
+            once(status, statusText, std::move(page));
+        });
 }
 
 void RoomChatService::OnFetchResponse(const RoomPointer& room, const boost::optional<std::string>& afterMessageId,
@@ -254,36 +274,56 @@ void RoomChatService::OnMessagesReceived(const std::string& roomId, const Fetche
                 return;
             }
             if (!self->IsActiveRoom(roomId)) {
-                TAVRIN_LOG(self->logger_, Debug)
-                    << *self << ": Dropping [" << messages->size() << "] chat messages we received for a room ["
-                    << roomId << "] because it is not the current active room.";
+                TAVRIN_LOG(self->logger_, Debug) << *self << ": Dropping [" << messages->size() + messages->older.size()
+                                                 << "] chat messages we received for a room [" << roomId
+                                                 << "] because it is not the current active room.";
                 return;
             }
             if (!self->initialChatHistoryReceived_) {
                 TAVRIN_LOG(self->logger_, Debug)
-                    << *self << ": Received [" << messages->size() << "] chat messages. Have ["
+                    << *self << ": Received [" << messages->size() + messages->older.size() << "] chat messages. Have ["
                     << self->cachedMessages_.size()
                     << "] pending messages from room conversation events received before. Will reconcile.";
             } else {
-                TAVRIN_LOG(self->logger_, Debug) << *self << ": Received [" << messages->size() << "] chat messages";
+                TAVRIN_LOG(self->logger_, Debug)
+                    << *self << ": Received [" << messages->size() + messages->older.size() << "] chat messages";
             }
-            ChatMessageList history(messages->begin(), messages->end());
             ChatMessageList pending;
             for (const auto& message : self->cachedMessages_) {
                 pending.push_back(ChatMessage::CreateChatMessage(message, self->observablePropertyFactory_));
             }
+            FetchedMessages page = messages;
+            if (!page->older.empty() && (!pending.empty() || self->lastChatMessageSubscriptions_->load() != 0)) {
+                // Someone follows the added messages now, or held event messages merge with the whole
+                // history: every message is made after all, in page order.
+                auto whole = std::make_shared<FetchedPage>();
+                whole->reserve(page->older.size() + page->size());
+                for (const auto& record : page->older) {
+                    whole->push_back(ChatMessage::CreateChatMessage(record, self->observablePropertyFactory_));
+                }
+                whole->insert(whole->end(), page->begin(), page->end());
+                page = std::move(whole);
+            }
             // Merged into the history, the held event messages are done with.
             self->cachedMessages_.clear();
-            ChatMessageList withPending = self->ReconcileWithAndClearCachedMessages(roomId, &pending, &history);
-            self->initialChatHistoryReceived_ = true;
             const auto subject = self->newChatMessageSubject_;
-            ChatMessageList merged = self->ReconcileWithAndClearCachedMessages(
-                roomId, &withPending, &self->messages_,
-                [subject](const ChatMessagePointer& added) { subject->OnNext(added); },
-                [](const ChatMessagePointer& held, const api::protocol::ChatMessageData& data) {
-                    std::static_pointer_cast<ChatMessage>(held)->Update(data);
-                });
-            self->PublishMessages(std::move(merged));
+            const auto onAdded = [subject](const ChatMessagePointer& added) { subject->OnNext(added); };
+            const auto onDuplicate = [](const ChatMessagePointer& held, const api::protocol::ChatMessageData& data) {
+                std::static_pointer_cast<ChatMessage>(held)->Update(data);
+            };
+            // Without held event messages the history is merged as it came, without a list of its own.
+            if (pending.empty()) {
+                self->initialChatHistoryReceived_ = true;
+                self->UpdateHeldDuplicates(roomId, page->older);
+                self->PublishMessages(
+                    self->ReconcileWithAndClearCachedMessages(roomId, *page, &self->messages_, onAdded, onDuplicate));
+                return;
+            }
+            ChatMessageList history(page->begin(), page->end());
+            ChatMessageList withPending = self->ReconcileWithAndClearCachedMessages(roomId, pending, &history);
+            self->initialChatHistoryReceived_ = true;
+            self->PublishMessages(
+                self->ReconcileWithAndClearCachedMessages(roomId, withPending, &self->messages_, onAdded, onDuplicate));
         },
         "void tavrin::sdk::api::chat::RoomChatService::OnMessagesReceived()");
 }
@@ -337,7 +377,7 @@ void RoomChatService::OnMessagesAdded(const api::protocol::RoomConversationEvent
             const size_t kept = incoming.size();
             const auto subject = self->newChatMessageSubject_;
             ChatMessageList merged = self->ReconcileWithAndClearCachedMessages(
-                eventData.RoomId, &incoming, &self->messages_,
+                eventData.RoomId, incoming, &self->messages_,
                 [subject](const ChatMessagePointer& added) { subject->OnNext(added); });
             TAVRIN_LOG(self->logger_, Debug)
                 << *self << ": Adding [" << merged.size() - currentSize << "] chat messages. [" << filtered
@@ -348,16 +388,38 @@ void RoomChatService::OnMessagesAdded(const api::protocol::RoomConversationEvent
         "void tavrin::sdk::api::chat::RoomChatService::OnMessagesAdded()");
 }
 
+void RoomChatService::UpdateHeldDuplicates(const std::string& roomId,
+                                           const std::vector<api::protocol::ChatMessageData>& older) {
+    // Both ascending by id: one walk over the held list.
+    auto held = messages_.begin();
+    for (const auto& record : older) {
+        while (held != messages_.end() && (!*held || (*held)->GetMessageId() < record.MessageId)) {
+            ++held;
+        }
+        if (held == messages_.end()) {
+            return;
+        }
+        if ((*held)->GetMessageId() == record.MessageId) {
+            TAVRIN_LOG(logger_, Info) << *this << ": Room with ID [" << roomId << "] encountered duplicated message ["
+                                      << record << "].";
+            std::static_pointer_cast<ChatMessage>(*held)->Update(record);
+        }
+    }
+}
+
+template <typename Incoming>
 RoomChatService::ChatMessageList RoomChatService::ReconcileWithAndClearCachedMessages(
-    const std::string& roomId, ChatMessageList* incoming, ChatMessageList* base,
+    const std::string& roomId, const Incoming& incoming, ChatMessageList* base,
     const std::function<void(const ChatMessagePointer&)>& onAdded,
     const std::function<void(const ChatMessagePointer&, const api::protocol::ChatMessageData&)>& onDuplicate) const {
-    incoming->remove(nullptr);
     base->remove(nullptr);
     // The base's entries move over as they are; it is taken to be ordered by id already.
     ChatMessageList merged;
     merged.splice(merged.end(), *base);
-    for (const auto& message : *incoming) {
+    for (const auto& message : incoming) {
+        if (!message) {
+            continue;
+        }
         // Newer than everything held (the usual case): the search would end at the end.
         if (merged.empty() || merged.back()->GetMessageId() < message->GetMessageId()) {
             onAdded(message);

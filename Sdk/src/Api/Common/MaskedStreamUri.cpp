@@ -11,19 +11,60 @@ namespace {
 
 constexpr const char* kMaskedStreamUriMask = "***";
 
-// Whether the query parameter's name holds "token", in any case: "streamToken", "streamTokenForLiveStream"...
-bool IsMaskedStreamUriTokenName(const std::string& uri, size_t begin, size_t end) {
-    static const std::string kToken = "token";
-    for (size_t start = begin; start + kToken.size() <= end; ++start) {
-        size_t i = 0;
-        while (i < kToken.size() && std::tolower(static_cast<unsigned char>(uri[start + i])) == kToken[i]) {
-            ++i;
+// Words whose presence in a parameter's name, in any case, marks its value as a credential.
+constexpr const char* kMaskedStreamUriCredentialWords[] = {"token",      "secret", "password",  "passwd",
+                                                           "credential", "auth",   "signature", "key"};
+
+int MaskedStreamUriHexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    const int lower = std::tolower(static_cast<unsigned char>(c));
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// Whether the parameter's name, percent-decoded and in lower case, holds a credential word.
+bool IsMaskedStreamUriCredentialName(const std::string& uri, size_t begin, size_t end) {
+    std::string name;
+    name.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+        char c = uri[i];
+        if (c == '%' && i + 2 < end) {
+            const int high = MaskedStreamUriHexDigit(uri[i + 1]);
+            const int low = MaskedStreamUriHexDigit(uri[i + 2]);
+            if (high >= 0 && low >= 0) {
+                c = static_cast<char>(high * 16 + low);
+                i += 2;
+            }
         }
-        if (i == kToken.size()) {
+        name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    for (const char* word : kMaskedStreamUriCredentialWords) {
+        if (name.find(word) != std::string::npos) {
             return true;
         }
     }
     return false;
+}
+
+// Writes uri[begin, end) with the user information of its authority, if any, as the mask.
+void WriteMaskedStreamUriPrefix(std::ostream& stream, const std::string& uri, size_t end) {
+    const size_t scheme = uri.find("://");
+    if (scheme != std::string::npos && scheme < end) {
+        const size_t authority = scheme + 3;
+        size_t authorityEnd = uri.find('/', authority);
+        if (authorityEnd == std::string::npos || authorityEnd > end) {
+            authorityEnd = end;
+        }
+        const size_t at = uri.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+        if (at != std::string::npos && at >= authority && at < authorityEnd) {
+            stream.write(uri.data(), static_cast<std::streamsize>(authority));
+            stream << kMaskedStreamUriMask;
+            stream.write(uri.data() + at, static_cast<std::streamsize>(end - at));
+            return;
+        }
+    }
+    stream.write(uri.data(), static_cast<std::streamsize>(end));
 }
 
 }  // namespace
@@ -32,17 +73,18 @@ std::ostream& operator<<(std::ostream& stream, const MaskedStreamUri& masked) {
     const std::string& uri = masked.uri;
     const size_t query = uri.find_first_of("?#");
     if (query == std::string::npos) {
-        return stream << uri;
+        WriteMaskedStreamUriPrefix(stream, uri, uri.size());
+        return stream;
     }
-    stream.write(uri.data(), static_cast<std::streamsize>(query + 1));
+    WriteMaskedStreamUriPrefix(stream, uri, query + 1);
     size_t position = query + 1;
     while (position <= uri.size()) {
-        size_t end = uri.find_first_of("&#", position);
+        size_t end = uri.find_first_of("&;#", position);
         if (end == std::string::npos) {
             end = uri.size();
         }
         const size_t equals = uri.find('=', position);
-        if (equals != std::string::npos && equals < end && IsMaskedStreamUriTokenName(uri, position, equals)) {
+        if (equals != std::string::npos && equals < end && IsMaskedStreamUriCredentialName(uri, position, equals)) {
             stream.write(uri.data() + position, static_cast<std::streamsize>(equals + 1 - position));
             stream << kMaskedStreamUriMask;
         } else {

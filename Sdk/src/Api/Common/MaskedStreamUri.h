@@ -8,8 +8,10 @@ namespace sdk {
 namespace api {
 namespace common {
 
-// Writes a stream URI with the value of every token parameter of its query and fragment ("streamToken",
-// "streamTokenForLiveStream", ...: any name holding "token", in any case) as "***".
+// Writes a stream URI with its user information and the value of every credential parameter of its query
+// and fragment as "***": a parameter whose name, percent-decoded and in any case, holds "token" ("streamToken",
+// "streamTokenForLiveStream", ...), "secret", "password", "passwd", "credential", "auth", "signature" or "key".
+// Parameters are separated by "&" or ";".
 struct MaskedStreamUri {
     const std::string& uri;
 };

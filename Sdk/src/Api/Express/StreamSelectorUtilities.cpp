@@ -219,13 +219,19 @@ StreamSelectorUtilities::GetSimilarHighAvailabilityStreams(
         return StreamSelectorUtilitiesValueOnEveryChange(*factory, list, changes);
     });
 
+    // The streams of one owner come one after another: each owner is looked at once, not once per stream.
     const std::string sessionId = member->GetSessionId();
     const auto otherActivePresenters = onAnyChange->Map<MemberStreams>([sessionId](const MemberStreams& list) {
         MemberStreams kept;
+        const IRoomMember* lastOwner = nullptr;
+        bool ownerQualifies = false;
         for (const auto& stream : list) {
             const auto& owner = stream->GetOwner();
-            if (owner->GetModel().GetSessionId() != sessionId && owner->IsPresenter() &&
-                StreamHelper::IsActive(stream->GetModel())) {
+            if (owner.get() != lastOwner) {
+                lastOwner = owner.get();
+                ownerQualifies = owner->IsPresenter() && owner->GetModel().GetSessionId() != sessionId;
+            }
+            if (ownerQualifies && StreamHelper::IsActive(stream->GetModel())) {
                 kept.push_back(stream);
             }
         }
@@ -233,18 +239,26 @@ StreamSelectorUtilities::GetSimilarHighAvailabilityStreams(
     });
     const auto samePriority = otherActivePresenters->Map<MemberStreams>([member](const MemberStreams& list) {
         const int priority = MemberHelper::GetPriority(*member);
-        MemberStreams chosen;
-        for (const int candidate : kStreamSelectorUtilitiesPriorityOrder[priority]) {
-            for (const auto& stream : list) {
-                if (stream->GetOwner()->GetPriority() == candidate) {
-                    chosen.push_back(stream);
-                }
+        // One pass sorts the streams by their owner's priority, each bucket in list order.
+        MemberStreams byPriority[3];
+        const IRoomMember* lastOwner = nullptr;
+        int ownerPriority = 0;
+        for (const auto& stream : list) {
+            const auto& owner = stream->GetOwner();
+            if (owner.get() != lastOwner) {
+                lastOwner = owner.get();
+                ownerPriority = owner->GetPriority();
             }
-            if (!chosen.empty()) {
-                break;
+            if (ownerPriority >= 0 && ownerPriority < 3) {
+                byPriority[ownerPriority].push_back(stream);
             }
         }
-        return chosen;
+        for (const int candidate : kStreamSelectorUtilitiesPriorityOrder[priority]) {
+            if (!byPriority[candidate].empty()) {
+                return std::move(byPriority[candidate]);
+            }
+        }
+        return MemberStreams();
     });
     return StreamSelectorUtilitiesChangedListsOnly(*observableFactory_, samePriority);
 }

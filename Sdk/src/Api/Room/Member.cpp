@@ -24,16 +24,21 @@ bool operator==(const std::shared_ptr<Member>& left, const std::shared_ptr<Membe
 }
 
 std::ostream& operator<<(std::ostream& stream, const Member& member) {
+    // The last update is read before anything is written.
+    const auto lastUpdate = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                member.GetObservableLastUpdate()->GetValue().time_since_epoch())
+                                .count();
     stream << "Member[SessionId=" << member.GetSessionId() << ", State=" << member.GetObservableState()->GetValue()
            << ", ScreenName=" << member.GetObservableScreenName()->GetValue()
-           << ", Role=" << member.GetObservableRole()->GetValue() << ", LastUpdate="
-           << std::chrono::duration_cast<std::chrono::milliseconds>(
-                  member.GetObservableLastUpdate()->GetValue().time_since_epoch())
-                  .count()
-           << "ms, Streams=";
+           << ", Role=" << member.GetObservableRole()->GetValue() << ", LastUpdate=" << lastUpdate << "ms, Streams=";
     logging::CollectionSeparator separator("", ", ");
     for (const auto& item : member.GetObservableStreams()->GetValue()) {
-        stream << separator << sdk::api::room::Stream::GetCurrentState(item);
+        stream << separator;
+        if (item) {
+            stream << *item;
+        } else {
+            stream << "null";
+        }
     }
     return stream << "]";
 }

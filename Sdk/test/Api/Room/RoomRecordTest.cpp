@@ -163,7 +163,7 @@ TEST(RoomRecordTest, StreamPrinterMasksTokenValues) {
         {"kovra://example.com/one?streamToken=DIGEST:secret", "kovra://example.com/one?streamToken=***"},
         {"kovra://example.com/one?a=1&STREAMTOKEN=secret&b=2", "kovra://example.com/one?a=1&STREAMTOKEN=***&b=2"},
         {"kovra://example.com/one#token=secret", "kovra://example.com/one#token=***"},
-        {"kovra://example.com/one?tokenish=kept", "kovra://example.com/one?tokenish=kept"},
+        {"kovra://example.com/one?tokenish=secret", "kovra://example.com/one?tokenish=***"},
     };
     for (const auto& c : cases) {
         const api::protocol::StreamData stream{StreamType::Presentation, c.uri, TrackState::TrackEnabled,

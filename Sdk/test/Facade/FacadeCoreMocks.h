@@ -74,6 +74,18 @@ public:
                 (override));
     MOCK_METHOD(void, CreateChannel, (const std::shared_ptr<const room::ChannelOptions>&, const CreateChannelCallback&),
                 (override));
+    MOCK_METHOD(void, PublishToChannel,
+                (const std::shared_ptr<const express::PublishToChannelOptions>&, const ShortPublishCallback&),
+                (override));
+    MOCK_METHOD(void, PublishToChannel,
+                (const std::shared_ptr<const express::PublishToChannelOptions>&,
+                 const ShortPublishWithPreviewCallback&),
+                (override));
+    MOCK_METHOD(void, PublishToChannel,
+                (const std::shared_ptr<const express::PublishToChannelOptions>&, const PublishCallback&), (override));
+    MOCK_METHOD(void, PublishToChannel,
+                (const std::shared_ptr<const express::PublishToChannelOptions>&, const PublishWithPreviewCallback&),
+                (override));
 };
 
 class FacadeMockRoomService : public room::RoomService {

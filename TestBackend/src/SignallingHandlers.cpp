@@ -404,6 +404,27 @@ bool SignallingHandlers::TryEndStream(const std::string& streamId, const std::st
     }
 }
 
+size_t SignallingHandlers::EndSubscriptions(const std::string& originStreamId, const std::string& reason,
+                                            std::vector<Push>* pushes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> subscribers;
+    for (const auto& entry : streams_) {
+        if (!entry.second.publication && entry.second.originStreamId == originStreamId) {
+            subscribers.push_back(entry.first);
+        }
+    }
+    size_t ended = 0;
+    try {
+        for (const auto& subscriber : subscribers) {
+            EndStream(subscriber, reason, pushes);
+            ++ended;
+        }
+    } catch (const std::exception&) {
+        // A leg that failed to release: the later subscriptions are left as they are.
+    }
+    return ended;
+}
+
 bool SignallingHandlers::TryOfferPlaylist(const std::string& originStreamId, const std::string& uri) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (uri.empty()) {

@@ -303,9 +303,12 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
         }
     }
     if (remote) {
+        // The session sends a remote publication's connect options as its tags; the options field holds the
+        // stream options ("rtt[http]=...", "detached").
         remotePublications_.push_back(RemotePublication{streamId,
                                                         connection.sessionId,
                                                         create.sourceuri(),
+                                                        stream.tags,
                                                         {create.options().begin(), create.options().end()},
                                                         stream.tags,
                                                         claims->capabilities});
@@ -313,12 +316,12 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
             remotePublications_.pop_front();
         }
     }
+    const std::vector<std::string> connectOptions = remote ? stream.tags : std::vector<std::string>();
     streams_.emplace(streamId, std::move(stream));
     Reply reply{Envelope(request.requestid(), response), {}};
     if (remote) {
         // A remote publication whose connect options name a room joins the publisher to it.
-        rooms_->AddPublishedStream(connection.sessionId, {create.options().begin(), create.options().end()}, streamId,
-                                   &reply.pushes);
+        rooms_->AddPublishedStream(connection.sessionId, connectOptions, streamId, &reply.pushes);
     }
     return reply;
 }

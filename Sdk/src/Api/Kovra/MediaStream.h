@@ -48,13 +48,13 @@ class IMediaStream;
 
 namespace sdk {
 namespace api {
-class BitRateOverridePublisherFactory;
 namespace common {
 template <typename T>
 class HotObservableProperty;
 }  // namespace common
 namespace kovra {
 
+class BitRateOverridePublisherFactory;
 class IRendererFactory;
 class MediaStreamTrack;
 

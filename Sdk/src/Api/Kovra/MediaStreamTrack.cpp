@@ -1,7 +1,7 @@
 #include "Api/Kovra/MediaStreamTrack.h"
 
-#include "Api/BitRateOverridePublisher.h"
-#include "Api/BitRateOverridePublisherFactory.h"
+#include "Api/Kovra/BitRateOverridePublisher.h"
+#include "Api/Kovra/BitRateOverridePublisherFactory.h"
 
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/System/BitsPerSecond.h"

@@ -15,8 +15,8 @@ class IMediaStreamTrack;
 
 namespace sdk {
 namespace api {
-class BitRateOverridePublisherFactory;
 namespace kovra {
+class BitRateOverridePublisherFactory;
 
 // The application's view of one track of a media stream. Whether the track is on lives in the WebRTC track;
 // every bit-rate limit lives in the handle that the application holds, so limits outlive this object.

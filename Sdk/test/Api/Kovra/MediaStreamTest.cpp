@@ -1,4 +1,4 @@
-#include "Api/BitRateOverridePublisherFactory.h"
+#include "Api/Kovra/BitRateOverridePublisherFactory.h"
 #include "Api/Kovra/IRendererFactory.h"
 #include "Api/Kovra/MediaStream.h"
 #include "Api/Kovra/MediaStreamTrack.h"
@@ -76,7 +76,7 @@ public:
         return MediaStream::CreateMediaStream(
             webrtcStream, "origin-1", disposableFactory_, liveFactory_, stoppedFactory_, nullptr, nullptr, nullptr,
             eventHandlerFactory_, timers_,
-            std::make_shared<const tavrin::sdk::api::BitRateOverridePublisherFactory>(limitTimers_), logger_);
+            std::make_shared<const tavrin::sdk::api::kovra::BitRateOverridePublisherFactory>(limitTimers_), logger_);
     }
 
     static std::shared_ptr<FakeWebrtcTrack> Track(SdpMediaValueType kind, uint8_t id) {

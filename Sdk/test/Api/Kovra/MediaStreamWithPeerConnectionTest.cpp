@@ -1,4 +1,4 @@
-#include "Api/BitRateOverridePublisherFactory.h"
+#include "Api/Kovra/BitRateOverridePublisherFactory.h"
 #include "Api/Kovra/IRendererFactory.h"
 #include "Api/Kovra/MediaStream.h"
 #include "Api/Kovra/MediaStreamWithPeerConnection.h"
@@ -71,7 +71,7 @@ public:
         return MediaStream::CreateMediaStream(
             webrtc_, "origin-1", disposableFactory_, rendererFactory_, rendererFactory_, nullptr, nullptr, nullptr,
             eventHandlerFactory_, timers_,
-            std::make_shared<const tavrin::sdk::api::BitRateOverridePublisherFactory>(timers_), logger_);
+            std::make_shared<const tavrin::sdk::api::kovra::BitRateOverridePublisherFactory>(timers_), logger_);
     }
 
     std::shared_ptr<MediaStreamWithPeerConnection> CreateAdopted() {

@@ -1,4 +1,4 @@
-#include "Api/BitRateOverridePublisherFactory.h"
+#include "Api/Kovra/BitRateOverridePublisherFactory.h"
 #include "Api/Kovra/DataQualityNotifierBuilderFactory.h"
 #include "Api/Kovra/MediaStream.h"
 #include "Api/Kovra/Publisher.h"
@@ -69,7 +69,7 @@ public:
         const auto stream = MediaStream::CreateMediaStream(
             PublisherWithPeerConnectionOneTrackStream(), "origin-1", disposableFactory_, nullptr, nullptr, nullptr,
             nullptr, nullptr, eventHandlerFactory_, timers_,
-            std::make_shared<const tavrin::sdk::api::BitRateOverridePublisherFactory>(timers_), logger_);
+            std::make_shared<const tavrin::sdk::api::kovra::BitRateOverridePublisherFactory>(timers_), logger_);
         return Publisher::CreatePublisher(
             dataQualityFactory_, dispatcher, "stream-1", stream,
             [](const std::shared_ptr<Publisher>&, const std::string&) {}, disposableFactory_, logger_);

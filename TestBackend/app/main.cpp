@@ -25,6 +25,9 @@
 //   CORRUPT_VIDEO_COUNTS                              answers "CORRUPT_VIDEO_COUNTS altered=<n>"
 //   FEEDBACK                                          answers a "LEG <id> FEEDBACK ..." line per download
 //                                                      leg, then "FEEDBACK_END"
+//   END_SUBSCRIPTIONS <origin stream id> <reason>     ends the subscriptions to the stream with the reason,
+//                                                      the publication left on; answers
+//                                                      "END_SUBSCRIPTIONS ended=<n>"
 #include "DownloadLoss.h"
 #include "MainQueuePump.h"
 #include "RtpCapture.h"
@@ -61,13 +64,21 @@ void Say(const std::string& line) {
 std::mutex legsMutex;
 std::vector<std::weak_ptr<tavrin::testbackend::SfuLegs>> madeLegs;
 
-void Command(const std::string& line, tavrin::testbackend::DownloadLoss* loss,
-             tavrin::testbackend::VideoCorruption* corruption) {
+void Command(const std::string& line, tavrin::testbackend::TestBackend* backend,
+             tavrin::testbackend::DownloadLoss* loss, tavrin::testbackend::VideoCorruption* corruption) {
     using tavrin::testbackend::DownloadLoss;
     using tavrin::testbackend::VideoCorruption;
     const std::string lossCommand = "DOWNLOAD_LOSS ";
     const std::string corruptionCommand = "CORRUPT_VIDEO ";
-    if (line.rfind(corruptionCommand, 0) == 0) {
+    const std::string endCommand = "END_SUBSCRIPTIONS ";
+    if (line.rfind(endCommand, 0) == 0) {
+        const std::string rest = line.substr(endCommand.size());
+        const size_t space = rest.find(' ');
+        const size_t ended = space == std::string::npos || space == 0 || space + 1 == rest.size()
+                                 ? 0
+                                 : backend->EndSubscriptions(rest.substr(0, space), rest.substr(space + 1));
+        Say("END_SUBSCRIPTIONS ended=" + std::to_string(ended));
+    } else if (line.rfind(corruptionCommand, 0) == 0) {
         VideoCorruption::Settings settings;
         std::string error;
         if (VideoCorruption::TryParse(line.substr(corruptionCommand.size()), &settings, &error)) {
@@ -166,7 +177,7 @@ int main(int argc, char** argv) {
         Say("WEBSOCKET_URI " + backend.GetWebSocketUri());
         Say("CA_BUNDLE " + backend.GetCaBundle());
         Say("APPLICATION " + application);
-        std::thread input([loss, corruption] {
+        std::thread input([&backend, loss, corruption] {
             char buffer[256];
             std::string pending;
             ssize_t count = 0;
@@ -178,7 +189,7 @@ int main(int argc, char** argv) {
                     if (!line.empty() && line.back() == '\r') {
                         line.pop_back();
                     }
-                    Command(line, loss.get(), corruption.get());
+                    Command(line, &backend, loss.get(), corruption.get());
                 }
             }
             ::kill(::getpid(), SIGTERM);

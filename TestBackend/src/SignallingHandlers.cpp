@@ -303,9 +303,12 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
         }
     }
     if (remote) {
+        // The session sends a remote publication's connect options as its tags; the options field holds the
+        // stream options ("rtt[http]=...", "detached").
         remotePublications_.push_back(RemotePublication{streamId,
                                                         connection.sessionId,
                                                         create.sourceuri(),
+                                                        stream.tags,
                                                         {create.options().begin(), create.options().end()},
                                                         stream.tags,
                                                         claims->capabilities});
@@ -313,12 +316,12 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
             remotePublications_.pop_front();
         }
     }
+    const std::vector<std::string> connectOptions = remote ? stream.tags : std::vector<std::string>();
     streams_.emplace(streamId, std::move(stream));
     Reply reply{Envelope(request.requestid(), response), {}};
     if (remote) {
         // A remote publication whose connect options name a room joins the publisher to it.
-        rooms_->AddPublishedStream(connection.sessionId, {create.options().begin(), create.options().end()}, streamId,
-                                   &reply.pushes);
+        rooms_->AddPublishedStream(connection.sessionId, connectOptions, streamId, &reply.pushes);
     }
     return reply;
 }
@@ -402,6 +405,27 @@ bool SignallingHandlers::TryEndStream(const std::string& streamId, const std::st
         // A leg that failed to release: the stream is gone from the tables all the same.
         return false;
     }
+}
+
+size_t SignallingHandlers::EndSubscriptions(const std::string& originStreamId, const std::string& reason,
+                                            std::vector<Push>* pushes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> subscribers;
+    for (const auto& entry : streams_) {
+        if (!entry.second.publication && entry.second.originStreamId == originStreamId) {
+            subscribers.push_back(entry.first);
+        }
+    }
+    size_t ended = 0;
+    try {
+        for (const auto& subscriber : subscribers) {
+            EndStream(subscriber, reason, pushes);
+            ++ended;
+        }
+    } catch (const std::exception&) {
+        // A leg that failed to release: the later subscriptions are left as they are.
+    }
+    return ended;
 }
 
 bool SignallingHandlers::TryOfferPlaylist(const std::string& originStreamId, const std::string& uri) {

@@ -73,6 +73,9 @@ public:
     // sessions is pushed "kovra.StreamEnded" with the reason, and rooms' knobs may take it off its member.
     // False for an unknown stream.
     bool TryEndStream(const std::string& streamId, const std::string& reason, std::vector<Push>* pushes);
+    // Ends the subscriptions to `originStreamId` alone, each session pushed "kovra.StreamEnded" with the
+    // reason; the publication goes on. How many ended.
+    size_t EndSubscriptions(const std::string& originStreamId, const std::string& reason, std::vector<Push>* pushes);
     // The offers of subscriptions to `originStreamId` set up from now on carry "x-playlist" with the
     // URI; an empty URI stops it. False for a URI that does not fit an attribute line.
     bool TryOfferPlaylist(const std::string& originStreamId, const std::string& uri);

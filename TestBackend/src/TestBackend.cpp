@@ -519,6 +519,13 @@ bool TestBackend::EndStream(const std::string& streamId, const std::string& reas
     return ended;
 }
 
+size_t TestBackend::EndSubscriptions(const std::string& originStreamId, const std::string& reason) {
+    std::vector<SignallingHandlers::Push> pushes;
+    const size_t ended = handlers_->EndSubscriptions(originStreamId, reason, &pushes);
+    Deliver(pushes);
+    return ended;
+}
+
 bool TestBackend::DropConnection(const std::string& sessionId) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = outboxes_.find(sessionId);

@@ -106,6 +106,8 @@ public:
     // Ends the stream as its publisher would, the subscriptions to it with it, each session told with
     // "kovra.StreamEnded" and the reason ("maintenance", ...); false for an unknown stream.
     bool EndStream(const std::string& streamId, const std::string& reason);
+    // Ends every subscription to the stream with the reason, the publication left as it is; how many.
+    size_t EndSubscriptions(const std::string& originStreamId, const std::string& reason);
     // The offers of subscriptions to the stream carry "x-playlist" with the URI from now on (an empty URI
     // stops it); false for a URI that does not fit an attribute line.
     bool OfferPlaylist(const std::string& originStreamId, const std::string& uri) {

@@ -87,17 +87,22 @@ protected:
         return authority.Mint(claims);
     }
 
+    // A remote publication as the session sends it: the connect options as its tags, the stream options in
+    // the options field.
     static kovra::SetupStream Remote(const std::string& token, const std::string& sessionId,
-                                     const std::vector<std::string>& options) {
+                                     const std::vector<std::string>& connectOptions,
+                                     const std::vector<std::string>& streamOptions = {"rtt[http]=12"}) {
         kovra::SetupStream message;
         message.set_streamtoken(token);
         auto* create = message.mutable_createstream();
         create->set_sessionid(sessionId);
         create->set_sourceuri("rtmp://media.example.com/live/cam");
-        for (const auto& option : options) {
+        for (const auto& option : streamOptions) {
             create->add_options(option);
         }
-        create->add_remotetags("camera");
+        for (const auto& option : connectOptions) {
+            create->add_remotetags(option);
+        }
         return message;
     }
 
@@ -136,11 +141,17 @@ TEST_F(BackendStreamsTest, ARemotePublicationNeedsAPublishUriTokenOfThisBackendA
         {"publish-uri", Token(*tokens_, publisher.sessionId, publishUri), "ok"},
     };
     const std::vector<std::string> options = {"room-id=room-9", "publisher-capability=streaming",
-                                              "source-uri-video-fps=30", "detached"};
+                                              "source-uri-video-fps=30"};
+    const std::vector<std::string> streamOptions = {"rtt[http]=12", "detached"};
     for (const auto& testCase : cases) {
-        const auto reply =
-            Call<kovra::SetupStreamResponse>(publisher, Remote(testCase.token, publisher.sessionId, options));
+        const auto reply = Call<kovra::SetupStreamResponse>(
+            publisher, Remote(testCase.token, publisher.sessionId, options, streamOptions));
         EXPECT_EQ(reply.status(), testCase.status) << testCase.name;
+        if (reply.status() == "ok") {
+            EXPECT_EQ(std::vector<std::string>(reply.createstreamresponse().options().begin(),
+                                               reply.createstreamresponse().options().end()),
+                      std::vector<std::string>{"detached"});
+        }
     }
     // Only the publication that was set up is recorded, with its options as sent.
     const auto publications = handlers_.GetRemotePublications();
@@ -149,7 +160,8 @@ TEST_F(BackendStreamsTest, ARemotePublicationNeedsAPublishUriTokenOfThisBackendA
     EXPECT_EQ(publications[0].sessionId, publisher.sessionId);
     EXPECT_EQ(publications[0].sourceUri, "rtmp://media.example.com/live/cam");
     EXPECT_EQ(publications[0].connectOptions, options);
-    EXPECT_EQ(publications[0].tags, std::vector<std::string>{"camera"});
+    EXPECT_EQ(publications[0].streamOptions, streamOptions);
+    EXPECT_EQ(publications[0].tags, options);
     EXPECT_EQ(publications[0].capabilities, publishUri);
 
     // A local publication needs no such capability.

@@ -138,9 +138,11 @@ TEST_F(RoomStreamsTest, ARemotePublicationIntoARoomAddsItsMemberAndItsSubscripti
     auto* create = remote.mutable_createstream();
     create->set_sessionid(publisher.sessionId);
     create->set_sourceuri("rtmp://example.com/live/camera");
+    // The session sends the stream options in the options field and the connect options as the tags.
+    create->add_options("rtt[http]=12");
     for (const auto& option :
          {"room-id=" + roomId, std::string("member-role=Presenter"), std::string("screen-name=Camera")}) {
-        create->add_options(option);
+        create->add_remotetags(option);
     }
     std::vector<SignallingHandlers::Push> pushes;
     const auto published = Call<kovra::SetupStreamResponse>(publisher, remote, &pushes);

@@ -139,7 +139,7 @@ void BM_ExpressSubscriberMonitorHandler(benchmark::State& state) {
     const auto origin = services.streams->CreateStreamOrigin(nullptr);
     const auto stream =
         std::make_shared<ExpressMonitorBenchStream>(Tracks{std::make_shared<sdk::api::kovra::MediaStreamTrack>(
-            std::make_shared<ExpressMonitorBenchTrack>(origin), services.disposables)});
+            std::make_shared<ExpressMonitorBenchTrack>(origin), services.disposables, nullptr)});
     const auto monitor = sdk::api::express::ExpressSubscriberMonitor::CreateExpressSubscriberMonitor(
         nullptr, stream, std::make_shared<sdk::test::ExpressFakeProtocol>(), nullptr, services.disposables,
         services.observables, services.logger);

@@ -137,9 +137,10 @@ void FrameReadyThroughTheObserverManager(benchmark::State& state) {
                              .AddTrackAndObserver(track, observer)
                              .Build();
     uint64_t delivered = 0;
-    manager->SetFrameReadyCallbackForTrack(std::make_shared<tavrin::sdk::api::kovra::MediaStreamTrack>(
-                                               track, std::make_shared<const tavrin::disposable::DisposableFactory>()),
-                                           [&delivered](const tavrin::kovra::FrameNotification&) { ++delivered; });
+    manager->SetFrameReadyCallbackForTrack(
+        std::make_shared<tavrin::sdk::api::kovra::MediaStreamTrack>(
+            track, std::make_shared<const tavrin::disposable::DisposableFactory>(), nullptr),
+        [&delivered](const tavrin::kovra::FrameNotification&) { ++delivered; });
     TimeFrames(state, *observer, delivered);
 }
 

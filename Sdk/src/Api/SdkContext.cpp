@@ -1,13 +1,13 @@
 #include "Api/SdkContext.h"
 
 #include "Api/Authentication/AdminApi.h"
-#include "Api/BitRateOverridePublisherFactory.h"
 #include "Api/Common/SdkToCommonObservableAdapterFactory.h"
 #include "Api/Express/ExpressChannelRoomServiceFactory.h"
 #include "Api/Express/MonitoredExpressSubscriberFactory.h"
 #include "Api/Express/RoomModelExtensionsFactory.h"
 #include "Api/Express/StreamSelectorStrategyFactory.h"
 #include "Api/Express/StreamSelectorUtilities.h"
+#include "Api/Kovra/BitRateOverridePublisherFactory.h"
 #include "Api/Kovra/KovraEndpointGetterFactory.h"
 #include "Api/Kovra/TimeShiftManagerFactory.h"
 #include "Api/OverrideStrategyFactory.h"
@@ -294,7 +294,8 @@ SdkContext::SdkContext(const std::shared_ptr<peer::CommonObjectFactory>& commonO
         common.disposableFactory_, common.timeProvider_, common.eventHandlerFactory_, common.observableFactory_,
         sdkToCommonObservableAdapterFactory_, roomModelExtensionsFactory_, common.dispatcherFactory_,
         common.appPermissions_, common.applicationStatusChangeNotifier_, timerServer_);
-    bitRateOverridePublisherFactory_ = std::make_shared<const BitRateOverridePublisherFactory>(timerServer_);
+    bitRateOverridePublisherFactory_ =
+        std::make_shared<const api::kovra::BitRateOverridePublisherFactory>(timerServer_);
 
     backoffDelayCalculatorFactory_ = common.backoffDelayCalculatorFactory_;
     backoffPolicy_ = backoffDelayCalculatorFactory_->CreateBackoffDelayCalculator(

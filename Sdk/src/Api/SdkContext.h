@@ -190,7 +190,8 @@ public:
         const override {
         return channelRoomServiceFactory_;
     }
-    const std::shared_ptr<const BitRateOverridePublisherFactory>& GetBitRateOverridePublisherFactory() const override {
+    const std::shared_ptr<const api::kovra::BitRateOverridePublisherFactory>& GetBitRateOverridePublisherFactory()
+        const override {
         return bitRateOverridePublisherFactory_;
     }
     const std::shared_ptr<const api::kovra::TimeShiftManagerFactory>& GetTimeShiftManagerFactory() const override {
@@ -244,7 +245,7 @@ private:
     std::shared_ptr<const api::express::StreamSelectorUtilities> streamSelectorUtilities_;
     std::shared_ptr<const api::express::StreamSelectorStrategyFactory> streamSelectorStrategyFactory_;
     std::shared_ptr<const api::express::ExpressChannelRoomServiceFactory> channelRoomServiceFactory_;
-    std::shared_ptr<const BitRateOverridePublisherFactory> bitRateOverridePublisherFactory_;
+    std::shared_ptr<const api::kovra::BitRateOverridePublisherFactory> bitRateOverridePublisherFactory_;
     std::shared_ptr<const network::BackoffDelayCalculatorFactory> backoffDelayCalculatorFactory_;
     std::shared_ptr<network::BackoffDelayCalculator> backoffPolicy_;
     std::shared_ptr<const api::protocol::ProtocolFactory> protocolFactory_;

@@ -15,6 +15,7 @@
 #include "Common/Logging/Logger.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 
+#include "RoomHandlers.h"
 #include "RoomKnobs.h"
 
 #include <functional>
@@ -178,9 +179,19 @@ TEST_F(RoomExpressPublishingTest, PublishesARemoteSourceIntoARoom) {
     ASSERT_EQ(answer.status, RoomExpressStatus::kOk);
     EXPECT_EQ(answer.text.rfind("stream-", 0), 0u) << "a publisher, no room service: " << answer.text;
     EXPECT_EQ(answer.thread.rfind(kRoomExpressCallbackThread, 0), 0u) << answer.thread;
-    // The stream is published from the room's own source; whether the backend also lists the member is the
-    // remote publication's connect options' matter, not checked here.
     EXPECT_GE(CountRequests("kovra.SetupStream"), 1u);
+    // The publication's connect options name the room, the screen name and the role: the backend lists the
+    // source as a presenter of the room with the stream.
+    const auto room = backend_->InspectRoom(roomId);
+    ASSERT_TRUE(room);
+    const ::roomapi::Member* listed = nullptr;
+    for (const auto& member : room->members()) {
+        listed = member.screenname() == "Remote source" ? &member : listed;
+    }
+    ASSERT_NE(listed, nullptr) << room->members_size() << " members";
+    EXPECT_EQ(listed->role(), ::roomapi::Presenter);
+    ASSERT_EQ(listed->streams_size(), 1);
+    EXPECT_EQ(listed->streams(0).uri(), testbackend::RoomHandlers::StreamUri(answer.text));
     answers.ReleaseObjects();
 }
 

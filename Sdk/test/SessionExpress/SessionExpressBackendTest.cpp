@@ -10,9 +10,11 @@
 #include "Common/Logging/Logger.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavrin {
 namespace sdk {
@@ -157,6 +159,35 @@ TEST_F(SessionExpressBackendTest, PublishesRemotelySubscribesAndMeetsTheBackends
         subscribed.ReleaseObjects();
     }
     backend_->SetFaults(testbackend::FaultKnobs());
+    published.ReleaseObjects();
+}
+
+// What the remote publication carries reaches the backend as the session sends it: the connect options
+// (the room's among them) as the publication's tags, where the backend reads them, and "detached" among the
+// stream options.
+TEST_F(SessionExpressBackendTest, ARemotePublicationsConnectOptionsReachTheBackendAsItsTags) {
+    const auto express = NewExpress();
+    const std::string sessionId = Online(express);
+    api::express::PublishRemoteOptionsBuilder builder;
+    builder.WithStreamUri(kSessionExpressSourceUri)
+        .WithStreamToken(StreamToken(sessionId))
+        .WithConnectOptions({"room-id=room-1", "member-role=Presenter", "screen-name=Camera"})
+        .WithExactFrameRateConstraint(30)
+        .WithDetachedPublisher();
+    Answers published;
+    express->PublishRemote(builder.BuildPublishRemoteOptions(), Publication(&published));
+    const auto publication = published.Wait();
+    ASSERT_EQ(publication.status, RequestStatus::kOk);
+
+    const auto publications = backend_->GetRemotePublications();
+    ASSERT_FALSE(publications.empty());
+    const auto& recorded = publications.back();
+    EXPECT_EQ(recorded.streamId, publication.text);
+    EXPECT_EQ(recorded.sourceUri, kSessionExpressSourceUri);
+    EXPECT_EQ(recorded.connectOptions, std::vector<std::string>({"room-id=room-1", "member-role=Presenter",
+                                                                 "screen-name=Camera", "source-uri-video-fps=30"}));
+    EXPECT_NE(std::find(recorded.streamOptions.begin(), recorded.streamOptions.end(), "detached"),
+              recorded.streamOptions.end());
     published.ReleaseObjects();
 }
 

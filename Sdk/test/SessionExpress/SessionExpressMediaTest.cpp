@@ -8,8 +8,8 @@
 #include "Sdk/Kovra/RendererOptions.h"
 
 #include "../Api/Kovra/Session/MediaSessionFixture.h"
-#include "../Api/Kovra/Session/PictureMatching.h"
 #include "Common/Logging/Logger.h"
+#include "SessionExpressPictures.h"
 
 #include <chrono>
 #include <memory>
@@ -21,10 +21,6 @@ namespace test {
 namespace {
 
 constexpr size_t kSessionExpressPicturesToRender = 30;
-constexpr size_t kSessionExpressFirstPictureSearch = 300;
-// A publisher may leave out source frames while its encoder falls behind: 1 s of them.
-constexpr size_t kSessionExpressFramesSkipped = 15;
-constexpr double kSessionExpressMinimumPsnr = 30;
 
 // Two Express objects against the backend program: one publishes the synthetic camera, the other
 // subscribes and renders it; the pictures are compared with the camera's own.
@@ -140,22 +136,7 @@ TEST_F(SessionExpressMediaTest, TheSubscribersPicturesAreTheSyntheticCamerasOwn)
 
     const auto pictures = rendered.Pictures();
     ASSERT_FALSE(pictures.empty());
-    StrobePictures strobe(pictures.front().width, pictures.front().height);
-    size_t matching = 0;
-    size_t last = strobe.Find(pictures.front().bytes, kSessionExpressFirstPictureSearch);
-    for (size_t index = 0; index < pictures.size(); ++index) {
-        size_t best = last;
-        double bestPsnr = -1;
-        for (size_t n = index == 0 ? last : last + 1; n <= last + 1 + kSessionExpressFramesSkipped; ++n) {
-            const double psnr = Psnr(pictures[index].bytes, strobe.Frame(n));
-            if (psnr > bestPsnr) {
-                bestPsnr = psnr;
-                best = n;
-            }
-        }
-        last = best;
-        matching += bestPsnr >= kSessionExpressMinimumPsnr ? 1 : 0;
-    }
+    const size_t matching = CountCameraPictures(pictures);
     EXPECT_GE(matching * 100, pictures.size() * 95) << matching << " of " << pictures.size() << " at 30 dB or more";
     renderer.reset();
     subscribed.ReleaseObjects();

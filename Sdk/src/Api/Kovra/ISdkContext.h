@@ -70,7 +70,6 @@ class DigestTokenDecoder;
 }  // namespace digesttoken
 
 namespace api {
-class BitRateOverridePublisherFactory;
 class OverrideStrategyFactory;
 class StreamMonitorFactory;
 namespace authentication {
@@ -94,6 +93,7 @@ class ProtocolRegistry;
 
 namespace kovra {
 
+class BitRateOverridePublisherFactory;
 class KovraEndpointGetterFactory;
 class TimeShiftManagerFactory;
 

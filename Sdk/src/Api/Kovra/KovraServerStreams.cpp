@@ -383,7 +383,7 @@ public:
             remote, options.OriginStreamId, common.disposableFactory_, initialization->rendererFactory,
             initialization->nullRendererFactory, streamTelemetry->DecorateWithResource("download"),
             StreamMetricObserver(metricObserver, streamId), latencyMonitor, common.eventHandlerFactory_,
-            initialization->timerFactory, logger);
+            initialization->timerFactory, initialization->sdkContext->GetBitRateOverridePublisherFactory(), logger);
         const auto subscriber =
             std::make_shared<MediaStreamWithPeerConnection>(connection, common.eventHandlerFactory_);
         subscriber->Adopt(media);

@@ -41,10 +41,13 @@ std::shared_ptr<MediaStream> MediaStream::CreateMediaStream(
     const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>& telemetryMetricObserver,
     const std::shared_ptr<media::ILatencyMonitor>& latencyMonitor,
     const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
-    const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::shared_ptr<logging::Logger>& logger) {
-    std::shared_ptr<MediaStream> stream(new MediaStream(
-        webrtcStream, originStreamId, disposableFactory, liveRendererFactory, stoppedRendererFactory,
-        telemetryEventNotifier, telemetryMetricObserver, latencyMonitor, eventHandlerFactory, timerFactory, logger));
+    const std::shared_ptr<network::ITimerFactory>& timerFactory,
+    const std::shared_ptr<const BitRateOverridePublisherFactory>& bitRateOverridePublisherFactory,
+    const std::shared_ptr<logging::Logger>& logger) {
+    std::shared_ptr<MediaStream> stream(
+        new MediaStream(webrtcStream, originStreamId, disposableFactory, liveRendererFactory, stoppedRendererFactory,
+                        telemetryEventNotifier, telemetryMetricObserver, latencyMonitor, eventHandlerFactory,
+                        timerFactory, bitRateOverridePublisherFactory, logger));
     stream->Initialize();
     return stream;
 }
@@ -58,7 +61,9 @@ MediaStream::MediaStream(
     const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>& telemetryMetricObserver,
     const std::shared_ptr<media::ILatencyMonitor>& latencyMonitor,
     const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
-    const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::shared_ptr<logging::Logger>& logger)
+    const std::shared_ptr<network::ITimerFactory>& timerFactory,
+    const std::shared_ptr<const BitRateOverridePublisherFactory>& bitRateOverridePublisherFactory,
+    const std::shared_ptr<logging::Logger>& logger)
     : originStreamId_(originStreamId),
       disposableFactory_(disposableFactory),
       liveRendererFactory_(liveRendererFactory),
@@ -67,6 +72,7 @@ MediaStream::MediaStream(
       telemetryMetricObserver_(telemetryMetricObserver),
       latencyMonitor_(latencyMonitor),
       timerFactory_(timerFactory),
+      bitRateOverridePublisherFactory_(bitRateOverridePublisherFactory),
       logger_(logger),
       stoppedEvent_(eventHandlerFactory->CreateEventHandler<StoppedEventHandler>()),
       endedInfo_(api::common::HotObservableProperty<MediaStreamEndedInfo>::CreateHotObservablePropertyWithoutValue()),
@@ -312,7 +318,8 @@ void MediaStream::EnsureTracks(const std::shared_ptr<webrtc::IMediaStream>& webr
         if (known != tracks_.end()) {
             current.emplace(key, std::move(known->second));
         } else {
-            current.emplace(key, std::make_shared<MediaStreamTrack>(webrtcTrack, disposableFactory_));
+            current.emplace(key, std::make_shared<MediaStreamTrack>(webrtcTrack, disposableFactory_,
+                                                                    bitRateOverridePublisherFactory_));
         }
     }
     tracks_.swap(current);

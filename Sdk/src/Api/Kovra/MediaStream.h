@@ -54,6 +54,7 @@ class HotObservableProperty;
 }  // namespace common
 namespace kovra {
 
+class BitRateOverridePublisherFactory;
 class IRendererFactory;
 class MediaStreamTrack;
 
@@ -83,7 +84,9 @@ public:
         const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>& telemetryMetricObserver,
         const std::shared_ptr<media::ILatencyMonitor>& latencyMonitor,
         const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
-        const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::shared_ptr<logging::Logger>& logger);
+        const std::shared_ptr<network::ITimerFactory>& timerFactory,
+        const std::shared_ptr<const BitRateOverridePublisherFactory>& bitRateOverridePublisherFactory,
+        const std::shared_ptr<logging::Logger>& logger);
 
     MediaStream(const MediaStream&) = delete;
     MediaStream& operator=(const MediaStream&) = delete;
@@ -126,7 +129,9 @@ private:
         const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver>& telemetryMetricObserver,
         const std::shared_ptr<media::ILatencyMonitor>& latencyMonitor,
         const std::shared_ptr<const event::EventHandlerFactory>& eventHandlerFactory,
-        const std::shared_ptr<network::ITimerFactory>& timerFactory, const std::shared_ptr<logging::Logger>& logger);
+        const std::shared_ptr<network::ITimerFactory>& timerFactory,
+        const std::shared_ptr<const BitRateOverridePublisherFactory>& bitRateOverridePublisherFactory,
+        const std::shared_ptr<logging::Logger>& logger);
 
     void Initialize();
     void OnWebrtcMediaStreamEnded(const std::shared_ptr<webrtc::IMediaStream>& webrtcStream);
@@ -149,6 +154,8 @@ private:
     const std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver> telemetryMetricObserver_;
     const std::shared_ptr<media::ILatencyMonitor> latencyMonitor_;
     const std::shared_ptr<network::ITimerFactory> timerFactory_;
+    // Every bit-rate limit of the tracks runs on its timer factory.
+    const std::shared_ptr<const BitRateOverridePublisherFactory> bitRateOverridePublisherFactory_;
     const std::shared_ptr<logging::Logger> logger_;
 
     // Created here.

@@ -1,7 +1,10 @@
 #include "Api/Kovra/MediaStreamTrack.h"
 
+#include "Api/Kovra/BitRateOverridePublisher.h"
+#include "Api/Kovra/BitRateOverridePublisherFactory.h"
+
 #include "Common/Disposable/DisposableFactory.h"
-#include "Protocol/BitRate/BitRateOverride.h"
+#include "Common/System/BitsPerSecond.h"
 #include "Sdk/Api/Common/CommonToSdkDisposableAdapter.h"
 #include "Webrtc/IMediaStreamTrack.h"
 #include "Webrtc/IStream.h"
@@ -13,9 +16,13 @@ namespace sdk {
 namespace api {
 namespace kovra {
 
-MediaStreamTrack::MediaStreamTrack(std::shared_ptr<webrtc::IMediaStreamTrack> track,
-                                   std::shared_ptr<const disposable::DisposableFactory> disposableFactory)
-    : track_(std::move(track)), disposableFactory_(std::move(disposableFactory)) {}
+MediaStreamTrack::MediaStreamTrack(
+    std::shared_ptr<webrtc::IMediaStreamTrack> track,
+    std::shared_ptr<const disposable::DisposableFactory> disposableFactory,
+    std::shared_ptr<const BitRateOverridePublisherFactory> bitRateOverridePublisherFactory)
+    : track_(std::move(track)),
+      disposableFactory_(std::move(disposableFactory)),
+      bitRateOverridePublisherFactory_(std::move(bitRateOverridePublisherFactory)) {}
 
 void MediaStreamTrack::SetEnabled(bool enabled) {
     track_->SetEnabled(enabled);
@@ -27,14 +34,10 @@ bool MediaStreamTrack::IsEnabled() const {
 
 std::unique_ptr<tavrin::common::Disposable> MediaStreamTrack::LimitBandwidth(uint64_t bandwidthLimitInBps) {
     const std::weak_ptr<webrtc::IStream> weakStream = track_->GetIStream();
-    if (const auto stream = weakStream.lock()) {
-        stream->PublishBitRateOverride(tavrin::protocol::bitrate::BitRateOverride{bandwidthLimitInBps});
-    }
-    auto lift = disposableFactory_->CreateAllDisposable([weakStream] {
-        if (const auto stream = weakStream.lock()) {
-            stream->PublishBitRateOverride(tavrin::protocol::bitrate::BitRateOverride{});
-        }
-    });
+    auto limit = std::make_shared<BitRateOverridePublisher>(system::BitsPerSecond(bandwidthLimitInBps), weakStream,
+                                                            bitRateOverridePublisherFactory_->GetTimerFactory());
+    // The limit ends with its publisher, which the last disposal releases.
+    auto lift = disposableFactory_->CreateAllDisposable([limit = std::move(limit)]() mutable { limit.reset(); });
     return std::make_unique<api::common::CommonToSdkDisposableAdapter>(std::move(lift));
 }
 

@@ -351,7 +351,8 @@ tavrin::common::RequestStatus UserMedia::TryGetDefaultUserMedia(const tavrin::ko
         secondRendererFactory_, tavrin::protocol::telemetry::TelemetryNullEventNotifier::Instance(), nullptr,
         std::make_shared<media::LatencyMonitor>(mediaObjectFactory_->latencyMonitorFactory_->GetObservableFactory(),
                                                 mediaObjectFactory_->latencyMonitorFactory_->GetDisposableFactory()),
-        commonObjectFactory_->eventHandlerFactory_, mediaObjectFactory_->timerFactory_, logger);
+        commonObjectFactory_->eventHandlerFactory_, mediaObjectFactory_->timerFactory_,
+        bitRateOverridePublisherFactory_, logger);
     const auto userMediaStream = UserMediaStream::CreateUserMediaStream(
         mediaStream, options, videoSource, audioSource, commonObjectFactory_->eventHandlerFactory_, mediaObjectFactory_,
         logger, videoPayloadPipelineObserver_, builder.Build(), commonObjectFactory_->disposableFactory_, sdkContext_);

@@ -34,8 +34,8 @@ class Sdp;
 }  // namespace protocol
 namespace sdk {
 namespace api {
-class BitRateOverridePublisherFactory;
 namespace kovra {
+class BitRateOverridePublisherFactory;
 class ISdkContext;
 }  // namespace kovra
 namespace kovra {

@@ -1,5 +1,5 @@
-#include "Api/BitRateOverridePublisher.h"
 #include "Api/Express/ExpressPublisher.h"
+#include "Api/Kovra/BitRateOverridePublisher.h"
 #include "ExpressTestDoubles.h"
 #include "SdkTest/FakeWebrtcMediaStream.h"
 #include "SdkTest/MockMediaStream.h"
@@ -237,7 +237,8 @@ protected:
 };
 
 TEST_F(ExpressBitRateOverrideTest, RepublishesTheLimitEachTickAndWithdrawsItOnDestruction) {
-    auto override = std::make_unique<api::BitRateOverridePublisher>(system::BitsPerSecond(500000), stream_, timers_);
+    auto override =
+        std::make_unique<api::kovra::BitRateOverridePublisher>(system::BitsPerSecond(500000), stream_, timers_);
     ASSERT_EQ(timers_->timers.size(), 1u);
     EXPECT_EQ(timers_->timeouts[0], std::make_pair(std::chrono::microseconds(0), std::chrono::microseconds(2000000)));
     EXPECT_EQ(timers_->timers[0]->Starts(), 1u);
@@ -255,7 +256,7 @@ TEST_F(ExpressBitRateOverrideTest, AGoneStreamGetsNothing) {
         const auto stream = std::make_shared<FakeWebrtcStream>();
         gone = stream;
     }
-    auto override = std::make_unique<api::BitRateOverridePublisher>(system::BitsPerSecond(1), gone, timers_);
+    auto override = std::make_unique<api::kovra::BitRateOverridePublisher>(system::BitsPerSecond(1), gone, timers_);
     timers_->timers[0]->Fire();
     override.reset();
     EXPECT_TRUE(timers_->timers[0]->IsStopped());
@@ -264,8 +265,8 @@ TEST_F(ExpressBitRateOverrideTest, AGoneStreamGetsNothing) {
 // The timer's stop is reported on its own thread, which the destructor occupies: waiting for it there
 // would take the full 15 s.
 TEST_F(ExpressBitRateOverrideTest, DestroyedOnItsTimersThreadItWithdrawsTheLimitAtOnce) {
-    auto override = std::make_shared<std::unique_ptr<api::BitRateOverridePublisher>>(
-        std::make_unique<api::BitRateOverridePublisher>(system::BitsPerSecond(300000), stream_, timers_));
+    auto override = std::make_shared<std::unique_ptr<api::kovra::BitRateOverridePublisher>>(
+        std::make_unique<api::kovra::BitRateOverridePublisher>(system::BitsPerSecond(300000), stream_, timers_));
     timers_->timers[0]->RegisterTimeoutHandler(
         [override](const std::shared_ptr<environment::ITimer>&) { override->reset(); });
     const auto start = std::chrono::steady_clock::now();

@@ -51,7 +51,7 @@ protected:
     std::shared_ptr<webrtc::IStreamOrigin> AddTrack(protocol::sdp::SdpMediaValueType kind, bool wrapInLogging = false) {
         auto origin = streams_.streamFactory->CreateStreamOrigin(streams_.AudioSdp());
         std::shared_ptr<tavrin::kovra::MediaStreamTrack> track = std::make_shared<api::kovra::MediaStreamTrack>(
-            std::make_shared<ExpressOriginTrack>(kind, origin), disposables_);
+            std::make_shared<ExpressOriginTrack>(kind, origin), disposables_, nullptr);
         if (wrapInLogging) {
             track = std::make_shared<api::kovra::LoggingMediaStreamTrack>(track, logger_);
         }

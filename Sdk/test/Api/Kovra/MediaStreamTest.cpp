@@ -1,7 +1,9 @@
+#include "Api/Kovra/BitRateOverridePublisherFactory.h"
 #include "Api/Kovra/IRendererFactory.h"
 #include "Api/Kovra/MediaStream.h"
 #include "Api/Kovra/MediaStreamTrack.h"
 
+#include "../Express/ExpressTestDoubles.h"
 #include "CommonTest/ManualTimerFactory.h"
 #include "FakeRenderer.h"
 #include "SdkTest/FakeWebrtcMediaStream.h"
@@ -71,9 +73,10 @@ struct EndedCall {
 class MediaStreamTest : public ::testing::Test {
 public:
     std::shared_ptr<MediaStream> Create(const std::shared_ptr<FakeWebrtcMediaStream>& webrtcStream) {
-        return MediaStream::CreateMediaStream(webrtcStream, "origin-1", disposableFactory_, liveFactory_,
-                                              stoppedFactory_, nullptr, nullptr, nullptr, eventHandlerFactory_, timers_,
-                                              logger_);
+        return MediaStream::CreateMediaStream(
+            webrtcStream, "origin-1", disposableFactory_, liveFactory_, stoppedFactory_, nullptr, nullptr, nullptr,
+            eventHandlerFactory_, timers_,
+            std::make_shared<const tavrin::sdk::api::kovra::BitRateOverridePublisherFactory>(limitTimers_), logger_);
     }
 
     static std::shared_ptr<FakeWebrtcTrack> Track(SdpMediaValueType kind, uint8_t id) {
@@ -114,6 +117,9 @@ public:
     std::shared_ptr<const tavrin::event::EventHandlerFactory> eventHandlerFactory_ =
         std::make_shared<const tavrin::event::EventHandlerFactory>(disposableFactory_);
     std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ = std::make_shared<tavrin::test::ManualTimerFactory>();
+    // The tracks' bit-rate limits tick on these.
+    const std::shared_ptr<tavrin::sdk::test::ExpressFakeTimerFactory> limitTimers_ =
+        std::make_shared<tavrin::sdk::test::ExpressFakeTimerFactory>();
     std::shared_ptr<RecordingRendererFactory> liveFactory_ = std::make_shared<RecordingRendererFactory>();
     std::shared_ptr<RecordingRendererFactory> stoppedFactory_ = std::make_shared<RecordingRendererFactory>();
 
@@ -337,14 +343,27 @@ TEST_F(MediaStreamTest, TrackLimitsLastAsLongAsTheirHandles) {
     const auto stream = Create(std::make_shared<FakeWebrtcMediaStream>(FakeWebrtcMediaStream::Tracks{video}));
     auto track = stream->GetVideoTracks().at(0);
 
+    // Each limit ticks on its own timer, at once and every 2 s, until its handle goes.
     auto first = track->LimitBandwidth(500000);
     auto second = track->LimitBandwidth(0);
+    ASSERT_EQ(limitTimers_->timers.size(), 2u);
+    for (const auto& timeouts : limitTimers_->timeouts) {
+        EXPECT_EQ(timeouts, std::make_pair(std::chrono::microseconds(0), std::chrono::microseconds(2000000)));
+    }
+    limitTimers_->timers[0]->Fire();
+    limitTimers_->timers[1]->Fire();
+    limitTimers_->timers[0]->Fire();
     track.reset();
     first.reset();
-    const std::vector<tavrin::protocol::bitrate::BitRateOverride> expected = {{500000}, {0}, {}};
+    EXPECT_TRUE(limitTimers_->timers[0]->IsStopped());
+    EXPECT_FALSE(limitTimers_->timers[1]->IsStopped());
+    const std::vector<tavrin::protocol::bitrate::BitRateOverride> expected = {{500000}, {0}, {500000}, {}};
     EXPECT_EQ(video->stream->Overrides(), expected);
+    // The other limit goes on by itself.
+    limitTimers_->timers[1]->Fire();
     second.reset();
-    EXPECT_EQ(video->stream->Overrides().size(), 4u);
+    ASSERT_EQ(video->stream->Overrides().size(), 6u);
+    EXPECT_EQ(video->stream->Overrides()[4].BitsPerSecond.value_or(1), 0u);
     EXPECT_FALSE(video->stream->Overrides().back().BitsPerSecond);
 }
 

@@ -1,3 +1,4 @@
+#include "Api/Kovra/BitRateOverridePublisherFactory.h"
 #include "Api/Kovra/IRendererFactory.h"
 #include "Api/Kovra/MediaStream.h"
 #include "Api/Kovra/MediaStreamWithPeerConnection.h"
@@ -67,9 +68,10 @@ public:
     }
 
     std::shared_ptr<MediaStream> CreateStream() {
-        return MediaStream::CreateMediaStream(webrtc_, "origin-1", disposableFactory_, rendererFactory_,
-                                              rendererFactory_, nullptr, nullptr, nullptr, eventHandlerFactory_,
-                                              timers_, logger_);
+        return MediaStream::CreateMediaStream(
+            webrtc_, "origin-1", disposableFactory_, rendererFactory_, rendererFactory_, nullptr, nullptr, nullptr,
+            eventHandlerFactory_, timers_,
+            std::make_shared<const tavrin::sdk::api::kovra::BitRateOverridePublisherFactory>(timers_), logger_);
     }
 
     std::shared_ptr<MediaStreamWithPeerConnection> CreateAdopted() {

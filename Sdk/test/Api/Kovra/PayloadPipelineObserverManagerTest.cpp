@@ -38,7 +38,7 @@ boost::uuids::uuid Id(uint8_t value) {
 class PayloadPipelineObserverManagerTest : public ::testing::Test {
 public:
     std::shared_ptr<MediaStreamTrack> SdkTrack(const std::shared_ptr<FakeWebrtcTrack>& track) const {
-        return std::make_shared<MediaStreamTrack>(track, disposableFactory_);
+        return std::make_shared<MediaStreamTrack>(track, disposableFactory_, nullptr);
     }
 
     // Raises one frame on the observer and returns the names of the callbacks that saw it.

@@ -1,3 +1,4 @@
+#include "Api/Kovra/BitRateOverridePublisherFactory.h"
 #include "Api/Kovra/DataQualityNotifierBuilderFactory.h"
 #include "Api/Kovra/IRendererFactory.h"
 #include "Api/Kovra/LoggingMediaStream.h"
@@ -72,8 +73,10 @@ public:
     }
 
     std::shared_ptr<MediaStream> CreateStream(const std::shared_ptr<FakeWebrtcMediaStream>& webrtc) {
-        return MediaStream::CreateMediaStream(webrtc, "origin-1", disposableFactory_, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr, eventHandlerFactory_, timers_, logger_);
+        return MediaStream::CreateMediaStream(
+            webrtc, "origin-1", disposableFactory_, nullptr, nullptr, nullptr, nullptr, nullptr, eventHandlerFactory_,
+            timers_, std::make_shared<const tavrin::sdk::api::kovra::BitRateOverridePublisherFactory>(timers_),
+            logger_);
     }
 
     void RecordEnds(Publisher& publisher) {

@@ -1,3 +1,4 @@
+#include "Api/Kovra/BitRateOverridePublisherFactory.h"
 #include "Api/Kovra/DataQualityNotifierBuilderFactory.h"
 #include "Api/Kovra/MediaStream.h"
 #include "Api/Kovra/Publisher.h"
@@ -65,9 +66,10 @@ public:
     }
 
     std::shared_ptr<Publisher> CreatePublisher(const std::shared_ptr<Publisher::Dispatcher>& dispatcher) {
-        const auto stream = MediaStream::CreateMediaStream(PublisherWithPeerConnectionOneTrackStream(), "origin-1",
-                                                           disposableFactory_, nullptr, nullptr, nullptr, nullptr,
-                                                           nullptr, eventHandlerFactory_, timers_, logger_);
+        const auto stream = MediaStream::CreateMediaStream(
+            PublisherWithPeerConnectionOneTrackStream(), "origin-1", disposableFactory_, nullptr, nullptr, nullptr,
+            nullptr, nullptr, eventHandlerFactory_, timers_,
+            std::make_shared<const tavrin::sdk::api::kovra::BitRateOverridePublisherFactory>(timers_), logger_);
         return Publisher::CreatePublisher(
             dataQualityFactory_, dispatcher, "stream-1", stream,
             [](const std::shared_ptr<Publisher>&, const std::string&) {}, disposableFactory_, logger_);

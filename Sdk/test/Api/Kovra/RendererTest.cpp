@@ -649,7 +649,8 @@ TEST_F(RendererTest, FrameReadyCallbacksReachTheTracksObserverOnTheDispatcher) {
     const auto stream = Stream(1, 1);
     const auto renderer = Create(stream, NullDevices(false, true));
     int frames = 0;
-    const auto track = std::make_shared<api::kovra::MediaStreamTrack>(stream->GetVideoTracks()[0], disposables_);
+    const auto track =
+        std::make_shared<api::kovra::MediaStreamTrack>(stream->GetVideoTracks()[0], disposables_, nullptr);
     renderer->SetFrameReadyCallback(track, [&frames](const tavrin::kovra::FrameNotification&) { ++frames; });
     Drain();
     const CountingNativeFrameNotification notification(1);

@@ -1,4 +1,4 @@
-#include "Api/BitRateOverridePublisher.h"
+#include "Api/Kovra/BitRateOverridePublisher.h"
 
 #include "Common/Environment/ITimer.h"
 #include "Common/Network/ITimerFactory.h"
@@ -14,6 +14,7 @@
 namespace tavrin {
 namespace sdk {
 namespace api {
+namespace kovra {
 
 namespace {
 
@@ -73,6 +74,7 @@ void BitRateOverridePublisher::ClearOverride(const std::weak_ptr<webrtc::IStream
     }
 }
 
+}  // namespace kovra
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

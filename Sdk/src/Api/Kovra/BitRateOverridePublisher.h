@@ -18,6 +18,7 @@ class IStream;
 }  // namespace webrtc
 namespace sdk {
 namespace api {
+namespace kovra {
 
 // Keeps a bit-rate limit in force on one RTP stream while it lives: publishes the limit on the stream at
 // once and every 2 s on the timer factory's thread, and withdraws it on destruction. Does not keep the
@@ -44,6 +45,7 @@ private:
     const std::shared_ptr<std::atomic<system::BitsPerSecond>> bitRate_;
 };
 
+}  // namespace kovra
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

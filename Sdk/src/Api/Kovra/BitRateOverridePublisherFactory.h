@@ -10,6 +10,7 @@ class ITimerFactory;
 
 namespace sdk {
 namespace api {
+namespace kovra {
 
 // Holds the timer factory on which every bit-rate override publisher of a track republishes its limit.
 class BitRateOverridePublisherFactory {
@@ -23,6 +24,7 @@ private:
     const std::shared_ptr<network::ITimerFactory> timerFactory_;
 };
 
+}  // namespace kovra
 }  // namespace api
 }  // namespace sdk
 }  // namespace tavrin

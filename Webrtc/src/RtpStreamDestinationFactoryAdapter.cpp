@@ -44,10 +44,9 @@ RtpStreamDestinationFactoryAdapter::CreateStreamEndingRtpStreamDestinationPipeli
     return factory_->CreateStreamEndingPipeline(
         messageSource, subscriptionId, protocol::rtp::parsing::RtpSsrc(streamSsrc),
         protocol::rtp::parsing::RtpSsrc(localSsrc), streamMedia, localMedia, remoteMedia,
-        rtpTimeSeriesBuilderFactory
-            ? rtpTimeSeriesBuilderFactory->CreateDescendantNamespaceFactory(timeSeriesNamespace)
-                  ->GetTimeSeriesBuilderFactory()
-            : nullptr,
+        rtpTimeSeriesBuilderFactory ? rtpTimeSeriesBuilderFactory->CreateDescendantNamespaceFactory(timeSeriesNamespace)
+                                          ->GetTimeSeriesBuilderFactory()
+                                    : nullptr,
         logger);
 }
 

@@ -41,11 +41,11 @@ bool NamesKey(const sdp::SdpMedia& media) {
 
 class RtpSendPipelineFactoryImpl final : public RtpSendPipelineFactory {
 public:
-    RtpSendPipelineFactoryImpl(
-        const std::shared_ptr<memory::BufferFactory>& bufferFactory,
-        const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
-        const std::shared_ptr<environment::ITimeProvider>& timeProvider,
-        const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger)
+    RtpSendPipelineFactoryImpl(const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+                               const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+                               const std::shared_ptr<environment::ITimeProvider>& timeProvider,
+                               const std::shared_ptr<StatisticsManager>& statisticsManager,
+                               const std::shared_ptr<logging::Logger>& logger)
         : pointFactory_(std::make_shared<statistics::PointFactory>(timeProvider)),
           destinationFactory_(
               bufferFactory, payloadFactory, std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory),

@@ -132,11 +132,10 @@ protected:
     }
 
     // Both SSRCs' pipelines behind one subscription router.
-    std::unique_ptr<disposable::IDisposable> Route(const std::string& localProfile,
-                                                   const std::shared_ptr<protocol::dtls::IDtlsContextManager>& dtls,
-                                                   const std::string& localExtraLines = "",
-                                                   const std::string& remoteExtraLines = "",
-                                                   const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& series = nullptr) {
+    std::unique_ptr<disposable::IDisposable> Route(
+        const std::string& localProfile, const std::shared_ptr<protocol::dtls::IDtlsContextManager>& dtls,
+        const std::string& localExtraLines = "", const std::string& remoteExtraLines = "",
+        const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& series = nullptr) {
         const auto streamMedia = Media("UDP/TLS/RTP/SAVPF", 100);
         const auto localMedia = Media(localProfile, 96, localExtraLines);
         const auto remoteMedia = Media(localProfile, 96, remoteExtraLines);
@@ -209,8 +208,8 @@ TEST_F(RtpStreamDestinationFactoryAdapterTest, SentBytesAreCountedInTheConnectio
     size_t found = 0;
     for (const uint32_t ssrc : {kStreamSsrcs[0], kLocalSsrcs[0]}) {
         std::shared_ptr<statistics::ITimeSeries> sent;
-        found += registry->TryGetTimeSeries(statistics::TimeSeriesLookupKey("7/" + std::to_string(ssrc), "RtpBytesSent"),
-                                            &sent)
+        found += registry->TryGetTimeSeries(
+                     statistics::TimeSeriesLookupKey("7/" + std::to_string(ssrc), "RtpBytesSent"), &sent)
                      ? 1
                      : 0;
     }

@@ -25,7 +25,8 @@ constexpr size_t kTwoCamerasFramesSkipped = 15;
 constexpr double kTwoCamerasMinimumPsnr = 30;
 
 // The first pictures a renderer of the stream shows.
-std::vector<PictureRecorder::Picture> TwoCamerasRenderedPictures(const std::shared_ptr<tavrin::kovra::MediaStream>& stream) {
+std::vector<PictureRecorder::Picture> TwoCamerasRenderedPictures(
+    const std::shared_ptr<tavrin::kovra::MediaStream>& stream) {
     tavrin::kovra::RendererOptions devices;
     devices.useNullAudioDevice = true;
     auto renderer = stream->CreateRenderer(devices);
@@ -37,8 +38,8 @@ std::vector<PictureRecorder::Picture> TwoCamerasRenderedPictures(const std::shar
     PictureRecorder rendered(kTwoCamerasPicturesToRender);
     renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), rendered.Callback());
     EXPECT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
-    EXPECT_TRUE(PumpMainQueueUntil([&] { return rendered.Count() >= kTwoCamerasPicturesToRender; },
-                                   std::chrono::seconds(20)))
+    EXPECT_TRUE(
+        PumpMainQueueUntil([&] { return rendered.Count() >= kTwoCamerasPicturesToRender; }, std::chrono::seconds(20)))
         << rendered.Count() << " pictures rendered";
     renderer->Stop();
     return rendered.Pictures();

@@ -20,18 +20,58 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/System/Checks.h"
+#include "Pipeline/GenericFilter.h"
 #include "Pipeline/Payload.h"
+#include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadLoggingFilter.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Pipeline/PayloadsPerSecondMonitoringFilter.h"
 #include "Protocol/Rtp/IRtpMessageSourceWithFeedback.h"
 #include "Protocol/Rtp/StreamOriginRtpStreamDestinationAdapter.h"
+#include "Protocol/Sdp/Sdp.h"
 #include "Webrtc/IMediaStreamTrack.h"
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/StreamAdapterFactory.h"
+#include "Webrtc/StreamHelper.h"
 
 namespace tavrin {
 namespace media {
+
+namespace {
+
+// The SSRC the stream describes, when it describes one.
+boost::optional<pipeline::PayloadIdentifier> MediaStreamPublisherStreamIdentifier(
+    const std::shared_ptr<webrtc::IStream>& stream) {
+    const auto sdp = stream->GetSdp();
+    if (!sdp || sdp->GetSdpMedias().empty()) {
+        return boost::none;
+    }
+    const auto ssrcs = webrtc::StreamHelper::GetSsrcs(stream);
+    if (ssrcs.empty()) {
+        return boost::none;
+    }
+    return pipeline::PayloadIdentifier(ssrcs.front());
+}
+
+// A media payload that names another stream leaves with the identifier instead, copied without its
+// data, which the source's other tracks share; every other payload passes as it is.
+std::shared_ptr<pipeline::ISharedPayloadFilter> CreateStreamIdentifierFilter(pipeline::PayloadIdentifier identifier) {
+    return std::make_shared<pipeline::GenericFilter>(
+        [identifier](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
+            const auto named = payload->GetPayloadIdentifier();
+            if (payload->GetMediaType() == pipeline::MediaType::kControl || named == identifier ||
+                named == pipeline::PayloadIdentifier()) {
+                sink(payload);
+                return;
+            }
+            pipeline::PayloadBuilder stamped(payload);
+            stamped.WithPayloadIdentifier(identifier);
+            sink(stamped.BuildPayloadWithMoving());
+        },
+        "stream identifier");
+}
+
+}  // namespace
 
 std::unique_ptr<disposable::IDisposable> MediaStreamPublisherFactory::CreatePublisher(
     const std::shared_ptr<IMediaSource>& source, const std::shared_ptr<webrtc::IMediaStreamTrack>& track,
@@ -63,6 +103,11 @@ std::unique_ptr<disposable::IDisposable> MediaStreamPublisherFactory::CreatePubl
         false));
     builder->AddFilter(std::make_shared<pipeline::PayloadLoggingFilter<pipeline::SharedPayloadFlow>>(
         "media source - media stream publisher", logger_));
+    // A source published into several tracks carries the identifier of the track it was built for;
+    // each track's send pipelines are keyed by its own stream's SSRC.
+    if (const auto identifier = MediaStreamPublisherStreamIdentifier(origin)) {
+        builder->AddFilter(CreateStreamIdentifierFilter(*identifier));
+    }
     const auto addAll = [&builder](const std::vector<std::shared_ptr<pipeline::ISharedPayloadFilter>>& filters) {
         for (const auto& filter : filters) {
             builder->AddFilter(filter);

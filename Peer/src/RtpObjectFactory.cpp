@@ -25,7 +25,7 @@ void RtpObjectFactory::Initialize(const CommonObjectFactory& commonObjectFactory
             bufferFactory, commonObjectFactory.disposableFactory_, commonObjectFactory.logger_);
     rtpSendPipelineFactory_ = protocol::rtp::RtpSendPipelineFactory::Create(
         bufferFactory, pipelineObjectFactory.payloadFactory_, commonObjectFactory.timeProvider_,
-        rtpSubscriptionStatisticsManager_, commonObjectFactory.logger_, commonObjectFactory.timeSeriesBuilderFactory_);
+        rtpSubscriptionStatisticsManager_, commonObjectFactory.logger_);
 }
 
 }  // namespace peer

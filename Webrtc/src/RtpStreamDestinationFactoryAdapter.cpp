@@ -1,6 +1,7 @@
 #include "Webrtc/RtpStreamDestinationFactoryAdapter.h"
 
 #include "Common/System/Checks.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 
 namespace tavrin {
 namespace webrtc {
@@ -20,13 +21,15 @@ RtpStreamDestinationFactoryAdapter::CreateSocketEndingRtpStreamDestinationPipeli
     const std::shared_ptr<network::ITimerFactory>& timerFactory,
     const std::shared_ptr<network::ISocketManager>& socketManager,
     const std::shared_ptr<protocol::stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy,
-    const PayloadFilterList& finalPayloadFilters, const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&,
+    const PayloadFilterList& finalPayloadFilters,
+    const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
     const std::shared_ptr<protocol::dtls::IDtlsContextManager>& dtlsContextManager,
     const std::shared_ptr<logging::Logger>& logger) const {
-    return factory_->CreateSocketEndingPipeline(subscriptionId, protocol::rtp::parsing::RtpSsrc(streamSsrc),
-                                                protocol::rtp::parsing::RtpSsrc(localSsrc), streamMedia, localMedia,
-                                                remoteMedia, timerFactory, socketManager, selectionStrategy,
-                                                finalPayloadFilters, dtlsContextManager, logger);
+    return factory_->CreateSocketEndingPipeline(
+        subscriptionId, protocol::rtp::parsing::RtpSsrc(streamSsrc), protocol::rtp::parsing::RtpSsrc(localSsrc),
+        streamMedia, localMedia, remoteMedia, timerFactory, socketManager, selectionStrategy, finalPayloadFilters,
+        rtpTimeSeriesBuilderFactory ? rtpTimeSeriesBuilderFactory->GetTimeSeriesBuilderFactory() : nullptr,
+        dtlsContextManager, logger);
 }
 
 std::shared_ptr<IRtpStreamDestinationFactory::Pipeline>
@@ -36,11 +39,15 @@ RtpStreamDestinationFactoryAdapter::CreateStreamEndingRtpStreamDestinationPipeli
     const std::shared_ptr<protocol::sdp::SdpMedia>& streamMedia,
     const std::shared_ptr<protocol::sdp::SdpMedia>& localMedia,
     const std::shared_ptr<protocol::sdp::SdpMedia>& remoteMedia,
-    const std::shared_ptr<const RtpTimeSeriesBuilderFactory>&, const std::string&,
-    const std::shared_ptr<logging::Logger>& logger) const {
+    const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& rtpTimeSeriesBuilderFactory,
+    const std::string& timeSeriesNamespace, const std::shared_ptr<logging::Logger>& logger) const {
     return factory_->CreateStreamEndingPipeline(
         messageSource, subscriptionId, protocol::rtp::parsing::RtpSsrc(streamSsrc),
-        protocol::rtp::parsing::RtpSsrc(localSsrc), streamMedia, localMedia, remoteMedia, logger);
+        protocol::rtp::parsing::RtpSsrc(localSsrc), streamMedia, localMedia, remoteMedia,
+        rtpTimeSeriesBuilderFactory ? rtpTimeSeriesBuilderFactory->CreateDescendantNamespaceFactory(timeSeriesNamespace)
+                                          ->GetTimeSeriesBuilderFactory()
+                                    : nullptr,
+        logger);
 }
 
 std::unique_ptr<disposable::IDisposable>

@@ -165,8 +165,18 @@ TEST_F(PublishingMediaSourceTest, ASyntheticVideoDeviceFeedsItsTracksUntilTheLas
         EXPECT_EQ((frame.GetTimeStamp() - received[0]->GetTimeStamp()).count(), offsets[n]);
         EXPECT_EQ(Bytes(frame), Bytes(*reference->GetNextFrame()));
     }
-    // Both tracks get the same payloads.
-    EXPECT_EQ(atSecond.Get()[0], received[0]);
+    // The second track gets the same frames under its own stream's SSRC, its send pipelines' key, with
+    // the data shared rather than copied.
+    const auto atSecondReceived = atSecond.Get();
+    for (size_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const auto& frame = *atSecondReceived[n];
+        EXPECT_EQ(frame.GetPayloadIdentifier(), pipeline::PayloadIdentifier(556));
+        EXPECT_EQ(frame.GetSequenceNumber(), received[n]->GetSequenceNumber());
+        EXPECT_EQ(frame.GetTimeStamp(), received[n]->GetTimeStamp());
+        EXPECT_EQ(frame.GetMediaData()->GetDirectPointer()->GetPointer(),
+                  received[n]->GetMediaData()->GetDirectPointer()->GetPointer());
+    }
 
     // The publisher keeps nothing alive; each stream keeps the source while it is open.
     const std::weak_ptr<IMediaSource> watcher = source;

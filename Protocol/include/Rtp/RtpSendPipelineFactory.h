@@ -41,21 +41,20 @@ public:
 
     virtual ~RtpSendPipelineFactory() = default;
 
-    // The pipelines' frame and byte counters publish under the time-series builder factory; without
-    // one they are left out.
     static std::shared_ptr<const RtpSendPipelineFactory> Create(
         const std::shared_ptr<memory::BufferFactory>& bufferFactory,
         const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
         const std::shared_ptr<environment::ITimeProvider>& timeProvider,
-        const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger,
-        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory = nullptr);
+        const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger);
 
     // SRTP when the local section uses a secure profile: with the key of its a=crypto line when both
     // sections have one (SDES), else with the keys of the connection's DTLS handshakes (which then
     // needs a DTLS context manager: throws without one); plain RTP otherwise. Throws as
     // IDtlsContextRetrieverFactory does for a faulty a=crypto line. An "x-leaky-bucket" line of the local
     // section or its session paces the packets on timers of the timer factory, which must then run on
-    // the thread that drives the pipeline.
+    // the thread that drives the pipeline. The pipeline's frame and byte counters publish under the
+    // time-series builder factory, whose registry is the one of the thread that drives the pipeline;
+    // without one they are left out.
     virtual std::shared_ptr<Pipeline> CreateSocketEndingPipeline(
         const SubscriptionStreamIdentifier& identifier, const parsing::RtpSsrc& streamSsrc,
         const parsing::RtpSsrc& outgoingSsrc, const std::shared_ptr<sdp::SdpMedia>& streamMedia,
@@ -64,15 +63,19 @@ public:
         const std::shared_ptr<network::ISocketManager>& socketManager,
         const std::shared_ptr<stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy,
         const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& tailFilters,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
         const std::shared_ptr<logging::Logger>& logger) const = 0;
 
-    // Plain RTP, serialized, to an in-process source (held weakly) instead of a socket.
+    // Plain RTP, serialized, to an in-process source (held weakly) instead of a socket; its counters as
+    // above.
     virtual std::shared_ptr<Pipeline> CreateStreamEndingPipeline(
         const std::shared_ptr<IRtpMessageSource>& messageSource, const SubscriptionStreamIdentifier& identifier,
         const parsing::RtpSsrc& streamSsrc, const parsing::RtpSsrc& outgoingSsrc,
         const std::shared_ptr<sdp::SdpMedia>& streamMedia, const std::shared_ptr<sdp::SdpMedia>& localMedia,
-        const std::shared_ptr<sdp::SdpMedia>& remoteMedia, const std::shared_ptr<logging::Logger>& logger) const = 0;
+        const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
+        const std::shared_ptr<logging::Logger>& logger) const = 0;
 
     // Keeps the router, and with it the pipelines, until disposed; throws when the destination is gone.
     virtual std::unique_ptr<disposable::IDisposable> CreateSubscriptionRouter(

@@ -41,12 +41,11 @@ bool NamesKey(const sdp::SdpMedia& media) {
 
 class RtpSendPipelineFactoryImpl final : public RtpSendPipelineFactory {
 public:
-    RtpSendPipelineFactoryImpl(
-        const std::shared_ptr<memory::BufferFactory>& bufferFactory,
-        const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
-        const std::shared_ptr<environment::ITimeProvider>& timeProvider,
-        const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger,
-        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory)
+    RtpSendPipelineFactoryImpl(const std::shared_ptr<memory::BufferFactory>& bufferFactory,
+                               const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
+                               const std::shared_ptr<environment::ITimeProvider>& timeProvider,
+                               const std::shared_ptr<StatisticsManager>& statisticsManager,
+                               const std::shared_ptr<logging::Logger>& logger)
         : pointFactory_(std::make_shared<statistics::PointFactory>(timeProvider)),
           destinationFactory_(
               bufferFactory, payloadFactory, std::make_shared<RtpKeyDerivationCalculatorFactory>(bufferFactory),
@@ -57,8 +56,7 @@ public:
                   timeProvider, std::make_shared<const pipeline::FrameTrackingUtilities>(pointFactory_)),
               logger),
           packetFactory_(std::make_shared<pipeline::ControlPacketFactory>(bufferFactory, payloadFactory, timeProvider)),
-          retrieverFactory_(std::make_shared<tavrin::crypto::Base64Codec>(bufferFactory)),
-          timeSeriesBuilderFactory_(timeSeriesBuilderFactory) {}
+          retrieverFactory_(std::make_shared<tavrin::crypto::Base64Codec>(bufferFactory)) {}
 
     std::shared_ptr<Pipeline> CreateSocketEndingPipeline(
         const SubscriptionStreamIdentifier& identifier, const parsing::RtpSsrc& streamSsrc,
@@ -68,6 +66,7 @@ public:
         const std::shared_ptr<network::ISocketManager>& socketManager,
         const std::shared_ptr<stun::ActiveStunConnectionSelectionStrategy>& selectionStrategy,
         const std::vector<std::shared_ptr<pipeline::IPayloadFilter2<Flow>>>& tailFilters,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<const dtls::IDtlsContextManager>& dtlsContextManager,
         const std::shared_ptr<logging::Logger>& logger) const override {
         // SDES when both sections name a key: what this side sends is protected with its own section's.
@@ -86,7 +85,7 @@ public:
         std::shared_ptr<Pipeline> pipeline;
         destinationFactory_.CreateSocketEndingRtpStreamDestinationPipeline(
             identifier, streamSsrc, outgoingSsrc, streamMedia, localMedia, remoteMedia, timerFactory, socketManager,
-            selectionStrategy, tailFilters, timeSeriesBuilderFactory_, retriever, logger, &pipeline);
+            selectionStrategy, tailFilters, timeSeriesBuilderFactory, retriever, logger, &pipeline);
         return pipeline;
     }
 
@@ -95,11 +94,12 @@ public:
         const parsing::RtpSsrc& streamSsrc, const parsing::RtpSsrc& outgoingSsrc,
         const std::shared_ptr<sdp::SdpMedia>& streamMedia, const std::shared_ptr<sdp::SdpMedia>& localMedia,
         const std::shared_ptr<sdp::SdpMedia>& remoteMedia,
+        const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory,
         const std::shared_ptr<logging::Logger>& logger) const override {
         std::shared_ptr<Pipeline> pipeline;
         destinationFactory_.CreateStreamEndingRtpStreamDestinationPipeline(
             messageSource, identifier, streamSsrc, outgoingSsrc, streamMedia, localMedia, remoteMedia,
-            timeSeriesBuilderFactory_, logger, &pipeline);
+            timeSeriesBuilderFactory, logger, &pipeline);
         return pipeline;
     }
 
@@ -115,7 +115,6 @@ private:
     const RtpStreamDestinationFactory destinationFactory_;
     const std::shared_ptr<pipeline::ControlPacketFactory> packetFactory_;
     const IDtlsContextRetrieverFactory retrieverFactory_;
-    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory> timeSeriesBuilderFactory_;
 };
 
 }  // namespace
@@ -124,10 +123,9 @@ std::shared_ptr<const RtpSendPipelineFactory> RtpSendPipelineFactory::Create(
     const std::shared_ptr<memory::BufferFactory>& bufferFactory,
     const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
     const std::shared_ptr<environment::ITimeProvider>& timeProvider,
-    const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger,
-    const std::shared_ptr<const statistics::TimeSeriesBuilderFactory>& timeSeriesBuilderFactory) {
+    const std::shared_ptr<StatisticsManager>& statisticsManager, const std::shared_ptr<logging::Logger>& logger) {
     return std::make_shared<RtpSendPipelineFactoryImpl>(bufferFactory, payloadFactory, timeProvider, statisticsManager,
-                                                        logger, timeSeriesBuilderFactory);
+                                                        logger);
 }
 
 }  // namespace rtp

@@ -1,7 +1,5 @@
 #include "ChannelMediaFixture.h"
 
-#include "CommonTest/ExpectedDebugAssertions.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,9 +44,6 @@ TEST_F(ChannelExpressMediaTest, AViewerOfTheChannelPlaysThePresentersCamera) {
 // The milestone: with the primary presenter's stream gone, the viewer plays the alternate within 3 s, and what
 // it shows is the alternate's camera; with both gone, nothing plays.
 TEST_F(ChannelExpressMediaTest, TheViewerFailsOverToTheAlternatesCamera) {
-    // Known elsewhere: with three sessions in one process, a peer connection's time-series registry is
-    // reached from another session's server thread. Counted here, and nothing else is let through.
-    const tavrin::test::ExpectedDebugAssertions registryAssertions;
     std::string primaryId;
     std::string alternateId;
     std::string viewerId;
@@ -111,7 +106,37 @@ TEST_F(ChannelExpressMediaTest, TheViewerFailsOverToTheAlternatesCamera) {
         },
         std::chrono::seconds(15)));
     subscriptions.Release();
-    EXPECT_EQ(registryAssertions.Count(), registryAssertions.CountContaining("TimeSeriesRegistry"));
+}
+
+// Two presenters in one process publish the one synthetic camera, each from its own session, so that
+// the process shares the capture between their uploads: the one the viewer plays carries the camera's
+// pictures, though it was published second.
+TEST_F(ChannelExpressMediaTest, TheCameraOfASecondPresenterInTheProcessPlays) {
+    std::string primaryId;
+    std::string alternateId;
+    std::string viewerId;
+    const auto primaryPresenter = NewChannelExpress(&primaryId);
+    const auto alternatePresenter = NewChannelExpress(&alternateId);
+    const auto viewer = NewChannelExpress(&viewerId);
+    const std::string channelId = CreateChannel(primaryPresenter);
+    ASSERT_FALSE(channelId.empty());
+    const auto alternate = PublishCamera(alternatePresenter, alternateId, channelId, "alternate");
+    const auto primary = PublishCamera(primaryPresenter, primaryId, channelId, "primary");
+    ASSERT_TRUE(alternate && primary);
+
+    ChannelSubscriptions subscriptions;
+    const auto service = JoinChannel(viewer, channelId, subscriptions);
+    ASSERT_TRUE(service);
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return subscriptions.Count() > 0; }));
+    const auto first = subscriptions.Get(1);
+    ASSERT_EQ(first.status, RequestStatus::kOk);
+    ASSERT_TRUE(service->GetCurrentSubscription());
+    ASSERT_EQ(service->GetCurrentSubscription()->streamId, primary->GetStreamId());
+    const auto pictures = RenderPictures(first.subscriber);
+    ASSERT_FALSE(pictures.empty());
+    const size_t matching = CountCameraPictures(pictures);
+    EXPECT_GE(matching * 100, pictures.size() * 95) << matching << " of " << pictures.size() << " at 30 dB or more";
+    subscriptions.Release();
 }
 
 }  // namespace

@@ -9,10 +9,14 @@
 #include "Common/Environment/TimeProvider.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Network/Endpoint.h"
+#include "Common/Statistics/TimeSeriesBuilderFactory.h"
+#include "Common/Statistics/TimeSeriesRegistry.h"
+#include "Common/Threading/ThreadSafeDispatchingDisposableFactory.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/FragmentedBytes.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Protocol/Rtp/RtpTimeSeriesBuilderFactory.h"
 #include "Protocol/Stun/StunCandidate.h"
 #include "Protocol/Stun/StunConnection.h"
 #include "Protocol/Stun/StunConnectionPriorityCalculator.h"
@@ -128,10 +132,10 @@ protected:
     }
 
     // Both SSRCs' pipelines behind one subscription router.
-    std::unique_ptr<disposable::IDisposable> Route(const std::string& localProfile,
-                                                   const std::shared_ptr<protocol::dtls::IDtlsContextManager>& dtls,
-                                                   const std::string& localExtraLines = "",
-                                                   const std::string& remoteExtraLines = "") {
+    std::unique_ptr<disposable::IDisposable> Route(
+        const std::string& localProfile, const std::shared_ptr<protocol::dtls::IDtlsContextManager>& dtls,
+        const std::string& localExtraLines = "", const std::string& remoteExtraLines = "",
+        const std::shared_ptr<const RtpTimeSeriesBuilderFactory>& series = nullptr) {
         const auto streamMedia = Media("UDP/TLS/RTP/SAVPF", 100);
         const auto localMedia = Media(localProfile, 96, localExtraLines);
         const auto remoteMedia = Media(localProfile, 96, remoteExtraLines);
@@ -139,7 +143,7 @@ protected:
         for (size_t index = 0; index < 2; ++index) {
             pipelines[kStreamSsrcs[index]] = adapter_.CreateSocketEndingRtpStreamDestinationPipeline(
                 protocol::rtp::SubscriptionStreamIdentifier(3), kStreamSsrcs[index], kLocalSsrcs[index], streamMedia,
-                localMedia, remoteMedia, nullptr, sockets_, strategy_, {}, nullptr, dtls, logger_);
+                localMedia, remoteMedia, nullptr, sockets_, strategy_, {}, series, dtls, logger_);
             EXPECT_NE(pipelines[kStreamSsrcs[index]], nullptr);
         }
         media_ = {streamMedia, localMedia, remoteMedia};
@@ -186,6 +190,30 @@ TEST_F(RtpStreamDestinationFactoryAdapterTest, PayloadsLeaveOnTheSocketWithTheLo
         EXPECT_EQ(packet.back(), static_cast<uint8_t>(index + 10));
         EXPECT_EQ(sockets_->sockets[index], kSocket);
     }
+}
+
+// What a connection's send pipelines count goes into that connection's own registry, under its namespace:
+// the registry its thread alone uses, shared with no other connection.
+TEST_F(RtpStreamDestinationFactoryAdapterTest, SentBytesAreCountedInTheConnectionsOwnRegistry) {
+    const auto registry = std::make_shared<statistics::TimeSeriesRegistry>(
+        threading_.dispatcherFactory->CreateCallingThreadDispatcher(), threading_.disposableFactory,
+        std::make_shared<const threading::ThreadSafeDispatchingDisposableFactory>(threading_.disposableFactory,
+                                                                                  threading_.dispatcherFactory));
+    const auto series = std::make_shared<const RtpTimeSeriesBuilderFactory>(
+        std::make_shared<const statistics::TimeSeriesBuilderFactory>(time_, registry, "7"), registry);
+    const auto router = Route("RTP/AVPF", nullptr, "", "", series);
+    ASSERT_TRUE(destination_->rtp);
+    EXPECT_TRUE(destination_->rtp(Published(kStreamSsrcs[0], 1)));
+    ASSERT_EQ(sockets_->writes.size(), 1u);
+    size_t found = 0;
+    for (const uint32_t ssrc : {kStreamSsrcs[0], kLocalSsrcs[0]}) {
+        std::shared_ptr<statistics::ITimeSeries> sent;
+        found += registry->TryGetTimeSeries(
+                     statistics::TimeSeriesLookupKey("7/" + std::to_string(ssrc), "RtpBytesSent"), &sent)
+                     ? 1
+                     : 0;
+    }
+    EXPECT_EQ(found, 1u);
 }
 
 TEST_F(RtpStreamDestinationFactoryAdapterTest, SecureSectionSendsNothingWithoutFinishedHandshake) {

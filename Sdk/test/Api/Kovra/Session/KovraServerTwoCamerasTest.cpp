@@ -1,0 +1,123 @@
+#include "MediaSessionFixture.h"
+#include "PictureMatching.h"
+
+#include "Sdk/Kovra/Renderer.h"
+#include "Sdk/Kovra/RendererOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace sdk {
+namespace test {
+namespace {
+
+class KovraServerTwoCamerasTest : public MediaSessionFixture {};
+
+constexpr size_t kTwoCamerasPicturesToRender = 30;
+constexpr size_t kTwoCamerasFirstPictureSearch = 300;
+// Source frames a publisher may leave out while its encoder falls behind: 1 s of them.
+constexpr size_t kTwoCamerasFramesSkipped = 15;
+constexpr double kTwoCamerasMinimumPsnr = 30;
+
+// The first pictures a renderer of the stream shows.
+std::vector<PictureRecorder::Picture> TwoCamerasRenderedPictures(
+    const std::shared_ptr<tavrin::kovra::MediaStream>& stream) {
+    tavrin::kovra::RendererOptions devices;
+    devices.useNullAudioDevice = true;
+    auto renderer = stream->CreateRenderer(devices);
+    EXPECT_TRUE(renderer);
+    if (!renderer) {
+        return {};
+    }
+    renderer->SetRenderSurfaceReadyCallback([](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) {});
+    PictureRecorder rendered(kTwoCamerasPicturesToRender);
+    renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), rendered.Callback());
+    EXPECT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
+    EXPECT_TRUE(
+        PumpMainQueueUntil([&] { return rendered.Count() >= kTwoCamerasPicturesToRender; }, std::chrono::seconds(20)))
+        << rendered.Count() << " pictures rendered";
+    renderer->Stop();
+    return rendered.Pictures();
+}
+
+// How many of the pictures are, in order, the synthetic camera's own at 30 dB or more.
+size_t TwoCamerasMatchingPictures(const std::vector<PictureRecorder::Picture>& pictures) {
+    if (pictures.empty()) {
+        return 0;
+    }
+    StrobePictures strobe(pictures.front().width, pictures.front().height);
+    size_t matching = 0;
+    size_t last = strobe.Find(pictures.front().bytes, kTwoCamerasFirstPictureSearch);
+    for (size_t index = 0; index < pictures.size(); ++index) {
+        size_t best = last;
+        double bestPsnr = -1;
+        for (size_t n = index == 0 ? last : last + 1; n <= last + 1 + kTwoCamerasFramesSkipped; ++n) {
+            const double psnr = Psnr(pictures[index].bytes, strobe.Frame(n));
+            if (psnr > bestPsnr) {
+                bestPsnr = psnr;
+                best = n;
+            }
+        }
+        last = best;
+        matching += bestPsnr >= kTwoCamerasMinimumPsnr ? 1 : 0;
+    }
+    return matching;
+}
+
+// Two sessions of one process capture the synthetic camera, which the process then shares between the two
+// user-media streams, and publish it: a subscriber of either stream sees the camera's pictures, whether the
+// second capture came before or after the first stream was published.
+TEST_F(KovraServerTwoCamerasTest, TwoSessionsPublishingTheOneSyntheticCameraBothCarryItsPictures) {
+    ASSERT_TRUE(StartMediaBackend()) << "the backend program did not start";
+    std::string subscribingId;
+    const auto subscribing = StartedMediaSession(&subscribingId);
+    for (const bool secondCapturedAfterFirstPublished : {false, true}) {
+        SCOPED_TRACE(secondCapturedAfterFirstPublished ? "second captured after the first was published"
+                                                       : "both captured first");
+        std::string firstId;
+        const auto first = StartedMediaSession(&firstId);
+        std::string secondId;
+        const auto second = StartedMediaSession(&secondId);
+        const auto firstCapture = Capture(first, SyntheticCapture(false, true));
+        ASSERT_TRUE(firstCapture);
+        std::shared_ptr<tavrin::kovra::UserMediaStream> secondCapture;
+        if (!secondCapturedAfterFirstPublished) {
+            secondCapture = Capture(second, SyntheticCapture(false, true));
+        }
+        const auto firstPublisher = PublishCapture(first, firstId, firstCapture);
+        if (secondCapturedAfterFirstPublished) {
+            secondCapture = Capture(second, SyntheticCapture(false, true));
+        }
+        ASSERT_TRUE(secondCapture);
+        const auto secondPublisher = PublishCapture(second, secondId, secondCapture);
+        ASSERT_TRUE(firstPublisher && secondPublisher);
+
+        const std::shared_ptr<tavrin::kovra::Publisher> publishers[] = {firstPublisher, secondPublisher};
+        for (const auto& publisher : publishers) {
+            SCOPED_TRACE(publisher == firstPublisher ? "first" : "second");
+            const auto stream = SubscribeTo(subscribing, subscribingId, publisher->GetStreamId());
+            ASSERT_TRUE(stream);
+            ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
+            const auto pictures = TwoCamerasRenderedPictures(stream);
+            ASSERT_FALSE(pictures.empty());
+            const size_t matching = TwoCamerasMatchingPictures(pictures);
+            EXPECT_GE(matching * 100, pictures.size() * 95)
+                << matching << " of " << pictures.size() << " at 30 dB or more";
+            stream->Stop("done");
+        }
+        for (const auto& publisher : publishers) {
+            publisher->Stop("done");
+            EXPECT_TRUE(PumpMainQueueUntil([&] { return publisher->HasEnded(); }));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace sdk
+}  // namespace tavrin

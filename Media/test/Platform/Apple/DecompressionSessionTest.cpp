@@ -293,11 +293,28 @@ TEST(DecompressionSessionTest, EachPictureOfAReorderingProfileComesWithItsOwnSam
             EXPECT_EQ(result.exitCode, 0) << result.errors;
             return result.output;
         };
-        const std::string stream =
-            ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-frames:v", std::to_string(kFrames), "-c:v",
-                    "libx264", "-profile:v", profile, "-bf", "0", "-g", "4", "-sc_threshold", "0", "-x264-params",
-                    "aud=0", "-f", "h264", "-"},
-                   "");
+        const std::string stream = ffmpeg({"-f",
+                                           "lavfi",
+                                           "-i",
+                                           "testsrc2=size=64x48:rate=25",
+                                           "-frames:v",
+                                           std::to_string(kFrames),
+                                           "-c:v",
+                                           "libx264",
+                                           "-profile:v",
+                                           profile,
+                                           "-bf",
+                                           "0",
+                                           "-g",
+                                           "4",
+                                           "-sc_threshold",
+                                           "0",
+                                           "-x264-params",
+                                           "aud=0",
+                                           "-f",
+                                           "h264",
+                                           "-"},
+                                          "");
         const std::string reference =
             ffmpeg({"-f", "h264", "-i", "-", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, stream);
         ASSERT_EQ(reference.size(), kFrames * kLuma * 3 / 2);
@@ -343,25 +360,24 @@ TEST(DecompressionSessionTest, EachPictureOfAReorderingProfileComesWithItsOwnSam
                 ASSERT_TRUE(session);
                 const Bytes sample = LengthPrefixed({&unit});
                 int count = 0;
-                EXPECT_EQ(session->DecodeFrame(sample.data(), sample.size(), 0,
-                                               [&](OsStatus status, uint32_t, const std::shared_ptr<PixelBuffer>& image,
-                                                   int64_t, int64_t) {
-                                                   ++count;
-                                                   ASSERT_EQ(status, kNoError);
-                                                   ASSERT_TRUE(image);
-                                                   ASSERT_EQ(image->LockBaseAddress(kPixelBufferLockReadOnly),
-                                                             kNoError);
-                                                   std::string luma;
-                                                   for (size_t row = 0; row < 48; ++row) {
-                                                       luma.append(reinterpret_cast<const char*>(
-                                                                       image->GetBaseAddressOfPlane(0) +
-                                                                       row * image->GetBytesPerRowOfPlane(0)),
-                                                                   64);
-                                                   }
-                                                   image->UnlockBaseAddress(kPixelBufferLockReadOnly);
-                                                   pictures.push_back(std::move(luma));
-                                               }),
-                          kNoError);
+                EXPECT_EQ(
+                    session->DecodeFrame(
+                        sample.data(), sample.size(), 0,
+                        [&](OsStatus status, uint32_t, const std::shared_ptr<PixelBuffer>& image, int64_t, int64_t) {
+                            ++count;
+                            ASSERT_EQ(status, kNoError);
+                            ASSERT_TRUE(image);
+                            ASSERT_EQ(image->LockBaseAddress(kPixelBufferLockReadOnly), kNoError);
+                            std::string luma;
+                            for (size_t row = 0; row < 48; ++row) {
+                                luma.append(reinterpret_cast<const char*>(image->GetBaseAddressOfPlane(0) +
+                                                                          row * image->GetBytesPerRowOfPlane(0)),
+                                            64);
+                            }
+                            image->UnlockBaseAddress(kPixelBufferLockReadOnly);
+                            pictures.push_back(std::move(luma));
+                        }),
+                    kNoError);
                 picturesPerCall.push_back(count);
             }
         }

@@ -292,8 +292,9 @@ protected:
 // rendered picture is the recording's own picture at that place (PSNR against ffmpeg's decode), from the start,
 // again after a pause, after seeks to a time and from the beginning while paused, and on to the end, which is
 // reported once.
-// Disabled while the render path loses the picture before a key frame inside a segment and the last
-// pictures of the recording, and pictures still arrive after a pause.
+// Disabled while pictures still arrive after a pause (the render path keeps its default playout delay:
+// the zero override the hand-over asks for is never applied) and the end is reported at the last chunk of
+// a section, before the recording's last pictures are played.
 TEST_F(TimeShiftReplayEndToEndTest, DISABLED_PlaysPausesSeeksAndEnds) {
     const auto context =
         api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);

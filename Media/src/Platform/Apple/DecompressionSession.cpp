@@ -246,6 +246,18 @@ OsStatus DecompressionSession::DecodeFrame(const uint8_t* sample, size_t size, u
         return kNoError;
     }
     if (info.iBufferStatus != 1) {
+        // A whole picture held back for reordering (a stream whose profile allows it, though it may have no
+        // B pictures) comes out with its own sample, in decoding order, as the platform's session gives it
+        // without temporal processing; held, it would be lost with the decoder or go out with a later sample.
+        int held = 0;
+        decoder_->GetOption(DECODER_OPTION_NUM_OF_FRAMES_REMAINING_IN_BUFFER, &held);
+        if (held > 0) {
+            planes[0] = planes[1] = planes[2] = nullptr;
+            std::memset(&info, 0, sizeof(info));
+            decoder_->FlushFrame(planes, &info);
+        }
+    }
+    if (info.iBufferStatus != 1) {
         // The sample held part of a picture: the decoder keeps that part, so it is not parked for reuse.
         holdsPartOfAPicture_ = true;
         return kNoError;

@@ -1,6 +1,7 @@
 #include "Platform/Apple/DecompressionSession.h"
 #include "Platform/Apple/PixelBuffer.h"
 #include "Platform/Apple/PlatformFaults.h"
+#include "Platform/Apple/PlatformStatus.h"
 #include "Platform/Apple/VideoFormatDescription.h"
 
 #include "CommonTest/ExternalProcess.h"
@@ -273,6 +274,120 @@ TEST(DecompressionSessionTest, ADecoderLeftWithPartOfAPictureIsNotReused) {
     EXPECT_EQ(next.status, kNoError);
     EXPECT_TRUE(next.image);
     second->Invalidate();
+}
+
+// A profile that allows reordering makes the decoder hold each picture back, though the stream has no B
+// pictures. A session rebuilt at every key frame, as its client does, must still give every picture with
+// its own sample, so that none waits in a decoder about to be dropped: the one before each key frame
+// equals libavcodec's picture there, not the key frame's.
+TEST(DecompressionSessionTest, EachPictureOfAReorderingProfileComesWithItsOwnSample) {
+    PlatformFaults::Reset();
+    constexpr int kFrames = 12;
+    constexpr size_t kLuma = 64 * 48;
+    for (const char* profile : {"main", "high"}) {
+        SCOPED_TRACE(profile);
+        const auto ffmpeg = [](const std::vector<std::string>& arguments, const std::string& input) {
+            std::vector<std::string> all{"ffmpeg", "-hide_banner", "-loglevel", "error"};
+            all.insert(all.end(), arguments.begin(), arguments.end());
+            const auto result = tavrin::test::ExternalProcess::Run(all, input);
+            EXPECT_EQ(result.exitCode, 0) << result.errors;
+            return result.output;
+        };
+        const std::string stream = ffmpeg({"-f",
+                                           "lavfi",
+                                           "-i",
+                                           "testsrc2=size=64x48:rate=25",
+                                           "-frames:v",
+                                           std::to_string(kFrames),
+                                           "-c:v",
+                                           "libx264",
+                                           "-profile:v",
+                                           profile,
+                                           "-bf",
+                                           "0",
+                                           "-g",
+                                           "4",
+                                           "-sc_threshold",
+                                           "0",
+                                           "-x264-params",
+                                           "aud=0",
+                                           "-f",
+                                           "h264",
+                                           "-"},
+                                          "");
+        const std::string reference =
+            ffmpeg({"-f", "h264", "-i", "-", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, stream);
+        ASSERT_EQ(reference.size(), kFrames * kLuma * 3 / 2);
+
+        std::vector<Bytes> units;
+        size_t start = std::string::npos;
+        for (size_t i = 0; i + 3 <= stream.size(); ++i) {
+            if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) {
+                if (start != std::string::npos) {
+                    size_t end = i;
+                    while (end > start && stream[end - 1] == 0) {
+                        --end;
+                    }
+                    units.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(start),
+                                       stream.begin() + static_cast<std::ptrdiff_t>(end));
+                }
+                start = i + 3;
+                i += 2;
+            }
+        }
+        units.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(start), stream.end());
+
+        std::vector<std::string> pictures;
+        std::vector<int> picturesPerCall;
+        const Bytes* sps = nullptr;
+        std::shared_ptr<DecompressionSession> session;
+        for (const auto& unit : units) {
+            const int type = unit[0] & 0x1F;
+            if (type == 7) {
+                sps = &unit;
+            } else if (type == 8) {
+                ASSERT_NE(sps, nullptr);
+                const uint8_t* sets[] = {sps->data(), unit.data()};
+                const size_t sizes[] = {sps->size(), unit.size()};
+                std::shared_ptr<const VideoFormatDescription> description;
+                ASSERT_EQ(VideoFormatDescription::CreateFromH264ParameterSets(sets, sizes, 2, 4, &description),
+                          kNoError);
+                if (session) {
+                    session->Invalidate();
+                }
+                ASSERT_EQ(DecompressionSession::Create(description, kPixelFormatNv12VideoRange, &session), kNoError);
+            } else if (type == 1 || type == 5) {
+                ASSERT_TRUE(session);
+                const Bytes sample = LengthPrefixed({&unit});
+                int count = 0;
+                EXPECT_EQ(
+                    session->DecodeFrame(
+                        sample.data(), sample.size(), 0,
+                        [&](OsStatus status, uint32_t, const std::shared_ptr<PixelBuffer>& image, int64_t, int64_t) {
+                            ++count;
+                            ASSERT_EQ(status, kNoError);
+                            ASSERT_TRUE(image);
+                            ASSERT_EQ(image->LockBaseAddress(kPixelBufferLockReadOnly), kNoError);
+                            std::string luma;
+                            for (size_t row = 0; row < 48; ++row) {
+                                luma.append(reinterpret_cast<const char*>(image->GetBaseAddressOfPlane(0) +
+                                                                          row * image->GetBytesPerRowOfPlane(0)),
+                                            64);
+                            }
+                            image->UnlockBaseAddress(kPixelBufferLockReadOnly);
+                            pictures.push_back(std::move(luma));
+                        }),
+                    kNoError);
+                picturesPerCall.push_back(count);
+            }
+        }
+        session->Invalidate();
+        EXPECT_EQ(picturesPerCall, std::vector<int>(kFrames, 1));
+        ASSERT_EQ(pictures.size(), static_cast<size_t>(kFrames));
+        for (size_t index = 0; index < pictures.size(); ++index) {
+            EXPECT_TRUE(pictures[index] == reference.substr(index * kLuma * 3 / 2, kLuma)) << "picture " << index;
+        }
+    }
 }
 
 }  // namespace

@@ -88,10 +88,6 @@ protected:
     using PublisherPointer = std::shared_ptr<tavrin::express::ExpressPublisher>;
 
     static constexpr size_t kChannelMediaPicturesToRender = 30;
-    static constexpr size_t kChannelMediaFirstPictureSearch = 300;
-    // A publisher may leave out source frames while its encoder falls behind: 1 s of them.
-    static constexpr size_t kChannelMediaFramesSkipped = 15;
-    static constexpr double kChannelMediaMinimumPsnr = 30;
 
     void SetUp() override {
         MediaSessionFixture::SetUp();
@@ -267,30 +263,6 @@ protected:
             << rendered.Count() << " pictures rendered";
         renderer->Stop();
         return rendered.Pictures();
-    }
-
-    // How many of the pictures are, in order, the synthetic camera's own at 30 dB or more.
-    static size_t CountCameraPictures(const std::vector<PictureRecorder::Picture>& pictures) {
-        if (pictures.empty()) {
-            return 0;
-        }
-        StrobePictures strobe(pictures.front().width, pictures.front().height);
-        size_t matching = 0;
-        size_t last = strobe.Find(pictures.front().bytes, kChannelMediaFirstPictureSearch);
-        for (size_t index = 0; index < pictures.size(); ++index) {
-            size_t best = last;
-            double bestPsnr = -1;
-            for (size_t n = index == 0 ? last : last + 1; n <= last + 1 + kChannelMediaFramesSkipped; ++n) {
-                const double psnr = Psnr(pictures[index].bytes, strobe.Frame(n));
-                if (psnr > bestPsnr) {
-                    bestPsnr = psnr;
-                    best = n;
-                }
-            }
-            last = best;
-            matching += bestPsnr >= kChannelMediaMinimumPsnr ? 1 : 0;
-        }
-        return matching;
     }
 
     std::shared_ptr<KovraServer> helper_;

@@ -58,10 +58,6 @@ using sdk::test::Answers;
 using sdk::test::PumpMainQueueUntil;
 
 constexpr size_t kFacadeSessionPicturesToRender = 30;
-constexpr size_t kFacadeSessionFirstPictureSearch = 300;
-// A publisher may leave out source frames while its encoder falls behind: 1 s of them.
-constexpr size_t kFacadeSessionFramesSkipped = 15;
-constexpr double kFacadeSessionMinimumPsnr = 30;
 // The core delivers these completions on the session's callback queue; the facade changes no thread.
 constexpr const char* kFacadeSessionExpressThread = "Kovra-CallbackDispatchQueue";
 
@@ -252,22 +248,7 @@ TEST_F(FacadeSessionExpressTest, PublishesAndSubscribesTheSyntheticCameraThrough
 
     const auto pictures = rendered.Pictures();
     ASSERT_FALSE(pictures.empty());
-    sdk::test::StrobePictures strobe(pictures.front().width, pictures.front().height);
-    size_t matching = 0;
-    size_t last = strobe.Find(pictures.front().bytes, kFacadeSessionFirstPictureSearch);
-    for (size_t index = 0; index < pictures.size(); ++index) {
-        size_t best = last;
-        double bestPsnr = -1;
-        for (size_t n = index == 0 ? last : last + 1; n <= last + 1 + kFacadeSessionFramesSkipped; ++n) {
-            const double psnr = sdk::test::Psnr(pictures[index].bytes, strobe.Frame(n));
-            if (psnr > bestPsnr) {
-                bestPsnr = psnr;
-                best = n;
-            }
-        }
-        last = best;
-        matching += bestPsnr >= kFacadeSessionMinimumPsnr ? 1 : 0;
-    }
+    const size_t matching = sdk::test::CountCameraPictures(pictures);
     EXPECT_GE(matching * 100, pictures.size() * 95) << matching << " of " << pictures.size() << " at 30 dB or more";
 
     subscribed.handle->stop();

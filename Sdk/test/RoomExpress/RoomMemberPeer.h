@@ -346,29 +346,7 @@ private:
     // "<matching> <received>": pictures within 30 dB of the synthetic camera's, in its order, a second of
     // skipped source frames allowed between two.
     static std::string Compare(const std::vector<PictureRecorder::Picture>& pictures) {
-        constexpr size_t kFirstPictureSearch = 300;
-        constexpr size_t kFramesSkipped = 15;
-        constexpr double kMinimumPsnr = 30;
-        if (pictures.empty()) {
-            return "0 0";
-        }
-        StrobePictures strobe(pictures.front().width, pictures.front().height);
-        size_t matching = 0;
-        size_t last = strobe.Find(pictures.front().bytes, kFirstPictureSearch);
-        for (size_t index = 0; index < pictures.size(); ++index) {
-            size_t best = last;
-            double bestPsnr = -1;
-            for (size_t n = index == 0 ? last : last + 1; n <= last + 1 + kFramesSkipped; ++n) {
-                const double psnr = Psnr(pictures[index].bytes, strobe.Frame(n));
-                if (psnr > bestPsnr) {
-                    bestPsnr = psnr;
-                    best = n;
-                }
-            }
-            last = best;
-            matching += bestPsnr >= kMinimumPsnr ? 1 : 0;
-        }
-        return std::to_string(matching) + " " + std::to_string(pictures.size());
+        return std::to_string(CountCameraPictures(pictures)) + " " + std::to_string(pictures.size());
     }
 
     void StopMedia() {

@@ -7,7 +7,7 @@
 #include "Sdk/Kovra/RendererOptions.h"
 
 #include "../Api/Kovra/Session/MediaSessionFixture.h"
-#include "SessionExpressPictures.h"
+#include "../Api/Kovra/Session/PictureMatching.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -8,8 +8,8 @@
 #include "Sdk/Kovra/RendererOptions.h"
 
 #include "../Api/Kovra/Session/MediaSessionFixture.h"
+#include "../Api/Kovra/Session/PictureMatching.h"
 #include "Common/Logging/Logger.h"
-#include "SessionExpressPictures.h"
 
 #include <chrono>
 #include <memory>

@@ -44,6 +44,22 @@ struct ExpressOptionsPrinting {
             *stream << **value;
         }
     }
+
+    // A record held through its public interface: "N/A" when unset, "NULL" when null or not the SDK's own
+    // type, else the record's own printed form.
+    template <typename Own, typename Public>
+    static void OwnRecord(std::ostream* stream, const boost::optional<std::shared_ptr<const Public>>& value) {
+        if (!value) {
+            *stream << "N/A";
+            return;
+        }
+        const auto* own = dynamic_cast<const Own*>(value->get());
+        if (own == nullptr) {
+            *stream << "NULL";
+            return;
+        }
+        *stream << *own;
+    }
 };
 
 }  // namespace express

@@ -14,30 +14,10 @@ namespace sdk {
 namespace api {
 namespace express {
 
-namespace {
-
-// "N/A" when unset, "NULL" when null or not the SDK's own type, else the record's own printed form.
-template <typename Own, typename Public>
-void PrintPublishToChannelOptionsRecord(std::ostream* stream,
-                                        const boost::optional<std::shared_ptr<const Public>>& value) {
-    if (!value) {
-        *stream << "N/A";
-        return;
-    }
-    const auto* own = dynamic_cast<const Own*>(value->get());
-    if (own == nullptr) {
-        *stream << "NULL";
-        return;
-    }
-    *stream << *own;
-}
-
-}  // namespace
-
 void PublishToChannelOptions::Print(std::ostream* stream) const {
     using P = ExpressOptionsPrinting;
     *stream << "PublishToChannelOptions[ChannelOptions=";
-    PrintPublishToChannelOptionsRecord<api::room::ChannelOptions>(stream, ChannelOptions);
+    P::OwnRecord<api::room::ChannelOptions>(stream, ChannelOptions);
     *stream << ", ChannelId=";
     P::Value(stream, ChannelId);
     *stream << ", MemberRole=";
@@ -51,9 +31,9 @@ void PublishToChannelOptions::Print(std::ostream* stream) const {
     *stream << ", EnableWildcardTokens=";
     P::Value(stream, EnableWildcardTokens);
     *stream << ", PublishOptions=";
-    PrintPublishToChannelOptionsRecord<api::express::PublishOptions>(stream, PublishOptions);
+    P::OwnRecord<api::express::PublishOptions>(stream, PublishOptions);
     *stream << ", PublishRemoteOptions=";
-    PrintPublishToChannelOptionsRecord<api::express::PublishRemoteOptions>(stream, PublishRemoteOptions);
+    P::OwnRecord<api::express::PublishRemoteOptions>(stream, PublishRemoteOptions);
     *stream << ", MemberRoleUpdateDeferredUntilFirstDataPublished=" << MemberRoleUpdateDeferredUntilFirstDataPublished
             << "]";
 }

@@ -19,10 +19,6 @@ namespace {
 class KovraServerTwoCamerasTest : public MediaSessionFixture {};
 
 constexpr size_t kTwoCamerasPicturesToRender = 30;
-constexpr size_t kTwoCamerasFirstPictureSearch = 300;
-// Source frames a publisher may leave out while its encoder falls behind: 1 s of them.
-constexpr size_t kTwoCamerasFramesSkipped = 15;
-constexpr double kTwoCamerasMinimumPsnr = 30;
 
 // The first pictures a renderer of the stream shows.
 std::vector<PictureRecorder::Picture> TwoCamerasRenderedPictures(
@@ -43,30 +39,6 @@ std::vector<PictureRecorder::Picture> TwoCamerasRenderedPictures(
         << rendered.Count() << " pictures rendered";
     renderer->Stop();
     return rendered.Pictures();
-}
-
-// How many of the pictures are, in order, the synthetic camera's own at 30 dB or more.
-size_t TwoCamerasMatchingPictures(const std::vector<PictureRecorder::Picture>& pictures) {
-    if (pictures.empty()) {
-        return 0;
-    }
-    StrobePictures strobe(pictures.front().width, pictures.front().height);
-    size_t matching = 0;
-    size_t last = strobe.Find(pictures.front().bytes, kTwoCamerasFirstPictureSearch);
-    for (size_t index = 0; index < pictures.size(); ++index) {
-        size_t best = last;
-        double bestPsnr = -1;
-        for (size_t n = index == 0 ? last : last + 1; n <= last + 1 + kTwoCamerasFramesSkipped; ++n) {
-            const double psnr = Psnr(pictures[index].bytes, strobe.Frame(n));
-            if (psnr > bestPsnr) {
-                bestPsnr = psnr;
-                best = n;
-            }
-        }
-        last = best;
-        matching += bestPsnr >= kTwoCamerasMinimumPsnr ? 1 : 0;
-    }
-    return matching;
 }
 
 // Two sessions of one process capture the synthetic camera, which the process then shares between the two
@@ -105,7 +77,7 @@ TEST_F(KovraServerTwoCamerasTest, TwoSessionsPublishingTheOneSyntheticCameraBoth
             ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
             const auto pictures = TwoCamerasRenderedPictures(stream);
             ASSERT_FALSE(pictures.empty());
-            const size_t matching = TwoCamerasMatchingPictures(pictures);
+            const size_t matching = CountCameraPictures(pictures);
             EXPECT_GE(matching * 100, pictures.size() * 95)
                 << matching << " of " << pictures.size() << " at 30 dB or more";
             stream->Stop("done");

@@ -212,6 +212,30 @@ public:
     void OnRoomRejoined();
 
 private:
+    // Which callbacks the caller gave, and the combined callback of the one form used.
+    struct Callbacks {
+        bool initialGiven = false;
+        bool restartedGiven = false;
+        PublishCallback publish;
+        PublishWithPreviewCallback publishWithPreview;
+    };
+
+    ExpressToRoomPublisher(
+        Callbacks&& callbacks, const std::chrono::milliseconds& wildcardTokenInterval,
+        const boost::optional<std::shared_ptr<const authentication::AdminApi>>& adminApi,
+        const std::shared_ptr<tavrin::room::RoomService>& roomService,
+        const std::shared_ptr<tavrin::express::RoomExpress>& roomExpress, const std::shared_ptr<Dispatcher>& dispatcher,
+        const std::shared_ptr<const PublishToRoomOptions>& publishToRoomOptions, const std::vector<std::string>& tags,
+        const std::shared_ptr<const disposable::DisposableFactory>& disposableFactory,
+        const std::shared_ptr<const observable::ObservableFactory>& observableFactory,
+        const std::shared_ptr<const common::SdkToCommonObservableAdapterFactory>& sdkToCommonObservableAdapterFactory,
+        const std::shared_ptr<const StreamSelectorUtilities>& streamSelectorUtilities,
+        const std::shared_ptr<const WildcardTokenGeneratorFactory>& wildcardTokenGeneratorFactory,
+        const std::shared_ptr<const os::IAppPermissions>& appPermissions,
+        const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& applicationStatusChangeNotifier,
+        const std::shared_ptr<const common::ObservablePropertyFactory>& observablePropertyFactory,
+        const std::shared_ptr<logging::Logger>& logger);
+
     // Publishing and restarts.
     void StartPublishing();
     void StartPublishingWithPreview();

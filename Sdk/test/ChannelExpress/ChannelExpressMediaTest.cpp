@@ -27,9 +27,8 @@ TEST_F(ChannelExpressMediaTest, AViewerOfTheChannelPlaysThePresentersCamera) {
     ChannelSubscriptions subscriptions;
     const auto service = JoinChannel(viewer, channelId, subscriptions);
     ASSERT_TRUE(service);
-    ASSERT_TRUE(PumpMainQueueUntil([&] { return subscriptions.Count() > 0; }));
-    const auto first = subscriptions.Get(1);
-    ASSERT_EQ(first.status, RequestStatus::kOk);
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return subscriptions.FirstPlaying() > 0; }));
+    const auto first = subscriptions.Get(subscriptions.FirstPlaying());
     ASSERT_TRUE(first.subscriber);
     ASSERT_TRUE(service->GetCurrentSubscription());
     EXPECT_EQ(service->GetCurrentSubscription()->streamId, publisher->GetStreamId());
@@ -61,12 +60,11 @@ TEST_F(ChannelExpressMediaTest, TheViewerFailsOverToTheAlternatesCamera) {
     ChannelSubscriptions subscriptions;
     const auto service = JoinChannel(viewer, channelId, subscriptions);
     ASSERT_TRUE(service);
-    ASSERT_TRUE(PumpMainQueueUntil([&] { return subscriptions.Count() > 0; }));
-    ASSERT_EQ(subscriptions.Get(1).status, RequestStatus::kOk);
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return subscriptions.FirstPlaying() > 0; }));
     ASSERT_TRUE(service->GetCurrentSubscription());
     const std::string primaryStreamId = primary->GetStreamId();
     ASSERT_EQ(service->GetCurrentSubscription()->streamId, primaryStreamId);
-    EXPECT_TRUE(subscriptions.Get(1).subscriber->GetVideoTracks().empty());
+    EXPECT_TRUE(subscriptions.Get(subscriptions.FirstPlaying()).subscriber->GetVideoTracks().empty());
     const auto before = subscriptions.Count();
 
     const auto ended = std::chrono::steady_clock::now();
@@ -127,9 +125,8 @@ TEST_F(ChannelExpressMediaTest, TheCameraOfASecondPresenterInTheProcessPlays) {
     ChannelSubscriptions subscriptions;
     const auto service = JoinChannel(viewer, channelId, subscriptions);
     ASSERT_TRUE(service);
-    ASSERT_TRUE(PumpMainQueueUntil([&] { return subscriptions.Count() > 0; }));
-    const auto first = subscriptions.Get(1);
-    ASSERT_EQ(first.status, RequestStatus::kOk);
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return subscriptions.FirstPlaying() > 0; }));
+    const auto first = subscriptions.Get(subscriptions.FirstPlaying());
     ASSERT_TRUE(service->GetCurrentSubscription());
     ASSERT_EQ(service->GetCurrentSubscription()->streamId, primary->GetStreamId());
     const auto pictures = RenderPictures(first.subscriber);

@@ -67,6 +67,17 @@ public:
         std::lock_guard<std::mutex> lock(state_->mutex);
         return n >= 1 && n <= state_->received.size() ? state_->received[n - 1] : Subscription{};
     }
+    // The 1-based index of the first subscription that plays (200), 0 while none does: a viewer that joins
+    // before the presenter's stream is announced first hears 299.
+    size_t FirstPlaying() const {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        for (size_t n = 0; n < state_->received.size(); ++n) {
+            if (state_->received[n].status == tavrin::common::RequestStatus::kOk) {
+                return n + 1;
+            }
+        }
+        return 0;
+    }
     void Release() {
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->received.clear();

@@ -1,36 +1,62 @@
 #include "Sdk/Facade/TavrinChannelExpressFactory.h"
 
+#include "Sdk/Express/ChannelExpressFactory.h"
 #include "Sdk/Facade/TavrinChannelExpressWrapper.h"
 #include "Sdk/Facade/TavrinRoomExpressWrapper.h"
 
-#include "Api/Express/ChannelExpress.h"
-#include "Api/Express/JoinChannelOptionsBuilder.h"
-#include "Api/SdkContext.h"
-#include "Api/SdkContextProvider.h"
-#include "Common/Logging/Logger.h"
 #include "Facade/FacadeDelivery.h"
+#include "Facade/TavrinChannelExpressOptionsBuilderWrapper.h"
+#include "Facade/TavrinChannelExpressOptionsWrapper.h"
 #include "Facade/TavrinJoinChannelOptionsBuilderWrapper.h"
-#include "Media/Video/NativeRenderLayerReferenceFactory.h"
+#include "Facade/TavrinPublishToChannelOptionsBuilderWrapper.h"
 
 namespace tavrin {
 namespace facade {
 
+namespace {
+
+constexpr const char* kChannelExpressFactoryCreate = "TavrinChannelExpressFactory::createChannelExpress:";
+
+}  // namespace
+
 std::shared_ptr<TavrinChannelExpressWrapper> TavrinChannelExpressFactory::createChannelExpress(
-    const std::shared_ptr<TavrinRoomExpressWrapper>& roomExpress) {
-    if (!roomExpress) {
-        FacadeDelivery::RefuseNull("TavrinChannelExpressFactory::createChannelExpress:", "roomExpress");
+    const std::shared_ptr<TavrinChannelExpressOptions>& options) {
+    const auto* ownOptions = FacadeDelivery::Own<TavrinChannelExpressOptionsWrapper>(options);
+    if (!ownOptions) {
+        FacadeDelivery::RefuseNull(kChannelExpressFactoryCreate, "options");
     }
-    const auto context = sdk::api::SdkContextProvider::instance_->GetOrCreateContext(
-        sdk::api::SdkContext::Options(sdk::api::SdkContext::Options::kDefault), nullptr);
-    const std::shared_ptr<express::ChannelExpress> channelExpress = std::make_shared<sdk::api::express::ChannelExpress>(
-        *roomExpress->roomExpress(), context, std::make_shared<logging::Logger>("Express", boost::none, false));
-    return std::make_shared<TavrinChannelExpressWrapper>(channelExpress);
+    return std::make_shared<TavrinChannelExpressWrapper>(
+        express::ChannelExpressFactory::CreateChannelExpress(ownOptions->channelExpressOptions()));
+}
+
+std::shared_ptr<TavrinChannelExpressWrapper> TavrinChannelExpressFactory::createChannelExpress(
+    const std::shared_ptr<TavrinChannelExpressOptions>& options,
+    const std::shared_ptr<TavrinRoomExpressWrapper>& roomExpress) {
+    const auto* ownOptions = FacadeDelivery::Own<TavrinChannelExpressOptionsWrapper>(options);
+    if (!ownOptions) {
+        FacadeDelivery::RefuseNull(kChannelExpressFactoryCreate, "options");
+    }
+    if (!roomExpress) {
+        FacadeDelivery::RefuseNull(kChannelExpressFactoryCreate, "roomExpress");
+    }
+    return std::make_shared<TavrinChannelExpressWrapper>(express::ChannelExpressFactory::CreateChannelExpress(
+        ownOptions->channelExpressOptions(), *roomExpress->roomExpress()));
+}
+
+std::shared_ptr<TavrinChannelExpressOptionsBuilder> TavrinChannelExpressFactory::createChannelExpressOptionsBuilder() {
+    return std::make_shared<TavrinChannelExpressOptionsBuilderWrapper>(
+        express::ChannelExpressFactory::CreateChannelExpressOptionsBuilder());
 }
 
 std::shared_ptr<TavrinJoinChannelOptionsBuilder> TavrinChannelExpressFactory::createJoinChannelOptionsBuilder() {
     return std::make_shared<TavrinJoinChannelOptionsBuilderWrapper>(
-        std::make_shared<sdk::api::express::JoinChannelOptionsBuilder>(
-            std::make_shared<const media::video::NativeRenderLayerReferenceFactory>()));
+        express::ChannelExpressFactory::CreateJoinChannelOptionsBuilder());
+}
+
+std::shared_ptr<TavrinPublishToChannelOptionsBuilder>
+TavrinChannelExpressFactory::createPublishToChannelOptionsBuilder() {
+    return std::make_shared<TavrinPublishToChannelOptionsBuilderWrapper>(
+        express::ChannelExpressFactory::CreatePublishToChannelOptionsBuilder());
 }
 
 }  // namespace facade

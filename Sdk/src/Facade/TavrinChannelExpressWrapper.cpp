@@ -7,6 +7,7 @@
 #include "Facade/TavrinArgumentCheck.h"
 #include "Facade/TavrinChannelOptionsWrapper.h"
 #include "Facade/TavrinJoinChannelOptionsWrapper.h"
+#include "Facade/TavrinPublishToChannelOptionsWrapper.h"
 
 namespace tavrin {
 namespace facade {
@@ -15,6 +16,13 @@ namespace {
 
 constexpr const char* kChannelExpressWrapperJoinChannel = "TavrinChannelExpressWrapper::joinChannel:";
 constexpr const char* kChannelExpressWrapperCreateChannel = "TavrinChannelExpressWrapper::createChannel:";
+constexpr const char* kChannelExpressWrapperPublish = "TavrinChannelExpressWrapper::publishToChannel:";
+constexpr const char* kChannelExpressWrapperPublishWithPreview =
+    "TavrinChannelExpressWrapper::publishToChannelWithPreview:";
+constexpr const char* kChannelExpressWrapperPublishWithCallback =
+    "TavrinChannelExpressWrapper::publishToChannel:withCallback";
+constexpr const char* kChannelExpressWrapperPublishWithPreviewCallback =
+    "TavrinChannelExpressWrapper::publishToChannel:withPreviewCallback";
 
 }  // namespace
 
@@ -60,6 +68,73 @@ void TavrinChannelExpressWrapper::createChannel(const std::shared_ptr<TavrinChan
     wrappedChannelExpress_->CreateChannel(
         ownOptions->channelOptions(),
         FacadeExpressCallbacks::CreatingRoom(kChannelExpressWrapperCreateChannel, createChannelCallback));
+}
+
+void TavrinChannelExpressWrapper::publishToChannel(const std::shared_ptr<TavrinPublishToChannelOptions>& options,
+                                                   const PublishCallback& publisherCallback) {
+    if (!publisherCallback) {
+        FacadeDelivery::RefuseNull(kChannelExpressWrapperPublish, "publisherCallback");
+    }
+    const auto* ownOptions = FacadeDelivery::Own<TavrinPublishToChannelOptionsWrapper>(options);
+    if (!ownOptions) {
+        FacadeDelivery::ReportNullArgument(kChannelExpressWrapperPublish, "options");
+        publisherCallback(FacadeDelivery::BadRequest(), nullptr);
+        return;
+    }
+    wrappedChannelExpress_->PublishToChannel(
+        ownOptions->publishToChannelOptions(),
+        FacadeExpressCallbacks::Publishing(kChannelExpressWrapperPublish, publisherCallback));
+}
+
+void TavrinChannelExpressWrapper::publishToChannelWithPreview(
+    const std::shared_ptr<TavrinPublishToChannelOptions>& options,
+    const PublishWithPreviewCallback& publisherCallback) {
+    if (!publisherCallback) {
+        FacadeDelivery::RefuseNull(kChannelExpressWrapperPublishWithPreview, "publisherCallback");
+    }
+    const auto* ownOptions = FacadeDelivery::Own<TavrinPublishToChannelOptionsWrapper>(options);
+    if (!ownOptions) {
+        FacadeDelivery::ReportNullArgument(kChannelExpressWrapperPublishWithPreview, "options");
+        publisherCallback(FacadeDelivery::BadRequest(), nullptr, nullptr);
+        return;
+    }
+    wrappedChannelExpress_->PublishToChannel(
+        ownOptions->publishToChannelOptions(),
+        FacadeExpressCallbacks::PublishingWithPreview(kChannelExpressWrapperPublishWithPreview, publisherCallback));
+}
+
+void TavrinChannelExpressWrapper::publishToChannelWithCallback(
+    const std::shared_ptr<TavrinPublishToChannelOptions>& options,
+    const PublishWithRoomServiceCallback& publisherCallback) {
+    if (!publisherCallback) {
+        FacadeDelivery::RefuseNull(kChannelExpressWrapperPublishWithCallback, "publisherCallback");
+    }
+    const auto* ownOptions = FacadeDelivery::Own<TavrinPublishToChannelOptionsWrapper>(options);
+    if (!ownOptions) {
+        FacadeDelivery::ReportNullArgument(kChannelExpressWrapperPublishWithCallback, "options");
+        publisherCallback(FacadeDelivery::BadRequest(), nullptr, nullptr);
+        return;
+    }
+    wrappedChannelExpress_->PublishToChannel(ownOptions->publishToChannelOptions(),
+                                             FacadeExpressCallbacks::PublishingWithRoomService(
+                                                 kChannelExpressWrapperPublishWithCallback, publisherCallback));
+}
+
+void TavrinChannelExpressWrapper::publishToChannelWithPreviewCallback(
+    const std::shared_ptr<TavrinPublishToChannelOptions>& options,
+    const PublishWithRoomServiceAndPreviewCallback& publisherCallback) {
+    if (!publisherCallback) {
+        FacadeDelivery::RefuseNull(kChannelExpressWrapperPublishWithPreviewCallback, "publisherCallback");
+    }
+    const auto* ownOptions = FacadeDelivery::Own<TavrinPublishToChannelOptionsWrapper>(options);
+    if (!ownOptions) {
+        FacadeDelivery::ReportNullArgument(kChannelExpressWrapperPublishWithPreviewCallback, "options");
+        publisherCallback(FacadeDelivery::BadRequest(), nullptr, nullptr, nullptr);
+        return;
+    }
+    wrappedChannelExpress_->PublishToChannel(ownOptions->publishToChannelOptions(),
+                                             FacadeExpressCallbacks::PublishingWithRoomServiceAndPreview(
+                                                 kChannelExpressWrapperPublishWithPreviewCallback, publisherCallback));
 }
 
 std::shared_ptr<TavrinKovraExpressWrapper> TavrinChannelExpressWrapper::kovraExpress() const {

@@ -14,6 +14,7 @@
 #include "Sdk/Facade/TavrinUserMediaStreamWrapper.h"
 
 #include "Common/Logging/LogLevel.h"
+#include "Facade/TavrinChannelExpressOptionsWrapper.h"
 #include "FacadeCoreMocks.h"
 #include "FacadeTestSupport.h"
 #include "SdkTest/MockKovra.h"
@@ -72,6 +73,9 @@ struct FacadeCheckReplies {
     }
 };
 
+// Core options no factory gets as far as reading.
+class FacadeCheckChannelExpressOptions : public express::ChannelExpressOptions {};
+
 // The wrappers over core objects that fail the test when anything reaches them.
 struct FacadeCheckWrappers {
     std::shared_ptr<StrictMock<FacadeMockKovraExpress>> kovraExpressCore =
@@ -98,6 +102,8 @@ struct FacadeCheckWrappers {
     std::shared_ptr<TavrinMemberWrapper> member = std::make_shared<TavrinMemberWrapper>(memberCore);
     std::shared_ptr<TavrinRoomWrapper> room = std::make_shared<TavrinRoomWrapper>(roomCore);
     std::shared_ptr<TavrinKovraWrapper> kovra = std::make_shared<TavrinKovraWrapper>(kovraCore);
+    std::shared_ptr<TavrinChannelExpressOptions> channelExpressOptions =
+        std::make_shared<TavrinChannelExpressOptionsWrapper>(std::make_shared<FacadeCheckChannelExpressOptions>());
 };
 
 struct FacadeCheckCase {
@@ -195,6 +201,32 @@ const std::vector<FacadeCheckCase>& FacadeCheckCases() {
          "createChannelCallback is null"},
         {"ChannelExpressCreateOptions", [](W& w, R& r) { w.channelExpress->createChannel(nullptr, r.Status()); },
          "TavrinChannelExpressWrapper::createChannel: options is null", LogLevel::Warn, nullptr},
+        {"ChannelExpressPublishFunction", [](W& w, R&) { w.channelExpress->publishToChannel(nullptr, nullptr); },
+         "TavrinChannelExpressWrapper::publishToChannel: publisherCallback is null", LogLevel::Error,
+         "publisherCallback is null"},
+        {"ChannelExpressPublishOptions", [](W& w, R& r) { w.channelExpress->publishToChannel(nullptr, r.Status()); },
+         "TavrinChannelExpressWrapper::publishToChannel: options is null", LogLevel::Warn, nullptr},
+        {"ChannelExpressPublishWithPreviewFunction",
+         [](W& w, R&) { w.channelExpress->publishToChannelWithPreview(nullptr, nullptr); },
+         "TavrinChannelExpressWrapper::publishToChannelWithPreview: publisherCallback is null", LogLevel::Error,
+         "publisherCallback is null"},
+        {"ChannelExpressPublishWithPreviewOptions",
+         [](W& w, R& r) { w.channelExpress->publishToChannelWithPreview(nullptr, r.Status()); },
+         "TavrinChannelExpressWrapper::publishToChannelWithPreview: options is null", LogLevel::Warn, nullptr},
+        {"ChannelExpressPublishWithCallbackFunction",
+         [](W& w, R&) { w.channelExpress->publishToChannelWithCallback(nullptr, nullptr); },
+         "TavrinChannelExpressWrapper::publishToChannel:withCallback publisherCallback is null", LogLevel::Error,
+         "publisherCallback is null"},
+        {"ChannelExpressPublishWithCallbackOptions",
+         [](W& w, R& r) { w.channelExpress->publishToChannelWithCallback(nullptr, r.Status()); },
+         "TavrinChannelExpressWrapper::publishToChannel:withCallback options is null", LogLevel::Warn, nullptr},
+        {"ChannelExpressPublishWithPreviewCallbackFunction",
+         [](W& w, R&) { w.channelExpress->publishToChannelWithPreviewCallback(nullptr, nullptr); },
+         "TavrinChannelExpressWrapper::publishToChannel:withPreviewCallback publisherCallback is null", LogLevel::Error,
+         "publisherCallback is null"},
+        {"ChannelExpressPublishWithPreviewCallbackOptions",
+         [](W& w, R& r) { w.channelExpress->publishToChannelWithPreviewCallback(nullptr, r.Status()); },
+         "TavrinChannelExpressWrapper::publishToChannel:withPreviewCallback options is null", LogLevel::Warn, nullptr},
         // Session: the block is named otherwise in the log than in the reason; the token before the stream.
         {"KovraStartFunction", [](W& w, R&) { w.kovra->start(kFacadeCheckAbsent, nullptr, nullptr, nullptr); },
          "TavrinKovraWrapper::start: authenticationCallback is null", LogLevel::Error, "callback is null"},
@@ -258,7 +290,16 @@ const std::vector<FacadeCheckCase>& FacadeCheckCases() {
         {"RoomExpressFactoryOptions",
          [](W& w, R&) { TavrinRoomExpressFactory::createRoomExpress(nullptr, w.kovraExpress); },
          "TavrinRoomExpressFactory::createRoomExpress: options is null", LogLevel::Error, "options is null"},
-        {"ChannelExpressFactoryRoomExpress", [](W&, R&) { TavrinChannelExpressFactory::createChannelExpress(nullptr); },
+        {"ChannelExpressFactoryOptions", [](W&, R&) { TavrinChannelExpressFactory::createChannelExpress(nullptr); },
+         "TavrinChannelExpressFactory::createChannelExpress: options is null", LogLevel::Error, "options is null"},
+        {"ChannelExpressFactoryOptionsBeforeRoomExpress",
+         [](W&, R&) { TavrinChannelExpressFactory::createChannelExpress(nullptr, nullptr); },
+         "TavrinChannelExpressFactory::createChannelExpress: options is null", LogLevel::Error, "options is null"},
+        {"ChannelExpressFactoryOptionsWithRoomExpress",
+         [](W& w, R&) { TavrinChannelExpressFactory::createChannelExpress(nullptr, w.roomExpress); },
+         "TavrinChannelExpressFactory::createChannelExpress: options is null", LogLevel::Error, "options is null"},
+        {"ChannelExpressFactoryRoomExpress",
+         [](W& w, R&) { TavrinChannelExpressFactory::createChannelExpress(w.channelExpressOptions, nullptr); },
          "TavrinChannelExpressFactory::createChannelExpress: roomExpress is null", LogLevel::Error,
          "roomExpress is null"},
         {"RoomServiceFactorySession", [](W&, R&) { TavrinRoomServiceFactory::createRoomService(nullptr); },

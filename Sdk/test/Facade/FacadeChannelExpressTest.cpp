@@ -1,12 +1,16 @@
 #include "Sdk/Facade/TavrinChannelExpressFactory.h"
+#include "Sdk/Facade/TavrinChannelExpressOptionsBuilder.h"
 #include "Sdk/Facade/TavrinChannelExpressWrapper.h"
 #include "Sdk/Facade/TavrinChannelOptionsBuilder.h"
 #include "Sdk/Facade/TavrinExpressSubscriberWrapper.h"
 #include "Sdk/Facade/TavrinImmutableRoomWrapper.h"
 #include "Sdk/Facade/TavrinJoinChannelOptionsBuilder.h"
 #include "Sdk/Facade/TavrinJoinRoomOptionsBuilder.h"
+#include "Sdk/Facade/TavrinKovraExpressFactory.h"
+#include "Sdk/Facade/TavrinKovraExpressOptionsBuilder.h"
 #include "Sdk/Facade/TavrinRendererWrapper.h"
 #include "Sdk/Facade/TavrinRoomExpressFactory.h"
+#include "Sdk/Facade/TavrinRoomExpressOptionsBuilder.h"
 #include "Sdk/Facade/TavrinRoomExpressWrapper.h"
 #include "Sdk/Facade/TavrinRoomServiceFactory.h"
 #include "Sdk/Facade/TavrinRoomServiceWrapper.h"
@@ -130,8 +134,16 @@ protected:
 
 TEST_F(FacadeChannelExpressTest, AViewerCreatesAndJoinsAChannelAndHearsOfItsStreamThroughThePublicInterface) {
     const auto roomExpressCore = NewRoomExpress();
-    const auto channelExpress =
-        TavrinChannelExpressFactory::createChannelExpress(std::make_shared<TavrinRoomExpressWrapper>(roomExpressCore));
+    // Options of a Room Express object other than the one given, which the Channel Express object does not use.
+    const auto sessionOptions =
+        TavrinKovraExpressFactory::createKovraExpressOptionsBuilder()->buildKovraExpressOptions();
+    const auto roomOptions =
+        TavrinRoomExpressFactory::createRoomExpressOptionsBuilder()->withKovraExpressOptions(sessionOptions);
+    const auto options = TavrinChannelExpressFactory::createChannelExpressOptionsBuilder()
+                             ->withRoomExpressOptions(roomOptions->buildRoomExpressOptions())
+                             ->buildChannelExpressOptions();
+    const auto channelExpress = TavrinChannelExpressFactory::createChannelExpress(
+        options, std::make_shared<TavrinRoomExpressWrapper>(roomExpressCore));
     channelExpresses_.push_back(*channelExpress->channelExpress());
     EXPECT_EQ(*channelExpress->roomExpress()->roomExpress(), roomExpressCore);
     EXPECT_EQ(*channelExpress->kovraExpress()->kovraExpress(), roomExpressCore->GetKovraExpress());

@@ -1,3 +1,4 @@
+#include "Sdk/Facade/TavrinChannelExpressWrapper.h"
 #include "Sdk/Facade/TavrinChatMessageWrapper.h"
 #include "Sdk/Facade/TavrinExpressPublisherWrapper.h"
 #include "Sdk/Facade/TavrinKovraExpressWrapper.h"
@@ -5,15 +6,18 @@
 #include "Sdk/Facade/TavrinMediaStreamWrapper.h"
 #include "Sdk/Facade/TavrinMemberWrapper.h"
 #include "Sdk/Facade/TavrinPublisherWrapper.h"
+#include "Sdk/Facade/TavrinRendererWrapper.h"
 #include "Sdk/Facade/TavrinRoomChatServiceWrapper.h"
 #include "Sdk/Facade/TavrinRoomServiceWrapper.h"
 #include "Sdk/Facade/TavrinRoomWrapper.h"
 
 #include "Common/Logging/LogLevel.h"
+#include "Facade/TavrinPublishToChannelOptionsWrapper.h"
 #include "FacadeCoreMocks.h"
 #include "SdkTest/MockKovra.h"
 #include "SdkTest/MockMediaStream.h"
 #include "SdkTest/MockPublisher.h"
+#include "SdkTest/MockRenderer.h"
 #include "SdkTest/RecordedLog.h"
 
 #include <gmock/gmock.h>
@@ -31,6 +35,8 @@ namespace facade {
 namespace {
 
 using ::testing::_;
+using ::testing::An;
+using ::testing::Eq;
 using ::testing::NiceMock;
 using ::testing::Return;
 using ::testing::SaveArg;
@@ -245,6 +251,165 @@ TEST_F(FacadeDeliveryTest, RegisteredFunctionsReceiveANewWrapperOverTheSameCoreA
 
     wrapper->setPublisherEndedCallback(nullptr);
     EXPECT_FALSE(ended);
+}
+
+// Core options of the SDK's own making, passed through untouched.
+class FacadeDeliveryPublishToChannelOptions : public express::PublishToChannelOptions {};
+
+// What one publish-to-channel form delivered; objects its function does not take stay null.
+struct FacadeChannelPublished {
+    std::thread::id thread;
+    int64_t status = 0;
+    std::shared_ptr<TavrinRoomServiceWrapper> roomService;
+    std::shared_ptr<TavrinExpressPublisherWrapper> publisher;
+    std::shared_ptr<TavrinRendererWrapper> preview;
+};
+
+using FacadeChannelPublishFire = std::function<void(common::RequestStatus, const std::shared_ptr<room::RoomService>&,
+                                                    const std::shared_ptr<express::ExpressPublisher>&,
+                                                    const std::shared_ptr<tavrin::kovra::Renderer>&)>;
+
+struct FacadeChannelPublishForm {
+    const char* name;
+    bool roomService;
+    bool preview;
+    // Expects the core call with these options, makes the wrapper's call and returns what fires the core's
+    // callback (with the objects of its signature).
+    std::function<FacadeChannelPublishFire(FacadeMockChannelExpress&, TavrinChannelExpressWrapper&,
+                                           const std::shared_ptr<const express::PublishToChannelOptions>&,
+                                           std::vector<FacadeChannelPublished>&)>
+        start;
+};
+
+std::vector<FacadeChannelPublishForm> FacadeChannelPublishForms() {
+    using Core = express::ChannelExpress;
+    using Options = std::shared_ptr<const express::PublishToChannelOptions>;
+    using Published = std::vector<FacadeChannelPublished>;
+    const auto wrap = [](const Options& coreOptions) {
+        return std::make_shared<TavrinPublishToChannelOptionsWrapper>(coreOptions);
+    };
+    return {
+        {"publishToChannel", false, false,
+         [wrap](FacadeMockChannelExpress& core, TavrinChannelExpressWrapper& wrapper, const Options& coreOptions,
+                Published& published) -> FacadeChannelPublishFire {
+             auto kept = std::make_shared<Core::ShortPublishCallback>();
+             EXPECT_CALL(core, PublishToChannel(Eq(coreOptions), An<const Core::ShortPublishCallback&>()))
+                 .WillOnce(SaveArg<1>(kept.get()));
+             wrapper.publishToChannel(
+                 wrap(coreOptions), [&published](TavrinRequestStatus status,
+                                                 const std::shared_ptr<TavrinExpressPublisherWrapper>& publisher) {
+                     published.push_back(
+                         {std::this_thread::get_id(), static_cast<int64_t>(status), nullptr, publisher, nullptr});
+                 });
+             return
+                 [kept](auto status, const auto&, const auto& publisher, const auto&) { (*kept)(status, publisher); };
+         }},
+        {"publishToChannelWithPreview", false, true,
+         [wrap](FacadeMockChannelExpress& core, TavrinChannelExpressWrapper& wrapper, const Options& coreOptions,
+                Published& published) -> FacadeChannelPublishFire {
+             auto kept = std::make_shared<Core::ShortPublishWithPreviewCallback>();
+             EXPECT_CALL(core, PublishToChannel(Eq(coreOptions), An<const Core::ShortPublishWithPreviewCallback&>()))
+                 .WillOnce(SaveArg<1>(kept.get()));
+             wrapper.publishToChannelWithPreview(
+                 wrap(coreOptions), [&published](TavrinRequestStatus status,
+                                                 const std::shared_ptr<TavrinExpressPublisherWrapper>& publisher,
+                                                 const std::shared_ptr<TavrinRendererWrapper>& preview) {
+                     published.push_back(
+                         {std::this_thread::get_id(), static_cast<int64_t>(status), nullptr, publisher, preview});
+                 });
+             return [kept](auto status, const auto&, const auto& publisher, const auto& preview) {
+                 (*kept)(status, publisher, preview);
+             };
+         }},
+        {"publishToChannel:withCallback:", true, false,
+         [wrap](FacadeMockChannelExpress& core, TavrinChannelExpressWrapper& wrapper, const Options& coreOptions,
+                Published& published) -> FacadeChannelPublishFire {
+             auto kept = std::make_shared<Core::PublishCallback>();
+             EXPECT_CALL(core, PublishToChannel(Eq(coreOptions), An<const Core::PublishCallback&>()))
+                 .WillOnce(SaveArg<1>(kept.get()));
+             wrapper.publishToChannelWithCallback(
+                 wrap(coreOptions),
+                 [&published](TavrinRequestStatus status, const std::shared_ptr<TavrinRoomServiceWrapper>& roomService,
+                              const std::shared_ptr<TavrinExpressPublisherWrapper>& publisher) {
+                     published.push_back(
+                         {std::this_thread::get_id(), static_cast<int64_t>(status), roomService, publisher, nullptr});
+                 });
+             return [kept](auto status, const auto& roomService, const auto& publisher, const auto&) {
+                 (*kept)(status, roomService, publisher);
+             };
+         }},
+        {"publishToChannel:withPreviewCallback:", true, true,
+         [wrap](FacadeMockChannelExpress& core, TavrinChannelExpressWrapper& wrapper, const Options& coreOptions,
+                Published& published) -> FacadeChannelPublishFire {
+             auto kept = std::make_shared<Core::PublishWithPreviewCallback>();
+             EXPECT_CALL(core, PublishToChannel(Eq(coreOptions), An<const Core::PublishWithPreviewCallback&>()))
+                 .WillOnce(SaveArg<1>(kept.get()));
+             wrapper.publishToChannelWithPreviewCallback(
+                 wrap(coreOptions),
+                 [&published](TavrinRequestStatus status, const std::shared_ptr<TavrinRoomServiceWrapper>& roomService,
+                              const std::shared_ptr<TavrinExpressPublisherWrapper>& publisher,
+                              const std::shared_ptr<TavrinRendererWrapper>& preview) {
+                     published.push_back(
+                         {std::this_thread::get_id(), static_cast<int64_t>(status), roomService, publisher, preview});
+                 });
+             return [kept](auto status, const auto& roomService, const auto& publisher, const auto& preview) {
+                 (*kept)(status, roomService, publisher, preview);
+             };
+         }},
+    };
+}
+
+// Each form hands the core its own options and overload, and wraps every object the core hands back on
+// its own: a present publisher beside an empty room service and preview, and nothing at all on a failure.
+TEST_F(FacadeDeliveryTest, ChannelPublishFormsReachTheirOwnCoreOverloadAndWrapEachObjectOnItsOwn) {
+    for (const auto& form : FacadeChannelPublishForms()) {
+        SCOPED_TRACE(form.name);
+        const auto core = std::make_shared<::testing::StrictMock<FacadeMockChannelExpress>>();
+        TavrinChannelExpressWrapper wrapper(core);
+        const std::shared_ptr<const express::PublishToChannelOptions> coreOptions =
+            std::make_shared<FacadeDeliveryPublishToChannelOptions>();
+        std::vector<FacadeChannelPublished> published;
+        const FacadeChannelPublishFire fire = form.start(*core, wrapper, coreOptions, published);
+        ASSERT_TRUE(published.empty()) << "nothing answers before the core does";
+
+        const std::shared_ptr<room::RoomService> roomService = FacadeNiceMock<FacadeMockRoomService>();
+        const std::shared_ptr<express::ExpressPublisher> publisher = FacadeNiceMock<FacadeMockExpressPublisher>();
+        const std::shared_ptr<tavrin::kovra::Renderer> preview = FacadeNiceMock<sdk::test::MockRenderer>();
+        std::thread::id coreThread;
+        std::thread coreCalls([&] {
+            coreThread = std::this_thread::get_id();
+            fire(common::RequestStatus::kOk, roomService, publisher, preview);
+            fire(common::RequestStatus::kOk, nullptr, publisher, nullptr);
+            fire(common::RequestStatus::kGone, nullptr, nullptr, nullptr);
+        });
+        coreCalls.join();
+
+        ASSERT_EQ(published.size(), 3u);
+        for (const auto& delivery : published) {
+            EXPECT_EQ(delivery.thread, coreThread);
+        }
+        EXPECT_EQ(published[0].status, 200);
+        EXPECT_EQ(published[1].status, 200);
+        EXPECT_EQ(published[2].status, 410);
+
+        ASSERT_NE(published[0].publisher, nullptr);
+        EXPECT_EQ(*published[0].publisher->expressPublisher(), publisher);
+        EXPECT_EQ(published[0].roomService != nullptr, form.roomService);
+        if (form.roomService) {
+            EXPECT_EQ(published[0].roomService->wrappedRoomService(), roomService);
+        }
+        EXPECT_EQ(published[0].preview != nullptr, form.preview);
+
+        ASSERT_NE(published[1].publisher, nullptr);
+        EXPECT_NE(published[1].publisher, published[0].publisher) << "a new wrapper per delivery";
+        EXPECT_EQ(*published[1].publisher->expressPublisher(), publisher);
+        EXPECT_EQ(published[1].roomService, nullptr);
+        EXPECT_EQ(published[1].preview, nullptr);
+
+        EXPECT_EQ(published[2].roomService, nullptr);
+        EXPECT_EQ(published[2].publisher, nullptr);
+        EXPECT_EQ(published[2].preview, nullptr);
+    }
 }
 
 }  // namespace

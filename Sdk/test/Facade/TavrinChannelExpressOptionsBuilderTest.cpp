@@ -1,3 +1,4 @@
+#include "Sdk/Facade/TavrinChannelExpressFactory.h"
 #include "Sdk/Facade/TavrinInvalidArgumentException.h"
 
 #include "Facade/TavrinChannelExpressOptionsBuilderWrapper.h"
@@ -289,10 +290,9 @@ const sdk::api::express::PublishToChannelOptions& ChannelBuilderTestRecord(
     return dynamic_cast<const sdk::api::express::PublishToChannelOptions&>(*holder.publishToChannelOptions());
 }
 
-// Over the SDK's own builders: what the application gets when it builds at once or turns wildcard tokens off.
+// Builders from the factory: what the application gets when it builds at once or turns wildcard tokens off.
 TEST(TavrinPublishToChannelOptionsBuilderTest, DefaultsOfTheCoreBuilderReachTheOptions) {
-    const auto fresh = std::make_shared<TavrinPublishToChannelOptionsBuilderWrapper>(
-        std::make_shared<sdk::api::express::PublishToChannelOptionsBuilder>());
+    const auto fresh = TavrinChannelExpressFactory::createPublishToChannelOptionsBuilder();
     const auto freshOptions = fresh->buildPublishToChannelOptions();
     const auto& defaults = ChannelBuilderTestRecord(freshOptions);
     EXPECT_EQ(defaults.MemberRole, boost::optional<room::MemberRole>(room::MemberRole::Presenter));
@@ -306,8 +306,8 @@ TEST(TavrinPublishToChannelOptionsBuilderTest, DefaultsOfTheCoreBuilderReachTheO
     EXPECT_FALSE(defaults.PublishRemoteOptions);
     EXPECT_FALSE(defaults.MemberRoleUpdateDeferredUntilFirstDataPublished);
 
-    const auto configured = std::make_shared<TavrinPublishToChannelOptionsBuilderWrapper>(
-        std::make_shared<sdk::api::express::PublishToChannelOptionsBuilder>());
+    const auto configured = TavrinChannelExpressFactory::createPublishToChannelOptionsBuilder();
+    EXPECT_NE(configured, fresh) << "a new builder per call";
     const auto configuredOptions = configured->withoutWildcardTokens()
                                        ->withChannelId(std::string("  channel-1 "))
                                        ->withScreenName(std::nullopt)
@@ -321,8 +321,7 @@ TEST(TavrinPublishToChannelOptionsBuilderTest, DefaultsOfTheCoreBuilderReachTheO
 }
 
 TEST(TavrinChannelExpressOptionsBuilderTest, TheCoreBuilderNeedsRoomExpressOptions) {
-    const auto fresh = std::make_shared<TavrinChannelExpressOptionsBuilderWrapper>(
-        std::make_shared<sdk::api::express::ChannelExpressOptionsBuilder>());
+    const auto fresh = TavrinChannelExpressFactory::createChannelExpressOptionsBuilder();
     try {
         fresh->buildChannelExpressOptions();
         ADD_FAILURE() << "built without Room Express options";
@@ -338,8 +337,8 @@ TEST(TavrinChannelExpressOptionsBuilderTest, TheCoreBuilderNeedsRoomExpressOptio
     sdk::api::express::RoomExpressOptionsBuilder room;
     room.WithKovraExpressOptions(session.BuildKovraExpressOptions());
     const auto roomExpressOptions = room.BuildRoomExpressOptions();
-    const auto builder = std::make_shared<TavrinChannelExpressOptionsBuilderWrapper>(
-        std::make_shared<sdk::api::express::ChannelExpressOptionsBuilder>());
+    const auto builder = TavrinChannelExpressFactory::createChannelExpressOptionsBuilder();
+    EXPECT_NE(builder, fresh) << "a new builder per call";
     const auto built =
         builder->withRoomExpressOptions(std::make_shared<TavrinRoomExpressOptionsWrapper>(roomExpressOptions))
             ->buildChannelExpressOptions();

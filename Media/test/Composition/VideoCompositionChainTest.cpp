@@ -89,8 +89,12 @@ TEST(VideoCompositionChainTest, ThreeSourcesOfOneStreamBecomeOnePictureInPicture
                                                       services.logger),
         services.logger);
 
-    std::mutex outputMutex;
-    std::vector<std::shared_ptr<pipeline::Payload>> output;
+    // Shared with the collector: the multiplexing thread may still deliver after the chain is released.
+    struct Collected {
+        std::mutex mutex;
+        std::vector<std::shared_ptr<pipeline::Payload>> payloads;
+    };
+    const auto collected = std::make_shared<Collected>();
     {
         const auto filters = factory.CreateVideoCompositionFilters(
             std::make_shared<CompositionChainSynchronization>(), subscription, std::chrono::microseconds(500000),
@@ -100,10 +104,10 @@ TEST(VideoCompositionChainTest, ThreeSourcesOfOneStreamBecomeOnePictureInPicture
             builder->AddFilter(filter);
         }
         builder->AddFilter(std::make_shared<pipeline::GenericFilter>(
-            [&](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler&) {
+            [collected](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler&) {
                 if (payload->GetMediaType() == pipeline::MediaType::kVideo) {
-                    std::lock_guard<std::mutex> lock(outputMutex);
-                    output.push_back(payload);
+                    std::lock_guard<std::mutex> lock(collected->mutex);
+                    collected->payloads.push_back(payload);
                 }
             },
             "collector"));
@@ -148,8 +152,8 @@ TEST(VideoCompositionChainTest, ThreeSourcesOfOneStreamBecomeOnePictureInPicture
         // The multiplexing thread holds frames for two seconds before composing them.
         for (int wait = 0; wait < 100; ++wait) {
             {
-                std::lock_guard<std::mutex> lock(outputMutex);
-                if (output.size() >= 10) {
+                std::lock_guard<std::mutex> lock(collected->mutex);
+                if (collected->payloads.size() >= 10) {
                     break;
                 }
             }
@@ -158,8 +162,8 @@ TEST(VideoCompositionChainTest, ThreeSourcesOfOneStreamBecomeOnePictureInPicture
     }
     std::vector<std::shared_ptr<pipeline::Payload>> encoded;
     {
-        std::lock_guard<std::mutex> lock(outputMutex);
-        encoded = output;
+        std::lock_guard<std::mutex> lock(collected->mutex);
+        encoded = collected->payloads;
     }
     ASSERT_GE(encoded.size(), 5u);
     for (const auto& payload : encoded) {

@@ -225,8 +225,14 @@ async def rejoin_flow():
 
         event = await bob.event(chat.RoomEvent, timeout=20, kind=chat.MemberLeft)
         say("B_SAW_LEFT %d %s" % (event.EventType, event.Members[0].SessionId == ann.session_id))
+        # Pushes queued before the drop may still arrive: read them until the connection closes.
+        async def until_closed():
+            while True:
+                await first.recv()
+
         try:
-            await asyncio.wait_for(first.recv(), 5)
+            await asyncio.wait_for(until_closed(), 5)
+        except asyncio.TimeoutError:
             say("A_NOT_DROPPED")
         except websockets.exceptions.ConnectionClosed as closed:
             handshake = closed.rcvd is not None if hasattr(closed, "rcvd") else closed.code != 1006

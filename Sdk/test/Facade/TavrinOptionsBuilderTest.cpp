@@ -175,7 +175,7 @@ TEST_F(BuilderFixture, TextSettersConvertAndReturnTheBuilder) {
     };
     const std::vector<Text> texts = {{std::nullopt, "null"},
                                      {std::string(""), ""},
-                                     {std::string("https://example.com/pcast"), "https://example.com/pcast"},
+                                     {std::string("https://example.com/kovra"), "https://example.com/kovra"},
                                      {std::string("\xfe\xff"), "not UTF8 convertible"}};
     for (const TextSetter& setter : setters) {
         for (const Text& text : texts) {

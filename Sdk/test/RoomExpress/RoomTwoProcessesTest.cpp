@@ -184,10 +184,11 @@ TEST_F(RoomTwoProcessesTest, MembersSeeEachOtherWatchTheirMediaAndShareOneChat) 
     EXPECT_EQ(bob.Finish(), 0) << bob.Transcript();
 }
 
-// The member side of the test above, started by it in a process of its own; disabled otherwise.
+// The member side of the test above, started by it in a process of its own; disabled otherwise, and a
+// failure when run outside such a process.
 TEST(RoomTwoProcessesPeer, DISABLED_Member) {
     if (!RoomMemberPeer::IsMemberProcess()) {
-        GTEST_SKIP() << "runs as a member process only";
+        GTEST_FAIL() << "runs only in a member process started by RoomTwoProcessesTest";
     }
     RoomMemberPeer().Run();
 }

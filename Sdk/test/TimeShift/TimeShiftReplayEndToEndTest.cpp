@@ -3,10 +3,11 @@
 #include "Api/Kovra/TimeShiftManagerFactory.h"
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
-#include "Common/Observable/ObservableOperators.h"
 
 #include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableOperators.h"
 #include "CommonTest/ExternalProcess.h"
+#include "CommonTest/HostCapability.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
 #include "Media/NullRenderDevice.h"
@@ -213,7 +214,7 @@ class TimeShiftReplayEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!ReplayEndToEndServer::Available()) {
-            GTEST_SKIP() << "nginx is not installed";
+            TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("nginx is not installed");
         }
         server_ = std::make_unique<ReplayEndToEndServer>();
         ASSERT_TRUE(server_->Started());

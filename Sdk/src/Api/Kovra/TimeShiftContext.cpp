@@ -72,9 +72,20 @@ void TimeShiftContext::StartObservers(const DelegatingObservers& videoDelegating
     startStop_.GuardedStart([&] {
         videoDelegatingObservers_ = videoDelegatingObservers;
         audioDelegatingObservers_ = audioDelegatingObservers;
+        std::lock_guard<std::mutex> lock(observersMutex_);
         SetupObservers(videoDelegatingObservers_, videoTracks, &videoObservers_, &previousVideoDelegates_);
         SetupObservers(audioDelegatingObservers_, audioTracks, &audioObservers_, &previousAudioDelegates_);
     });
+}
+
+TimeShiftContext::Observers TimeShiftContext::GetAudioObservers() const {
+    std::lock_guard<std::mutex> lock(observersMutex_);
+    return audioObservers_;
+}
+
+TimeShiftContext::Observers TimeShiftContext::GetVideoObservers() const {
+    std::lock_guard<std::mutex> lock(observersMutex_);
+    return videoObservers_;
 }
 
 void TimeShiftContext::SetupObservers(const DelegatingObservers& delegatingObservers, const Tracks& tracks,
@@ -131,6 +142,7 @@ void TimeShiftContext::SetupMediaStreamRenderPipelines(
 
 void TimeShiftContext::Stop() {
     startStop_.GuardedStop([this] {
+        std::lock_guard<std::mutex> lock(observersMutex_);
         TearDownObservers(videoDelegatingObservers_, &videoObservers_, &previousVideoDelegates_);
         TearDownObservers(audioDelegatingObservers_, &audioObservers_, &previousAudioDelegates_);
     });

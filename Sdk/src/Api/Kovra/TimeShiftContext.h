@@ -80,9 +80,10 @@ public:
     // Redirects the renderer's observers to observers of the time shift's tracks, once per start.
     void StartObservers(const DelegatingObservers& videoDelegatingObservers, const Tracks& videoTracks,
                         const DelegatingObservers& audioDelegatingObservers, const Tracks& audioTracks);
-    // The time shift's observers; set up by StartObservers, read by the same thread.
-    const Observers& GetAudioObservers() const { return audioObservers_; }
-    const Observers& GetVideoObservers() const { return videoObservers_; }
+    // Copies of the time shift's observers, as StartObservers set them up; empty once stopped. Stop may run
+    // on another thread at the same time.
+    Observers GetAudioObservers() const;
+    Observers GetVideoObservers() const;
 
     // Keeps the render pipelines, their audio following the renderer's mute state from now on.
     void SetupMediaStreamRenderPipelines(std::unique_ptr<media::MediaStreamRenderPipelines>&& renderPipelines,
@@ -108,6 +109,8 @@ private:
     mutable std::mutex playoutMutex_;
     boost::optional<std::shared_ptr<media::IRenderDevice>> audioRenderer_;
     boost::optional<std::shared_ptr<media::video::IVideoRenderDevice>> videoRenderer_;
+    // Guards the two lists below, which StartObservers and Stop write and the hand-over reads.
+    mutable std::mutex observersMutex_;
     Observers audioObservers_;
     Observers videoObservers_;
     const std::shared_ptr<const media::PayloadPipelineObserverFactory> observerFactory_;

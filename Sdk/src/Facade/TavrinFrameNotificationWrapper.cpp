@@ -42,7 +42,9 @@ void TavrinFrameNotificationWrapper::drop() const {
 }
 
 const tavrin::kovra::FrameNotification& TavrinFrameNotificationWrapper::Current() const {
-    const tavrin::kovra::FrameNotification* notification = frameNotification_.load();
+    // Only the delivering thread sees its frame: on any other the notification may end at any moment.
+    const bool delivering = deliveringThread_.load() == std::this_thread::get_id();
+    const tavrin::kovra::FrameNotification* notification = delivering ? frameNotification_.load() : nullptr;
     TAVRIN_CHECK(notification != nullptr, "No frame notification object set");
     return *notification;
 }

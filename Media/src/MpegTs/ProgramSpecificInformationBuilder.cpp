@@ -51,7 +51,7 @@ parsing::psi::ProgramSpecificInformation ProgramSpecificInformationBuilder::Buil
     size_t sectionLength = kSectionBuilderSyntaxSectionSize + kSectionBuilderCrcSize;
     if (*tableId_ == TableId::kProgramAssociationTable) {
         sectionLength += kSectionBuilderPatElementSize * patTableElements_->size();
-        section.patTableElements = std::move(*patTableElements_);
+        section.patTableElements.emplace(patTableElements_->begin(), patTableElements_->end());
         patTableElements_ = boost::none;
     } else {
         sectionLength += kSectionBuilderPmtHeaderSize;
@@ -61,7 +61,8 @@ parsing::psi::ProgramSpecificInformation ProgramSpecificInformationBuilder::Buil
         }
         section.pmtTableHeader =
             ProgramMapTableHeaderBuilder().WithPcrSynchronizationPacketId(*pcrSynchronizationPacketId_).Build();
-        section.pmtElementaryStreamDescriptors = std::move(*pmtElementaryStreamDescriptors_);
+        section.pmtElementaryStreamDescriptors.emplace(pmtElementaryStreamDescriptors_->begin(),
+                                                       pmtElementaryStreamDescriptors_->end());
         pmtElementaryStreamDescriptors_ = boost::none;
     }
     section.tableHeader =

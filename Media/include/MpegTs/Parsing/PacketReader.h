@@ -67,7 +67,8 @@ private:
     static boost::optional<AdaptationField> TryParseAdaptationField(const memory::IBuffer& buffer, size_t bufferSize,
                                                                     size_t offset, size_t* position);
     // These fill in the packet read so far, which is built in place; false when it is refused.
-    bool TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer, Packet* packet) const;
+    // The section whose pointer field is at byte position of the packet.
+    bool TryParsePsiPacket(const memory::IBuffer& buffer, size_t position, Packet* packet) const;
     // The elementary stream packet whose headers end at byte position of the buffer.
     static bool TryParseElementaryStreamPacket(
         const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet* packet,

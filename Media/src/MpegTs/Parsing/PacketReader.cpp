@@ -35,23 +35,46 @@ constexpr uint16_t kNullPacketId = 0x1FFF;
 constexpr size_t kAdaptationFieldHeaderSize = 2;
 constexpr size_t kPcrSize = 6;
 constexpr uint8_t kPcrReservedBits = 0x3F;
-// The bytes from offset on; an offset past the end leaves none.
-std::shared_ptr<const memory::IBuffer> From(const std::shared_ptr<const memory::IBuffer>& buffer, size_t offset) {
-    return buffer->Slice(std::min(offset, buffer->GetSize()));
-}
-
 std::string HexText(const memory::IBuffer& buffer) {
     std::ostringstream text;
     logging::LoggingUtilities::HexByteBufferToStream(&text, buffer);
     return text.str();
 }
 
+// The refusals of the steps run for every packet, kept out of line so that those steps stay small
+// enough to inline.
+[[gnu::cold, gnu::noinline]] void TsPacketReaderDropPacketSize(size_t size, size_t expected) {
+    TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
+        << "Incoming buffer size [" << size << "] should be equal [" << expected << "]";
+}
+
+[[gnu::cold, gnu::noinline]] void TsPacketReaderDropHeaderSize(size_t size, size_t headerSize) {
+    TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
+        << "Incoming buffer size [" << size << "] isn't big enough for a MPEG-TS header [" << headerSize << "]";
+}
+
+[[gnu::cold, gnu::noinline]] void TsPacketReaderDropSyncByte(uint8_t syncByte, uint8_t expected,
+                                                             const memory::IBuffer& buffer) {
+    TAVRIN_DROP_INPUT(mpegTsSyncByteDrops)
+        << "MPEG-TS header sync byte [" << static_cast<int>(syncByte) << "] isn't valid, should be ["
+        << static_cast<int>(expected) << "] Transport Packet [" << HexText(buffer) << "]";
+}
+
+[[gnu::cold, gnu::noinline]] void TsPacketReaderDropNullUnitStart() {
+    TAVRIN_DROP_INPUT(mpegTsHeaderDrops) << "Wrong NULL payload unit start indicator [" << 1 << "] should be [" << 0
+                                         << "]";
+}
+
+[[gnu::cold, gnu::noinline]] void TsPacketReaderDropUnknownPid(const std::shared_ptr<logging::Logger>& logger) {
+    TAVRIN_DROP_INPUT_TO(logger, mpegTsUnknownPidDrops) << "Packet parsing failed because of unrecognized packet type";
+}
+
 }  // namespace
 
-bool PacketReader::TryParseHeader(const memory::IBuffer& buffer, size_t size, PacketHeader* read) {
+[[gnu::always_inline]] inline bool PacketReader::TryParseHeader(const memory::IBuffer& buffer, size_t size,
+                                                                PacketHeader* read) {
     if (size < kHeaderSize) {
-        TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
-            << "Incoming buffer size [" << size << "] isn't big enough for a MPEG-TS header [" << kHeaderSize << "]";
+        TsPacketReaderDropHeaderSize(size, kHeaderSize);
         return false;
     }
     // The whole header in one read, written where the packet keeps it: this runs for every packet.
@@ -59,9 +82,7 @@ bool PacketReader::TryParseHeader(const memory::IBuffer& buffer, size_t size, Pa
     PacketHeader& header = *read;
     header.syncByte = static_cast<uint8_t>(bytes >> 24);
     if (header.syncByte != kSyncByte) {
-        TAVRIN_DROP_INPUT(mpegTsSyncByteDrops)
-            << "MPEG-TS header sync byte [" << static_cast<int>(header.syncByte) << "] isn't valid, should be ["
-            << static_cast<int>(kSyncByte) << "] Transport Packet [" << HexText(buffer) << "]";
+        TsPacketReaderDropSyncByte(header.syncByte, kSyncByte, buffer);
         return false;
     }
     const auto word = static_cast<uint16_t>(bytes >> 8);
@@ -70,8 +91,7 @@ bool PacketReader::TryParseHeader(const memory::IBuffer& buffer, size_t size, Pa
     header.transportPriority = (word & 0x2000) != 0;
     header.packetId = static_cast<uint16_t>(word & 0x1FFF);
     if (header.packetId == kNullPacketId && header.payloadUnitStartIndicator) {
-        TAVRIN_DROP_INPUT(mpegTsHeaderDrops)
-            << "Wrong NULL payload unit start indicator [" << 1 << "] should be [" << 0 << "]";
+        TsPacketReaderDropNullUnitStart();
         return false;
     }
     const auto last = static_cast<uint8_t>(bytes);
@@ -142,14 +162,16 @@ boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(const mem
     return field;
 }
 
-bool PacketReader::TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer>& buffer, Packet* packet) const {
+bool PacketReader::TryParsePsiPacket(const memory::IBuffer& buffer, size_t position, Packet* packet) const {
     if (!packet->header.payloadUnitStartIndicator) {
         TAVRIN_DROP_INPUT_TO(logger_, mpegTsPsiDrops)
             << "TS stream contains PSI sections fragmented across multiple transport packets. Add support for this.";
         return false;
     }
     size_t read = 0;
-    packet->programSpecificInformation = psi::ProgramSpecificInformationReader::TryParse(buffer, &read);
+    // Read through offsets into the packet: a section costs no slices.
+    packet->programSpecificInformation =
+        psi::ProgramSpecificInformationReader::TryParseAt(buffer, std::min(position, kPacketSize), &read);
     if (!packet->programSpecificInformation) {
         TAVRIN_DROP_INPUT_TO(logger_, mpegTsPsiDrops) << "Failed parsing program-specific information";
         return false;
@@ -157,7 +179,7 @@ bool PacketReader::TryParsePsiPacket(const std::shared_ptr<const memory::IBuffer
     return true;
 }
 
-bool PacketReader::TryParseElementaryStreamPacket(
+[[gnu::always_inline]] inline bool PacketReader::TryParseElementaryStreamPacket(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet* packet,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) {
     // Every caller has checked the packet's size.
@@ -181,7 +203,7 @@ bool PacketReader::TryParseElementaryStreamPacket(
 }
 
 template <typename TypeOf, typename OnSectionRead>
-boost::optional<Packet> PacketReader::TryParseWithType(
+[[gnu::always_inline]] inline boost::optional<Packet> PacketReader::TryParseWithType(
     const std::shared_ptr<const memory::IBuffer>& buffer, const TypeOf& typeOf, const OnSectionRead& onSectionRead,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const {
     // Built in place and returned as it is, on every path, so that it is never moved: a packet is large.
@@ -189,8 +211,7 @@ boost::optional<Packet> PacketReader::TryParseWithType(
     Packet& packet = *read;
     const size_t size = buffer->GetSize();
     if (size != kPacketSize) {
-        TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
-            << "Incoming buffer size [" << size << "] should be equal [" << kPacketSize << "]";
+        TsPacketReaderDropPacketSize(size, kPacketSize);
         read.reset();
         return read;
     }
@@ -223,7 +244,7 @@ boost::optional<Packet> PacketReader::TryParseWithType(
             read.reset();
             return read;
         case PacketType::kProgramSpecificInformation:
-            if (TryParsePsiPacket(From(buffer, position), &packet)) {
+            if (TryParsePsiPacket(*buffer, position, &packet)) {
                 onSectionRead(header.packetId, *packet.programSpecificInformation);
             } else {
                 read.reset();
@@ -237,6 +258,24 @@ boost::optional<Packet> PacketReader::TryParseWithType(
     }
 }
 
+[[gnu::always_inline]] inline boost::optional<Packet> PacketReader::TryParseTracked(
+    const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const {
+    return TryParseWithType(
+        buffer,
+        [this, &psiTracker](uint16_t pid) {
+            boost::optional<PacketType> type = psiTracker->GetPacketTypeForPid(pid);
+            if (!type && psiTracker->HasPatBeenReceived()) {
+                TsPacketReaderDropUnknownPid(logger_);
+            }
+            return type;
+        },
+        [&psiTracker](uint16_t pid, const psi::ProgramSpecificInformation& section) {
+            psiTracker->AddPsiSection(pid, section);
+        },
+        rolloverCounter, withPayload);
+}
+
 boost::optional<Packet> PacketReader::TryParse(
     const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
@@ -247,25 +286,6 @@ boost::optional<Packet> PacketReader::TryParseHeaders(
     const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
     return TryParseTracked(buffer, psiTracker, rolloverCounter, false);
-}
-
-boost::optional<Packet> PacketReader::TryParseTracked(
-    const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
-    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const {
-    return TryParseWithType(
-        buffer,
-        [this, &psiTracker](uint16_t pid) {
-            boost::optional<PacketType> type = psiTracker->GetPacketTypeForPid(pid);
-            if (!type && psiTracker->HasPatBeenReceived()) {
-                TAVRIN_DROP_INPUT_TO(logger_, mpegTsUnknownPidDrops)
-                    << "Packet parsing failed because of unrecognized packet type";
-            }
-            return type;
-        },
-        [&psiTracker](uint16_t pid, const psi::ProgramSpecificInformation& section) {
-            psiTracker->AddPsiSection(pid, section);
-        },
-        rolloverCounter, withPayload);
 }
 
 boost::optional<Packet> PacketReader::TryParseAsType(

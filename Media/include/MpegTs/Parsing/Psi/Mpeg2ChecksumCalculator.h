@@ -27,6 +27,8 @@ public:
 
     // Continues the running CRC over the buffer's bytes.
     void UpdateCrc32(uint32_t* crc, const std::shared_ptr<const memory::IBuffer>& buffer) const;
+    // Continues the running CRC over length bytes from offset of the buffer, which must hold them.
+    void UpdateCrc32(uint32_t* crc, const memory::IBuffer& buffer, size_t offset, size_t length) const;
 };
 
 }  // namespace psi

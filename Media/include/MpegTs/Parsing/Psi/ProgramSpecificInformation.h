@@ -8,10 +8,9 @@
 #include "Media/MpegTs/Parsing/Psi/TableId.h"
 #include "Media/MpegTs/Parsing/Psi/TableSyntaxSection.h"
 
-#include <cstdint>
-#include <vector>
-
+#include <boost/container/small_vector.hpp>
 #include <boost/optional.hpp>
+#include <cstdint>
 
 namespace tavrin {
 namespace media {
@@ -23,15 +22,19 @@ namespace psi {
 struct ProgramSpecificInformation {
     static constexpr uint8_t kMaxAlignmentBytesCount = 183;
 
+    // Kept inline: a PAT lists one program and a PMT a few streams, so that reading one allocates nothing.
+    using PatTableElements = boost::container::small_vector<pat::TableElement, 4>;
+    using PmtElementaryStreamDescriptors = boost::container::small_vector<pmt::ElementaryStreamDescriptor, 4>;
+
     TableId tableId = TableId::kProgramAssociationTable;
     // The pointer field: filler bytes between it and the table header.
     uint8_t alignmentBytesCount = 0;
     TableHeader tableHeader;
     TableSyntaxSection tableSyntaxSection;
-    boost::optional<std::vector<pat::TableElement>> patTableElements;
+    boost::optional<PatTableElements> patTableElements;
     boost::optional<pmt::TableHeader> pmtTableHeader;
     boost::optional<pmt::ProgramInformation> pmtProgramInformation;
-    boost::optional<std::vector<pmt::ElementaryStreamDescriptor>> pmtElementaryStreamDescriptors;
+    boost::optional<PmtElementaryStreamDescriptors> pmtElementaryStreamDescriptors;
 };
 
 }  // namespace psi

@@ -25,9 +25,9 @@ constexpr size_t kMinPmtSectionLengthWithoutProgramInformation = 18;
 // and entries.
 constexpr size_t kPmtSectionOverhead = 13;
 
-// The bytes from offset on; an offset past the end leaves none.
-std::shared_ptr<const memory::IBuffer> From(const std::shared_ptr<const memory::IBuffer>& buffer, size_t offset) {
-    return buffer->Slice(std::min(offset, buffer->GetSize()));
+// The bytes of a buffer ending at end that lie from offset on.
+size_t PsiReaderBytesFrom(size_t offset, size_t end) {
+    return end > offset ? end - offset : 0;
 }
 
 bool IsSpecialTableId(TableId tableId) {
@@ -40,11 +40,17 @@ bool IsSpecialTableId(TableId tableId) {
 
 boost::optional<uint8_t> ProgramSpecificInformationReader::TryParseTablePointer(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* bytesRead) {
-    if (buffer->GetSize() == 0) {
+    return TryParseTablePointerAt(*buffer, 0, buffer->GetSize(), bytesRead);
+}
+
+boost::optional<uint8_t> ProgramSpecificInformationReader::TryParseTablePointerAt(const memory::IBuffer& buffer,
+                                                                                  size_t offset, size_t end,
+                                                                                  size_t* bytesRead) {
+    if (PsiReaderBytesFrom(offset, end) == 0) {
         TAVRIN_DROP_DETAIL() << "Incoming buffer size is zero";
         return boost::none;
     }
-    const uint8_t pointer = buffer->GetUInt8(0);
+    const uint8_t pointer = buffer.GetUInt8(offset);
     if (pointer > ProgramSpecificInformation::kMaxAlignmentBytesCount) {
         TAVRIN_DROP_DETAIL() << "Alignment bytes count [" << static_cast<int>(pointer)
                              << "] should be less than or equal to "
@@ -85,18 +91,24 @@ bool ProgramSpecificInformationReader::IsValidSecondAndThirdBits(const TableHead
 
 boost::optional<TableHeader> ProgramSpecificInformationReader::TryParseTableHeader(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* bytesRead) {
-    const size_t size = buffer->GetSize();
+    return TryParseTableHeaderAt(*buffer, 0, buffer->GetSize(), bytesRead);
+}
+
+boost::optional<TableHeader> ProgramSpecificInformationReader::TryParseTableHeaderAt(const memory::IBuffer& buffer,
+                                                                                     size_t offset, size_t end,
+                                                                                     size_t* bytesRead) {
+    const size_t size = PsiReaderBytesFrom(offset, end);
     if (size < kTableHeaderSize) {
         TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size << "] isn't big enough for a table header ["
                              << kTableHeaderSize << "]";
         return boost::none;
     }
     TableHeader header;
-    header.tableId = static_cast<TableId>(buffer->GetUInt8(0));
+    header.tableId = static_cast<TableId>(buffer.GetUInt8(offset));
     if (header.tableId != TableId::kProgramAssociationTable && header.tableId != TableId::kProgramMapTable) {
         return boost::none;
     }
-    header.secondAndThirdBits.word = buffer->GetUInt16(1);
+    header.secondAndThirdBits.word = buffer.GetUInt16(offset + 1);
     if (!IsValidSecondAndThirdBits(header.secondAndThirdBits, header.tableId)) {
         return boost::none;
     }
@@ -106,21 +118,27 @@ boost::optional<TableHeader> ProgramSpecificInformationReader::TryParseTableHead
 
 boost::optional<TableSyntaxSection> ProgramSpecificInformationReader::TryParseTableSyntaxSection(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* bytesRead) {
-    const size_t size = buffer->GetSize();
+    return TryParseTableSyntaxSectionAt(*buffer, 0, buffer->GetSize(), bytesRead);
+}
+
+boost::optional<TableSyntaxSection> ProgramSpecificInformationReader::TryParseTableSyntaxSectionAt(
+    const memory::IBuffer& buffer, size_t offset, size_t end, size_t* bytesRead) {
+    const size_t size = PsiReaderBytesFrom(offset, end);
     if (size < kTableSyntaxSectionSize) {
         TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size << "] isn't big enough for a table syntax section ["
                              << kTableSyntaxSectionSize << "]";
         return boost::none;
     }
     TableSyntaxSection section;
-    section.tableIdExtension = buffer->GetUInt16(0);
-    section.versionByte = buffer->GetUInt8(2);
+    const uint32_t bytes = buffer.GetUInt32(offset);
+    section.tableIdExtension = static_cast<uint16_t>(bytes >> 16);
+    section.versionByte = static_cast<uint8_t>(bytes >> 8);
     if (section.versionByte < 0xC0) {
         TAVRIN_DROP_DETAIL() << "Wrong reserved bits [" << (section.versionByte >> 6) << "] should be [" << 3 << "]";
         return boost::none;
     }
-    section.sectionNumber = buffer->GetUInt8(3);
-    section.lastSectionNumber = buffer->GetUInt8(4);
+    section.sectionNumber = static_cast<uint8_t>(bytes);
+    section.lastSectionNumber = buffer.GetUInt8(offset + 4);
     if (section.sectionNumber > section.lastSectionNumber) {
         TAVRIN_DROP_DETAIL() << "Current section number [" << static_cast<int>(section.sectionNumber)
                              << "] should be less or equal than the last section "
@@ -134,21 +152,33 @@ boost::optional<TableSyntaxSection> ProgramSpecificInformationReader::TryParseTa
 
 boost::optional<uint32_t> ProgramSpecificInformationReader::TryParseCrc32(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* bytesRead) {
-    const size_t size = buffer->GetSize();
+    return TryParseCrc32At(*buffer, 0, buffer->GetSize(), bytesRead);
+}
+
+boost::optional<uint32_t> ProgramSpecificInformationReader::TryParseCrc32At(const memory::IBuffer& buffer,
+                                                                            size_t offset, size_t end,
+                                                                            size_t* bytesRead) {
+    const size_t size = PsiReaderBytesFrom(offset, end);
     if (size < kCrc32Size) {
         TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size << "] isn't big enough for a CRC32 checksum ["
                              << kCrc32Size << "]";
         return boost::none;
     }
     *bytesRead = kCrc32Size;
-    return buffer->GetUInt32(0);
+    return buffer.GetUInt32(offset);
 }
 
 bool ProgramSpecificInformationReader::TryParseProgramMapTable(const std::shared_ptr<const memory::IBuffer>& buffer,
                                                                ProgramSpecificInformation* information,
                                                                size_t* position) {
+    return TryParseProgramMapTableAt(*buffer, 0, buffer->GetSize(), information, position);
+}
+
+bool ProgramSpecificInformationReader::TryParseProgramMapTableAt(const memory::IBuffer& buffer, size_t offset,
+                                                                 size_t end, ProgramSpecificInformation* information,
+                                                                 size_t* position) {
     size_t read = 0;
-    const boost::optional<pmt::TableHeader> header = pmt::TableHeaderReader::TryParse(buffer, &read);
+    const boost::optional<pmt::TableHeader> header = pmt::TableHeaderReader::TryParseAt(buffer, offset, end, &read);
     if (!header) {
         return false;
     }
@@ -165,11 +195,11 @@ bool ProgramSpecificInformationReader::TryParseProgramMapTable(const std::shared
     }
     if (programInfoLength != 0) {
         information->pmtProgramInformation =
-            pmt::ProgramInformation::TryCreate(From(buffer, headerSize), programInfoLength);
+            pmt::ProgramInformation::TryCreateAt(buffer, offset + headerSize, end, programInfoLength);
     }
     size_t remaining = sectionLength - programInfoLength - kPmtSectionOverhead;
     size_t current = headerSize + programInfoLength;
-    std::vector<pmt::ElementaryStreamDescriptor> descriptors;
+    ProgramSpecificInformation::PmtElementaryStreamDescriptors descriptors;
     while (remaining != 0) {
         if (remaining < pmt::ElementaryStreamDescriptor::kSize) {
             TAVRIN_DROP_DETAIL() << "Wrong elementary stream descriptors size [" << remaining
@@ -179,7 +209,7 @@ bool ProgramSpecificInformationReader::TryParseProgramMapTable(const std::shared
             return false;
         }
         const boost::optional<pmt::ElementaryStreamDescriptor> descriptor =
-            pmt::ElementaryStreamDescriptorReader::TryParse(From(buffer, current), &read);
+            pmt::ElementaryStreamDescriptorReader::TryParseAt(buffer, offset + current, end, &read);
         if (!descriptor) {
             return false;
         }
@@ -200,13 +230,21 @@ bool ProgramSpecificInformationReader::TryParseProgramMapTable(const std::shared
 
 boost::optional<ProgramSpecificInformation> ProgramSpecificInformationReader::TryParse(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* bytesRead) {
+    return TryParseAt(*buffer, 0, bytesRead);
+}
+
+boost::optional<ProgramSpecificInformation> ProgramSpecificInformationReader::TryParseAt(const memory::IBuffer& buffer,
+                                                                                         size_t start,
+                                                                                         size_t* bytesRead) {
+    // Every offset below counts from start; the section's bytes end where the buffer's do.
+    const size_t end = buffer.GetSize();
     size_t read = 0;
-    const boost::optional<uint8_t> pointer = TryParseTablePointer(buffer, &read);
+    const boost::optional<uint8_t> pointer = TryParseTablePointerAt(buffer, start, end, &read);
     if (!pointer) {
         return boost::none;
     }
     const size_t headerOffset = 1 + *pointer;
-    const boost::optional<TableHeader> header = TryParseTableHeader(From(buffer, headerOffset), &read);
+    const boost::optional<TableHeader> header = TryParseTableHeaderAt(buffer, start + headerOffset, end, &read);
     if (!header) {
         return boost::none;
     }
@@ -215,7 +253,7 @@ boost::optional<ProgramSpecificInformation> ProgramSpecificInformationReader::Tr
     information.tableHeader = *header;
     information.alignmentBytesCount = *pointer;
     const boost::optional<TableSyntaxSection> syntax =
-        TryParseTableSyntaxSection(From(buffer, headerOffset + kTableHeaderSize), &read);
+        TryParseTableSyntaxSectionAt(buffer, start + headerOffset + kTableHeaderSize, end, &read);
     if (!syntax) {
         return boost::none;
     }
@@ -232,7 +270,7 @@ boost::optional<ProgramSpecificInformation> ProgramSpecificInformationReader::Tr
     switch (header->tableId) {
         case TableId::kProgramMapTable: {
             size_t bodySize = 0;
-            if (!TryParseProgramMapTable(From(buffer, bodyOffset), &information, &bodySize)) {
+            if (!TryParseProgramMapTableAt(buffer, start + bodyOffset, end, &information, &bodySize)) {
                 return boost::none;
             }
             bodyEnd += bodySize;
@@ -240,7 +278,7 @@ boost::optional<ProgramSpecificInformation> ProgramSpecificInformationReader::Tr
         }
         case TableId::kProgramAssociationTable: {
             const boost::optional<pat::TableElement> element =
-                pat::TableElementReader::TryParse(From(buffer, bodyOffset), &read);
+                pat::TableElementReader::TryParseAt(buffer, start + bodyOffset, end, &read);
             if (!element) {
                 return boost::none;
             }
@@ -252,14 +290,15 @@ boost::optional<ProgramSpecificInformation> ProgramSpecificInformationReader::Tr
             TAVRIN_DROP_DETAIL() << "Unexpected table id [" << header->tableId << "]";
             return boost::none;
     }
-    if (bodyEnd > buffer->GetSize()) {
-        TAVRIN_DROP_DETAIL() << "Section of [" << bodyEnd - headerOffset << "] bytes runs past the ["
-                             << buffer->GetSize() << "]-byte payload";
+    const size_t size = PsiReaderBytesFrom(start, end);
+    if (bodyEnd > size) {
+        TAVRIN_DROP_DETAIL() << "Section of [" << bodyEnd - headerOffset << "] bytes runs past the [" << size
+                             << "]-byte payload";
         return boost::none;
     }
     uint32_t computed = Mpeg2ChecksumCalculator::kInitialValue;
-    Mpeg2ChecksumCalculator().UpdateCrc32(&computed, buffer->Slice(headerOffset, bodyEnd - headerOffset));
-    const boost::optional<uint32_t> stored = TryParseCrc32(From(buffer, bodyEnd), &read);
+    Mpeg2ChecksumCalculator().UpdateCrc32(&computed, buffer, start + headerOffset, bodyEnd - headerOffset);
+    const boost::optional<uint32_t> stored = TryParseCrc32At(buffer, start + bodyEnd, end, &read);
     if (!stored) {
         return boost::none;
     }

@@ -23,6 +23,9 @@ public:
     // One entry at byte 0; on success *bytesRead becomes 4.
     static boost::optional<TableElement> TryParse(const std::shared_ptr<const memory::IBuffer>& buffer,
                                                   size_t* bytesRead);
+    // The same at byte offset of a buffer whose bytes end at end, without a slice.
+    static boost::optional<TableElement> TryParseAt(const memory::IBuffer& buffer, size_t offset, size_t end,
+                                                    size_t* bytesRead);
 };
 
 }  // namespace pat

@@ -22,6 +22,9 @@ public:
     // caller's to skip).
     static boost::optional<ElementaryStreamDescriptor> TryParse(const std::shared_ptr<const memory::IBuffer>& buffer,
                                                                 size_t* bytesRead);
+    // The same at byte offset of a buffer whose bytes end at end, without a slice.
+    static boost::optional<ElementaryStreamDescriptor> TryParseAt(const memory::IBuffer& buffer, size_t offset,
+                                                                  size_t end, size_t* bytesRead);
 };
 
 }  // namespace pmt

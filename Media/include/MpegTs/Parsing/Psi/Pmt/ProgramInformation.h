@@ -30,9 +30,14 @@ public:
     // or when the buffer holds fewer bytes.
     static boost::optional<ProgramInformation> TryCreate(const std::shared_ptr<const memory::IBuffer>& buffer,
                                                          size_t length);
+    // The same from byte offset of a buffer whose bytes end at end, without a slice.
+    static boost::optional<ProgramInformation> TryCreateAt(const memory::IBuffer& buffer, size_t offset, size_t end,
+                                                           size_t length);
 
     // Reads the descriptor at *position, within length, and moves *position past it.
     void TryParseDescriptor(const std::shared_ptr<const memory::IBuffer>& buffer, size_t length, size_t* position);
+    // The same for descriptors from byte offset of the buffer; *position counts from offset.
+    void TryParseDescriptorAt(const memory::IBuffer& buffer, size_t offset, size_t length, size_t* position);
 
     const std::shared_ptr<Descriptors>& GetDescriptors() const { return descriptors_; }
     const std::shared_ptr<std::set<uint8_t>>& GetUnsupportedDescriptorTags() const {

@@ -23,6 +23,9 @@ public:
     // The header at byte 0; on success *bytesRead becomes 4.
     static boost::optional<TableHeader> TryParse(const std::shared_ptr<const memory::IBuffer>& buffer,
                                                  size_t* bytesRead);
+    // The same at byte offset of a buffer whose bytes end at end, without a slice.
+    static boost::optional<TableHeader> TryParseAt(const memory::IBuffer& buffer, size_t offset, size_t end,
+                                                   size_t* bytesRead);
 };
 
 }  // namespace pmt

@@ -12,7 +12,12 @@ namespace pat {
 
 boost::optional<TableElement> TableElementReader::TryParse(const std::shared_ptr<const memory::IBuffer>& buffer,
                                                            size_t* bytesRead) {
-    const size_t size = buffer->GetSize();
+    return TryParseAt(*buffer, 0, buffer->GetSize(), bytesRead);
+}
+
+boost::optional<TableElement> TableElementReader::TryParseAt(const memory::IBuffer& buffer, size_t offset, size_t end,
+                                                             size_t* bytesRead) {
+    const size_t size = end > offset ? end - offset : 0;
     if (size < kSize) {
         TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size
                              << "] isn't big enough for a program association table "
@@ -21,8 +26,9 @@ boost::optional<TableElement> TableElementReader::TryParse(const std::shared_ptr
         return boost::none;
     }
     TableElement element;
-    element.programNumber = buffer->GetUInt16(0);
-    element.reservedAndProgramMapPacketId = buffer->GetUInt16(2);
+    const uint32_t bytes = buffer.GetUInt32(offset);
+    element.programNumber = static_cast<uint16_t>(bytes >> 16);
+    element.reservedAndProgramMapPacketId = static_cast<uint16_t>(bytes);
     if (element.GetReserved() != 7) {
         TAVRIN_DROP_DETAIL() << "Wrong reserved bits [" << static_cast<int>(element.GetReserved()) << "] should be ["
                              << 7 << "]";

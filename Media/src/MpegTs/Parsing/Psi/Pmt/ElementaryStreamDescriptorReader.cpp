@@ -12,22 +12,29 @@ namespace pmt {
 
 boost::optional<ElementaryStreamDescriptor> ElementaryStreamDescriptorReader::TryParse(
     const std::shared_ptr<const memory::IBuffer>& buffer, size_t* bytesRead) {
-    const size_t size = buffer->GetSize();
+    return TryParseAt(*buffer, 0, buffer->GetSize(), bytesRead);
+}
+
+boost::optional<ElementaryStreamDescriptor> ElementaryStreamDescriptorReader::TryParseAt(const memory::IBuffer& buffer,
+                                                                                         size_t offset, size_t end,
+                                                                                         size_t* bytesRead) {
+    const size_t size = end > offset ? end - offset : 0;
     if (size < ElementaryStreamDescriptor::kSize) {
         TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size
                              << "] isn't big enough for a program map table elementary stream "
                              << "descriptor [" << ElementaryStreamDescriptor::kSize << "]";
         return boost::none;
     }
-    const uint8_t type = buffer->GetUInt8(0);
+    const uint8_t type = buffer.GetUInt8(offset);
     if (!IsKnownElementaryStream(type)) {
         TAVRIN_DROP_DETAIL() << "Unexpected elementary stream type [" << static_cast<int>(type) << "]";
         return boost::none;
     }
     ElementaryStreamDescriptor descriptor;
     descriptor.elementaryStream = static_cast<ElementaryStream>(type);
-    descriptor.reservedAndPacketId = buffer->GetUInt16(1);
-    descriptor.lengthReservedAndElementaryStreamInfoLength = buffer->GetUInt16(3);
+    const uint32_t bytes = buffer.GetUInt32(offset + 1);
+    descriptor.reservedAndPacketId = static_cast<uint16_t>(bytes >> 16);
+    descriptor.lengthReservedAndElementaryStreamInfoLength = static_cast<uint16_t>(bytes);
     const int reserved = descriptor.reservedAndPacketId >> 13;
     if (reserved != 7) {
         TAVRIN_DROP_DETAIL() << "Wrong reserved bits [" << reserved << "] should be [" << 7 << "]";

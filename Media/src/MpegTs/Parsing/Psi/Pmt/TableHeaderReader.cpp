@@ -12,15 +12,21 @@ namespace pmt {
 
 boost::optional<TableHeader> TableHeaderReader::TryParse(const std::shared_ptr<const memory::IBuffer>& buffer,
                                                          size_t* bytesRead) {
-    const size_t size = buffer->GetSize();
+    return TryParseAt(*buffer, 0, buffer->GetSize(), bytesRead);
+}
+
+boost::optional<TableHeader> TableHeaderReader::TryParseAt(const memory::IBuffer& buffer, size_t offset, size_t end,
+                                                           size_t* bytesRead) {
+    const size_t size = end > offset ? end - offset : 0;
     if (size < kSize) {
         TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size
                              << "] isn't big enough for a program map table header [" << kSize << "]";
         return boost::none;
     }
     TableHeader header;
-    header.reservedAndPcrSynchronizationPacketId = buffer->GetUInt16(0);
-    header.lengthReservedAndProgramInfoLength = buffer->GetUInt16(2);
+    const uint32_t bytes = buffer.GetUInt32(offset);
+    header.reservedAndPcrSynchronizationPacketId = static_cast<uint16_t>(bytes >> 16);
+    header.lengthReservedAndProgramInfoLength = static_cast<uint16_t>(bytes);
     const int reserved = header.reservedAndPcrSynchronizationPacketId >> 13;
     if (reserved != 7) {
         TAVRIN_DROP_DETAIL() << "Wrong reserved bits [" << reserved << "] should be [" << 7 << "]";

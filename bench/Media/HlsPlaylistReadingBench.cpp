@@ -1,15 +1,19 @@
 // Reading a 1,000-segment media playlist as ffmpeg writes it (a PROGRAM-DATE-TIME before every URI,
 // chunks named x-hd_01000.ts to x-hd_01999.ts) and expanding it back to index 0, µs and allocations
-// per playlist, against a bare split of the same text into lines in the same run.
+// per playlist, against a bare split of the same text into lines in the same run; beside them what
+// building the result's entries alone costs.
 #include "Media/DVR/HLS/HlsManifest.h"
 
 #include "Support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -47,6 +51,42 @@ void HlsMediaPlaylistReadAndExpand(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(HlsMediaPlaylistReadAndExpand)->Unit(benchmark::kMicrosecond);
+
+// Not a reference but the part of the result no reader can avoid: the same 1,000 listed and 1,000
+// synthesised entries, each URI text copied into a string of its own, in lists of the reader's sizes
+// (the listed ones moved behind the synthesised ones), the texts made before the run.
+void HlsMediaPlaylistEntriesAlone(benchmark::State& state) {
+    const std::string& text = HlsBenchPlaylist();
+    const std::string directory = "https://cdn.example.com/kovra/app/stream/replay/";
+    std::vector<std::string> listed;
+    std::vector<std::string> synthesised;
+    char name[32];
+    for (int i = 0; i < kHlsBenchSegments; ++i) {
+        std::snprintf(name, sizeof(name), "x-hd_%05d.ts", kHlsBenchFirstIndex + i);
+        listed.push_back(directory + name);
+        std::snprintf(name, sizeof(name), "x-hd_%05d.ts", i);
+        synthesised.push_back(directory + name);
+    }
+    const std::chrono::microseconds duration(2000000);
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        std::vector<tavrin::media::dvr::hls::HlsManifestEntry> read;
+        read.reserve(text.size() / 60);
+        for (const std::string& uri : listed) {
+            read.push_back(tavrin::media::dvr::hls::HlsManifestEntry{tavrin::system::Uri(uri), duration});
+        }
+        std::vector<tavrin::media::dvr::hls::HlsManifestEntry> expanded;
+        expanded.reserve(synthesised.size() + read.size());
+        for (const std::string& uri : synthesised) {
+            expanded.push_back(tavrin::media::dvr::hls::HlsManifestEntry{tavrin::system::Uri(uri), duration});
+        }
+        std::move(read.begin(), read.end(), std::back_inserter(expanded));
+        read.clear();
+        benchmark::DoNotOptimize(expanded.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(HlsMediaPlaylistEntriesAlone)->Unit(benchmark::kMicrosecond);
 
 // The floor: every line found once, as views into the text.
 void HlsMediaPlaylistBareLineSplit(benchmark::State& state) {

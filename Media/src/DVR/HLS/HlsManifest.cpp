@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -50,10 +51,14 @@ bool HlsManifestTryFindChunkIndex(std::string_view path, std::string_view* index
     return false;
 }
 
-// Tags are ASCII: compared without a locale, which would cost more than the rest of the line.
-bool HlsManifestStartsWith(std::string_view line, std::string_view prefix) {
+// Tags are ASCII: compared without a locale, which would cost more than the rest of the line. The
+// prefixes are written in capitals, as playlists write them: that case is one comparison.
+[[gnu::always_inline]] inline bool HlsManifestStartsWith(std::string_view line, std::string_view prefix) {
     if (line.size() < prefix.size()) {
         return false;
+    }
+    if (std::memcmp(line.data(), prefix.data(), prefix.size()) == 0) {
+        return true;
     }
     for (size_t i = 0; i < prefix.size(); ++i) {
         const auto a = static_cast<unsigned char>(line[i]);
@@ -180,6 +185,9 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
         return true;
     };
     const HlsUrlResolver::PreparedBase resolver(baseUri);
+    // Chunks mostly repeat one duration text: its conversion is kept for the next line that has it.
+    std::string_view lastDurationText;
+    double lastSeconds = 0;
     HlsLineReader reader(text);
     std::string_view line;
     while (reader.TryReadLine(&line)) {
@@ -196,7 +204,11 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
         while (!durationText.empty() && durationText.back() == ',') {
             durationText.remove_suffix(1);
         }
-        const double seconds = HlsManifestReadSeconds(durationText);
+        if (lastDurationText.data() == nullptr || durationText != lastDurationText) {
+            lastSeconds = HlsManifestReadSeconds(durationText);
+            lastDurationText = durationText;
+        }
+        const double seconds = lastSeconds;
         const std::string_view entryLine = line;
         // The chunk's URI is the next line that is neither blank nor a tag or comment.
         std::string_view path;
@@ -298,12 +310,26 @@ boost::optional<HlsManifest> HlsManifest::TryExpandToFirstIndex(uint64_t firstIn
     // digit does, every name is written whole into its URI's own text, with no resolution.
     const bool joined = base.IsJoinedAsText(prefix + "0.ts" + suffix);
     const std::string& directory = base.GetDirectory();
+    // A joined name whose index fits the width is this text with its digits written over the zeros'
+    // end: one copy each.
+    std::string padded;
+    if (joined) {
+        padded.reserve(directory.size() + prefix.size() + width + 3 + suffix.size());
+        padded.append(directory).append(prefix).append(width, '0').append(".ts").append(suffix);
+    }
+    const size_t digitsEnd = directory.size() + prefix.size() + width;
     std::string reference;
     char digits[std::numeric_limits<uint64_t>::digits10 + 1];
     for (uint64_t i = firstIndex; i < first; ++i) {
         const auto written = std::to_chars(std::begin(digits), std::end(digits), i);
         const auto length = static_cast<size_t>(written.ptr - digits);
         const size_t zeros = length < width ? width - length : 0;
+        if (joined && length <= width) {
+            std::string text(padded);
+            std::copy(digits, digits + length, &text[digitsEnd - length]);
+            expanded.push_back(HlsManifestEntry{system::Uri(std::move(text)), duration});
+            continue;
+        }
         if (joined) {
             // Sized once and filled in place.
             std::string text(directory.size() + prefix.size() + zeros + length + 3 + suffix.size(), '0');

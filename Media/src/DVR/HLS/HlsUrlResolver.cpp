@@ -24,6 +24,16 @@ const std::array<bool, 256> kHlsUrlResolverPlainCharacters = [] {
 
 // Plain characters in segments that are neither empty nor "." or "..", no leading or trailing "/".
 bool HlsUrlResolverIsPlainRelativePath(std::string_view path) {
+    // A chunk name is one segment: checked without a branch per character first.
+    bool plain = !path.empty();
+    bool dotsOnly = true;
+    for (const char c : path) {
+        plain &= kHlsUrlResolverPlainCharacters[static_cast<unsigned char>(c)];
+        dotsOnly &= c == '.';
+    }
+    if (plain) {
+        return !(dotsOnly && path.size() <= 2);
+    }
     size_t segmentLength = 0;
     size_t dots = 0;
     for (const char c : path) {
@@ -78,9 +88,10 @@ bool HlsUrlResolver::PreparedBase::IsJoinedAsText(std::string_view artifact) con
 
 system::Uri HlsUrlResolver::PreparedBase::Resolve(std::string_view artifact) const {
     if (IsJoinedAsText(artifact)) {
-        // Sized once and filled in place: a playlist joins one per chunk.
-        std::string joined(directory_.size() + artifact.size(), '\0');
-        std::copy(artifact.begin(), artifact.end(), std::copy(directory_.begin(), directory_.end(), &joined[0]));
+        // Sized once, with no fill: a playlist joins one per chunk.
+        std::string joined;
+        joined.reserve(directory_.size() + artifact.size());
+        joined.append(directory_).append(artifact);
         return system::Uri(std::move(joined));
     }
     return GetAbsoluteArtifactUrl(baseUri_, std::string(artifact));

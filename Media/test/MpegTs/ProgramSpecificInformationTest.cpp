@@ -86,6 +86,38 @@ TEST(Mpeg2ChecksumCalculatorTest, IsCrc32Mpeg2) {
     EXPECT_EQ(running, 0x0376E6E7u);
 }
 
+// A range of a buffer held in pieces, as a section is read inside its packet: each range gives the
+// CRC of the same bytes held whole, wherever it starts and ends.
+TEST(Mpeg2ChecksumCalculatorTest, RangesOfAPiecedBufferMatchTheSameBytesWhole) {
+    const std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";
+    // Pieces of 10, 15 and 11 bytes.
+    const auto pieced = memory::BufferFactory().CreateBuffer(std::vector<std::shared_ptr<const memory::IBuffer>>{
+        ProgramSpecificInformationBytes(text.substr(0, 10)), ProgramSpecificInformationBytes(text.substr(10, 15)),
+        ProgramSpecificInformationBytes(text.substr(25))});
+    ASSERT_EQ(pieced->GetSize(), text.size());
+    struct Case {
+        const char* name;
+        size_t offset;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"Empty", 5, 0},
+        {"WithinTheFirstPiece", 1, 7},
+        {"ShorterThanFourBytes", 11, 3},
+        {"FromAPieceBoundaryToTheNext", 10, 15},
+        {"AcrossEveryPiece", 3, 31},
+        {"EndingAtTheLastByte", 26, 10},
+        {"Whole", 0, 36},
+    };
+    const Mpeg2ChecksumCalculator crc;
+    for (const Case& c : cases) {
+        uint32_t running = Mpeg2ChecksumCalculator::kInitialValue;
+        crc.UpdateCrc32(&running, *pieced, c.offset, c.length);
+        EXPECT_EQ(running, crc.CalculateCrc32(ProgramSpecificInformationBytes(text.substr(c.offset, c.length))))
+            << c.name;
+    }
+}
+
 TEST(ProgramSpecificInformationReaderTest, ReadsPatAndPmtSections) {
     size_t read = 100;
     const auto pat = ProgramSpecificInformationReader::TryParse(
@@ -273,6 +305,54 @@ TEST(ProgramSpecificInformationReaderTest, ProgramInformationIsNeverReadBeyondTh
               1u);
     EXPECT_EQ(expected.CountContaining("ProgramInformation"), 0u);
     EXPECT_EQ(expected.Count(), 1u);
+}
+
+// A section after an adaptation field is read from where the field ends, inside the packet: the same
+// section as after a bare header, refused when the field leaves it too few bytes, with the sizes
+// counted from the section's start.
+TEST(ProgramSpecificInformationReaderTest, ASectionIsReadFromWhereTheAdaptationFieldEnds) {
+    mpegts::test::CapturedDropLines expected;
+    const PacketReader reader(std::make_shared<logging::Logger>("PacketReader", boost::none, true));
+    const std::vector<uint8_t> payload = SectionPayload(kPmtH264On100AacOn101);
+    // The pointer field, 3 bytes of table header and 0x17 of section: 27 bytes.
+    constexpr size_t kSectionBytes = 27;
+    constexpr size_t kMostStuffing = 188 - 4 - 2 - kSectionBytes;
+    struct Case {
+        const char* name;
+        size_t stuffing;
+        const char* report;  // null: read
+    };
+    const Case cases[] = {
+        {"NoStuffing", 0, nullptr},
+        {"SomeStuffing", 100, nullptr},
+        {"SectionEndingAtThePacketEnd", kMostStuffing, nullptr},
+        {"SectionCutByThePacketEnd", kMostStuffing + 1, "Incoming buffer size [3] isn't big enough for a CRC32"},
+        {"OnlyThePointerFieldLeft", 188 - 4 - 2 - 1, "Incoming buffer size [0] isn't big enough for a table header"},
+    };
+    for (const Case& c : cases) {
+        // Header of PID 0x1000 starting a unit, an adaptation field then a payload; the field's flags
+        // byte, its stuffing, then the payload cut at the packet's end.
+        std::string packet = {0x47, 0x50, 0x00, 0x30, static_cast<char>(1 + c.stuffing), 0x00};
+        packet.append(c.stuffing, static_cast<char>(0xFF));
+        packet.append(payload.begin(), payload.end());
+        packet.resize(188);
+        const size_t before = expected.Count();
+        const auto read = reader.TryParseAsType(ProgramSpecificInformationBytes(packet),
+                                                PacketType::kProgramSpecificInformation, boost::none);
+        if (c.report != nullptr) {
+            EXPECT_FALSE(read) << c.name;
+            EXPECT_EQ(expected.CountContaining(c.report), 1u) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(read && read->programSpecificInformation) << c.name;
+        EXPECT_EQ(expected.Count(), before) << c.name;
+        const auto& section = *read->programSpecificInformation;
+        EXPECT_EQ(section.tableId, TableId::kProgramMapTable) << c.name;
+        ASSERT_TRUE(section.pmtElementaryStreamDescriptors) << c.name;
+        ASSERT_EQ(section.pmtElementaryStreamDescriptors->size(), 2u) << c.name;
+        EXPECT_EQ((*section.pmtElementaryStreamDescriptors)[0].GetPacketId(), 0x100) << c.name;
+        EXPECT_EQ((*section.pmtElementaryStreamDescriptors)[1].GetPacketId(), 0x101) << c.name;
+    }
 }
 
 TEST(PsiTrackerTest, LearnsTheProgramMapPidsFromCompletePats) {

@@ -313,28 +313,37 @@ TEST(ProgramSpecificInformationReaderTest, ProgramInformationIsNeverReadBeyondTh
 TEST(ProgramSpecificInformationReaderTest, ASectionIsReadFromWhereTheAdaptationFieldEnds) {
     mpegts::test::CapturedDropLines expected;
     const PacketReader reader(std::make_shared<logging::Logger>("PacketReader", boost::none, true));
-    const std::vector<uint8_t> payload = SectionPayload(kPmtH264On100AacOn101);
+    const std::vector<uint8_t> pmt = SectionPayload(kPmtH264On100AacOn101);
+    // A PMT of one stream whose 100 bytes of stream descriptors fit its section length but, after 100
+    // bytes of stuffing, not the packet: its body ends 118 bytes after the pointer field.
+    const std::vector<uint8_t> longDescriptors = SectionPayload(
+        "02b0760001c10000"
+        "e100f000"
+        "1be100f064");
     // The pointer field, 3 bytes of table header and 0x17 of section: 27 bytes.
     constexpr size_t kSectionBytes = 27;
     constexpr size_t kMostStuffing = 188 - 4 - 2 - kSectionBytes;
     struct Case {
         const char* name;
+        const std::vector<uint8_t>& payload;
         size_t stuffing;
         const char* report;  // null: read
     };
     const Case cases[] = {
-        {"NoStuffing", 0, nullptr},
-        {"SomeStuffing", 100, nullptr},
-        {"SectionEndingAtThePacketEnd", kMostStuffing, nullptr},
-        {"SectionCutByThePacketEnd", kMostStuffing + 1, "Incoming buffer size [3] isn't big enough for a CRC32"},
-        {"OnlyThePointerFieldLeft", 188 - 4 - 2 - 1, "Incoming buffer size [0] isn't big enough for a table header"},
+        {"NoStuffing", pmt, 0, nullptr},
+        {"SomeStuffing", pmt, 100, nullptr},
+        {"SectionEndingAtThePacketEnd", pmt, kMostStuffing, nullptr},
+        {"SectionCutByThePacketEnd", pmt, kMostStuffing + 1, "Incoming buffer size [3] isn't big enough for a CRC32"},
+        {"OnlyThePointerFieldLeft", pmt, 188 - 4 - 2 - 1,
+         "Incoming buffer size [0] isn't big enough for a table header"},
+        {"BodyRunningPastThePacket", longDescriptors, 100, "Section of [117] bytes runs past the [82]-byte payload"},
     };
     for (const Case& c : cases) {
         // Header of PID 0x1000 starting a unit, an adaptation field then a payload; the field's flags
         // byte, its stuffing, then the payload cut at the packet's end.
         std::string packet = {0x47, 0x50, 0x00, 0x30, static_cast<char>(1 + c.stuffing), 0x00};
         packet.append(c.stuffing, static_cast<char>(0xFF));
-        packet.append(payload.begin(), payload.end());
+        packet.append(c.payload.begin(), c.payload.end());
         packet.resize(188);
         const size_t before = expected.Count();
         const auto read = reader.TryParseAsType(ProgramSpecificInformationBytes(packet),

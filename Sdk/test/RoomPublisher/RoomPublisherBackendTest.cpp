@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -51,6 +52,7 @@ protected:
 
     void TearDown() override {
         roomService_.reset();
+        roomDispatcher_.reset();
         keep_.clear();
         context_.reset();
         SessionFixture::TearDown();
@@ -63,6 +65,7 @@ protected:
         const auto dispatcher = dispatchers->CreateWaitableDispatcher(
             dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
                 10, "RoomService:" + id, threading::ProducerConsumerOverflowPolicy::Fail, false)));
+        roomDispatcher_ = dispatcher;
         auto services = api::room::RoomService::Services::ForContext(context_);
         services.timerFactory = roomTimers_;
         const auto participantInfo = std::make_shared<api::room::RoomParticipantInfoObservableFactory>(
@@ -161,6 +164,7 @@ protected:
     // The video track of the latest publication.
     std::shared_ptr<std::atomic<bool>> videoEnabled_;
     std::vector<std::shared_ptr<void>> keep_;
+    std::shared_ptr<api::room::RoomService::Dispatcher> roomDispatcher_;
     std::shared_ptr<api::room::RoomService> roomService_;
 };
 
@@ -289,7 +293,65 @@ TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
     stored = Stored(roomId, sessionId);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->role(), roomapi::Audience);
-    EXPECT_TRUE(secondHandle->HasEnded());
+    // The publication ends with the backend's answer to its stop.
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return secondHandle->HasEnded(); }));
+}
+
+// The echo of an earlier update reaches the room service's thread after the self member was edited and before
+// the commit of the edits: the commit still sends what was committed, not the echo's older streams and role.
+TEST_F(RoomPublisherBackendTest, ACommitSendsTheEditsThatAnEarlierEchoOvertakes) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    roomService_ = NewRoomService(session, sessionId);
+    const auto room = JoinNewRoom();
+    ASSERT_TRUE(room);
+    const std::string roomId = room->GetRoomId();
+    // The echoes of this room trail the answers, so that an echo can be held back behind a blocked service.
+    testbackend::RoomKnobs knobs;
+    knobs.roomId = roomId;
+    knobs.eventDelay = std::chrono::milliseconds(200);
+    backend_->SetRoomKnobs(knobs);
+    const std::string uri = api::express::KovraStreamUri("stream-echo", {}).ToUri().GetText();
+    const auto commit = [](const std::shared_ptr<tavrin::room::Member>& member) {
+        auto outcome = std::make_shared<std::promise<RequestStatus>>();
+        member->CommitChanges(
+            [outcome](const RequestStatus& status, const std::string&) { outcome->set_value(status); });
+        auto future = outcome->get_future();
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        return future.get();
+    };
+
+    const auto self = roomService_->GetSelf();
+    self->GetObservableStreams()->SetValue(
+        {roomService_->CreateStream(uri, tavrin::room::StreamType::User, tavrin::room::TrackState::TrackEnabled,
+                                    tavrin::room::TrackState::TrackEnabled)});
+    self->GetObservableRole()->SetValue(tavrin::room::MemberRole::Presenter);
+    // Armed before the commit: the echo may arrive as soon as the answer did.
+    std::atomic<bool> echoed{false};
+    const auto protocol = roomService_->GetProtocol();
+    const auto echoes = protocol->RegisterRoomEventHandler(
+        [&echoed, sessionId, uri](const api::protocol::IProtocol&, const api::protocol::RoomEventData& event) {
+            for (const auto& member : event.Members) {
+                if (member.SessionId == sessionId && member.Streams.size() == 1 && member.Streams[0].Uri == uri) {
+                    echoed = true;
+                }
+            }
+            return true;
+        });
+    ASSERT_EQ(commit(self), RequestStatus::kOk);
+    // The service's thread is held until the echo is queued: it is applied after the edits, before their commit.
+    const auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> opened = gate->get_future().share();
+    roomDispatcher_->GetDispatcher()->Dispatch([opened] { opened.wait(); }, "gate");
+    self->GetObservableStreams()->SetValue({});
+    self->GetObservableRole()->SetValue(tavrin::room::MemberRole::Audience);
+    ASSERT_TRUE(tavrin::test::WaitUntil([&echoed] { return echoed.load(); }));
+    gate->set_value();
+    EXPECT_EQ(commit(self), RequestStatus::kOk);
+    const auto stored = Stored(roomId, sessionId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->streams_size(), 0);
+    EXPECT_EQ(stored->role(), roomapi::Audience);
 }
 
 // With wildcard tokens the announced stream carries tokens minted for any session by the admin API, and a

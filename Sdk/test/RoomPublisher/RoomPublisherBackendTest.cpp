@@ -122,6 +122,23 @@ protected:
             boost::none);
     }
 
+    // The stream id of a remote publication whose token carries these capabilities.
+    std::string PublishRemoteWith(const std::shared_ptr<KovraServer>& session, const std::string& sessionId,
+                                  const std::vector<std::string>& capabilities,
+                                  std::shared_ptr<tavrin::kovra::Publisher>* publisher) {
+        testbackend::TokenClaims claims;
+        claims.type = "stream";
+        claims.sessionId = sessionId;
+        claims.capabilities = capabilities;
+        claims.expires = NowMilliseconds() + 3600000;
+        Answers published;
+        session->Publish(backend_->MintToken(claims), "rtmp://media.example.com/live/one", published.Publication(), {});
+        const auto answer = published.Wait();
+        EXPECT_EQ(answer.status, RequestStatus::kOk);
+        *publisher = std::static_pointer_cast<tavrin::kovra::Publisher>(answer.object);
+        return *publisher ? (*publisher)->GetStreamId() : std::string();
+    }
+
     // The member as the backend keeps it.
     boost::optional<roomapi::Member> Stored(const std::string& roomId, const std::string& sessionId) {
         const auto room = backend_->InspectRoom(roomId);
@@ -273,8 +290,8 @@ TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
         std::lock_guard<std::mutex> lock(mutex);
         outcomes.clear();
     }
-    // The room service's clock runs meanwhile: an update of its still unanswered when the final one is queued
-    // behind it ends in its time-out, and the final one goes out then.
+    // The room service's clock stands still: every update is answered (a dropped connection fails the ones
+    // it carried), so none may end in a time-out that only a clock running ahead of the answers would bring.
     std::atomic<bool> destroyed{false};
     std::thread destroyer([&publisher, &destroyed] {
         publisher.reset();
@@ -282,9 +299,6 @@ TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
     });
     EXPECT_TRUE(tavrin::test::WaitUntil(
         [&] {
-            if (!destroyed) {
-                roomTimers_->AdvanceBy(std::chrono::milliseconds(500));
-            }
             const auto member = Stored(roomId, sessionId);
             return destroyed && member && member->streams_size() == 0;
         },
@@ -439,9 +453,10 @@ TEST_F(RoomPublisherBackendTest, AdminTokensForAnySessionSubscribeToTheirOrigins
     std::shared_ptr<tavrin::kovra::Publisher> origin;
     std::shared_ptr<tavrin::kovra::Publisher> alternate;
     std::shared_ptr<tavrin::kovra::Publisher> other;
-    const std::string originId = PublishRemote(session, sessionId, &origin);
-    const std::string alternateId = PublishRemote(session, sessionId, &alternate);
-    const std::string otherId = PublishRemote(session, sessionId, &other);
+    // Published for live streaming, which the tokens below ask for.
+    const std::string originId = PublishRemoteWith(session, sessionId, {"streaming"}, &origin);
+    const std::string alternateId = PublishRemoteWith(session, sessionId, {"streaming"}, &alternate);
+    const std::string otherId = PublishRemoteWith(session, sessionId, {"streaming"}, &other);
     std::shared_ptr<api::authentication::AdminApi> admin;
     ASSERT_TRUE(api::authentication::AdminApi::TryCreate(
         system::Uri(backend_->GetBaseUri()), system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
@@ -502,6 +517,69 @@ TEST_F(RoomPublisherBackendTest, AdminTokensForAnySessionSubscribeToTheirOrigins
         EXPECT_EQ(subscribed.Wait().status == RequestStatus::kOk, row.accepted);
         subscribed.ReleaseObjects();
     }
+}
+
+// A token for any session subscribes only in a way its origin is published for: real-time and broadcast always,
+// live streaming with "streaming", with DRM also with "drm"; the viewer's own tokens are not judged so.
+TEST_F(RoomPublisherBackendTest, AWildcardTokenSubscribesInTheWaysItsOriginOffers) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    std::shared_ptr<tavrin::kovra::Publisher> plain;
+    std::shared_ptr<tavrin::kovra::Publisher> live;
+    std::shared_ptr<tavrin::kovra::Publisher> protectedLive;
+    const std::string plainId = PublishRemoteWith(session, sessionId, {}, &plain);
+    const std::string liveId = PublishRemoteWith(session, sessionId, {"streaming"}, &live);
+    const std::string protectedId = PublishRemoteWith(session, sessionId, {"streaming", "drm"}, &protectedLive);
+    ASSERT_FALSE(plainId.empty() || liveId.empty() || protectedId.empty());
+
+    std::string viewerId;
+    const auto viewer = StartedSession(&viewerId);
+    using Kind = std::vector<std::string>;
+    const Kind realTime;
+    const Kind broadcast{"broadcast"};
+    const Kind streaming{"streaming"};
+    const Kind openAccess{"streaming", "drm-open-access"};
+    const Kind hollywood{"streaming", "drm-hollywood"};
+    struct Row {
+        std::string origin;
+        Kind kind;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {plainId, realTime, true},      {plainId, broadcast, true},
+        {plainId, streaming, false},    {plainId, openAccess, false},
+        {liveId, streaming, true},      {liveId, hollywood, false},
+        {protectedId, streaming, true}, {protectedId, openAccess, true},
+        {protectedId, hollywood, true}, {protectedId, {"time-shift"}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.origin + " with [" + (row.kind.empty() ? std::string() : row.kind.back()) + "]");
+        testbackend::TokenClaims claims;
+        claims.type = "stream";
+        claims.sessionId = "*";
+        claims.originStreamId = row.origin;
+        claims.capabilities = row.kind;
+        claims.expires = NowMilliseconds() + 3600000;
+        Answers subscribed;
+        tavrin::kovra::SubscribeOptions subscribeOptions;
+        subscribeOptions.OriginStreamId = row.origin;
+        viewer->Subscribe(backend_->MintToken(claims), subscribed.Subscription(), subscribeOptions);
+        EXPECT_EQ(subscribed.Wait().status == RequestStatus::kOk, row.accepted);
+        subscribed.ReleaseObjects();
+    }
+    // A token of the viewer's own session is not held to the origin's capabilities.
+    testbackend::TokenClaims own;
+    own.type = "stream";
+    own.sessionId = viewerId;
+    own.originStreamId = plainId;
+    own.capabilities = streaming;
+    own.expires = NowMilliseconds() + 3600000;
+    Answers subscribed;
+    tavrin::kovra::SubscribeOptions subscribeOptions;
+    subscribeOptions.OriginStreamId = plainId;
+    viewer->Subscribe(backend_->MintToken(own), subscribed.Subscription(), subscribeOptions);
+    EXPECT_EQ(subscribed.Wait().status, RequestStatus::kOk);
+    subscribed.ReleaseObjects();
 }
 
 }  // namespace

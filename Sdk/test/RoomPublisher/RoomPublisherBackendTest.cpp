@@ -6,6 +6,7 @@
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Api/Room/RoomOptions.h"
 #include "Api/Room/RoomParticipantInfoObservableFactory.h"
+#include "Sdk/Express/StreamSelectionStrategy.h"
 #include "Sdk/Kovra/StreamEndedReason.h"
 #include "Sdk/Kovra/SubscribeOptions.h"
 
@@ -517,6 +518,107 @@ TEST_F(RoomPublisherBackendTest, AdminTokensForAnySessionSubscribeToTheirOrigins
         EXPECT_EQ(subscribed.Wait().status == RequestStatus::kOk, row.accepted);
         subscribed.ReleaseObjects();
     }
+}
+
+// Viewers that select by high availability get tokens that also reach the room's similar streams: an active
+// stream of another presenter of the same priority becomes an alternate origin of the announced tokens, so a
+// viewer subscribes to it with the publisher's token.
+TEST_F(RoomPublisherBackendTest, AnnouncedTokensAlsoReachTheSimilarStreamsOfTheRoom) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    roomService_ = NewRoomService(session, sessionId);
+    const auto room = JoinNewRoom();
+    ASSERT_TRUE(room);
+    const std::string roomId = room->GetRoomId();
+    // The similar stream: published by another session, announced by a presenter of the same priority.
+    std::string otherId;
+    const auto other = StartedSession(&otherId);
+    std::shared_ptr<tavrin::kovra::Publisher> similar;
+    const std::string similarId = PublishRemote(other, otherId, &similar);
+    ASSERT_FALSE(similarId.empty());
+    roomapi::Member scripted;
+    scripted.set_sessionid("similar-presenter");
+    scripted.set_screenname("Primary two");
+    scripted.set_role(roomapi::Presenter);
+    scripted.set_state(roomapi::Active);
+    scripted.set_lastupdate(NowMilliseconds());
+    auto* announcedStream = scripted.add_streams();
+    announcedStream->set_type(roomapi::User);
+    announcedStream->set_uri(api::express::KovraStreamUri(similarId, {}).ToUri().GetText());
+    announcedStream->set_audiostate(roomapi::TrackEnabled);
+    announcedStream->set_videostate(roomapi::TrackEnabled);
+    ASSERT_TRUE(backend_->SetScriptedMember(roomId, scripted));
+
+    std::shared_ptr<api::authentication::AdminApi> admin;
+    ASSERT_TRUE(api::authentication::AdminApi::TryCreate(
+        system::Uri(backend_->GetBaseUri()), system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
+        boost::none, boost::none, boost::none, false, api::authentication::AdminApi::Services::FromContext(*context_),
+        logger_, &admin));
+    const auto tokenTimers = std::make_shared<tavrin::test::ManualTimerFactory>();
+    const auto express = std::make_shared<RoomPublisherSessionExpress>();
+    const auto& dispatchers = context_->GetDispatcherFactory();
+    const auto dispatcher = dispatchers->CreateWaitableDispatcher(
+        dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
+            32, roomId + "-ExpressPublisher", threading::ProducerConsumerOverflowPolicy::Fail, false)));
+    auto options = std::make_shared<api::express::PublishToRoomOptions>();
+    options->RoomId = roomId;
+    options->ScreenName = std::string("Primary");
+    options->EnableWildcardTokens = true;
+    options->ViewerStreamSelectionStrategy = tavrin::express::StreamSelectionStrategy::HighAvailability;
+    options->PublishOptions =
+        std::shared_ptr<const tavrin::express::PublishOptions>(std::make_shared<api::express::PublishOptions>());
+    std::promise<Publisher> first;
+    auto subscription =
+        api::express::ExpressToRoomPublisher::CreateExpressToRoomPublisher(
+            std::chrono::milliseconds(300000), std::shared_ptr<const api::authentication::AdminApi>(admin),
+            roomService_, std::make_shared<RoomPublisherRoomExpress>(express),
+            [](const RequestStatus&, const std::shared_ptr<tavrin::room::RoomService>&, const Publisher&) {},
+            dispatcher, options, {"roomId:" + roomId}, disposables_, observables_,
+            context_->GetSdkToCommonObservableAdapterFactory(), context_->GetStreamSelectorUtilities(),
+            std::make_shared<const api::express::WildcardTokenGeneratorFactory>(tokenTimers, admin, observables_,
+                                                                                logger_),
+            nullptr, std::make_shared<RoomPublisherApplicationStatus>(observables_),
+            context_->GetObservablePropertyFactory(), logger_)
+            ->Subscribe(observable::Subscriber<Publisher, RequestStatus>(
+                [&first](const Publisher& publisher) { first.set_value(publisher); }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return express->Count() == 1; }));
+    std::string streamId;
+    const auto handle = NewHandle(session, sessionId, &streamId);
+    express->Call(0).callback(RequestStatus::kOk, handle);
+    auto published = first.get_future();
+    ASSERT_EQ(published.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    Publisher publisher = published.get();
+
+    // The first set is made before the search has found anything; a later one names the similar stream.
+    std::string viewerId;
+    const auto viewer = StartedSession(&viewerId);
+    std::string tried;
+    bool reached = false;
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            tokenTimers->AdvanceBy(std::chrono::milliseconds(0));
+            const auto member = Stored(roomId, sessionId);
+            if (!member || member->streams_size() != 1) {
+                return false;
+            }
+            const auto uri = api::express::KovraStreamUri::TryParse(member->streams(0).uri());
+            const auto token =
+                uri ? uri->TryGetParameter(api::express::KovraStreamUriParameter::kStreamToken) : boost::none;
+            if (!token || *token == tried) {
+                return false;
+            }
+            tried = *token;
+            Answers subscribed;
+            tavrin::kovra::SubscribeOptions subscribeOptions;
+            subscribeOptions.OriginStreamId = similarId;
+            viewer->Subscribe(*token, subscribed.Subscription(), subscribeOptions);
+            reached = subscribed.Wait().status == RequestStatus::kOk;
+            subscribed.ReleaseObjects();
+            return reached;
+        },
+        std::chrono::seconds(20)));
+    EXPECT_TRUE(reached);
+    publisher.reset();
 }
 
 // A token for any session subscribes only in a way its origin is published for: real-time and broadcast always,

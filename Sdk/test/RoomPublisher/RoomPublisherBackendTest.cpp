@@ -354,15 +354,20 @@ TEST_F(RoomPublisherBackendTest, ACommitSendsTheEditsThatAnEarlierEchoOvertakes)
             return true;
         });
     ASSERT_EQ(commit(self), RequestStatus::kOk);
-    // The service's thread is held until the echo is queued: it is applied after the edits, before their commit.
+    // The service's thread is held until the echo is queued: it is applied after the edits and their commit's call.
     const auto gate = std::make_shared<std::promise<void>>();
     std::shared_future<void> opened = gate->get_future().share();
     roomDispatcher_->GetDispatcher()->Dispatch([opened] { opened.wait(); }, "gate");
     self->GetObservableStreams()->SetValue({});
     self->GetObservableRole()->SetValue(tavrin::room::MemberRole::Audience);
     ASSERT_TRUE(tavrin::test::WaitUntil([&echoed] { return echoed.load(); }));
+    // Committed while the echo still waits: the service handles it first, then the commit.
+    const auto withdrawn = std::make_shared<std::promise<RequestStatus>>();
+    self->CommitChanges([withdrawn](const RequestStatus& status, const std::string&) { withdrawn->set_value(status); });
     gate->set_value();
-    EXPECT_EQ(commit(self), RequestStatus::kOk);
+    auto answered = withdrawn->get_future();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(answered.get(), RequestStatus::kOk);
     const auto stored = Stored(roomId, sessionId);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->streams_size(), 0);

@@ -81,6 +81,10 @@ void RoomService::UpdateMember(const std::shared_ptr<tavrin::room::Member>& memb
     }
 }
 
+bool RoomService::TryRunOnServiceThread(std::function<void()>&& work) {
+    return dispatcher_ && TryHandOver(std::move(work), __PRETTY_FUNCTION__);
+}
+
 void RoomService::RunNextMemberUpdateIfAnyForMember(const std::shared_ptr<tavrin::room::Member>& member) {
     const auto self = shared_from_this();
     HandOverUntilTaken([self, member] { self->ProcessMemberUpdate(member); }, __PRETTY_FUNCTION__);

@@ -72,6 +72,26 @@ std::string StatusOnly(const mq::Request& request, const std::string& word) {
     return std::string();
 }
 
+bool SignallingHasCapability(const std::vector<std::string>& capabilities, const char* capability) {
+    return std::find(capabilities.begin(), capabilities.end(), capability) != capabilities.end();
+}
+
+// A token for any session subscribes in the ways the origin is published for: real-time and broadcast always,
+// live streaming when the origin has "streaming", and with DRM when it has "drm" as well.
+bool SignallingWildcardCapabilitiesMatch(const std::vector<std::string>& requested,
+                                         const std::vector<std::string>& origin) {
+    const bool streaming = SignallingHasCapability(origin, "streaming");
+    const bool drm = streaming && SignallingHasCapability(origin, "drm");
+    for (const auto& capability : requested) {
+        const bool offered = capability == "broadcast" || (capability == "streaming" && streaming) ||
+                             ((capability == "drm-open-access" || capability == "drm-hollywood") && drm);
+        if (!offered) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 SignallingHandlers::SignallingHandlers(Settings settings, std::shared_ptr<IStreamLegs> legs,
@@ -234,6 +254,7 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
         }
         const auto& tags = remote ? create.remotetags() : create.tags();
         stream.tags.assign(tags.begin(), tags.end());
+        stream.capabilities = claims->capabilities;
         if (!tagged(stream.tags)) {
             return refuse(kUnauthorized);
         }
@@ -250,6 +271,10 @@ SignallingHandlers::Reply SignallingHandlers::SetupStream(const Connection& conn
             return refuse(kNotFound);
         }
         if (!tagged(origin->second.tags)) {
+            return refuse(kUnauthorized);
+        }
+        if (claims->sessionId == kAnySessionId &&
+            !SignallingWildcardCapabilitiesMatch(claims->capabilities, origin->second.capabilities)) {
             return refuse(kUnauthorized);
         }
         if (rooms_->TakeNotReady(stream.originStreamId)) {

@@ -99,6 +99,8 @@ private:
         uint64_t order = 0;
         // A publication's tags, which tokens with a required tag are checked against.
         std::vector<std::string> tags;
+        // A publication's capabilities, from its token: what tokens for any session may subscribe with.
+        std::vector<std::string> capabilities;
     };
 
     Reply Authenticate(Connection& connection, const mq::Request& request);

@@ -6,6 +6,7 @@
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Api/Room/RoomOptions.h"
 #include "Api/Room/RoomParticipantInfoObservableFactory.h"
+#include "Sdk/Express/StreamSelectionStrategy.h"
 #include "Sdk/Kovra/StreamEndedReason.h"
 #include "Sdk/Kovra/SubscribeOptions.h"
 
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -51,6 +53,7 @@ protected:
 
     void TearDown() override {
         roomService_.reset();
+        roomDispatcher_.reset();
         keep_.clear();
         context_.reset();
         SessionFixture::TearDown();
@@ -63,6 +66,7 @@ protected:
         const auto dispatcher = dispatchers->CreateWaitableDispatcher(
             dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
                 10, "RoomService:" + id, threading::ProducerConsumerOverflowPolicy::Fail, false)));
+        roomDispatcher_ = dispatcher;
         auto services = api::room::RoomService::Services::ForContext(context_);
         services.timerFactory = roomTimers_;
         const auto participantInfo = std::make_shared<api::room::RoomParticipantInfoObservableFactory>(
@@ -119,6 +123,23 @@ protected:
             boost::none);
     }
 
+    // The stream id of a remote publication whose token carries these capabilities.
+    std::string PublishRemoteWith(const std::shared_ptr<KovraServer>& session, const std::string& sessionId,
+                                  const std::vector<std::string>& capabilities,
+                                  std::shared_ptr<tavrin::kovra::Publisher>* publisher) {
+        testbackend::TokenClaims claims;
+        claims.type = "stream";
+        claims.sessionId = sessionId;
+        claims.capabilities = capabilities;
+        claims.expires = NowMilliseconds() + 3600000;
+        Answers published;
+        session->Publish(backend_->MintToken(claims), "rtmp://media.example.com/live/one", published.Publication(), {});
+        const auto answer = published.Wait();
+        EXPECT_EQ(answer.status, RequestStatus::kOk);
+        *publisher = std::static_pointer_cast<tavrin::kovra::Publisher>(answer.object);
+        return *publisher ? (*publisher)->GetStreamId() : std::string();
+    }
+
     // The member as the backend keeps it.
     boost::optional<roomapi::Member> Stored(const std::string& roomId, const std::string& sessionId) {
         const auto room = backend_->InspectRoom(roomId);
@@ -161,6 +182,7 @@ protected:
     // The video track of the latest publication.
     std::shared_ptr<std::atomic<bool>> videoEnabled_;
     std::vector<std::shared_ptr<void>> keep_;
+    std::shared_ptr<api::room::RoomService::Dispatcher> roomDispatcher_;
     std::shared_ptr<api::room::RoomService> roomService_;
 };
 
@@ -269,8 +291,8 @@ TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
         std::lock_guard<std::mutex> lock(mutex);
         outcomes.clear();
     }
-    // The room service's clock runs meanwhile: an update of its still unanswered when the final one is queued
-    // behind it ends in its time-out, and the final one goes out then.
+    // The room service's clock stands still: every update is answered (a dropped connection fails the ones
+    // it carried), so none may end in a time-out that only a clock running ahead of the answers would bring.
     std::atomic<bool> destroyed{false};
     std::thread destroyer([&publisher, &destroyed] {
         publisher.reset();
@@ -278,9 +300,6 @@ TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
     });
     EXPECT_TRUE(tavrin::test::WaitUntil(
         [&] {
-            if (!destroyed) {
-                roomTimers_->AdvanceBy(std::chrono::milliseconds(500));
-            }
             const auto member = Stored(roomId, sessionId);
             return destroyed && member && member->streams_size() == 0;
         },
@@ -289,7 +308,70 @@ TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
     stored = Stored(roomId, sessionId);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->role(), roomapi::Audience);
-    EXPECT_TRUE(secondHandle->HasEnded());
+    // The publication ends with the backend's answer to its stop.
+    EXPECT_TRUE(tavrin::test::WaitUntil([&] { return secondHandle->HasEnded(); }));
+}
+
+// The echo of an earlier update reaches the room service's thread after the self member was edited and before
+// the commit of the edits: the commit still sends what was committed, not the echo's older streams and role.
+TEST_F(RoomPublisherBackendTest, ACommitSendsTheEditsThatAnEarlierEchoOvertakes) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    roomService_ = NewRoomService(session, sessionId);
+    const auto room = JoinNewRoom();
+    ASSERT_TRUE(room);
+    const std::string roomId = room->GetRoomId();
+    // The echoes of this room trail the answers, so that an echo can be held back behind a blocked service.
+    testbackend::RoomKnobs knobs;
+    knobs.roomId = roomId;
+    knobs.eventDelay = std::chrono::milliseconds(200);
+    backend_->SetRoomKnobs(knobs);
+    const std::string uri = api::express::KovraStreamUri("stream-echo", {}).ToUri().GetText();
+    const auto commit = [](const std::shared_ptr<tavrin::room::Member>& member) {
+        auto outcome = std::make_shared<std::promise<RequestStatus>>();
+        member->CommitChanges(
+            [outcome](const RequestStatus& status, const std::string&) { outcome->set_value(status); });
+        auto future = outcome->get_future();
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        return future.get();
+    };
+
+    const auto self = roomService_->GetSelf();
+    self->GetObservableStreams()->SetValue(
+        {roomService_->CreateStream(uri, tavrin::room::StreamType::User, tavrin::room::TrackState::TrackEnabled,
+                                    tavrin::room::TrackState::TrackEnabled)});
+    self->GetObservableRole()->SetValue(tavrin::room::MemberRole::Presenter);
+    // Armed before the commit: the echo may arrive as soon as the answer did.
+    std::atomic<bool> echoed{false};
+    const auto protocol = roomService_->GetProtocol();
+    const auto echoes = protocol->RegisterRoomEventHandler(
+        [&echoed, sessionId, uri](const api::protocol::IProtocol&, const api::protocol::RoomEventData& event) {
+            for (const auto& member : event.Members) {
+                if (member.SessionId == sessionId && member.Streams.size() == 1 && member.Streams[0].Uri == uri) {
+                    echoed = true;
+                }
+            }
+            return true;
+        });
+    ASSERT_EQ(commit(self), RequestStatus::kOk);
+    // The service's thread is held until the echo is queued: it is applied after the edits and their commit's call.
+    const auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> opened = gate->get_future().share();
+    roomDispatcher_->GetDispatcher()->Dispatch([opened] { opened.wait(); }, "gate");
+    self->GetObservableStreams()->SetValue({});
+    self->GetObservableRole()->SetValue(tavrin::room::MemberRole::Audience);
+    ASSERT_TRUE(tavrin::test::WaitUntil([&echoed] { return echoed.load(); }));
+    // Committed while the echo still waits: the service handles it first, then the commit.
+    const auto withdrawn = std::make_shared<std::promise<RequestStatus>>();
+    self->CommitChanges([withdrawn](const RequestStatus& status, const std::string&) { withdrawn->set_value(status); });
+    gate->set_value();
+    auto answered = withdrawn->get_future();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(answered.get(), RequestStatus::kOk);
+    const auto stored = Stored(roomId, sessionId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->streams_size(), 0);
+    EXPECT_EQ(stored->role(), roomapi::Audience);
 }
 
 // With wildcard tokens the announced stream carries tokens minted for any session by the admin API, and a
@@ -377,9 +459,10 @@ TEST_F(RoomPublisherBackendTest, AdminTokensForAnySessionSubscribeToTheirOrigins
     std::shared_ptr<tavrin::kovra::Publisher> origin;
     std::shared_ptr<tavrin::kovra::Publisher> alternate;
     std::shared_ptr<tavrin::kovra::Publisher> other;
-    const std::string originId = PublishRemote(session, sessionId, &origin);
-    const std::string alternateId = PublishRemote(session, sessionId, &alternate);
-    const std::string otherId = PublishRemote(session, sessionId, &other);
+    // Published for live streaming, which the tokens below ask for.
+    const std::string originId = PublishRemoteWith(session, sessionId, {"streaming"}, &origin);
+    const std::string alternateId = PublishRemoteWith(session, sessionId, {"streaming"}, &alternate);
+    const std::string otherId = PublishRemoteWith(session, sessionId, {"streaming"}, &other);
     std::shared_ptr<api::authentication::AdminApi> admin;
     ASSERT_TRUE(api::authentication::AdminApi::TryCreate(
         system::Uri(backend_->GetBaseUri()), system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
@@ -440,6 +523,170 @@ TEST_F(RoomPublisherBackendTest, AdminTokensForAnySessionSubscribeToTheirOrigins
         EXPECT_EQ(subscribed.Wait().status == RequestStatus::kOk, row.accepted);
         subscribed.ReleaseObjects();
     }
+}
+
+// Viewers that select by high availability get tokens that also reach the room's similar streams: an active
+// stream of another presenter of the same priority becomes an alternate origin of the announced tokens, so a
+// viewer subscribes to it with the publisher's token.
+TEST_F(RoomPublisherBackendTest, AnnouncedTokensAlsoReachTheSimilarStreamsOfTheRoom) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    roomService_ = NewRoomService(session, sessionId);
+    const auto room = JoinNewRoom();
+    ASSERT_TRUE(room);
+    const std::string roomId = room->GetRoomId();
+    // The similar stream: published by another session, announced by a presenter of the same priority.
+    std::string otherId;
+    const auto other = StartedSession(&otherId);
+    std::shared_ptr<tavrin::kovra::Publisher> similar;
+    const std::string similarId = PublishRemote(other, otherId, &similar);
+    ASSERT_FALSE(similarId.empty());
+    roomapi::Member scripted;
+    scripted.set_sessionid("similar-presenter");
+    scripted.set_screenname("Primary two");
+    scripted.set_role(roomapi::Presenter);
+    scripted.set_state(roomapi::Active);
+    scripted.set_lastupdate(NowMilliseconds());
+    auto* announcedStream = scripted.add_streams();
+    announcedStream->set_type(roomapi::User);
+    announcedStream->set_uri(api::express::KovraStreamUri(similarId, {}).ToUri().GetText());
+    announcedStream->set_audiostate(roomapi::TrackEnabled);
+    announcedStream->set_videostate(roomapi::TrackEnabled);
+    ASSERT_TRUE(backend_->SetScriptedMember(roomId, scripted));
+
+    std::shared_ptr<api::authentication::AdminApi> admin;
+    ASSERT_TRUE(api::authentication::AdminApi::TryCreate(
+        system::Uri(backend_->GetBaseUri()), system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
+        boost::none, boost::none, boost::none, false, api::authentication::AdminApi::Services::FromContext(*context_),
+        logger_, &admin));
+    const auto tokenTimers = std::make_shared<tavrin::test::ManualTimerFactory>();
+    const auto express = std::make_shared<RoomPublisherSessionExpress>();
+    const auto& dispatchers = context_->GetDispatcherFactory();
+    const auto dispatcher = dispatchers->CreateWaitableDispatcher(
+        dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
+            32, roomId + "-ExpressPublisher", threading::ProducerConsumerOverflowPolicy::Fail, false)));
+    auto options = std::make_shared<api::express::PublishToRoomOptions>();
+    options->RoomId = roomId;
+    options->ScreenName = std::string("Primary");
+    options->EnableWildcardTokens = true;
+    options->ViewerStreamSelectionStrategy = tavrin::express::StreamSelectionStrategy::HighAvailability;
+    options->PublishOptions =
+        std::shared_ptr<const tavrin::express::PublishOptions>(std::make_shared<api::express::PublishOptions>());
+    std::promise<Publisher> first;
+    auto subscription =
+        api::express::ExpressToRoomPublisher::CreateExpressToRoomPublisher(
+            std::chrono::milliseconds(300000), std::shared_ptr<const api::authentication::AdminApi>(admin),
+            roomService_, std::make_shared<RoomPublisherRoomExpress>(express),
+            [](const RequestStatus&, const std::shared_ptr<tavrin::room::RoomService>&, const Publisher&) {},
+            dispatcher, options, {"roomId:" + roomId}, disposables_, observables_,
+            context_->GetSdkToCommonObservableAdapterFactory(), context_->GetStreamSelectorUtilities(),
+            std::make_shared<const api::express::WildcardTokenGeneratorFactory>(tokenTimers, admin, observables_,
+                                                                                logger_),
+            nullptr, std::make_shared<RoomPublisherApplicationStatus>(observables_),
+            context_->GetObservablePropertyFactory(), logger_)
+            ->Subscribe(observable::Subscriber<Publisher, RequestStatus>(
+                [&first](const Publisher& publisher) { first.set_value(publisher); }));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return express->Count() == 1; }));
+    std::string streamId;
+    const auto handle = NewHandle(session, sessionId, &streamId);
+    express->Call(0).callback(RequestStatus::kOk, handle);
+    auto published = first.get_future();
+    ASSERT_EQ(published.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    Publisher publisher = published.get();
+
+    // The first set is made before the search has found anything; a later one names the similar stream.
+    std::string viewerId;
+    const auto viewer = StartedSession(&viewerId);
+    std::string tried;
+    bool reached = false;
+    EXPECT_TRUE(tavrin::test::WaitUntil(
+        [&] {
+            tokenTimers->AdvanceBy(std::chrono::milliseconds(0));
+            const auto member = Stored(roomId, sessionId);
+            if (!member || member->streams_size() != 1) {
+                return false;
+            }
+            const auto uri = api::express::KovraStreamUri::TryParse(member->streams(0).uri());
+            const auto token =
+                uri ? uri->TryGetParameter(api::express::KovraStreamUriParameter::kStreamToken) : boost::none;
+            if (!token || *token == tried) {
+                return false;
+            }
+            tried = *token;
+            Answers subscribed;
+            tavrin::kovra::SubscribeOptions subscribeOptions;
+            subscribeOptions.OriginStreamId = similarId;
+            viewer->Subscribe(*token, subscribed.Subscription(), subscribeOptions);
+            reached = subscribed.Wait().status == RequestStatus::kOk;
+            subscribed.ReleaseObjects();
+            return reached;
+        },
+        std::chrono::seconds(20)));
+    EXPECT_TRUE(reached);
+    publisher.reset();
+}
+
+// A token for any session subscribes only in a way its origin is published for: real-time and broadcast always,
+// live streaming with "streaming", with DRM also with "drm"; the viewer's own tokens are not judged so.
+TEST_F(RoomPublisherBackendTest, AWildcardTokenSubscribesInTheWaysItsOriginOffers) {
+    std::string sessionId;
+    const auto session = StartedSession(&sessionId);
+    std::shared_ptr<tavrin::kovra::Publisher> plain;
+    std::shared_ptr<tavrin::kovra::Publisher> live;
+    std::shared_ptr<tavrin::kovra::Publisher> protectedLive;
+    const std::string plainId = PublishRemoteWith(session, sessionId, {}, &plain);
+    const std::string liveId = PublishRemoteWith(session, sessionId, {"streaming"}, &live);
+    const std::string protectedId = PublishRemoteWith(session, sessionId, {"streaming", "drm"}, &protectedLive);
+    ASSERT_FALSE(plainId.empty() || liveId.empty() || protectedId.empty());
+
+    std::string viewerId;
+    const auto viewer = StartedSession(&viewerId);
+    using Kind = std::vector<std::string>;
+    const Kind realTime;
+    const Kind broadcast{"broadcast"};
+    const Kind streaming{"streaming"};
+    const Kind openAccess{"streaming", "drm-open-access"};
+    const Kind hollywood{"streaming", "drm-hollywood"};
+    struct Row {
+        std::string origin;
+        Kind kind;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {plainId, realTime, true},      {plainId, broadcast, true},
+        {plainId, streaming, false},    {plainId, openAccess, false},
+        {liveId, streaming, true},      {liveId, hollywood, false},
+        {protectedId, streaming, true}, {protectedId, openAccess, true},
+        {protectedId, hollywood, true}, {protectedId, {"time-shift"}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.origin + " with [" + (row.kind.empty() ? std::string() : row.kind.back()) + "]");
+        testbackend::TokenClaims claims;
+        claims.type = "stream";
+        claims.sessionId = "*";
+        claims.originStreamId = row.origin;
+        claims.capabilities = row.kind;
+        claims.expires = NowMilliseconds() + 3600000;
+        Answers subscribed;
+        tavrin::kovra::SubscribeOptions subscribeOptions;
+        subscribeOptions.OriginStreamId = row.origin;
+        viewer->Subscribe(backend_->MintToken(claims), subscribed.Subscription(), subscribeOptions);
+        EXPECT_EQ(subscribed.Wait().status == RequestStatus::kOk, row.accepted);
+        subscribed.ReleaseObjects();
+    }
+    // A token of the viewer's own session is not held to the origin's capabilities.
+    testbackend::TokenClaims own;
+    own.type = "stream";
+    own.sessionId = viewerId;
+    own.originStreamId = plainId;
+    own.capabilities = streaming;
+    own.expires = NowMilliseconds() + 3600000;
+    Answers subscribed;
+    tavrin::kovra::SubscribeOptions subscribeOptions;
+    subscribeOptions.OriginStreamId = plainId;
+    viewer->Subscribe(backend_->MintToken(own), subscribed.Subscription(), subscribeOptions);
+    EXPECT_EQ(subscribed.Wait().status, RequestStatus::kOk);
+    subscribed.ReleaseObjects();
 }
 
 }  // namespace

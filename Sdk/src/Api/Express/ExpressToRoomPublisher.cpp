@@ -377,12 +377,14 @@ void ExpressToRoomPublisher::CommitFinalSelfMember(bool waitForAnswer) {
     TAVRIN_LOG(logger_, Debug) << *this << ": Is destroying. Will stop publisher and commit final self member update";
     state_.stoppedReason = std::string(kDestroyedReason);
     publisher->Stop(kDestroyedReason);
-    SetupSelfMember();
+    const SelfMemberValues values = SetupSelfMember();
 
     struct Outcome {
         std::mutex mutex;
         std::condition_variable condition;
         bool done = false;
+        // Kept until the answer: a retry after a conflict still goes out once this object is gone.
+        std::unique_ptr<disposable::IDisposable> commit;
     };
     const auto outcome = std::make_shared<Outcome>();
     const auto logger = logger_;
@@ -392,34 +394,42 @@ void ExpressToRoomPublisher::CommitFinalSelfMember(bool waitForAnswer) {
         text << *this;
         return text.str();
     }();
-    // The retry runs where the member answers, with this object possibly gone: it re-applies the withdrawal
-    // to the reverted model itself.
-    const auto withdrawn = self->GetObservableStreams()->GetValue();
-    const auto role = self->GetObservableRole()->GetValue();
-    const auto screenName = self->GetObservableScreenName()->GetValue();
-    auto commit = api::room::MemberUpdateWithRetry::CommitChanges(
-        disposableFactory_, self,
-        [outcome, logger, printed](const tavrin::common::RequestStatus& status, const std::string& message) {
-            if (status != tavrin::common::RequestStatus::kOk) {
-                TAVRIN_LOG(logger, Warn) << printed << ": Failed to commit final self member update with status ["
-                                         << api::common::RequestStatusHelper::ToString(status) << "], and message ["
-                                         << message << "]";
-            }
-            std::lock_guard<std::mutex> lock(outcome->mutex);
-            outcome->done = true;
-            outcome->condition.notify_all();
-        },
-        [self, withdrawn, role, screenName](const std::function<void()>& retry) {
-            self->GetObservableScreenName()->SetValue(screenName);
-            self->GetObservableStreams()->SetValue(withdrawn);
-            self->GetObservableRole()->SetValue(role);
-            retry();
-        });
+    // Applied and committed where the room events are handled, so that none replaces the withdrawal before
+    // the commit takes the member's state; a retry re-applies it to the reverted member the same way.
+    const auto disposables = disposableFactory_;
+    auto commitFinal = [outcome, logger, printed, self, values, disposables] {
+        values.ApplyTo(self.get());
+        auto commit = api::room::MemberUpdateWithRetry::CommitChanges(
+            disposables, self,
+            [outcome, logger, printed](const tavrin::common::RequestStatus& status, const std::string& message) {
+                if (status != tavrin::common::RequestStatus::kOk) {
+                    TAVRIN_LOG(logger, Warn)
+                        << printed << ": Failed to commit final self member update with status ["
+                        << api::common::RequestStatusHelper::ToString(status) << "], and message [" << message << "]";
+                }
+                std::unique_ptr<disposable::IDisposable> done;
+                {
+                    std::lock_guard<std::mutex> lock(outcome->mutex);
+                    outcome->done = true;
+                    done.swap(outcome->commit);
+                }
+                outcome->condition.notify_all();
+            },
+            [self, values](const std::function<void()>& retry) {
+                values.ApplyTo(self.get());
+                retry();
+            });
+        std::lock_guard<std::mutex> lock(outcome->mutex);
+        if (!outcome->done) {
+            outcome->commit = std::move(commit);
+        }
+    };
+    if (!unwrappedRoomService_->TryRunOnServiceThread(commitFinal)) {
+        commitFinal();
+    }
     if (!waitForAnswer || OnRoomServiceThread()) {
-        TAVRIN_LOG(logger_, Debug) << *this << ": Final self member update sent from the room service's thread, "
-                                   << "not waiting for its answer";
-        // Disposing drops only the answer; the update has been sent.
-        commit.reset();
+        TAVRIN_LOG(logger_, Debug) << *this << ": Destroyed on the room service's thread, not waiting for the "
+                                   << "answer to the final self member update";
         return;
     }
     std::unique_lock<std::mutex> lock(outcome->mutex);

@@ -256,8 +256,17 @@ private:
                               const tavrin::kovra::DataQualityStatus& status,
                               const tavrin::kovra::DataQualityReason& reason);
 
+    // What SetupSelfMember set on the self member; applied again where a room event may have replaced it.
+    struct SelfMemberValues {
+        boost::optional<std::string> screenName;
+        boost::optional<std::vector<std::shared_ptr<tavrin::room::Stream>>> streams;
+        boost::optional<tavrin::room::MemberRole> role;
+
+        void ApplyTo(tavrin::room::Member* member) const;
+    };
+
     // The self member.
-    void SetupSelfMember();
+    SelfMemberValues SetupSelfMember();
     // The stream that stands for the current publisher, and whether it was created just now.
     boost::optional<std::pair<std::shared_ptr<tavrin::room::Stream>, bool>> TryGetOrCreateStream();
     void RemoveStreamsMatchingUri(std::vector<std::shared_ptr<tavrin::room::Stream>>* streams,

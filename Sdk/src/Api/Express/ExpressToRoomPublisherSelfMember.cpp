@@ -7,6 +7,7 @@
 #include "Api/Protocol/MemberData.h"
 #include "Api/Room/Member.h"
 #include "Api/Room/MemberUpdateWithRetry.h"
+#include "Api/Room/RoomService.h"
 #include "Sdk/Api/Common/RequestStatusHelper.h"
 #include "Sdk/Kovra/MediaStreamTrack.h"
 #include "Sdk/Room/Member.h"
@@ -20,6 +21,7 @@
 #include "Common/System/Checks.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace tavrin {
 namespace sdk {
@@ -115,20 +117,20 @@ void ExpressToRoomPublisher::ClearPublisherUpdateSubscription() {
 ExpressToRoomPublisher::ObservablePointer<std::shared_ptr<tavrin::room::Member>>
 ExpressToRoomPublisher::UpdateSelfMember() {
     TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "ExpressToRoomPublisher::UpdateSelfMember");
-    SetupSelfMember();
+    const SelfMemberValues values = SetupSelfMember();
     const auto member = roomService_->GetSelf();
     const std::weak_ptr<ExpressToRoomPublisher> weakSelf = shared_from_this();
     const auto disposables = disposableFactory_;
+    const auto roomService = unwrappedRoomService_;
     using Value = std::shared_ptr<tavrin::room::Member>;
     return observableFactory_->CreateObservable<Value, tavrin::common::RequestStatus>(
-        [weakSelf, member,
-         disposables](const std::shared_ptr<observable::ISubscriber<Value, tavrin::common::RequestStatus>>& subscriber)
+        [weakSelf, member, values, disposables,
+         roomService](const std::shared_ptr<observable::ISubscriber<Value, tavrin::common::RequestStatus>>& subscriber)
             -> std::unique_ptr<disposable::IDisposable> {
             if (!weakSelf.lock()) {
                 return disposables->CreateAllDisposable([] {});
             }
-            std::shared_ptr<disposable::IDisposable> commit = api::room::MemberUpdateWithRetry::CommitChanges(
-                disposables, member,
+            const tavrin::room::Member::CommitCallback answered =
                 [weakSelf, subscriber, member](const tavrin::common::RequestStatus& status, const std::string&) {
                     if (const auto self = weakSelf.lock()) {
                         self->NoteRoomServiceThread();
@@ -139,35 +141,89 @@ ExpressToRoomPublisher::UpdateSelfMember() {
                     } else {
                         subscriber->OnError(status);
                     }
-                },
-                [weakSelf](const std::function<void()>& retry) {
+                };
+            // A retry sets the values up again on the room publisher's thread, then applies and commits them
+            // on the room service's.
+            const api::room::MemberUpdateWithRetry::RetryScheduler scheduler =
+                [weakSelf, member, roomService](const std::function<void()>& retry) {
                     const auto self = weakSelf.lock();
                     if (!self) {
                         return;
                     }
                     self->NoteRoomServiceThread();
                     self->dispatcher_->GetDispatcher()->Dispatch(
-                        [self, retry] {
-                            self->SetupSelfMember();
-                            retry();
+                        [self, member, roomService, retry] {
+                            const SelfMemberValues again = self->SetupSelfMember();
+                            if (!roomService->TryRunOnServiceThread([member, again, retry] {
+                                    again.ApplyTo(member.get());
+                                    retry();
+                                })) {
+                                retry();
+                            }
                         },
                         "auto tavrin::sdk::api::express::ExpressToRoomPublisher::UpdateSelfMember()::(anonymous "
                         "class)::operator()(const std::function<void ()> &) const");
-                });
-            return disposables->CreateAllDisposable([commit]() mutable { commit.reset(); });
+                };
+            // The values are applied and committed where the room events are handled, so that none replaces
+            // them before the commit takes the member's state.
+            struct Pending {
+                std::mutex mutex;
+                bool disposed = false;
+                std::unique_ptr<disposable::IDisposable> commit;
+            };
+            const auto pending = std::make_shared<Pending>();
+            auto start = [pending, member, values, disposables, answered, scheduler] {
+                {
+                    std::lock_guard<std::mutex> lock(pending->mutex);
+                    if (pending->disposed) {
+                        return;
+                    }
+                }
+                values.ApplyTo(member.get());
+                auto commit = api::room::MemberUpdateWithRetry::CommitChanges(disposables, member, answered, scheduler);
+                std::lock_guard<std::mutex> lock(pending->mutex);
+                if (!pending->disposed) {
+                    pending->commit.swap(commit);
+                }
+            };
+            if (!roomService->TryRunOnServiceThread(start)) {
+                start();
+            }
+            return disposables->CreateAllDisposable([pending] {
+                std::unique_ptr<disposable::IDisposable> commit;
+                {
+                    std::lock_guard<std::mutex> lock(pending->mutex);
+                    pending->disposed = true;
+                    commit.swap(pending->commit);
+                }
+            });
         });
 }
 
-void ExpressToRoomPublisher::SetupSelfMember() {
+void ExpressToRoomPublisher::SelfMemberValues::ApplyTo(tavrin::room::Member* member) const {
+    if (screenName) {
+        member->GetObservableScreenName()->SetValue(*screenName);
+    }
+    if (streams) {
+        member->GetObservableStreams()->SetValue(*streams);
+    }
+    if (role) {
+        member->GetObservableRole()->SetValue(*role);
+    }
+}
+
+ExpressToRoomPublisher::SelfMemberValues ExpressToRoomPublisher::SetupSelfMember() {
     TAVRIN_ASSERT_SAME_THREAD_FOR(threadAsserter_, "ExpressToRoomPublisher::SetupSelfMember");
     const auto member = roomService_->GetSelf();
+    SelfMemberValues values;
     if (publishToRoomOptions_->ScreenName) {
-        member->GetObservableScreenName()->SetValue(*publishToRoomOptions_->ScreenName);
+        values.screenName = *publishToRoomOptions_->ScreenName;
+        member->GetObservableScreenName()->SetValue(*values.screenName);
     }
     const auto stream = TryGetOrCreateStream();
     if (!stream) {
         if (!state_.lastAnnouncedStream) {
-            return;
+            return values;
         }
         auto streams = member->GetObservableStreams()->GetValue();
         RemoveStreamsMatchingUri(&streams, (*state_.lastAnnouncedStream)->GetStreamUri());
@@ -176,12 +232,11 @@ void ExpressToRoomPublisher::SetupSelfMember() {
         }
         state_.lastAnnouncedStream = boost::none;
         state_.streamToRestore = boost::none;
-        const bool empty = streams.empty();
-        member->GetObservableStreams()->SetValue(streams);
-        member->GetObservableRole()->SetValue(empty
-                                                  ? tavrin::room::MemberRole::Audience
-                                                  : state_.roleToRestore.value_or(tavrin::room::MemberRole::Audience));
-        return;
+        values.role = streams.empty() ? tavrin::room::MemberRole::Audience
+                                      : state_.roleToRestore.value_or(tavrin::room::MemberRole::Audience);
+        values.streams = std::move(streams);
+        values.ApplyTo(member.get());
+        return values;
     }
     // Without a media stream the states stay as they were created.
     if (currentMediaStream_) {
@@ -191,7 +246,7 @@ void ExpressToRoomPublisher::SetupSelfMember() {
             RoomPublisherTrackState(currentMediaStream_->GetVideoTracks()));
     }
     if (!stream->second) {
-        return;
+        return values;
     }
     auto streams = member->GetObservableStreams()->GetValue();
     if (state_.lastAnnouncedStream) {
@@ -216,9 +271,10 @@ void ExpressToRoomPublisher::SetupSelfMember() {
     state_.lastAnnouncedStream = stream->first;
     state_.roleToRestore = member->GetObservableRole()->GetValue();
     streams.push_back(stream->first);
-    member->GetObservableStreams()->SetValue(streams);
-    member->GetObservableRole()->SetValue(
-        publishToRoomOptions_->MemberRole.value_or(tavrin::room::MemberRole::Presenter));
+    values.streams = std::move(streams);
+    values.role = publishToRoomOptions_->MemberRole.value_or(tavrin::room::MemberRole::Presenter);
+    values.ApplyTo(member.get());
+    return values;
 }
 
 boost::optional<std::pair<std::shared_ptr<tavrin::room::Stream>, bool>> ExpressToRoomPublisher::TryGetOrCreateStream() {

@@ -128,6 +128,10 @@ public:
     void UpdateRoom(const std::shared_ptr<tavrin::room::Room>& room,
                     const tavrin::room::Room::CommitCallback& callback);
     void RevertRoomChanges(const std::shared_ptr<tavrin::room::Room>& room);
+    // Runs the work on the service thread (at once when called there), where room events change the
+    // members: an edit of the self member and its commit made there meet no event between them. False when
+    // the work was refused: a full queue, or a stand-in without a service thread.
+    bool TryRunOnServiceThread(std::function<void()>&& work);
 
 protected:
     // For stand-ins of the service that override every operation of the public interface: only the

@@ -52,8 +52,11 @@ void RoomService::UpdateMember(const std::shared_ptr<tavrin::room::Member>& memb
                                const tavrin::room::Member::CommitCallback& callback) {
     TAVRIN_CHECK(static_cast<bool>(callback), "UpdateMember needs a callback");
     const auto self = shared_from_this();
+    // The state committed is the one the caller left: a room event that reaches the service thread before
+    // this hand-over would otherwise overwrite the caller's edits, still uncommitted, with the backend's.
+    const api::protocol::MemberData current = Member::GetCurrentState(self_);
     const bool taken = TryHandOver(
-        [self, member, callback] {
+        [self, member, callback, current] {
             const std::string sessionId = member->GetSessionId();
             if (!self->IsSelf(*member)) {
                 TAVRIN_LOG(self->logger_, Warn) << "Unable to update member with session id [" << sessionId
@@ -62,7 +65,6 @@ void RoomService::UpdateMember(const std::shared_ptr<tavrin::room::Member>& memb
                 return;
             }
             const api::protocol::MemberData reconciled = Member::GetCurrentState(self->reconciledSelf_);
-            const api::protocol::MemberData current = Member::GetCurrentState(self->self_);
             PendingMemberUpdate entry;
             entry.member = member;
             entry.update = current.GetFullUpdate(reconciled.LastUpdate);
@@ -77,6 +79,10 @@ void RoomService::UpdateMember(const std::shared_ptr<tavrin::room::Member>& memb
     if (!taken) {
         callback(UpdateRequestStatus::kCapacity, "");
     }
+}
+
+bool RoomService::TryRunOnServiceThread(std::function<void()>&& work) {
+    return dispatcher_ && TryHandOver(std::move(work), __PRETTY_FUNCTION__);
 }
 
 void RoomService::RunNextMemberUpdateIfAnyForMember(const std::shared_ptr<tavrin::room::Member>& member) {

@@ -223,9 +223,9 @@ TEST_F(MediaFrameReaderWorkerTest, OnTheSteadyClockPayloadsLeaveOnTimeAndAStopEn
         return times.size();
     };
     constexpr int64_t kInterval = 40000;
-    const auto paced = std::make_shared<MediaFrameReaderWorker>(std::make_shared<CountingProvider>(kInterval, 4), steady,
-                                                                services_.threadFactory, microseconds(0), std::nullopt,
-                                                                Timing::kPacedByTimeStamp);
+    const auto paced = std::make_shared<MediaFrameReaderWorker>(std::make_shared<CountingProvider>(kInterval, 4),
+                                                                steady, services_.threadFactory, microseconds(0),
+                                                                std::nullopt, Timing::kPacedByTimeStamp);
     paced->Start(sink);
     ASSERT_TRUE(tavrin::test::WaitUntil([&] { return count() == 4; }));
     {

@@ -4,14 +4,15 @@ GStreamer's webrtcbin doing the same job (bench/webrtcbin-pair.py), each pinned 
 the same codec, picture size, frame rate and bit-rate, runs taken in turn.
 
 usage: job-bench.py [--build build/release] [--codec vp8,h264] [--runs 3] [--seconds 30] [--cpus 0-3]
-                    [--video-kbps N] [--opus-complexity N]
+                    [--video-kbps N] [--opus-complexity N] [--fec-share]
 
 Every process runs under /usr/bin/time -v and taskset. Per side and codec it prints the medians over the
 runs: CPU seconds per media second (the example alone, and with the backend), peak RSS, voluntary and
 involuntary context switches per rendered frame, capture-to-render p50/p95, bit-rates, publisher set-up
 time; then the example's figures over webrtcbin's. Without --video-kbps webrtcbin is given the video
 bit-rate the example's publisher reached in its runs (what the backend received, less the audio's).
-Exits 1 when a run failed."""
+With --fec-share, one more example run per codec has the backend capture the RTP it forwards, and tshark
+gives the FEC packets' share of the video (webrtcbin sends none). Exits 1 when a run failed."""
 import argparse
 import os
 import re
@@ -56,12 +57,15 @@ def timed(cpus, time_file, command):
     return ["/usr/bin/time", "-v", "-o", time_file, "taskset", "-c", cpus] + command
 
 
-def run_example(options, codec, folder):
-    """One run of the loopback example against a backend of its own; its figures, or None."""
+def run_example(options, codec, folder, capture=None):
+    """One run of the loopback example against a backend of its own; its figures, or None. With capture, the
+    backend writes the RTP it forwards to that pcap file."""
     backend_time = os.path.join(folder, "backend.time")
     example_time = os.path.join(folder, "example.time")
     figures_file = os.path.join(folder, "figures")
     environment = dict(os.environ, TAVRIN_TEST_BACKEND_FIGURES="1", TAVRIN_TEST_BACKEND_VIDEO_CODEC=codec.upper())
+    if capture:
+        environment["TAVRIN_TEST_BACKEND_RTP_CAPTURE"] = capture
     backend = subprocess.Popen(
         timed(options.cpus, backend_time, [os.path.join(options.build, "TestBackend", "tavrin-test-backend")]),
         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=environment)
@@ -132,6 +136,37 @@ def run_example(options, codec, folder):
         "setup_ms": float(setup.group(1)) if setup else 0.0,
         "openh264_errors": float(len(re.findall(r"\[OpenH264\].*Error:", output))),
     }
+
+
+def fec_share(capture):
+    """From the backend's capture (tshark): the FEC packets' share of the video stream's bytes and packets.
+    FEC shares the video's SSRC under a payload type of its own; the video is the SSRC with the most bytes
+    and its media the payload type with the most packets."""
+    read = subprocess.run(["tshark", "-r", capture, "--enable-heuristic", "rtp_udp", "-Y", "rtp", "-T", "fields",
+                           "-e", "rtp.ssrc", "-e", "rtp.p_type", "-e", "udp.length"],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if read.returncode != 0:
+        print(f"job-bench: tshark cannot read {capture}: {read.stderr.strip()}", file=sys.stderr)
+        return None
+    streams = {}
+    for line in read.stdout.splitlines():
+        fields = line.split("\t")
+        if len(fields) != 3 or not all(fields):
+            continue
+        # The UDP length less its 8-byte header: the RTP packet.
+        types = streams.setdefault(fields[0], {})
+        count, size = types.get(fields[1], (0, 0))
+        types[fields[1]] = (count + 1, size + int(fields[2]) - 8)
+    if not streams:
+        return None
+    video = max(streams.values(), key=lambda types: sum(size for _, size in types.values()))
+    if len(video) < 2:
+        return {"bytes": 0.0, "packets": 0.0}
+    media = max(video, key=lambda kind: video[kind][0])
+    fec_packets = sum(count for kind, (count, _) in video.items() if kind != media)
+    fec_bytes = sum(size for kind, (_, size) in video.items() if kind != media)
+    return {"bytes": fec_bytes / sum(size for _, size in video.values()),
+            "packets": fec_packets / sum(count for count, _ in video.values())}
 
 
 def run_webrtcbin(options, codec, video_kbps, folder):
@@ -206,6 +241,9 @@ def main():
     parser.add_argument("--video-kbps", type=float, default=None)
     parser.add_argument("--opus-complexity", type=int, default=None)
     parser.add_argument("--keep", help="folder for the runs' logs (default: a temporary one)")
+    parser.add_argument("--fec-share", action="store_true",
+                        help="one more example run per codec, its RTP captured by the backend, left out of the "
+                             "medians: the FEC share of the video on the lossless path (needs tshark)")
     options = parser.parse_args()
     root = options.keep or tempfile.mkdtemp(prefix="job-bench.")
     failed = False
@@ -228,6 +266,16 @@ def main():
                 webrtcbin.append(theirs)
             time.sleep(1)
         report(codec, example, webrtcbin)
+        if options.fec_share:
+            folder = os.path.join(root, f"{codec}-fec")
+            os.makedirs(folder, exist_ok=True)
+            capture = os.path.join(folder, "rtp.pcap")
+            share = fec_share(capture) if run_example(options, codec, folder, capture) else None
+            failed |= share is None
+            if share:
+                print(f"FEC share of the video, lossless (one captured run): {100 * share['bytes']:.1f} % of the "
+                      f"bytes, {100 * share['packets']:.1f} % of the packets", flush=True)
+                print(flush=True)
     print(f"logs in {root}")
     return 1 if failed else 0
 

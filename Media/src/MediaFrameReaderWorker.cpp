@@ -20,6 +20,16 @@ namespace media {
 namespace {
 
 constexpr std::chrono::microseconds kWaitSlice{20000};
+// A time provider whose steady time is this close to the steady clock's is taken to be that clock.
+constexpr std::chrono::microseconds kMediaFrameReaderSteadyClockTolerance{1000};
+
+// Whether the provider's steady time is the steady clock's, so that one sleep reaches a deadline.
+bool FollowsSteadyClock(std::chrono::microseconds providerNow) {
+    const auto steadyNow =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    const auto difference = steadyNow - providerNow;
+    return difference >= std::chrono::microseconds(0) && difference < kMediaFrameReaderSteadyClockTolerance;
+}
 
 bool IsControl(const pipeline::Payload& payload) {
     return payload.GetMediaType() == pipeline::MediaType::kControl;
@@ -275,13 +285,14 @@ void MediaFrameReaderWorker::RunPacedLoop(const Run& run, const pipeline::Shared
 bool MediaFrameReaderWorker::WaitUntil(const Run& run, std::chrono::microseconds deadline) {
     std::unique_lock<std::mutex> lock(waitMutex_);
     while (IsCurrent(run)) {
-        const auto remaining = deadline - Now();
+        const auto now = Now();
+        const auto remaining = deadline - now;
         if (remaining.count() <= 0) {
             return true;
         }
-        // The time provider's clock decides. Sleeps are sliced so that a clock that is not the
-        // steady clock (a replayed or a test clock) is followed too.
-        waitCondition_.wait_for(lock, std::min(remaining, kWaitSlice));
+        // The time provider's clock decides. On the steady clock one sleep reaches the deadline; other
+        // clocks (a replayed or a test clock) are followed in slices.
+        waitCondition_.wait_for(lock, FollowsSteadyClock(now) ? remaining : std::min(remaining, kWaitSlice));
     }
     return false;
 }

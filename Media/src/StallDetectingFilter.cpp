@@ -74,6 +74,9 @@ void StallDetectingFilter::Initialize() {
     stallTimer_->RegisterTimeoutHandler([weak](const std::shared_ptr<environment::ITimer>&) {
         if (const auto filter = weak.lock()) {
             try {
+                if (!filter->TakeExpiry(&filter->stallDeadline_, filter->stallTimer_.get())) {
+                    return;
+                }
                 filter->OnStallTimeout();
             } catch (const std::exception& error) {
                 TAVRIN_LOG(filter->logger_, Error) << *filter << ": Stall timer handler failed: " << error.what();
@@ -83,6 +86,9 @@ void StallDetectingFilter::Initialize() {
     likelyToStallTimer_->RegisterTimeoutHandler([weak](const std::shared_ptr<environment::ITimer>&) {
         if (const auto filter = weak.lock()) {
             try {
+                if (!filter->TakeExpiry(&filter->likelyToStallDeadline_, filter->likelyToStallTimer_.get())) {
+                    return;
+                }
                 filter->OnLikelyToStallTimeout();
             } catch (const std::exception& error) {
                 TAVRIN_LOG(filter->logger_, Error)
@@ -144,22 +150,58 @@ void StallDetectingFilter::Observe(const std::shared_ptr<pipeline::Payload>& sha
         Publish(state, now);
     }
 
-    likelyToStallTimer_->Stop();
-    stallTimer_->Stop();
+    // Both timers are cancelled and at most one is armed again; a cancelled timer that still fires
+    // finds nothing due.
+    likelyToStallDeadline_.due.store(0);
+    stallDeadline_.due.store(0);
     const auto& duration = payloadDurationDetectionStrategy_->TryGetCurrentlyDetectedPayloadDuration();
     if (!duration) {
         return;
     }
     const int64_t end = expected + duration->count();
     if (!likelyToStallMargin_ || end <= now) {
-        stallTimer_->SetInitialTimeout(std::chrono::microseconds(duration->count() + std::max<int64_t>(0, slack) +
-                                                                 stallDetectionMargin_.count() * 1000));
-        stallTimer_->Restart();
+        ArmAt(&stallDeadline_, stallTimer_.get(),
+              now + duration->count() + std::max<int64_t>(0, slack) + stallDetectionMargin_.count() * 1000, now);
     } else {
-        likelyToStallTimer_->SetInitialTimeout(
-            std::chrono::microseconds(std::max<int64_t>(0, end - likelyToStallMargin_->count() * 1000 - now)));
-        likelyToStallTimer_->Restart();
+        ArmAt(&likelyToStallDeadline_, likelyToStallTimer_.get(),
+              now + std::max<int64_t>(0, end - likelyToStallMargin_->count() * 1000 - now), now);
     }
+}
+
+// The deadline is written before the armed moment is read, and the expiry clears the armed moment
+// before it reads the deadline: either the expiry sees the new deadline or this call sees the timer
+// unarmed and arms it.
+void StallDetectingFilter::ArmAt(Deadline* deadline, environment::ITimer* timer, int64_t due, int64_t now) {
+    // 0 means none; a steady clock at 0 is not met in practice.
+    due = std::max<int64_t>(due, 1);
+    deadline->due.store(due);
+    ArmFor(deadline, timer, due, now);
+}
+
+void StallDetectingFilter::ArmFor(Deadline* deadline, environment::ITimer* timer, int64_t due, int64_t now) {
+    const int64_t armed = deadline->armed.load();
+    if (armed != 0 && armed <= due) {
+        return;
+    }
+    deadline->armed.store(due);
+    timer->SetInitialTimeout(std::chrono::microseconds(std::max<int64_t>(0, due - now)));
+    timer->Restart();
+}
+
+bool StallDetectingFilter::TakeExpiry(Deadline* deadline, environment::ITimer* timer) {
+    deadline->armed.store(0);
+    int64_t due = deadline->due.load();
+    if (due == 0) {
+        return false;
+    }
+    const int64_t now = Now();
+    if (due > now) {
+        // Not ArmAt: the deadline stays as it is, a payload may have moved it since it was read.
+        ArmFor(deadline, timer, due, now);
+        return false;
+    }
+    // A payload that moved the deadline meanwhile has armed the timer for it.
+    return deadline->due.compare_exchange_strong(due, 0);
 }
 
 void StallDetectingFilter::OnLikelyToStallTimeout() {
@@ -172,8 +214,7 @@ void StallDetectingFilter::OnLikelyToStallTimeout() {
         << *this << ": Likely to stall detected at [@" << now << "us]";
     Publish(MediaStreamStallState::kLikelyToStall, now);
     const int64_t timeout = duration->count() - now + lastTimeStamp_.load() + stallDetectionMargin_.count() * 1000;
-    stallTimer_->SetInitialTimeout(std::chrono::microseconds(timeout < 1 ? 0 : timeout));
-    stallTimer_->Restart();
+    ArmAt(&stallDeadline_, stallTimer_.get(), now + (timeout < 1 ? 0 : timeout), now);
 }
 
 void StallDetectingFilter::OnStallTimeout() {

@@ -75,6 +75,22 @@ public:
     std::shared_ptr<StateObservable> GetObservableState() const { return stateSubject_; }
 
 private:
+    // The moment one timer must fire, moved by every payload. The timer stays armed for an earlier
+    // moment and takes up the later one when it fires, on its own thread, so a payload that only moves
+    // the moment forward posts nothing to that thread.
+    struct Deadline {
+        // Steady clock, microseconds; 0: none.
+        std::atomic<int64_t> due{0};
+        // What the timer was last armed for; 0: not armed.
+        std::atomic<int64_t> armed{0};
+    };
+
+    void ArmAt(Deadline* deadline, environment::ITimer* timer, int64_t due, int64_t now);
+    // Arms the timer for the moment unless it is armed for one no later.
+    void ArmFor(Deadline* deadline, environment::ITimer* timer, int64_t due, int64_t now);
+    // On the timer's thread: true when the deadline has come and is used up; otherwise the timer is
+    // armed again for a later one, or nothing is due.
+    bool TakeExpiry(Deadline* deadline, environment::ITimer* timer);
     void Observe(const std::shared_ptr<pipeline::Payload>& payload);
     void OnLikelyToStallTimeout();
     void OnStallTimeout();
@@ -99,6 +115,8 @@ private:
     std::atomic<pipeline::MediaProtocol> lastMediaProtocol_{static_cast<pipeline::MediaProtocol>(0)};
     std::atomic<int64_t> lastTimeStamp_{INT64_MIN};
     std::atomic<int64_t> presentationTimeOffset_{0};
+    Deadline stallDeadline_;
+    Deadline likelyToStallDeadline_;
 };
 
 }  // namespace media

@@ -1,3 +1,4 @@
+#include "Common/Environment/TimeProvider.h"
 #include "Common/Threading/Thread.h"
 #include "Media/IPayloadProvider.h"
 #include "Media/MediaFrameReaderWorker.h"
@@ -203,6 +204,51 @@ TEST_F(MediaFrameReaderWorkerTest, StopWakesAWaitingLoopAndDropsItsPayload) {
     clock_->Advance(microseconds(5000000));
     Settle();
     EXPECT_EQ(recorder.Count(), 1u);
+}
+
+// On the steady clock a wait is one sleep: no payload leaves before its due time, and a stop still
+// ends a long wait at once.
+TEST_F(MediaFrameReaderWorkerTest, OnTheSteadyClockPayloadsLeaveOnTimeAndAStopEndsALongWait) {
+    const auto steady = std::make_shared<environment::TimeProvider>();
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> times;
+    const pipeline::SharedPayloadSinkHandler sink = [&](const std::shared_ptr<pipeline::Payload>& payload) {
+        if (payload->GetMediaType() != pipeline::MediaType::kControl) {
+            std::lock_guard<std::mutex> lock(mutex);
+            times.push_back(std::chrono::steady_clock::now());
+        }
+    };
+    const auto count = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return times.size();
+    };
+    constexpr int64_t kInterval = 40000;
+    const auto paced = std::make_shared<MediaFrameReaderWorker>(std::make_shared<CountingProvider>(kInterval, 4),
+                                                                steady, services_.threadFactory, microseconds(0),
+                                                                std::nullopt, Timing::kPacedByTimeStamp);
+    paced->Start(sink);
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return count() == 4; }));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (size_t n = 1; n < times.size(); ++n) {
+            EXPECT_GE(std::chrono::duration_cast<microseconds>(times[n] - times[0]).count(),
+                      static_cast<int64_t>(n) * kInterval)
+                << "payload " << n << " left early";
+        }
+    }
+    StopAndWaitForLoops(paced);
+
+    times.clear();
+    const auto waiting = std::make_shared<MediaFrameReaderWorker>(std::make_shared<CountingProvider>(5000000, 3),
+                                                                  steady, services_.threadFactory, microseconds(0),
+                                                                  std::nullopt, Timing::kPacedByTimeStamp);
+    waiting->Start(sink);
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return count() == 1; }));
+    Settle();
+    const auto stopped = std::chrono::steady_clock::now();
+    StopAndWaitForLoops(waiting);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+    EXPECT_EQ(count(), 1u);
 }
 
 TEST_F(MediaFrameReaderWorkerTest, ARestartedWorkerPacesAfreshAndOnlyTheNewSinkReceives) {

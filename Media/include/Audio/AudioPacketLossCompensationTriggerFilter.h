@@ -109,6 +109,11 @@ private:
     void HandleTrigger(const std::shared_ptr<pipeline::Payload>& payload,
                        const pipeline::SharedPayloadSinkHandler& sink);
     void SchedulePastDueTimerIfDueTimeIsInFuture(const std::shared_ptr<pipeline::Payload>& payload);
+    // Arms the timer for the moment unless it is armed for one no later: every payload moves the
+    // moment forward, and the timer takes up the later moment when it fires, on its own thread.
+    void ArmPastDueTimerFor(int64_t fireAt, int64_t now);
+    // On the timer's thread: true when the moment has come and is used up.
+    bool TakePastDueExpiry();
     void OnPastDueTimerExpired();
     NextPacketLossInfo Prediction() const;
     std::chrono::microseconds Now() const;
@@ -129,6 +134,10 @@ private:
     // Written on the pipeline thread; the mutex lets printing from other threads read a whole record.
     mutable std::mutex predictionMutex_;
     NextPacketLossInfo nextPacketLossInfo_;
+    // Steady clock, microseconds: when the timer must fire (0: never), and what it was last armed for
+    // (0: not armed).
+    std::atomic<int64_t> pastDueAt_{0};
+    std::atomic<int64_t> pastDueArmedFor_{0};
     std::atomic<bool> isPlcTriggerEnabled_{true};
     std::atomic<bool> isPlcAllowed_{false};
     std::unique_ptr<disposable::IDisposable> playoutDelaySubscription_;

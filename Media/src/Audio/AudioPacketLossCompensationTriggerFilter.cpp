@@ -14,6 +14,7 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -125,7 +126,9 @@ void AudioPacketLossCompensationTriggerFilter::Initialize() {
         }));
     pastDueTimer_->RegisterTimeoutHandler([self](const std::shared_ptr<environment::ITimer>&) {
         if (const auto filter = self.lock()) {
-            filter->OnPastDueTimerExpired();
+            if (filter->TakePastDueExpiry()) {
+                filter->OnPastDueTimerExpired();
+            }
         }
     });
 }
@@ -248,7 +251,7 @@ void AudioPacketLossCompensationTriggerFilter::HandleAudio(const std::shared_ptr
         << "] for which we have already generated a PLC trigger";
     const auto margin = microseconds(nextPayloadDueMarginMilliseconds_.load(std::memory_order_acquire) * 1000);
     if (isPlcTriggerEnabled_.exchange(false) && payload->GetTimeStamp() > Now() + margin) {
-        pastDueTimer_->Stop();
+        pastDueAt_.store(0);
         TAVRIN_LOG(logger_, Info) << *this << ": Payload [" << *payload << "] was on time, stopped PLC trigger timer.";
     }
 }
@@ -297,18 +300,47 @@ void AudioPacketLossCompensationTriggerFilter::SchedulePastDueTimerIfDueTimeIsIn
     const std::shared_ptr<pipeline::Payload>& payload) {
     const auto margin = microseconds(nextPayloadDueMarginMilliseconds_.load(std::memory_order_acquire) * 1000);
     const auto fireAt = Prediction().dueTime - margin;
-    const auto delay = fireAt - Now();
+    const auto now = Now();
+    const auto delay = fireAt - now;
     if (delay > microseconds(0)) {
-        pastDueTimer_->SetInitialTimeout(delay);
-        pastDueTimer_->Restart();
+        pastDueAt_.store(fireAt.count());
+        ArmPastDueTimerFor(fireAt.count(), now.count());
         return;
     }
-    pastDueTimer_->Stop();
+    // A timer still armed finds nothing due.
+    pastDueAt_.store(0);
     std::ostringstream at;
     PrintTimePoint(at, fireAt);
     TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
         << *this << ": Received late payload [" << *payload << "], due time for next payload [" << at.str()
         << "] has passed already";
+}
+
+// The moment is written before the armed one is read, and an expiry clears the armed moment before it
+// reads the moment: either the expiry sees the new moment or the payload sees the timer unarmed.
+void AudioPacketLossCompensationTriggerFilter::ArmPastDueTimerFor(int64_t fireAt, int64_t now) {
+    const int64_t armed = pastDueArmedFor_.load();
+    if (armed != 0 && armed <= fireAt) {
+        return;
+    }
+    pastDueArmedFor_.store(fireAt);
+    pastDueTimer_->SetInitialTimeout(microseconds(std::max<int64_t>(0, fireAt - now)));
+    pastDueTimer_->Restart();
+}
+
+bool AudioPacketLossCompensationTriggerFilter::TakePastDueExpiry() {
+    pastDueArmedFor_.store(0);
+    int64_t fireAt = pastDueAt_.load();
+    if (fireAt == 0) {
+        return false;
+    }
+    const int64_t now = Now().count();
+    if (fireAt > now) {
+        ArmPastDueTimerFor(fireAt, now);
+        return false;
+    }
+    // A payload that moved the moment meanwhile has armed the timer for it.
+    return pastDueAt_.compare_exchange_strong(fireAt, 0);
 }
 
 void AudioPacketLossCompensationTriggerFilter::OnPastDueTimerExpired() {

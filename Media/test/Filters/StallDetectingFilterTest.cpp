@@ -203,6 +203,29 @@ TEST_F(StallDetectingFilterTest, WithoutALikelyToStallMarginStallsAMarginAfterTh
     EXPECT_EQ(TakePublished(), std::vector<std::string>{"LateNotStalled@1095000"});
 }
 
+// However many payloads moved the stall moment on, the stall comes a margin after the last one's end.
+TEST_F(StallDetectingFilterTest, AfterARunOfPayloadsTheStallFollowsTheLastOne) {
+    strategy_->duration = microseconds(20000);
+    for (const int count : {1, 2, 5, 50}) {
+        SCOPED_TRACE(count);
+        auto filter = MakeFilter();
+        const int64_t first = Elapsed();
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) {
+                AdvanceMs(20);
+            }
+            Apply(*filter, {5000});
+        }
+        EXPECT_EQ(TakePublished(), std::vector<std::string>{"NotStalled@" + std::to_string(first)});
+        AdvanceMs(94);
+        EXPECT_TRUE(TakePublished().empty());
+        AdvanceMs(1);
+        EXPECT_EQ(TakePublished(),
+                  std::vector<std::string>{"Stalled@" + std::to_string(first + (count - 1) * 20000 + 25000)});
+        AdvanceMs(1000);
+    }
+}
+
 TEST_F(StallDetectingFilterTest, WithALikelyToStallMarginWarnsBeforeThePredictedEnd) {
     strategy_->duration = microseconds(40000);
     auto filter = MakeFilter(milliseconds(10));

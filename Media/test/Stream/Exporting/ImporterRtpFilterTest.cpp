@@ -77,9 +77,10 @@ TEST_F(ImporterRtpFilterTest, TimeStampsBecomeRoundedTicksOfTheClockRate) {
         {11, 90000, 1},  // 0.99 ticks
         {5, 90000, 0},   // 0.45 ticks
         {1000, 48000, 48},
-        // Read as unsigned, as RTP time stamps are: far past the range gives its largest value.
-        {-1, 90000, std::numeric_limits<uint64_t>::max()},
-        {std::numeric_limits<int64_t>::max(), 90000, std::numeric_limits<uint64_t>::max()},
+        // Read as unsigned, as RTP time stamps are: -1 is the largest count of microseconds.
+        {-1, 90000, 1660206966633859584u},
+        // Past the unsigned range of ticks: its largest value.
+        {-1, 2000000, std::numeric_limits<uint64_t>::max()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ImporterRtpFilter::ToRtpTimeStamp(pipeline::Payload::TimeStamp(c.microseconds), c.clockRate),

@@ -23,7 +23,9 @@ namespace media {
 // Turns RTP payloads into media payloads: strips the RTP header and header extension, maps the RTP
 // payload type to a protocol and stamps the media type (and, when given, a fixed duration and typed
 // information). Other payloads, and RTP payloads of unmapped types, pass unchanged; RTP payloads
-// without bytes behind the header are dropped with a throttled warning.
+// without bytes behind the header are dropped with a throttled warning. A road whose stages after
+// the decoder pass each payload on and never read it again may have the decoded payloads handed over,
+// so that those stages change them where they lie.
 class RtpDecoderFilter final : public pipeline::ISharedPayloadFilter {
 public:
     using PayloadTypeMap = std::unordered_map<protocol::sdp::SdpRtpPayloadType, pipeline::MediaProtocol>;
@@ -32,7 +34,8 @@ public:
                      const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
                      const std::shared_ptr<logging::Logger>& logger,
                      const std::optional<std::chrono::microseconds>& duration = std::nullopt,
-                     const std::optional<pipeline::PayloadInfo>& payloadInfo = std::nullopt);
+                     const std::optional<pipeline::PayloadInfo>& payloadInfo = std::nullopt,
+                     bool handOverDecoded = false);
 
     void Print(std::ostream* stream) const override;
     void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) override;
@@ -44,6 +47,7 @@ private:
     const std::shared_ptr<logging::Logger> logger_;
     const std::optional<std::chrono::microseconds> duration_;
     const std::optional<pipeline::PayloadInfo> payloadInfo_;
+    const bool handOverDecoded_;
 };
 
 }  // namespace media

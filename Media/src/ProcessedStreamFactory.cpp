@@ -41,6 +41,7 @@
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
 #include "Pipeline/PayloadPipelineFilter.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Pipeline/PayloadsPerSecondMonitoringFilter.h"
 #include "Pipeline/PlayoutBufferFilter.h"
 #include "Pipeline/Threading/AlwaysAllowingBufferSizeManager.h"
@@ -527,6 +528,11 @@ ProcessedStreamFactory::CreateSsrcChangingFilter(const pipeline::PayloadIdentifi
     return std::make_shared<pipeline::GenericFilter>(
         [outputIdentifier](const std::shared_ptr<pipeline::Payload>& payload,
                            const pipeline::MediaSinkHandler2<pipeline::SharedPayloadFlow>& sink) {
+            if (pipeline::PayloadRewriter::CanRewrite(payload)) {
+                pipeline::PayloadRewriter(payload).WithPayloadIdentifier(outputIdentifier);
+                sink(payload);
+                return;
+            }
             pipeline::PayloadBuilder builder(payload);
             builder.WithPayloadIdentifier(outputIdentifier);
             sink(builder.BuildPayloadWithMoving());

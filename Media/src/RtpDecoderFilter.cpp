@@ -8,6 +8,7 @@
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <ostream>
 #include <utility>
@@ -35,13 +36,14 @@ RtpDecoderFilter::RtpDecoderFilter(pipeline::MediaType mediaType, PayloadTypeMap
                                    const std::shared_ptr<const pipeline::PayloadFactory>& payloadFactory,
                                    const std::shared_ptr<logging::Logger>& logger,
                                    const std::optional<std::chrono::microseconds>& duration,
-                                   const std::optional<pipeline::PayloadInfo>& payloadInfo)
+                                   const std::optional<pipeline::PayloadInfo>& payloadInfo, bool handOverDecoded)
     : mediaType_(mediaType),
       payloadTypeMap_(std::move(payloadTypeMap)),
       payloadFactory_(payloadFactory),
       logger_(logger),
       duration_(duration),
-      payloadInfo_(payloadInfo) {}
+      payloadInfo_(payloadInfo),
+      handOverDecoded_(handOverDecoded) {}
 
 void RtpDecoderFilter::Print(std::ostream* stream) const {
     *stream << "RtpDecoderFilter[mediaType=" << mediaType_ << ", duration=";
@@ -94,7 +96,11 @@ void RtpDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
     if (payloadInfo_) {
         builder.WithPayloadInfo(*payloadInfo_);
     }
-    sink(builder.BuildPayloadWithMoving());
+    const auto decoded = builder.BuildPayloadWithMoving();
+    if (handOverDecoded_) {
+        pipeline::PayloadRewriter::HandOver(decoded);
+    }
+    sink(decoded);
 }
 
 }  // namespace media

@@ -20,6 +20,7 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Pipeline/PayloadWithSinkFactory.h"
 #include "Pipeline/Rtp/RtpPayloadInfo.h"
 #include "Pipeline/Threading/ProducerConsumerThreadFilterBuilderFactory.h"
@@ -341,6 +342,44 @@ TEST_F(ProcessedStreamFactoryStreamsTest, SsrcChangingFilterStampsTheOutputIdent
         if (in.HasMediaDataAsIBuffer()) {
             EXPECT_EQ(out.GetMediaData(), in.GetMediaData());
         }
+    }
+}
+
+// A payload handed over to the road, held by no one else, is stamped where it lies; one that others
+// may still read is left as it was and a new payload leaves.
+TEST_F(ProcessedStreamFactoryStreamsTest, SsrcChangingFilterRewritesOnlyAHandedOverPayloadWithOneHolder) {
+    const auto factory = MakeWithSdp();
+    const auto filter = factory->CreateSsrcChangingFilter(pipeline::PayloadIdentifier(2222));
+    const auto make = [] {
+        return pipeline::PayloadBuilder()
+            .WithMediaType(pipeline::MediaType::kVideo)
+            .WithSequenceNumber(9)
+            .WithPayloadIdentifier(pipeline::PayloadIdentifier(1111))
+            .BuildPayloadWithMoving();
+    };
+    std::shared_ptr<pipeline::Payload> out;
+    const pipeline::MediaSinkHandler2<pipeline::SharedPayloadFlow> sink =
+        [&out](const std::shared_ptr<pipeline::Payload>& payload) { out = payload; };
+
+    const auto handedOver = make();
+    pipeline::PayloadRewriter::HandOver(handedOver);
+    filter->ApplyFilter(handedOver, sink);
+    EXPECT_EQ(out, handedOver);
+    EXPECT_EQ(handedOver->GetPayloadIdentifier(), pipeline::PayloadIdentifier(2222));
+    out.reset();
+
+    const auto kept = make();
+    const auto shared = make();
+    pipeline::PayloadRewriter::HandOver(shared);
+    const auto reader = shared;
+    for (const auto& input : {kept, shared}) {
+        filter->ApplyFilter(input, sink);
+        ASSERT_NE(out, nullptr);
+        EXPECT_NE(out, input);
+        EXPECT_EQ(out->GetPayloadIdentifier(), pipeline::PayloadIdentifier(2222));
+        EXPECT_EQ(out->GetSequenceNumber(), 9u);
+        EXPECT_EQ(input->GetPayloadIdentifier(), pipeline::PayloadIdentifier(1111));
+        out.reset();
     }
 }
 

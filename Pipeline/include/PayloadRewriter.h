@@ -76,6 +76,12 @@ public:
         payload_.payloadInfo_ = value;
         return *this;
     }
+    // Ends the hand-over: the payload leaves the road for holders that share it (a stream's
+    // subscribers each see the same payload), so no stage after them may rewrite it.
+    PayloadRewriter& WithoutHandOver() {
+        payload_.handedOver_ = false;
+        return *this;
+    }
 
 private:
     static bool IsSoleHolder(const std::shared_ptr<Payload>& payload) {

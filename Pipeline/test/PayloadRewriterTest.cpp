@@ -111,6 +111,13 @@ TEST_F(PayloadRewriterTest, OnlyAHandedOverPayloadWithOneHolderIsRewritten) {
     // A payload built from a handed-over one starts unmarked.
     const std::shared_ptr<Payload> copy = PayloadBuilder(payload).BuildPayloadWithMoving();
     EXPECT_FALSE(PayloadRewriter::CanRewrite(copy));
+
+    // A rewriter that ends the hand-over leaves a payload no one may rewrite, until handed over again.
+    PayloadRewriter(payload).WithSequenceNumber(9).WithoutHandOver();
+    EXPECT_EQ(payload->GetSequenceNumber(), 9u);
+    EXPECT_FALSE(PayloadRewriter::CanRewrite(payload));
+    PayloadRewriter::HandOver(payload);
+    EXPECT_TRUE(PayloadRewriter::CanRewrite(payload));
 }
 
 // A payload made before, its data let go, then given the fields of another: the payload that

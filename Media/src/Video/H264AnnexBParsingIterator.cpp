@@ -3,6 +3,8 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/System/Checks.h"
 
+#include <cstring>
+
 namespace tavrin {
 namespace media {
 namespace video {
@@ -10,6 +12,8 @@ namespace {
 
 // A start code is looked for only where at least this many bytes remain.
 constexpr size_t kMinimumRemaining = 5;
+// Room for the units of a usual access unit (delimiter, parameter sets, SEI, slices) in one allocation.
+constexpr size_t kH264AnnexBParsingIteratorReservedUnits = 8;
 
 }  // namespace
 
@@ -27,6 +31,7 @@ boost::optional<memory::Buffer2View<uint8_t*>> H264AnnexBParsingIterator::GetNex
 }
 
 void H264AnnexBParsingIterator::FindAllNalUnits() {
+    nalUnits_.reserve(kH264AnnexBParsingIteratorReservedUnits);
     // Offsets found in the contiguous run are offsets into bytes_, which has the same length.
     memory::Buffer2ViewAccessor::VisitContiguous(
         bufferFactory_, memory::Buffer2View<const uint8_t*>(bytes_),
@@ -37,27 +42,43 @@ void H264AnnexBParsingIterator::FindNalUnits(const uint8_t* b, size_t n) {
     if (b == nullptr || n < kMinimumRemaining) {
         return;
     }
+    // The last place a start code may begin; its 1 is at most three bytes further.
+    const size_t last = n - kMinimumRemaining;
     bool first = true;
     size_t start = 0;
     size_t p = 0;
     for (;;) {
+        // The first start code at p or after: the 1 that ends it is found with memchr, then the zeros
+        // before it are checked, a four-byte code winning over the three-byte code inside it.
+        size_t code = 0;
         size_t codeLength = 0;
-        if (b[p] == 0 && b[p + 1] == 0 && b[p + 2] == 1) {
-            codeLength = 3;
-        } else if (b[p] == 0 && b[p + 1] == 0 && b[p + 2] == 0 && b[p + 3] == 1) {
-            codeLength = 4;
-        }
-        if (codeLength == 0) {
-            if (p + 1 + kMinimumRemaining > n) {
+        for (size_t q = p + 2; q <= last + 3;) {
+            const auto* one = static_cast<const uint8_t*>(std::memchr(b + q, 1, last + 4 - q));
+            if (one == nullptr) {
                 break;
             }
-            ++p;
-            continue;
+            q = static_cast<size_t>(one - b);
+            if (b[q - 1] == 0 && b[q - 2] == 0) {
+                if (q >= p + 3 && b[q - 3] == 0) {
+                    code = q - 3;
+                    codeLength = 4;
+                    break;
+                }
+                if (q - 2 <= last) {
+                    code = q - 2;
+                    codeLength = 3;
+                    break;
+                }
+            }
+            ++q;
         }
-        if (!first && !TryRecord(start, p - start)) {
+        if (codeLength == 0) {
+            break;
+        }
+        if (!first && !TryRecord(start, code - start)) {
             return;
         }
-        start = p + codeLength;
+        start = code + codeLength;
         first = false;
         if (start + kMinimumRemaining > n) {
             break;

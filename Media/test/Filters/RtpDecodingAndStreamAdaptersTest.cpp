@@ -16,6 +16,7 @@
 #include "Media/RtpStreamDestinationFilter.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Protocol/Rtcp/Parsing/RtcpSenderReportPacketBuilder.h"
 #include "Webrtc/IStreamOrigin.h"
 
@@ -180,6 +181,35 @@ TEST_F(RtpDecodingTest, TheDecodedPayloadIsTheDataBehindHeaderAndExtensionWithTh
         // Without a configured information the RTP header values stay with the payload.
         ASSERT_EQ(decoded.GetPayloadInfo().GetMediaType(), MediaType::kRtp);
         EXPECT_EQ(decoded.GetPayloadInfo().GetRtpInfo().type, c.type);
+    }
+}
+
+// Which payloads a stage after the decoder may rewrite: only those the decoder made, and only when it
+// hands them over; what passes unchanged was made by someone else and stays theirs.
+TEST_F(RtpDecodingTest, OnlyADecoderThatHandsOverLeavesItsDecodedPayloadsRewritable) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Payload> payload;
+        bool handOver;
+        bool rewritable;
+    };
+    const std::vector<Case> cases = {
+        {"decoded, handed over", Rtp(RtpPacket({1, 2})), true, true},
+        {"decoded, kept", Rtp(RtpPacket({1, 2})), false, false},
+        {"passed unchanged: video", pipeline::test::MakeVideo(3), true, false},
+        {"passed unchanged: control", pipeline::test::MakeControl(4), true, false},
+        {"passed unchanged: unmapped type", Rtp(RtpPacket({1, 2}), 100), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtpDecoderFilter decoder(MediaType::kAudio, RtpDecoderFilter::PayloadTypeMap{{111, MediaProtocol::kOpus}},
+                                 payloadFactory_, logger_, std::nullopt, std::nullopt, c.handOver);
+        std::vector<bool> rewritable;
+        decoder.ApplyFilter(c.payload, pipeline::SharedPayloadSinkHandler([&](const std::shared_ptr<Payload>& out) {
+                                rewritable.push_back(pipeline::PayloadRewriter::CanRewrite(out));
+                            }));
+        ASSERT_EQ(rewritable.size(), 1u);
+        EXPECT_EQ(rewritable.front(), c.rewritable);
     }
 }
 

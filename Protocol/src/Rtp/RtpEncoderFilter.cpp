@@ -1,6 +1,7 @@
 #include "Protocol/Rtp/RtpEncoderFilter.h"
 
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 
 namespace tavrin {
 namespace protocol {
@@ -28,6 +29,15 @@ void RtpEncoderFilter::Print(std::ostream* stream) const {
 void RtpEncoderFilter::ApplyFilter(const std::shared_ptr<pipeline::Payload>& payload,
                                    const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) {
     if (payload->GetMediaType() == pipeline::MediaType::kControl) {
+        sink(payload);
+        return;
+    }
+    if (pipeline::PayloadRewriter::CanRewrite(payload)) {
+        // Encoded where it lies; it leaves for a stream whose subscribers share it, so the hand-over ends.
+        pipeline::PayloadRewriter(payload)
+            .WithMediaType(pipeline::MediaType::kRtp)
+            .WithPayloadInfo(rtpPayloadInfo_)
+            .WithoutHandOver();
         sink(payload);
         return;
     }

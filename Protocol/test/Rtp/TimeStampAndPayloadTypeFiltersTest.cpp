@@ -213,6 +213,32 @@ TEST(PayloadTimeStampConversionTest, ThrottlesTheDefaultClockRateLineToOneInTwoS
     EXPECT_TRUE(log.Contains(" -- dropped [1] such message(s) in the past [2s]"));
 }
 
+// The encoder changes a handed-over payload where it lies and ends the hand-over, as the payload goes
+// on to a stream whose subscribers share it; one that others may read is left as it was.
+TEST(RtpSendFiltersTest, TheEncoderEncodesAHandedOverPayloadWhereItLiesAndEndsTheHandOver) {
+    RtpEncoderFilter encoder(96, nullptr);
+    const auto handedOver = MakePayload(MediaType::kVideo, 12, 34, 56);
+    pipeline::PayloadRewriter::HandOver(handedOver);
+    const auto encoded = Apply(encoder, handedOver);
+    EXPECT_EQ(encoded, handedOver);
+    EXPECT_EQ(handedOver->GetMediaType(), MediaType::kRtp);
+    EXPECT_EQ(handedOver->GetPayloadInfo().GetRtpInfo().type, 96);
+    EXPECT_EQ(handedOver->GetSequenceNumber(), 12u);
+    EXPECT_FALSE(pipeline::PayloadRewriter::CanRewrite(handedOver));
+
+    const auto kept = MakePayload(MediaType::kVideo, 12, 34, 56);
+    const auto shared = MakePayload(MediaType::kVideo, 12, 34, 56);
+    pipeline::PayloadRewriter::HandOver(shared);
+    const std::shared_ptr<Payload> reader = shared;
+    for (const auto& input : {kept, shared}) {
+        const auto out = Apply(encoder, input);
+        ASSERT_NE(out, nullptr);
+        EXPECT_NE(out, input);
+        EXPECT_EQ(out->GetMediaType(), MediaType::kRtp);
+        EXPECT_EQ(input->GetMediaType(), MediaType::kVideo);
+    }
+}
+
 TEST(RtpSendFiltersTest, StampEncodeAndRenumberWhileControlPayloadsPass) {
     const auto clock = std::make_shared<tavrin::test::SettableTimeProvider>(5000000);
     PayloadTimeStampFromSteadyClockFilter stamper(clock, nullptr);

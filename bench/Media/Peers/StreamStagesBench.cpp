@@ -1,7 +1,9 @@
 // The replay road's head: MPEG-TS chunk files made by ffmpeg read by the importer, split by the demuxer
 // and turned back into H.264 and AAC payloads by one depackager each, in MB of chunk file per second and
 // allocations per 188-byte packet, against libavformat's MPEG-TS demuxer reading the same files into
-// packets in the same run.
+// packets in the same run. The pipeline runs on the importer's reader thread while the benchmark's thread
+// waits, so each also reports MB per second of the process's CPU time, which a loaded machine disturbs
+// less than the wall clock.
 #include "../../../Media/test/Stream/Exporting/StageTestServices.h"
 #include "Common/Observable/Subscriber.h"
 #include "CommonTest/ExternalProcess.h"
@@ -16,6 +18,7 @@ extern "C" {
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -27,6 +30,19 @@ using namespace tavrin;
 namespace exporting = media::stream::exporting;
 
 constexpr size_t kStreamStagesPacketSize = 188;
+
+double StreamStagesProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// MB of chunk file per second of process CPU time, and CPU milliseconds per pass over the chunks.
+void StreamStagesCpuCounters(benchmark::State& state, size_t totalSize, double cpuSeconds) {
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["cpuMB/s"] = static_cast<double>(totalSize) * iterations / cpuSeconds / 1e6;
+    state.counters["cpu ms/pass"] = cpuSeconds * 1000.0 / iterations;
+}
 
 // Two chunks of 4 s of 640x360 H.264 at 2 Mbit/s with AAC, the second starting 10 s before the first.
 class StreamStagesChunks {
@@ -148,9 +164,11 @@ void BM_ImporterToDepackagers(benchmark::State& state) {
     runOnce();
     outputs = 0;
     const uint64_t before = bench::AllocationCount();
+    const double cpuBefore = StreamStagesProcessCpuSeconds();
     for (auto _ : state) {
         runOnce();
     }
+    StreamStagesCpuCounters(state, chunks.TotalSize(), StreamStagesProcessCpuSeconds() - cpuBefore);
     const double packets =
         static_cast<double>(chunks.TotalSize() / kStreamStagesPacketSize) * static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(chunks.TotalSize()) * state.iterations());
@@ -168,6 +186,7 @@ void BM_LibavformatMpegTsDemuxer(benchmark::State& state) {
     }
     AVPacket* packet = av_packet_alloc();
     size_t outputs = 0;
+    const double cpuBefore = StreamStagesProcessCpuSeconds();
     for (auto _ : state) {
         for (const auto& file : chunks.Files()) {
             AVFormatContext* context = nullptr;
@@ -183,6 +202,7 @@ void BM_LibavformatMpegTsDemuxer(benchmark::State& state) {
             avformat_close_input(&context);
         }
     }
+    StreamStagesCpuCounters(state, chunks.TotalSize(), StreamStagesProcessCpuSeconds() - cpuBefore);
     av_packet_free(&packet);
     state.SetBytesProcessed(static_cast<int64_t>(chunks.TotalSize()) * state.iterations());
     state.counters["outputs/iter"] = static_cast<double>(outputs) / static_cast<double>(state.iterations());

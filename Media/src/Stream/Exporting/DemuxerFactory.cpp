@@ -13,6 +13,7 @@
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "ProcessedStreamThrow.h"
 #include "Protocol/Sdp/SdpDefaults.h"
 #include "Protocol/Sdp/SdpStringReaderWriter.h"
@@ -35,6 +36,12 @@ namespace exporting {
 namespace {
 
 using DemuxerPipeline = pipeline::IPayloadPipeline2<pipeline::SharedPayloadFlow>;
+
+// An output's road with the identifier the demultiplexer gives the payloads it keeps.
+struct DemuxerFanOutEntry {
+    pipeline::PayloadIdentifier identifier;
+    std::shared_ptr<DemuxerPipeline> pipeline;
+};
 
 }  // namespace
 
@@ -70,7 +77,7 @@ std::shared_ptr<IDemuxer> DemuxerFactory::Create(const protocol::rtp::StreamIden
     const auto payloadType = protocol::sdp::SdpDefaults::kMpegTsPayloadType;
 
     std::vector<std::shared_ptr<webrtc::IStreamOrigin>> origins;
-    std::vector<std::shared_ptr<DemuxerPipeline>> outputPipelines;
+    std::vector<DemuxerFanOutEntry> outputPipelines;
     std::ostringstream added;
     for (const auto type : options.outputMediaTypes) {
         const auto ssrc = ssrcGenerator_->Generate();
@@ -101,7 +108,7 @@ std::shared_ptr<IDemuxer> DemuxerFactory::Create(const protocol::rtp::StreamIden
         builder->AddFilter(PayloadIdentifierFilter::CreatePayloadIdentifierFilter({identifier}, logger_));
         builder->AddFilter(processedStreamFactory_->CreateRtpEncoderFilter(payloadType));
         builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin, true));
-        outputPipelines.push_back(builder->BuildPayloadPipeline());
+        outputPipelines.push_back({identifier, builder->BuildPayloadPipeline()});
         added << (added.tellp() > 0 ? ", " : "") << "[StreamId=" << origin->GetStreamId() << ", SSRC=" << ssrc << "]";
     }
 
@@ -114,12 +121,26 @@ std::shared_ptr<IDemuxer> DemuxerFactory::Create(const protocol::rtp::StreamIden
         std::make_shared<pipeline::DropPayloadFilter>(pipeline::DropPayloadFilter::kDropRtpCondition, logger_,
                                                       std::vector<std::string>{"mpeg-ts demuxer", "RTP dropper"}));
     head->AddFilter(demultiplexer);
+    // Every payload here is one the demultiplexer made for this call, and its identifier names at most
+    // one output. The other outputs and the rest of this road see it first; the output it is for gets it
+    // last, handed over, so that its encoder changes it where it lies.
     head->AddFilter(std::make_shared<pipeline::GenericFilter>(
         [outputPipelines](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
+            const DemuxerFanOutEntry* target = nullptr;
             for (const auto& output : outputPipelines) {
-                output->ApplyFilters(payload);
+                if (target == nullptr && output.identifier == payload->GetPayloadIdentifier()) {
+                    target = &output;
+                    continue;
+                }
+                output.pipeline->ApplyFilters(payload);
             }
             sink(payload);
+            if (target != nullptr) {
+                if (payload->GetMediaType() != pipeline::MediaType::kControl) {
+                    pipeline::PayloadRewriter::HandOver(payload);
+                }
+                target->pipeline->ApplyFilters(payload);
+            }
         },
         "MPEG-TS demuxer fan-out"));
     const std::shared_ptr<DemuxerPipeline> pipeline = head->BuildPayloadPipeline();

@@ -6,6 +6,7 @@
 #include "Media/PayloadPipelineParameters.h"
 #include "Media/PayloadPipelineParametersFactory.h"
 #include "Media/ProcessedStreamFactory.h"
+#include "Media/RtpDecoderFilter.h"
 #include "Media/Stream/ProcessedStreamSdpMediaBuilder.h"
 #include "Media/Video/CodecFiltersFactory.h"
 #include "Media/Video/H264AnnexBDepackagerFilter.h"
@@ -116,10 +117,19 @@ std::shared_ptr<IDepackager> DepackagerFactory::Create(const protocol::rtp::Stre
     const auto builder = payloadPipelineFactory_->CreatePayloadPipelineBuilder();
     builder->AddFilter(
         PayloadIdentifierFilter::CreatePayloadIdentifierFilter({pipeline::PayloadIdentifier(inputSsrc)}, logger_));
-    for (const auto& filter : processedStreamFactory_->CreateRtpDecoderFilters(
-             webrtc::StreamHelper::GetMediaType(subscription),
-             webrtc::StreamHelper::GetPayloadTypeToMediaProtocolMapping(subscription))) {
-        builder->AddFilter(filter);
+    if (options.enableReordering) {
+        for (const auto& filter : processedStreamFactory_->CreateRtpDecoderFilters(
+                 webrtc::StreamHelper::GetMediaType(subscription),
+                 webrtc::StreamHelper::GetPayloadTypeToMediaProtocolMapping(subscription))) {
+            builder->AddFilter(filter);
+        }
+    } else {
+        // The steps up to the depacketizer pass each decoded packet on and never read it again: it is
+        // handed over, so that the SSRC is changed where it lies.
+        builder->AddFilter(
+            std::make_shared<RtpDecoderFilter>(webrtc::StreamHelper::GetMediaType(subscription),
+                                               webrtc::StreamHelper::GetPayloadTypeToMediaProtocolMapping(subscription),
+                                               payloadFactory_, logger_, std::nullopt, std::nullopt, true));
     }
     if (options.enableReordering) {
         builder->AddFilter(processedStreamFactory_->CreateOrderingFilter(

@@ -13,7 +13,6 @@
 #include "Media/ProcessedStreamFactory.h"
 #include "Media/RenderDeviceState.h"
 #include "Media/SyntheticMediaSource.h"
-#include "Pipeline/ExtendedMediaMarker.h"
 #include "Pipeline/GenericFilter.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -27,6 +26,7 @@
 #include "Protocol/Sdp/XSdpOriginationValueType.h"
 #include "Stream/Exporting/Importer.h"
 #include "Stream/Exporting/ImporterPayloadProvider.h"
+#include "Stream/Exporting/ImporterRtpFilter.h"
 #include "Stream/Exporting/StageHelper.h"
 #include "Webrtc/IStreamManager.h"
 #include "Webrtc/IStreamOrigin.h"
@@ -112,18 +112,11 @@ std::shared_ptr<IImporter> ImporterFactory::Create(const IImporter::Options& opt
         "ImporterControlPayloadIdentifierFilter"));
     builder->AddFilter(std::make_shared<pipeline::PayloadLoggingFilter<pipeline::SharedPayloadFlow>>(
         "media source - importer", logger_));
-    builder->AddFilter(processedStreamFactory_->CreateRtpTimeStampFromTimeStampFilter(
-        kImporterClockRate, {{kImporterProtocol, kImporterClockRate}}));
-    builder->AddFilter(std::make_shared<pipeline::GenericFilter>(
-        [lastPacketSubject](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
-            if ((static_cast<uint8_t>(payload->GetExtendedMarker()) &
-                 static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kLastPacketInSegment)) != 0) {
-                lastPacketSubject->OnNext(payload);
-            }
-            sink(payload);
-        },
-        "LastPacketInSegmentReportingFilter"));
-    builder->AddFilter(processedStreamFactory_->CreateRtpEncoderFilter(payloadType));
+    builder->AddFilter(
+        std::make_shared<ImporterRtpFilter>(kImporterClockRate, static_cast<uint8_t>(payloadType),
+                                            [lastPacketSubject](const std::shared_ptr<pipeline::Payload>& payload) {
+                                                lastPacketSubject->OnNext(payload);
+                                            }));
     builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin, true));
     const auto pipeline = builder->BuildPayloadPipeline();
 

@@ -2,6 +2,8 @@
 
 #include "Media/BufferReadingPayloadProvider.h"
 #include "Media/IPayloadProvider.h"
+#include "Pipeline/Payload.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <memory>
 
@@ -19,7 +21,15 @@ public:
     explicit ImporterPayloadProvider(const std::shared_ptr<BufferReadingPayloadProvider>& provider)
         : provider_(provider) {}
 
-    std::shared_ptr<pipeline::Payload> GetNextFrame() override { return provider_->GetNextFrame(); }
+    // A read packet is handed over: the reader passes it down the importer's road and never reads it
+    // again, so the road changes it where it lies instead of building new payloads.
+    std::shared_ptr<pipeline::Payload> GetNextFrame() override {
+        auto payload = provider_->GetNextFrame();
+        if (payload && payload->GetMediaType() != pipeline::MediaType::kControl) {
+            pipeline::PayloadRewriter::HandOver(payload);
+        }
+        return payload;
+    }
     void Interrupt() override {}
 
 private:

@@ -1,0 +1,81 @@
+#include "Stream/Exporting/ImporterRtpFilter.h"
+
+#include "Pipeline/ExtendedMediaMarker.h"
+#include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
+#include "Pipeline/Rtp/RtpPayloadInfo.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace tavrin {
+namespace media {
+namespace stream {
+namespace exporting {
+namespace {
+
+pipeline::PayloadInfo ImporterRtpInfo(uint8_t payloadType) {
+    pipeline::rtp::RtpPayloadInfo info;
+    info.type = payloadType;
+    return pipeline::PayloadInfo(info, pipeline::MediaType::kRtp);
+}
+
+bool ImporterIsLastPacketInSegment(const pipeline::Payload& payload) {
+    return (static_cast<uint8_t>(payload.GetExtendedMarker()) &
+            static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kLastPacketInSegment)) != 0;
+}
+
+}  // namespace
+
+ImporterRtpFilter::ImporterRtpFilter(uint32_t clockRate, uint8_t payloadType, LastPacketReporter reportLastPacket)
+    : clockRate_(clockRate),
+      payloadType_(payloadType),
+      rtpPayloadInfo_(ImporterRtpInfo(payloadType)),
+      reportLastPacket_(std::move(reportLastPacket)) {}
+
+uint64_t ImporterRtpFilter::ToRtpTimeStamp(pipeline::Payload::TimeStamp timeStamp, uint32_t clockRate) {
+    // The media time is read as unsigned, as RTP time stamps are.
+    const auto microseconds = static_cast<uint64_t>(timeStamp.count());
+    const double ticks = std::round(static_cast<double>(clockRate) * static_cast<double>(microseconds) / 1000000.0);
+    constexpr double kLimit = 18446744073709551615.0;
+    return ticks >= kLimit ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(ticks);
+}
+
+void ImporterRtpFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
+                                    const pipeline::SharedPayloadSinkHandler& sink) {
+    if (payload->GetMediaType() == pipeline::MediaType::kControl) {
+        if (ImporterIsLastPacketInSegment(*payload)) {
+            reportLastPacket_(payload);
+        }
+        sink(payload);
+        return;
+    }
+    const uint64_t rtpTimeStamp = ToRtpTimeStamp(payload->GetTimeStamp(), clockRate_);
+    if (ImporterIsLastPacketInSegment(*payload)) {
+        // Observers may keep what they are given: they get a payload of their own, as it is before RTP.
+        reportLastPacket_(pipeline::PayloadBuilder(payload).WithRtpTimeStamp(rtpTimeStamp).BuildPayloadWithMoving());
+    }
+    if (pipeline::PayloadRewriter::CanRewrite(payload)) {
+        pipeline::PayloadRewriter(payload)
+            .WithRtpTimeStamp(rtpTimeStamp)
+            .WithMediaType(pipeline::MediaType::kRtp)
+            .WithPayloadInfo(rtpPayloadInfo_)
+            .WithoutHandOver();
+        sink(payload);
+        return;
+    }
+    pipeline::PayloadBuilder builder(payload);
+    builder.WithRtpTimeStamp(rtpTimeStamp).WithMediaType(pipeline::MediaType::kRtp).WithPayloadInfo(rtpPayloadInfo_);
+    sink(builder.BuildPayloadWithMoving());
+}
+
+void ImporterRtpFilter::Print(std::ostream* stream) const {
+    *stream << "ImporterRtpFilter[clockRate=" << clockRate_
+            << ", RtpPayloadType=" << static_cast<unsigned>(payloadType_) << "]";
+}
+
+}  // namespace exporting
+}  // namespace stream
+}  // namespace media
+}  // namespace tavrin

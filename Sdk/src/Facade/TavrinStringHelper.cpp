@@ -134,7 +134,10 @@ void TavrinStringHelper::fromUtf8Into(const std::string& text, TavrinString* tar
     if (!target->has_value()) {
         target->emplace();
     }
-    (*target)->assign(text.data(), length);
+    // Sized, then filled: no allocation once the capacity suffices. memmove, as the text may be the target's.
+    std::string& bytes = **target;
+    bytes.resize(length);
+    std::memmove(&bytes[0], text.data(), length);
 }
 
 TavrinString TavrinStringHelper::fromUtf8(std::string&& text) {

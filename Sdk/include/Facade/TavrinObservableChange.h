@@ -5,6 +5,9 @@
 namespace tavrin {
 namespace facade {
 
+template <typename T, typename V, typename Derived>
+class TavrinObservableWrapper;
+
 // One change of an observable, as its subscriber receives it: the new value only.
 template <typename V>
 class TavrinObservableChange {
@@ -16,6 +19,10 @@ public:
     void setValueTypeless(V value) { valueTypeless_ = std::move(value); }
 
 private:
+    // The typed observables convert some values straight into a change they reuse.
+    template <typename T, typename W, typename Derived>
+    friend class TavrinObservableWrapper;
+
     V valueTypeless_;
 };
 

@@ -58,6 +58,15 @@ template <typename Derived, typename T>
 struct TavrinObservableTakesCoreValue<Derived, T, std::void_t<decltype(Derived::takeToObjCType(std::declval<T&&>()))>>
     : std::true_type {};
 
+// Whether Derived can convert a core value into a public value it overwrites
+// (static void convertIntoObjCType(const T*, V*)), reusing what that value holds (a text's buffer).
+template <typename Derived, typename T, typename V, typename = void>
+struct TavrinObservableConvertsInPlace : std::false_type {};
+template <typename Derived, typename T, typename V>
+struct TavrinObservableConvertsInPlace<
+    Derived, T, V, std::void_t<decltype(Derived::convertIntoObjCType(std::declval<const T*>(), std::declval<V*>()))>>
+    : std::true_type {};
+
 // A typed observable over one core property of T, handing the application values of type V.
 // Derived names itself (kClassName) and converts: static V convertToObjCType(const T*) and
 // static T convertToCppType(const V&).
@@ -73,27 +82,20 @@ public:
     }
 
     // A hot property replays its value inside this call; later changes arrive on the thread that sets them.
-    // Throws TavrinException "disposable cannot be null" when the property gives no subscription.
+    // The change is the block's for the duration of the call only: copy what is kept. Throws TavrinException
+    // "disposable cannot be null" when the property gives no subscription.
     std::shared_ptr<TavrinDisposable> subscribe(const ChangeBlock& block) override {
         if (!block) {
             TavrinObservableWrapperSupport::RefuseEmptyBlock(Derived::kClassName);
         }
-        std::unique_ptr<common::Disposable> subscription =
-            wrappedObservable_->Subscribe([block](const common::ObservableChange<T>& change) {
-                // The converted value is built in the change itself; a failure of the block is not one of
-                // the conversion and goes on to the core as it is.
-                bool converted = false;
-                try {
-                    const TavrinObservableChange<V> objcChange(Derived::convertToObjCType(&change.value));
-                    converted = true;
-                    block(objcChange);
-                } catch (const std::exception& failure) {
-                    if (converted) {
-                        throw;
-                    }
-                    TavrinObservableWrapperSupport::ReportSkippedChange(Derived::kClassName, failure);
-                }
-            });
+        std::unique_ptr<common::Disposable> subscription;
+        if constexpr (TavrinObservableConvertsInPlace<Derived, T, V>::value) {
+            subscription = wrappedObservable_->Subscribe(
+                [block](const common::ObservableChange<T>& change) { DeliverInPlace(block, change); });
+        } else {
+            subscription = wrappedObservable_->Subscribe(
+                [block](const common::ObservableChange<T>& change) { DeliverConverted(block, change); });
+        }
         return std::make_shared<TavrinDisposableWrapper>(std::move(subscription));
     }
 
@@ -106,6 +108,56 @@ public:
     void setValue(const V& value) override { wrappedObservable_->SetValue(Derived::convertToCppType(value)); }
 
 private:
+    // A change made for one delivery. The converted value is built in the change itself; a failure of the
+    // block is not one of the conversion and goes on to the core as it is.
+    static void DeliverConverted(const ChangeBlock& block, const common::ObservableChange<T>& change) {
+        bool converted = false;
+        try {
+            const TavrinObservableChange<V> objcChange(Derived::convertToObjCType(&change.value));
+            converted = true;
+            block(objcChange);
+        } catch (const std::exception& failure) {
+            if (converted) {
+                throw;
+            }
+            TavrinObservableWrapperSupport::ReportSkippedChange(Derived::kClassName, failure);
+        }
+    }
+
+    // The delivering thread's change of this value type, converted into again for every delivery so that
+    // the value keeps its storage: a text costs its copy and no allocation once its buffer is large enough.
+    // A delivery made from inside a block on the same thread finds it in use and makes its own.
+    struct ReusedChange {
+        bool inUse = false;
+        TavrinObservableChange<V> change{V()};
+    };
+    class ReusedChangeUse {
+    public:
+        explicit ReusedChangeUse(ReusedChange& reused) : reused_(reused) { reused_.inUse = true; }
+        ReusedChangeUse(const ReusedChangeUse&) = delete;
+        ReusedChangeUse& operator=(const ReusedChangeUse&) = delete;
+        ~ReusedChangeUse() { reused_.inUse = false; }
+
+    private:
+        ReusedChange& reused_;
+    };
+
+    static void DeliverInPlace(const ChangeBlock& block, const common::ObservableChange<T>& change) {
+        static thread_local ReusedChange reused;
+        if (reused.inUse) {
+            DeliverConverted(block, change);
+            return;
+        }
+        const ReusedChangeUse use(reused);
+        try {
+            Derived::convertIntoObjCType(&change.value, &reused.change.valueTypeless_);
+        } catch (const std::exception& failure) {
+            TavrinObservableWrapperSupport::ReportSkippedChange(Derived::kClassName, failure);
+            return;
+        }
+        block(reused.change);
+    }
+
     static V FromCore(T value) {
         if constexpr (TavrinObservableTakesCoreValue<Derived, T>::value) {
             return Derived::takeToObjCType(std::move(value));
@@ -125,6 +177,7 @@ public:
     using TavrinObservableWrapper::TavrinObservableWrapper;
     static TavrinString convertToObjCType(const std::string* value);
     static TavrinString takeToObjCType(std::string&& value);
+    static void convertIntoObjCType(const std::string* value, TavrinString* target);
     static std::string convertToCppType(const TavrinString& value);
 };
 

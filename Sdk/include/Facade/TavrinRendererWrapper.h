@@ -8,6 +8,7 @@
 #include "Sdk/Facade/TavrinRendererStatistics.h"
 #include "Sdk/Facade/TavrinSeekOrigin.h"
 #include "Sdk/Kovra/Renderer.h"
+#include "Sdk/Media/NativeFrame.h"
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,10 @@ public:
     using DataQualityChangedCallback =
         std::function<void(const std::shared_ptr<TavrinRendererWrapper>& renderer, TavrinDataQualityStatus status,
                            TavrinDataQualityReason reason)>;
+    // The last frame rendered, as the requestLastVideoFrameRendered that asked for it found it: the native frame
+    // itself, unretained and valid for the duration of the call (retain nothing, copy what is kept).
+    using LastVideoFrameRenderedReceivedCallback =
+        std::function<void(const std::shared_ptr<TavrinRendererWrapper>& renderer, media::NativeFrame* frame)>;
     // The dimensions are valid for the duration of the call.
     using VideoDisplayDimensionsChangedCallback =
         std::function<void(const std::shared_ptr<TavrinRendererWrapper>& renderer, const TavrinDimensions* dimensions)>;
@@ -44,6 +49,8 @@ public:
     // An empty function removes the earlier one of its kind.
     void setRenderSurfaceReadyCallback(const RenderSurfaceReadyCallback& callback);
     void setDataQualityChangedCallback(const DataQualityChangedCallback& callback);
+    // Runs on the renderer's own thread.
+    void setLastVideoFrameRenderedReceivedCallback(const LastVideoFrameRenderedReceivedCallback& callback);
     void setVideoDisplayDimensionsChangedCallback(const VideoDisplayDimensionsChangedCallback& callback);
     // An absent track throws the invalid-argument exception; an empty function removes the track's
     // registration. Runs on the thread that renders the track's frames, once per frame.

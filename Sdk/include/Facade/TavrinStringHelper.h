@@ -21,6 +21,8 @@ public:
     static TavrinString fromUtf8(const std::string& text);
     // The same, keeping the text's own storage.
     static TavrinString fromUtf8(std::string&& text);
+    // The same into *target, reusing the storage of the text it holds.
+    static void fromUtf8Into(const std::string& text, TavrinString* target);
 
     // The core texts, in order, each as a public text; a core text that is not UTF-8 is skipped with a
     // warning, since the list holds only texts.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sdk/Facade/TavrinMonitorCallbacks.h"
+#include "Sdk/Facade/TavrinMonitorOptions.h"
 #include "Sdk/Facade/TavrinRendererOptions.h"
 #include "Sdk/Facade/TavrinString.h"
 #include "Sdk/Facade/TavrinSubscribeOptions.h"
@@ -24,6 +26,11 @@ public:
     virtual std::shared_ptr<TavrinSubscribeOptionsBuilder> withRenderer(const void* layer) = 0;
     virtual std::shared_ptr<TavrinSubscribeOptionsBuilder> withAudioOnlyRenderer() = 0;
     virtual std::shared_ptr<TavrinSubscribeOptionsBuilder> withRenderer() = 0;
+    // Refuses nothing: empty functions report nothing, absent options leave the core's defaults.
+    virtual std::shared_ptr<TavrinSubscribeOptionsBuilder> withMonitor(
+        const TavrinMonitorSetupFailedCallback& setupFailedCallback,
+        const TavrinMonitorStreamEndedCallback& streamEndedCallback,
+        const std::shared_ptr<TavrinMonitorOptions>& monitorOptions) = 0;
     virtual std::shared_ptr<TavrinSubscribeOptionsBuilder> withConnectOptions(
         const TavrinStringArray& connectOptions) = 0;
     virtual std::shared_ptr<TavrinSubscribeOptionsBuilder> withTags(const TavrinStringArray& tags) = 0;

@@ -5,6 +5,8 @@
 #include "Sdk/Facade/TavrinMemberRoleConverter.h"
 #include "Sdk/Facade/TavrinStringHelper.h"
 
+#include <vector>
+
 namespace tavrin {
 namespace facade {
 
@@ -40,6 +42,26 @@ std::shared_ptr<TavrinJoinRoomOptionsBuilder> TavrinJoinRoomOptionsBuilderWrappe
 std::shared_ptr<TavrinJoinRoomOptionsBuilder> TavrinJoinRoomOptionsBuilderWrapper::withRoomAlias(
     const TavrinString& roomAlias) {
     wrappedJoinRoomOptionsBuilder_->WithRoomAlias(TavrinStringHelper::toUtf8(roomAlias));
+    return shared_from_this();
+}
+
+std::shared_ptr<TavrinJoinRoomOptionsBuilder> TavrinJoinRoomOptionsBuilderWrapper::withStreams(const Streams& streams) {
+    constexpr const char* kJoinRoomOptionsBuilderClassName = "TavrinJoinRoomOptionsBuilderWrapper";
+    if (!streams) {
+        TavrinArgumentCheck::RefuseNull(kJoinRoomOptionsBuilderClassName, "withStreams", "streams",
+                                        logging::LogLevel::Warn);
+    }
+    std::vector<std::shared_ptr<room::Stream>> coreStreams;
+    coreStreams.reserve(streams->size());
+    for (const auto& stream : *streams) {
+        // Checked before the core is reached, so that a refused list changes nothing.
+        if (!stream) {
+            TavrinArgumentCheck::RefuseNull(kJoinRoomOptionsBuilderClassName, "withStreams", "stream",
+                                            logging::LogLevel::Warn);
+        }
+        coreStreams.push_back(stream->wrappedStream());
+    }
+    wrappedJoinRoomOptionsBuilder_->WithStreams(coreStreams);
     return shared_from_this();
 }
 

@@ -23,6 +23,7 @@ public:
     std::shared_ptr<TavrinJoinRoomOptionsBuilder> withScreenName(const TavrinString& screenName) override;
     std::shared_ptr<TavrinJoinRoomOptionsBuilder> withRoomId(const TavrinString& roomId) override;
     std::shared_ptr<TavrinJoinRoomOptionsBuilder> withRoomAlias(const TavrinString& roomAlias) override;
+    std::shared_ptr<TavrinJoinRoomOptionsBuilder> withStreams(const Streams& streams) override;
     std::shared_ptr<TavrinJoinRoomOptions> buildJoinRoomOptions() override;
 
     const std::shared_ptr<express::JoinRoomOptionsBuilder>& joinRoomOptionsBuilder() const {

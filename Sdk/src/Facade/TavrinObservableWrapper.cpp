@@ -44,6 +44,10 @@ TavrinString TavrinObservableStringWrapper::takeToObjCType(std::string&& value) 
     return TavrinStringHelper::fromUtf8(std::move(value));
 }
 
+void TavrinObservableStringWrapper::convertIntoObjCType(const std::string* value, TavrinString* target) {
+    TavrinStringHelper::fromUtf8Into(*value, target);
+}
+
 std::string TavrinObservableStringWrapper::convertToCppType(const TavrinString& value) {
     return value ? TavrinStringHelper::toUtf8(value) : std::string();
 }

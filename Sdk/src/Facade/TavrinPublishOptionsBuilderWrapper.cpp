@@ -1,5 +1,6 @@
 #include "Facade/TavrinPublishOptionsBuilderWrapper.h"
 
+#include "Facade/FacadeMonitorCallbacks.h"
 #include "Facade/TavrinArgumentCheck.h"
 #include "Facade/TavrinPublishOptionsWrapper.h"
 #include "Sdk/Facade/TavrinMediaTrackOptionsConverter.h"
@@ -37,6 +38,16 @@ std::shared_ptr<TavrinPublishOptionsBuilder> TavrinPublishOptionsBuilderWrapper:
     return shared_from_this();
 }
 
+std::shared_ptr<TavrinPublishOptionsBuilder> TavrinPublishOptionsBuilderWrapper::withUserMedia(
+    const std::shared_ptr<TavrinUserMediaStreamWrapper>& userMediaStream) {
+    if (!userMediaStream) {
+        TavrinArgumentCheck::RefuseNull(kPublishOptionsBuilderClassName, "withUserMedia", "userMediaStream",
+                                        logging::LogLevel::Warn);
+    }
+    wrappedPublishOptionsBuilder_->WithUserMedia(*userMediaStream->userMediaStream());
+    return shared_from_this();
+}
+
 std::shared_ptr<TavrinPublishOptionsBuilder> TavrinPublishOptionsBuilderWrapper::withPreviewRendererOptions(
     const std::shared_ptr<TavrinRendererOptions>& rendererOptions) {
     if (rendererOptions) {
@@ -53,6 +64,17 @@ std::shared_ptr<TavrinPublishOptionsBuilder> TavrinPublishOptionsBuilderWrapper:
 
 std::shared_ptr<TavrinPublishOptionsBuilder> TavrinPublishOptionsBuilderWrapper::withPreviewRenderer() {
     wrappedPublishOptionsBuilder_->WithPreviewRenderer();
+    return shared_from_this();
+}
+
+std::shared_ptr<TavrinPublishOptionsBuilder> TavrinPublishOptionsBuilderWrapper::withMonitor(
+    const TavrinMonitorSetupFailedCallback& setupFailedCallback,
+    const TavrinMonitorStreamEndedCallback& streamEndedCallback,
+    const std::shared_ptr<TavrinMonitorOptions>& monitorOptions) {
+    wrappedPublishOptionsBuilder_->WithMonitor(
+        FacadeMonitorCallbacks::SetupFailedOf("TavrinPublishOptionsBuilderWrapper::withMonitor", setupFailedCallback),
+        FacadeMonitorCallbacks::StreamEndedOf("TavrinPublishOptionsBuilderWrapper::withMonitor", streamEndedCallback),
+        FacadeMonitorCallbacks::OptionsOf(monitorOptions));
     return shared_from_this();
 }
 

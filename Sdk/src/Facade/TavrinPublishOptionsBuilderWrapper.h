@@ -21,10 +21,16 @@ public:
     std::shared_ptr<TavrinPublishOptionsBuilder> withCapabilities(const TavrinStringArray& capabilities) override;
     std::shared_ptr<TavrinPublishOptionsBuilder> withMediaConstraints(
         const std::shared_ptr<TavrinUserMediaOptions>& mediaConstraints) override;
+    std::shared_ptr<TavrinPublishOptionsBuilder> withUserMedia(
+        const std::shared_ptr<TavrinUserMediaStreamWrapper>& userMediaStream) override;
     std::shared_ptr<TavrinPublishOptionsBuilder> withPreviewRendererOptions(
         const std::shared_ptr<TavrinRendererOptions>& rendererOptions) override;
     std::shared_ptr<TavrinPublishOptionsBuilder> withPreviewRenderer(const void* layer) override;
     std::shared_ptr<TavrinPublishOptionsBuilder> withPreviewRenderer() override;
+    std::shared_ptr<TavrinPublishOptionsBuilder> withMonitor(
+        const TavrinMonitorSetupFailedCallback& setupFailedCallback,
+        const TavrinMonitorStreamEndedCallback& streamEndedCallback,
+        const std::shared_ptr<TavrinMonitorOptions>& monitorOptions) override;
     std::shared_ptr<TavrinPublishOptionsBuilder> withConnectOptions(const TavrinStringArray& connectOptions) override;
     std::shared_ptr<TavrinPublishOptionsBuilder> withTags(const TavrinStringArray& tags) override;
     std::shared_ptr<TavrinPublishOptionsBuilder> withStreamToken(const TavrinString& streamToken) override;

@@ -55,6 +55,23 @@ void TavrinRendererWrapper::setDataQualityChangedCallback(const DataQualityChang
     });
 }
 
+void TavrinRendererWrapper::setLastVideoFrameRenderedReceivedCallback(
+    const LastVideoFrameRenderedReceivedCallback& callback) {
+    if (!callback) {
+        wrappedRenderer_->SetLastVideoFrameRenderedReceivedCallback(nullptr);
+        return;
+    }
+    // The frame crosses as the pointer it is, with no copy or retain of its own.
+    wrappedRenderer_->SetLastVideoFrameRenderedReceivedCallback(
+        [callback](const std::shared_ptr<tavrin::kovra::Renderer>& renderer, void* nativeVideoFrame) {
+            FacadeDelivery::Deliver("TavrinRendererWrapper::setLastVideoFrameRenderedReceivedCallback", [&] {
+                auto wrapper = std::make_shared<TavrinRendererWrapper>(renderer);
+                auto* frame = static_cast<media::NativeFrame*>(nativeVideoFrame);
+                return [&callback, wrapper, frame] { callback(wrapper, frame); };
+            });
+        });
+}
+
 void TavrinRendererWrapper::setVideoDisplayDimensionsChangedCallback(
     const VideoDisplayDimensionsChangedCallback& callback) {
     if (!callback) {

@@ -125,6 +125,21 @@ TavrinString TavrinStringHelper::fromUtf8(const std::string& text) {
     return TavrinString(std::in_place, text.data(), length);
 }
 
+void TavrinStringHelper::fromUtf8Into(const std::string& text, TavrinString* target) {
+    const size_t length = TavrinStringHelperScan<true>(text.data(), text.size());
+    if (length == kTavrinStringHelperNotUtf8) {
+        target->reset();
+        return;
+    }
+    if (!target->has_value()) {
+        target->emplace();
+    }
+    // Sized, then filled: no allocation once the capacity suffices. memmove, as the text may be the target's.
+    std::string& bytes = **target;
+    bytes.resize(length);
+    std::memmove(&bytes[0], text.data(), length);
+}
+
 TavrinString TavrinStringHelper::fromUtf8(std::string&& text) {
     const size_t length = TavrinStringHelperScan<true>(text.data(), text.size());
     if (length == kTavrinStringHelperNotUtf8) {

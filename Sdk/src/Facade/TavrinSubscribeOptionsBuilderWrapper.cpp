@@ -1,5 +1,6 @@
 #include "Facade/TavrinSubscribeOptionsBuilderWrapper.h"
 
+#include "Facade/FacadeMonitorCallbacks.h"
 #include "Facade/TavrinArgumentCheck.h"
 #include "Facade/TavrinSubscribeOptionsWrapper.h"
 #include "Sdk/Facade/TavrinStringHelper.h"
@@ -45,6 +46,17 @@ std::shared_ptr<TavrinSubscribeOptionsBuilder> TavrinSubscribeOptionsBuilderWrap
 
 std::shared_ptr<TavrinSubscribeOptionsBuilder> TavrinSubscribeOptionsBuilderWrapper::withRenderer() {
     wrappedSubscribeOptionsBuilder_->WithRenderer();
+    return shared_from_this();
+}
+
+std::shared_ptr<TavrinSubscribeOptionsBuilder> TavrinSubscribeOptionsBuilderWrapper::withMonitor(
+    const TavrinMonitorSetupFailedCallback& setupFailedCallback,
+    const TavrinMonitorStreamEndedCallback& streamEndedCallback,
+    const std::shared_ptr<TavrinMonitorOptions>& monitorOptions) {
+    wrappedSubscribeOptionsBuilder_->WithMonitor(
+        FacadeMonitorCallbacks::SetupFailedOf("TavrinSubscribeOptionsBuilderWrapper::withMonitor", setupFailedCallback),
+        FacadeMonitorCallbacks::StreamEndedOf("TavrinSubscribeOptionsBuilderWrapper::withMonitor", streamEndedCallback),
+        FacadeMonitorCallbacks::OptionsOf(monitorOptions));
     return shared_from_this();
 }
 

@@ -25,6 +25,10 @@ public:
     std::shared_ptr<TavrinSubscribeOptionsBuilder> withRenderer(const void* layer) override;
     std::shared_ptr<TavrinSubscribeOptionsBuilder> withAudioOnlyRenderer() override;
     std::shared_ptr<TavrinSubscribeOptionsBuilder> withRenderer() override;
+    std::shared_ptr<TavrinSubscribeOptionsBuilder> withMonitor(
+        const TavrinMonitorSetupFailedCallback& setupFailedCallback,
+        const TavrinMonitorStreamEndedCallback& streamEndedCallback,
+        const std::shared_ptr<TavrinMonitorOptions>& monitorOptions) override;
     std::shared_ptr<TavrinSubscribeOptionsBuilder> withConnectOptions(const TavrinStringArray& connectOptions) override;
     std::shared_ptr<TavrinSubscribeOptionsBuilder> withTags(const TavrinStringArray& tags) override;
     std::shared_ptr<TavrinSubscribeOptionsBuilder> withStreamToken(const TavrinString& streamToken) override;

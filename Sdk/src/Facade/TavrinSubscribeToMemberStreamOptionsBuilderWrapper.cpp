@@ -1,5 +1,6 @@
 #include "Facade/TavrinSubscribeToMemberStreamOptionsBuilderWrapper.h"
 
+#include "Facade/FacadeMonitorCallbacks.h"
 #include "Facade/TavrinArgumentCheck.h"
 #include "Facade/TavrinSubscribeToMemberStreamOptionsWrapper.h"
 #include "Sdk/Facade/TavrinStringHelper.h"
@@ -44,6 +45,20 @@ TavrinSubscribeToMemberStreamOptionsBuilderWrapper::withAudioOnlyRenderer() {
 std::shared_ptr<TavrinSubscribeToMemberStreamOptionsBuilder>
 TavrinSubscribeToMemberStreamOptionsBuilderWrapper::withRenderer() {
     wrappedSubscribeToMemberStreamOptionsBuilder_->WithRenderer();
+    return shared_from_this();
+}
+
+std::shared_ptr<TavrinSubscribeToMemberStreamOptionsBuilder>
+TavrinSubscribeToMemberStreamOptionsBuilderWrapper::withMonitor(
+    const TavrinMonitorSetupFailedCallback& setupFailedCallback,
+    const TavrinMonitorStreamEndedCallback& streamEndedCallback,
+    const std::shared_ptr<TavrinMonitorOptions>& monitorOptions) {
+    wrappedSubscribeToMemberStreamOptionsBuilder_->WithMonitor(
+        FacadeMonitorCallbacks::SetupFailedOf("TavrinSubscribeToMemberStreamOptionsBuilderWrapper::withMonitor",
+                                              setupFailedCallback),
+        FacadeMonitorCallbacks::StreamEndedOf("TavrinSubscribeToMemberStreamOptionsBuilderWrapper::withMonitor",
+                                              streamEndedCallback),
+        FacadeMonitorCallbacks::OptionsOf(monitorOptions));
     return shared_from_this();
 }
 

@@ -25,6 +25,10 @@ public:
     std::shared_ptr<TavrinSubscribeToMemberStreamOptionsBuilder> withRenderer(const void* layer) override;
     std::shared_ptr<TavrinSubscribeToMemberStreamOptionsBuilder> withAudioOnlyRenderer() override;
     std::shared_ptr<TavrinSubscribeToMemberStreamOptionsBuilder> withRenderer() override;
+    std::shared_ptr<TavrinSubscribeToMemberStreamOptionsBuilder> withMonitor(
+        const TavrinMonitorSetupFailedCallback& setupFailedCallback,
+        const TavrinMonitorStreamEndedCallback& streamEndedCallback,
+        const std::shared_ptr<TavrinMonitorOptions>& monitorOptions) override;
     std::shared_ptr<TavrinSubscribeToMemberStreamOptionsBuilder> withConnectOptions(
         const TavrinStringArray& connectOptions) override;
     std::shared_ptr<TavrinSubscribeToMemberStreamOptionsBuilder> withTags(const TavrinStringArray& tags) override;

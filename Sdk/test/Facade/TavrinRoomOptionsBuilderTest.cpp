@@ -2,6 +2,8 @@
 #include "Sdk/Facade/TavrinInvalidArgumentException.h"
 #include "Sdk/Facade/TavrinMediaTrackOptionsConverter.h"
 #include "Sdk/Facade/TavrinSourceDeviceInfo.h"
+#include "Sdk/Facade/TavrinStreamWrapper.h"
+#include "Sdk/Facade/TavrinUserMediaStreamWrapper.h"
 
 #include "Facade/TavrinChannelOptionsBuilderWrapper.h"
 #include "Facade/TavrinChannelOptionsWrapper.h"
@@ -10,6 +12,7 @@
 #include "Facade/TavrinJoinRoomOptionsBuilderWrapper.h"
 #include "Facade/TavrinJoinRoomOptionsWrapper.h"
 #include "Facade/TavrinKovraExpressOptionsWrapper.h"
+#include "Facade/TavrinMonitorOptionsWrapper.h"
 #include "Facade/TavrinPublishOptionsBuilderWrapper.h"
 #include "Facade/TavrinPublishOptionsWrapper.h"
 #include "Facade/TavrinPublishRemoteOptionsWrapper.h"
@@ -19,10 +22,12 @@
 #include "Facade/TavrinRoomExpressOptionsWrapper.h"
 #include "Facade/TavrinRoomOptionsBuilderWrapper.h"
 #include "Facade/TavrinRoomOptionsWrapper.h"
+#include "Facade/TavrinSubscribeOptionsBuilderWrapper.h"
 #include "Facade/TavrinSubscribeToMemberStreamOptionsBuilderWrapper.h"
 #include "Facade/TavrinSubscribeToMemberStreamOptionsWrapper.h"
 
 #include "CommonTest/CapturingLogSink.h"
+#include "SdkTest/MockUserMediaStream.h"
 
 #include "Common/Logging/LogLevel.h"
 #include "Common/System/TavrinException.h"
@@ -33,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tavrin {
@@ -153,6 +159,46 @@ public:
                 (override));
 };
 
+class MonitorTestSubscribeOptionsBuilder : public express::SubscribeOptionsBuilder {
+public:
+    MOCK_METHOD(SubscribeOptionsBuilder&, WithStreamId, (const std::string&), (override));
+    MOCK_METHOD(SubscribeOptionsBuilder&, WithCapabilities, (const std::vector<std::string>&), (override));
+    MOCK_METHOD(SubscribeOptionsBuilder&, WithRendererOptions, (const tavrin::kovra::RendererOptions&), (override));
+    MOCK_METHOD(SubscribeOptionsBuilder&, WithRenderer, (const void* const&), (override));
+    MOCK_METHOD(SubscribeOptionsBuilder&, WithAudioOnlyRenderer, (), (override));
+    MOCK_METHOD(SubscribeOptionsBuilder&, WithRenderer, (), (override));
+    MOCK_METHOD(SubscribeOptionsBuilder&, WithMonitor,
+                (const SetupFailedCallback&, const StreamEndedCallback&,
+                 const std::shared_ptr<const express::MonitorOptions>&),
+                (override));
+    MOCK_METHOD(SubscribeOptionsBuilder&, WithConnectOptions, (const std::vector<std::string>&), (override));
+    MOCK_METHOD(SubscribeOptionsBuilder&, WithTags, (const std::vector<std::string>&), (override));
+    MOCK_METHOD(SubscribeOptionsBuilder&, WithStreamToken, (const std::string&), (override));
+    MOCK_METHOD(SubscribeOptionsBuilder&, WithSkipRetryOnUnauthorized, (), (override));
+    MOCK_METHOD(std::shared_ptr<const express::SubscribeOptions>, BuildSubscribeOptions, (), (override));
+};
+
+class MonitorTestOptionalAction : public common::OptionalAction {
+public:
+    bool IsPresent() const override { return true; }
+    void Perform() override { ++performed; }
+    void Dismiss() override {}
+    int performed = 0;
+};
+
+// A member's stream, standing for what the room service makes.
+class RoomBuilderTestStream : public room::Stream {
+public:
+    const std::string& GetStreamUri() const override { return uri_; }
+    const room::StreamType& GetStreamType() const override { return type_; }
+    std::shared_ptr<common::Observable<room::TrackState>> GetObservableAudioState() const override { return nullptr; }
+    std::shared_ptr<common::Observable<room::TrackState>> GetObservableVideoState() const override { return nullptr; }
+
+private:
+    const std::string uri_ = "kovra://example.com/stream";
+    const room::StreamType type_ = room::StreamType::User;
+};
+
 class MockChannelOptionsBuilder : public room::ChannelOptionsBuilder {
 public:
     MOCK_METHOD(ChannelOptionsBuilder&, WithName, (const std::string&), (override));
@@ -167,9 +213,11 @@ class RoomBuilderTestPublishOptions : public express::PublishOptions {};
 class RoomBuilderTestPublishRemoteOptions : public express::PublishRemoteOptions {};
 class RoomBuilderTestJoinRoomOptions : public express::JoinRoomOptions {};
 class RoomBuilderTestRoomOptions : public room::RoomOptions {};
+class RoomBuilderTestMonitorOptions : public express::MonitorOptions {};
 
 // A public options object of the application's own making, which no builder can read.
 class RoomBuilderTestForeignPublishOptions : public TavrinPublishOptions {};
+class RoomBuilderTestForeignMonitorOptions : public TavrinMonitorOptions {};
 
 template <typename Mock>
 std::shared_ptr<Mock> StrictCore() {
@@ -388,6 +436,15 @@ TEST_F(RoomBuilderFixture, RefusedArguments) {
         {[&] { publishToRoom->withPublishRemoteOptions(nullptr); },
          "TavrinPublishToRoomOptionsBuilderWrapper::withPublishRemoteOptions: publishRemoteOptions is null",
          "publishRemoteOptions is null"},
+        {[&] { publish->withUserMedia(nullptr); },
+         "TavrinPublishOptionsBuilderWrapper::withUserMedia: userMediaStream is null", "userMediaStream is null"},
+        {[&] { joinRoom->withStreams(std::nullopt); },
+         "TavrinJoinRoomOptionsBuilderWrapper::withStreams: streams is null", "streams is null"},
+        {[&] {
+             joinRoom->withStreams(std::vector<std::shared_ptr<TavrinStreamWrapper>>{
+                 std::make_shared<TavrinStreamWrapper>(std::make_shared<RoomBuilderTestStream>()), nullptr});
+         },
+         "TavrinJoinRoomOptionsBuilderWrapper::withStreams: stream is null", "stream is null"},
         {[&] { joinChannel->withJoinRoomOptions(nullptr); },
          "TavrinJoinChannelOptionsBuilderWrapper::withJoinRoomOptions: joinRoomOptions is null",
          "joinRoomOptions is null"},
@@ -411,6 +468,152 @@ TEST_F(RoomBuilderFixture, RefusedArguments) {
         EXPECT_EQ(lines[0].level, static_cast<int>(logging::LogLevel::Warn));
         EXPECT_EQ(lines[0].message, refusal.logged);
     }
+}
+
+// What withMonitor handed a core builder.
+struct MonitorTestCapture {
+    express::SubscribeOptionsBuilder::SetupFailedCallback setupFailed;
+    express::SubscribeOptionsBuilder::StreamEndedCallback streamEnded;
+    std::shared_ptr<const express::MonitorOptions> options;
+};
+
+// Calls withMonitor on one builder over a strict core mock, checks it returned the builder, and gives what
+// reached the core.
+using MonitorTestCall =
+    std::function<MonitorTestCapture(const TavrinMonitorSetupFailedCallback&, const TavrinMonitorStreamEndedCallback&,
+                                     const std::shared_ptr<TavrinMonitorOptions>&)>;
+
+template <typename CoreMock, typename Wrapper>
+MonitorTestCall MonitorTestCallOn() {
+    return [](const TavrinMonitorSetupFailedCallback& setupFailed, const TavrinMonitorStreamEndedCallback& streamEnded,
+              const std::shared_ptr<TavrinMonitorOptions>& options) {
+        const auto core = StrictCore<CoreMock>();
+        const auto builder = std::make_shared<Wrapper>(core);
+        MonitorTestCapture capture;
+        EXPECT_CALL(*core, WithMonitor(_, _, _))
+            .WillOnce(::testing::DoAll(SaveArg<0>(&capture.setupFailed), SaveArg<1>(&capture.streamEnded),
+                                       SaveArg<2>(&capture.options), ReturnRef(*core)));
+        EXPECT_EQ(builder->withMonitor(setupFailed, streamEnded, options), builder);
+        ::testing::Mock::VerifyAndClearExpectations(core.get());
+        return capture;
+    };
+}
+
+const std::vector<std::pair<const char*, MonitorTestCall>>& MonitorTestBuilders() {
+    static const std::vector<std::pair<const char*, MonitorTestCall>> builders = {
+        {"publish", MonitorTestCallOn<MockPublishOptionsBuilder, TavrinPublishOptionsBuilderWrapper>()},
+        {"subscribe", MonitorTestCallOn<MonitorTestSubscribeOptionsBuilder, TavrinSubscribeOptionsBuilderWrapper>()},
+        {"member stream", MonitorTestCallOn<MockSubscribeToMemberStreamOptionsBuilder,
+                                            TavrinSubscribeToMemberStreamOptionsBuilderWrapper>()},
+    };
+    return builders;
+}
+
+TEST(TavrinMonitorBuilderTest, ReportsReachTheApplicationConvertedWithANewActionEachTime) {
+    for (const auto& [name, withMonitor] : MonitorTestBuilders()) {
+        SCOPED_TRACE(name);
+        std::vector<std::pair<TavrinRequestStatus, std::shared_ptr<TavrinOptionalActionWrapper>>> setupFailures;
+        std::vector<std::tuple<TavrinStreamEndedReason, TavrinString, std::shared_ptr<TavrinOptionalActionWrapper>>>
+            endings;
+        const auto coreOptions = std::make_shared<RoomBuilderTestMonitorOptions>();
+        const MonitorTestCapture capture = withMonitor(
+            [&](TavrinRequestStatus status, const std::shared_ptr<TavrinOptionalActionWrapper>& action) {
+                setupFailures.emplace_back(status, action);
+            },
+            [&](TavrinStreamEndedReason reason, const TavrinString& description,
+                const std::shared_ptr<TavrinOptionalActionWrapper>& action) {
+                endings.emplace_back(reason, description, action);
+            },
+            std::make_shared<TavrinMonitorOptionsWrapper>(coreOptions));
+        EXPECT_EQ(capture.options, coreOptions);
+        ASSERT_TRUE(capture.setupFailed);
+        ASSERT_TRUE(capture.streamEnded);
+
+        const auto action = std::make_shared<MonitorTestOptionalAction>();
+        capture.setupFailed(common::RequestStatus::kCapacity, action);
+        capture.setupFailed(common::RequestStatus::kTimeout, action);
+        capture.setupFailed(common::RequestStatus::kFailed, nullptr);
+        ASSERT_EQ(setupFailures.size(), 3u);
+        EXPECT_EQ(setupFailures[0].first, TavrinRequestStatus::Capacity);
+        EXPECT_EQ(setupFailures[1].first, TavrinRequestStatus::Timeout);
+        ASSERT_TRUE(setupFailures[0].second && setupFailures[1].second);
+        EXPECT_NE(setupFailures[0].second, setupFailures[1].second);
+        EXPECT_EQ(setupFailures[1].second->wrappedOptionalAction(), action);
+        setupFailures[0].second->perform();
+        EXPECT_EQ(action->performed, 1);
+        EXPECT_EQ(setupFailures[2].second, nullptr);
+
+        capture.streamEnded(tavrin::kovra::StreamEndedReason::Censored, "censored by example.com", action);
+        capture.streamEnded(tavrin::kovra::StreamEndedReason::Failed, "bad \xff text", action);
+        ASSERT_EQ(endings.size(), 2u);
+        EXPECT_EQ(std::get<0>(endings[0]), TavrinStreamEndedReason::Censored);
+        EXPECT_EQ(std::get<1>(endings[0]), TavrinString("censored by example.com"));
+        EXPECT_EQ(std::get<2>(endings[0])->wrappedOptionalAction(), action);
+        EXPECT_EQ(std::get<0>(endings[1]), TavrinStreamEndedReason::Failed);
+        EXPECT_EQ(std::get<1>(endings[1]), std::nullopt);
+        EXPECT_NE(std::get<2>(endings[0]), std::get<2>(endings[1]));
+    }
+}
+
+// A core value without a public counterpart skips that report with an Error record instead of throwing
+// into the core's monitoring thread.
+TEST(TavrinMonitorBuilderTest, UnconvertibleReportsAreSkipped) {
+    for (const auto& [name, withMonitor] : MonitorTestBuilders()) {
+        SCOPED_TRACE(name);
+        int reports = 0;
+        const MonitorTestCapture capture =
+            withMonitor([&](TavrinRequestStatus, const std::shared_ptr<TavrinOptionalActionWrapper>&) { ++reports; },
+                        [&](TavrinStreamEndedReason, const TavrinString&,
+                            const std::shared_ptr<TavrinOptionalActionWrapper>&) { ++reports; },
+                        nullptr);
+        const test::CapturingLogSink log;
+        EXPECT_NO_THROW(capture.setupFailed(static_cast<common::RequestStatus>(418), nullptr));
+        EXPECT_NO_THROW(capture.streamEnded(static_cast<tavrin::kovra::StreamEndedReason>(77), "", nullptr));
+        EXPECT_EQ(reports, 0);
+        int errors = 0;
+        for (const auto& line : log.Lines()) {
+            if (line.channel == "ApiObjC" && line.level == static_cast<int>(logging::LogLevel::Error)) {
+                EXPECT_THAT(line.message, ::testing::HasSubstr("::withMonitor"));
+                ++errors;
+            }
+        }
+        EXPECT_EQ(errors, 2);
+    }
+}
+
+// Nothing is refused: empty functions and absent options, or options of another class than the
+// interface's own, reach the core empty.
+TEST(TavrinMonitorBuilderTest, AbsentArgumentsReachTheCoreEmpty) {
+    const std::vector<std::pair<const char*, std::shared_ptr<TavrinMonitorOptions>>> absentOptions = {
+        {"absent", nullptr},
+        {"foreign", std::make_shared<RoomBuilderTestForeignMonitorOptions>()},
+    };
+    for (const auto& [name, withMonitor] : MonitorTestBuilders()) {
+        for (const auto& [kind, options] : absentOptions) {
+            SCOPED_TRACE(std::string(name) + ", " + kind);
+            const MonitorTestCapture capture = withMonitor(nullptr, nullptr, options);
+            EXPECT_FALSE(capture.setupFailed);
+            EXPECT_FALSE(capture.streamEnded);
+            EXPECT_EQ(capture.options, nullptr);
+        }
+    }
+}
+
+TEST_F(RoomBuilderFixture, UserMediaAndStreamsReachTheCoreAsTheirCoreObjects) {
+    const auto coreUserMedia = std::make_shared<::testing::StrictMock<sdk::test::MockUserMediaStream>>();
+    EXPECT_CALL(*publishCore, WithUserMedia(std::shared_ptr<tavrin::kovra::UserMediaStream>(coreUserMedia)))
+        .WillOnce(ReturnRef(*publishCore));
+    EXPECT_EQ(publish->withUserMedia(std::make_shared<TavrinUserMediaStreamWrapper>(coreUserMedia)), publish);
+
+    const std::shared_ptr<room::Stream> first = std::make_shared<RoomBuilderTestStream>();
+    const std::shared_ptr<room::Stream> second = std::make_shared<RoomBuilderTestStream>();
+    EXPECT_CALL(*joinRoomCore, WithStreams(ElementsAre(first, second, first))).WillOnce(ReturnRef(*joinRoomCore));
+    EXPECT_CALL(*joinRoomCore, WithStreams(IsEmpty())).WillOnce(ReturnRef(*joinRoomCore));
+    const auto firstWrapper = std::make_shared<TavrinStreamWrapper>(first);
+    EXPECT_EQ(joinRoom->withStreams(std::vector<std::shared_ptr<TavrinStreamWrapper>>{
+                  firstWrapper, std::make_shared<TavrinStreamWrapper>(second), firstWrapper}),
+              joinRoom);
+    EXPECT_EQ(joinRoom->withStreams(std::vector<std::shared_ptr<TavrinStreamWrapper>>{}), joinRoom);
 }
 
 TEST(TavrinOptionsWrapperTest, EmptyCoreOptionsAreRefused) {

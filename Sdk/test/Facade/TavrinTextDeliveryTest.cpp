@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
@@ -49,6 +50,13 @@ TEST(TavrinStringHelperLongTextTest, EveryPositionOfEveryLength) {
                     mark.nul ? TavrinString(prefix) : (mark.utf8 ? TavrinString(text) : std::nullopt);
                 EXPECT_EQ(TavrinStringHelper::fromUtf8(text), expected);
                 EXPECT_EQ(TavrinStringHelper::fromUtf8(std::string(text)), expected);
+                // Into a text that held something longer before, and into an absent one.
+                TavrinString reused(std::string(40, 'z'));
+                TavrinStringHelper::fromUtf8Into(text, &reused);
+                EXPECT_EQ(reused, expected);
+                TavrinString absent;
+                TavrinStringHelper::fromUtf8Into(text, &absent);
+                EXPECT_EQ(absent, expected);
                 EXPECT_EQ(TavrinStringHelper::toUtf8(text), expected ? *expected : "not UTF8 convertible");
             }
         }
@@ -98,6 +106,60 @@ TEST(TavrinObservableDeliveryTest, AFailingBlockIsNotASkippedConversion) {
     EXPECT_EQ(roles, 1);
     EXPECT_EQ(TextDeliveryLines(log, "Skipping a change that cannot be converted"), 1);
     EXPECT_EQ(TextDeliveryLines(log, "[role failure]"), 1);
+}
+
+// A text change reuses the delivering thread's change: each delivery still sees exactly its own text, a
+// delivery made from inside a block gets a change of its own, and threads do not share theirs.
+TEST(TavrinObservableDeliveryTest, ReusedTextChangesHoldEachDeliverysOwnText) {
+    using Property = sdk::api::common::HotObservableProperty<std::string>;
+    const auto outer = Property::CreateHotObservableProperty(std::string("a long first text of some length"));
+    const auto inner = Property::CreateHotObservableProperty(std::string("inner"));
+    TavrinObservableStringWrapper outerObservable(outer);
+    TavrinObservableStringWrapper innerObservable(inner);
+    std::vector<TavrinString> outerSeen;
+    std::vector<TavrinString> innerSeen;
+    const auto innerSubscription = innerObservable.subscribe(
+        [&innerSeen](const TavrinObservableChange<TavrinString>& change) { innerSeen.push_back(change.value()); });
+    const auto outerSubscription = outerObservable.subscribe([&](const TavrinObservableChange<TavrinString>& change) {
+        const TavrinString before = change.value();
+        if (before == TavrinString("nest")) {
+            inner->SetValue(std::string("set from inside a block, longer than the outer text"));
+        }
+        // Still this delivery's text after any delivery the block caused.
+        EXPECT_EQ(change.value(), before);
+        outerSeen.push_back(change.value());
+    });
+    for (const char* text : {"short", "\xff", "after an invalid one", "nest", ""}) {
+        outer->SetValue(text);
+    }
+    EXPECT_EQ(outerSeen, (std::vector<TavrinString>{
+                             std::string("a long first text of some length"), std::string("short"), std::nullopt,
+                             std::string("after an invalid one"), std::string("nest"), std::string()}));
+    EXPECT_EQ(innerSeen,
+              (std::vector<TavrinString>{std::string("inner"),
+                                         std::string("set from inside a block, longer than the outer text")}));
+
+    // Two threads delivering at once, each checking that every change carries the text it set.
+    const auto deliverOnItsOwn = [](char letter, int* mismatches) {
+        const auto property = Property::CreateHotObservableProperty(std::string());
+        TavrinObservableStringWrapper observable(property);
+        std::string expected;
+        const auto subscription = observable.subscribe([&](const TavrinObservableChange<TavrinString>& change) {
+            *mismatches += change.value() == TavrinString(expected) ? 0 : 1;
+        });
+        for (size_t length = 1; length <= 2000; ++length) {
+            expected.assign(length % 97, letter);
+            property->SetValue(expected);
+        }
+    };
+    int firstMismatches = 0;
+    int secondMismatches = 0;
+    std::thread first(deliverOnItsOwn, 'x', &firstMismatches);
+    std::thread second(deliverOnItsOwn, 'y', &secondMismatches);
+    first.join();
+    second.join();
+    EXPECT_EQ(firstMismatches, 0);
+    EXPECT_EQ(secondMismatches, 0);
 }
 
 }  // namespace

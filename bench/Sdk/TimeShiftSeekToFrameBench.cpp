@@ -6,37 +6,25 @@
 #include "Api/Kovra/TimeShiftManagerFactory.h"
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
-#include "Common/Observable/ObservableOperators.h"
-
 #include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableOperators.h"
+#include "HlsTestRecording.h"
+#include "LoopbackNginx.h"
 #include "Media/NullRenderDevice.h"
 #include "Media/Video/IVideoRenderDevice.h"
 #include "Pipeline/Payload.h"
+#include "SpawnedProgram.h"
 
 #include <benchmark/benchmark.h>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -45,59 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSeekBenchSeconds = 20;
 constexpr int kSeekBenchRepetitions = 15;
-
-pid_t SeekBenchSpawn(const std::vector<std::string>& arguments, bool quiet) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int SeekBenchRun(const std::vector<std::string>& arguments) {
-    const pid_t pid = SeekBenchSpawn(arguments, true);
-    if (pid < 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-uint16_t SeekBenchFreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool SeekBenchAccepts(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return connected;
-}
 
 template <typename Condition>
 bool SeekBenchWaitUntil(Condition condition, milliseconds timeout) {
@@ -144,127 +79,40 @@ public:
     }
 
     bool Ready() const { return ready_; }
-    std::string PlaylistUri() const { return uri_ + "/vod/hd.m3u8"; }
+    std::string PlaylistUri() const {
+        return nginx_->Uri(std::string("/vod/") + tavrin::sdk::test::HlsTestRecording::kRenditionPlaylist);
+    }
     const std::shared_ptr<tavrin::kovra::TimeShift>& GetTimeShift() const { return timeShift_; }
     const std::shared_ptr<SeekBenchVideoDevice>& GetVideo() const { return video_; }
 
-    void Release() {
-        if (nginx_ > 0) {
-            kill(nginx_, SIGTERM);
-            waitpid(nginx_, nullptr, 0);
-            nginx_ = -1;
-        }
-        if (!dir_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir_, ignored);
-        }
-    }
+    void Release() { nginx_.reset(); }
 
 private:
     SeekBenchReplay() {
-        char pattern[] = "/tmp/tavrin-seek-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) {
-            return;
-        }
-        dir_ = made;
-        const std::string html = dir_ + "/html/vod";
-        std::filesystem::create_directories(html);
-        for (const char* folder : {"body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
-            std::filesystem::create_directories(dir_ + "/" + folder);
-        }
-        if (SeekBenchRun({"ffmpeg",
-                          "-hide_banner",
-                          "-loglevel",
-                          "error",
-                          "-y",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "testsrc=size=320x240:rate=25",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "sine=frequency=440:sample_rate=48000",
-                          "-t",
-                          std::to_string(kSeekBenchSeconds),
-                          "-c:v",
-                          "libx264",
-                          "-bf",
-                          "0",
-                          "-g",
-                          "25",
-                          "-sc_threshold",
-                          "0",
-                          "-pix_fmt",
-                          "yuv420p",
-                          "-c:a",
-                          "aac",
-                          "-ac",
-                          "1",
-                          "-f",
-                          "hls",
-                          "-hls_time",
-                          "2",
-                          "-hls_list_size",
-                          "0",
-                          "-hls_flags",
-                          "program_date_time",
-                          "-hls_segment_filename",
-                          html + "/hd_%03d.ts",
-                          html + "/hd.m3u8"}) != 0) {
-            return;
-        }
-        std::ofstream(html + "/vod-primary.m3u8")
-            << "#EXTM3U\n#EXT-X-VERSION:3\n"
-               "#EXT-X-STREAM-INF:BANDWIDTH=900000,CODECS=\"avc1.42c00d,mp4a.40.2\",AVERAGE-BANDWIDTH=800000,"
-               "FRAME-RATE=25.000,RESOLUTION=320x240\nhd.m3u8\n";
-        if (!StartNginx()) {
+        if (!nginx_->Started() ||
+            !tavrin::sdk::test::HlsTestRecording::Make(nginx_->Root() + "/vod", kSeekBenchSeconds)) {
             return;
         }
         StartReplay();
     }
 
-    bool StartNginx() {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const uint16_t port = SeekBenchFreePort();
-            std::ostringstream conf;
-            conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-                 << "pid " << dir_ << "/nginx.pid;\nerror_log " << dir_ << "/error.log;\n"
-                 << "events { worker_connections 128; }\n"
-                 << "http {\n  types { application/x-mpegURL m3u8; video/mp2t ts; }\n  access_log off;\n"
-                 << "  client_body_temp_path " << dir_ << "/body;\n  proxy_temp_path " << dir_ << "/proxy;\n"
-                 << "  fastcgi_temp_path " << dir_ << "/fastcgi;\n  uwsgi_temp_path " << dir_ << "/uwsgi;\n"
-                 << "  scgi_temp_path " << dir_ << "/scgi;\n  root " << dir_ << "/html;\n"
-                 << "  server {\n    listen 127.0.0.1:" << port << ";\n  }\n}\n";
-            std::ofstream(dir_ + "/nginx.conf") << conf.str();
-            nginx_ = SeekBenchSpawn({"nginx", "-p", dir_, "-c", dir_ + "/nginx.conf", "-e", dir_ + "/error.log"}, true);
-            if (nginx_ > 0 && SeekBenchWaitUntil([port] { return SeekBenchAccepts(port); }, milliseconds(5000))) {
-                uri_ = "http://127.0.0.1:" + std::to_string(port);
-                return true;
-            }
-            if (nginx_ > 0) {
-                kill(nginx_, SIGTERM);
-                waitpid(nginx_, nullptr, 0);
-                nginx_ = -1;
-            }
-        }
-        return false;
-    }
-
     void StartReplay() {
         context_ = tavrin::sdk::api::SdkContextProvider::instance_->GetOrCreateContext(
             tavrin::sdk::api::SdkContext::Options::kDefault, nullptr);
+        // The context's timers run while someone holds it started, as a renderer does from its creation on;
+        // the replay holds it for the run.
+        context_->StartIfStopped();
         const auto& observables = context_->GetObservableFactory();
         tavrin::kovra::TimeShiftOptions options;
         options.viewportSizeBasedRenditionSelectionEnabled = false;
         options.lowerBandwidthWhileSeekingEnabled = false;
         const auto manager = context_->GetTimeShiftManagerFactory()->TryCreateTimeShiftManager(
-            uri_ + "/vod/vod-primary.m3u8", boost::none, "", "seek-bench",
+            nginx_->Uri(std::string("/vod/") + tavrin::sdk::test::HlsTestRecording::kPrimaryPlaylist), boost::none, "",
+            "seek-bench",
             tavrin::observable::ObservableOperators::Just<milliseconds, std::exception>(*observables, milliseconds(10)),
             options, tavrin::kovra::HardwareAcceleratedDecodingMode{}, nullptr,
             tavrin::observable::ObservableOperators::Just<std::string, std::exception>(*observables, std::string()),
-            tavrin::system::Uri(uri_ + "/"));
+            tavrin::system::Uri(nginx_->Uri("/")));
         if (!manager) {
             return;
         }
@@ -284,9 +132,7 @@ private:
         timeShift_->Pause();
     }
 
-    std::string dir_;
-    std::string uri_;
-    pid_t nginx_ = -1;
+    std::unique_ptr<tavrin::sdk::test::LoopbackNginx> nginx_ = std::make_unique<tavrin::sdk::test::LoopbackNginx>();
     std::shared_ptr<tavrin::sdk::api::SdkContext> context_;
     std::shared_ptr<tavrin::sdk::api::kovra::TimeShiftManager> manager_;
     std::shared_ptr<SeekBenchVideoDevice> video_ = std::make_shared<SeekBenchVideoDevice>();
@@ -349,8 +195,9 @@ void BM_FfmpegSeekToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         const std::string target = std::to_string(SeekBenchTargetSeconds(repetition++));
         const auto started = Clock::now();
-        const int exit = SeekBenchRun({"ffmpeg", "-hide_banner", "-loglevel", "error", "-ss", target, "-i",
-                                       replay.PlaylistUri(), "-frames:v", "1", "-f", "null", "-"});
+        const int exit =
+            tavrin::sdk::test::SpawnedProgram::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-ss", target, "-i",
+                                                    replay.PlaylistUri(), "-frames:v", "1", "-f", "null", "-"});
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
         if (exit != 0) {
             state.SkipWithError("ffmpeg failed");

@@ -8,6 +8,7 @@
 #include "Media/DVR/ChunkMediaStreamFactory.h"
 #include "Media/DVR/FailedChunk.h"
 #include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/ExtendedMediaMarker.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/Video/VideoPayloadInfo.h"
 #include "Webrtc/IMediaStreamTrack.h"
@@ -108,6 +109,13 @@ public:
             registration_ = stream->RegisterRtpMessageHandler(
                 [this](const std::shared_ptr<pipeline::Payload>& payload) {
                     if (payload->GetMediaType() != pipeline::MediaType::kControl) {
+                        const bool marked =
+                            (static_cast<uint8_t>(payload->GetExtendedMarker()) &
+                             static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kLastPacketInSegment)) != 0;
+                        if (marked) {
+                            ++marked_;
+                        }
+                        lastMarked_ = marked;
                         ++count_;
                     }
                     return true;
@@ -122,6 +130,9 @@ public:
     }
 
     size_t Count() const { return count_.load(); }
+    // Media payloads carrying the end-of-segment mark, and whether the latest one did.
+    size_t Marked() const { return marked_.load(); }
+    bool LastMarked() const { return lastMarked_.load(); }
     bool WaitForMore(size_t than, milliseconds timeout = milliseconds(2000)) const {
         return tavrin::test::WaitUntil([this, than] { return Count() > than; }, timeout);
     }
@@ -135,6 +146,8 @@ public:
 
 private:
     std::atomic<size_t> count_{0};
+    std::atomic<size_t> marked_{0};
+    std::atomic<bool> lastMarked_{false};
     std::unique_ptr<disposable::IDisposable> registration_;
 };
 
@@ -283,6 +296,59 @@ TEST_F(ChunkMediaStreamFactoryTest, TwoTracksQueueWhileStoppedAndFollowPlayPause
     Feed(TsChunks::kFirst, "c.ts", true);
     EXPECT_TRUE(video.WaitForMore(video.Count() + 10));
     EXPECT_TRUE(audio.WaitForMore(audio.Count() + 10));
+    ResetBeforeRelease();
+}
+
+// Chunks reach the importer at playout pace, so its queue runs dry between them, and a seek stops the
+// chain between two: neither ends the segment. Only the chunk queued as the last one marks its final
+// payloads, on each track, after every payload of the chunks before it has left.
+TEST_F(ChunkMediaStreamFactoryTest, OnlyTheLastChunkEndsTheSegmentAcrossGapsAndASeek) {
+    auto stream = Create({pipeline::MediaType::kVideo, pipeline::MediaType::kAudio});
+    ASSERT_NE(stream, nullptr);
+    const auto tracks = stream->mediaStream->GetTracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    ChunkMediaStreamFactoryTrackOutput video(tracks[0]);
+    ChunkMediaStreamFactoryTrackOutput audio(tracks[1]);
+    Control(ControlType::kPlay);
+    // Waits until the track has played out what reached it: more than before, then nothing for 300 ms.
+    const auto playOut = [](const ChunkMediaStreamFactoryTrackOutput& track, size_t before) {
+        EXPECT_TRUE(track.WaitForMore(before, milliseconds(5000)));
+        EXPECT_TRUE(
+            tavrin::test::WaitUntil([&track] { return track.StaysStill(milliseconds(300)); }, milliseconds(5000)));
+        return track.Count();
+    };
+
+    // A chunk, then a dry queue while it plays out.
+    Feed(TsChunks::kSecond, "a.ts", false);
+    ASSERT_TRUE(QueueDrained());
+    size_t videoCount = playOut(video, 0);
+    size_t audioCount = playOut(audio, 0);
+    EXPECT_EQ(video.Marked(), 0u);
+    EXPECT_EQ(audio.Marked(), 0u);
+
+    // A seek: the chain is stopped and played again, and the next chunk runs dry as well.
+    Control(ControlType::kStop);
+    Control(ControlType::kPlay);
+    Feed(TsChunks::kFirst, "b.ts", false);
+    videoCount = playOut(video, videoCount);
+    audioCount = playOut(audio, audioCount);
+    EXPECT_EQ(video.Marked(), 0u);
+    EXPECT_EQ(audio.Marked(), 0u);
+
+    // The recording's last chunk ends the segment on both tracks with its final payloads (its time
+    // stamps jump back, which the splicer joins on).
+    Feed(TsChunks::kSecond, "c.ts", true);
+    EXPECT_TRUE(tavrin::test::WaitUntil([&video, &audio] { return video.LastMarked() && audio.LastMarked(); },
+                                        milliseconds(5000)))
+        << video.Count() << " " << audio.Count();
+    EXPECT_GT(video.Count(), videoCount);
+    EXPECT_GT(audio.Count(), audioCount);
+    EXPECT_TRUE(video.StaysStill(milliseconds(200)));
+    EXPECT_EQ(video.Marked(), 1u);
+    EXPECT_GE(audio.Marked(), 1u);
+    EXPECT_TRUE(video.LastMarked());
+    EXPECT_TRUE(audio.LastMarked());
+    EXPECT_TRUE(lastPackets_.WaitFor([](const auto& values) { return values.size() == 1; }));
     ResetBeforeRelease();
 }
 

@@ -8,29 +8,24 @@
 #include "Common/Observable/ObservableOperators.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HostCapability.h"
-#include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
 #include "Media/NullRenderDevice.h"
 #include "Media/Video/IVideoRenderDevice.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/Video/VideoPayloadInfo.h"
+#include "SdkTest/HlsTestRecording.h"
+#include "SdkTest/LoopbackNginx.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,90 +39,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr int kReplayEndToEndFrameRate = 25;
+constexpr int kReplayEndToEndFrameRate = sdk::test::HlsTestRecording::kFrameRate;
 constexpr int kReplayEndToEndSeconds = 12;
-constexpr size_t kReplayEndToEndWidth = 320;
-constexpr size_t kReplayEndToEndHeight = 240;
-
-uint16_t ReplayEndToEndFreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool ReplayEndToEndAccepts(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return connected;
-}
-
-// An unprivileged nginx on a free loopback port serving a scratch directory over plain HTTP.
-class ReplayEndToEndServer {
-public:
-    static bool Available() { return std::filesystem::exists("/usr/sbin/nginx"); }
-
-    ReplayEndToEndServer() {
-        for (const char* folder : {"html", "body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
-            std::filesystem::create_directories(directory_.File(folder));
-        }
-        for (int attempt = 0; attempt < 5 && !TryStart(); ++attempt) {
-        }
-    }
-
-    bool Started() const { return started_; }
-    std::string Root() const { return directory_.File("html"); }
-    std::string AccessLog() const { return directory_.ReadFile("access.log"); }
-    std::string Uri(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    bool TryStart() {
-        process_.reset();
-        port_ = ReplayEndToEndFreePort();
-        const std::string dir = directory_.GetPath();
-        std::ostringstream conf;
-        conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-             << "pid " << dir << "/nginx.pid;\nerror_log " << dir << "/error.log info;\n"
-             << "events { worker_connections 128; }\n"
-             << "http {\n  default_type application/octet-stream;\n"
-             << "  types { application/x-mpegURL m3u8; video/mp2t ts; }\n"
-             << "  access_log " << dir << "/access.log;\n"
-             << "  client_body_temp_path " << dir << "/body;\n  proxy_temp_path " << dir << "/proxy;\n"
-             << "  fastcgi_temp_path " << dir << "/fastcgi;\n  uwsgi_temp_path " << dir << "/uwsgi;\n"
-             << "  scgi_temp_path " << dir << "/scgi;\n  root " << dir << "/html;\n"
-             << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    server_name 127.0.0.1;\n  }\n}\n";
-        const std::string confFile = directory_.WriteFile("nginx.conf", conf.str());
-        process_ = std::make_unique<tavrin::test::ExternalProcess>(
-            std::vector<std::string>{"nginx", "-p", dir, "-c", confFile, "-e", dir + "/error.log"});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (process_->Wait(milliseconds(0)) != -1) {
-                return false;
-            }
-            if (ReplayEndToEndAccepts(port_)) {
-                started_ = true;
-                return true;
-            }
-            std::this_thread::sleep_for(milliseconds(20));
-        }
-        return false;
-    }
-
-    tavrin::test::ScratchDirectory directory_{"tavrin-replay-nginx"};
-    std::unique_ptr<tavrin::test::ExternalProcess> process_;
-    uint16_t port_ = 0;
-    bool started_ = false;
-};
+constexpr size_t kReplayEndToEndWidth = sdk::test::HlsTestRecording::kWidth;
+constexpr size_t kReplayEndToEndHeight = sdk::test::HlsTestRecording::kHeight;
 
 // Keeps the luma plane of every decoded picture that reaches it, with the time it came.
 class ReplayEndToEndVideoDevice final : public media::video::IVideoRenderDevice {
@@ -213,68 +128,24 @@ double ReplayEndToEndPsnr(const std::string& a, const std::string& b) {
 class TimeShiftReplayEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ReplayEndToEndServer::Available()) {
+        if (!sdk::test::LoopbackNginx::Available()) {
             TAVRIN_SKIP_WITHOUT_HOST_CAPABILITY("nginx is not installed");
         }
-        server_ = std::make_unique<ReplayEndToEndServer>();
+        server_ = std::make_unique<sdk::test::LoopbackNginx>();
         ASSERT_TRUE(server_->Started());
         MakeRecording();
     }
 
-    // One rendition of testsrc (its frame counter drawn in each picture) and a tone, in 2 s segments.
+    // The recording, and every picture of it as ffmpeg decodes it: the reference.
     void MakeRecording() {
         const std::string dir = server_->Root() + "/vod";
-        std::filesystem::create_directories(dir);
-        const auto made = tavrin::test::ExternalProcess::Run({"ffmpeg",
-                                                              "-hide_banner",
-                                                              "-loglevel",
-                                                              "error",
-                                                              "-y",
-                                                              "-f",
-                                                              "lavfi",
-                                                              "-i",
-                                                              "testsrc=size=320x240:rate=25",
-                                                              "-f",
-                                                              "lavfi",
-                                                              "-i",
-                                                              "sine=frequency=440:sample_rate=48000",
-                                                              "-t",
-                                                              std::to_string(kReplayEndToEndSeconds),
-                                                              "-c:v",
-                                                              "libx264",
-                                                              "-bf",
-                                                              "0",
-                                                              "-g",
-                                                              "25",
-                                                              "-sc_threshold",
-                                                              "0",
-                                                              "-pix_fmt",
-                                                              "yuv420p",
-                                                              "-c:a",
-                                                              "aac",
-                                                              "-ac",
-                                                              "1",
-                                                              "-f",
-                                                              "hls",
-                                                              "-hls_time",
-                                                              "2",
-                                                              "-hls_list_size",
-                                                              "0",
-                                                              "-hls_flags",
-                                                              "program_date_time",
-                                                              "-hls_segment_filename",
-                                                              dir + "/hd_%03d.ts",
-                                                              dir + "/hd.m3u8"},
-                                                             "", std::chrono::seconds(60));
-        ASSERT_EQ(made.exitCode, 0) << made.errors;
-        std::ofstream(dir + "/vod-primary.m3u8")
-            << "#EXTM3U\n#EXT-X-VERSION:3\n"
-               "#EXT-X-STREAM-INF:BANDWIDTH=900000,CODECS=\"avc1.42c00d,mp4a.40.2\",AVERAGE-BANDWIDTH=800000,"
-               "FRAME-RATE=25.000,RESOLUTION=320x240\nhd.m3u8\n";
-        // The reference: every picture as ffmpeg decodes the recording.
+        const std::string log = server_->ScratchFile("ffmpeg.log");
+        ASSERT_TRUE(sdk::test::HlsTestRecording::Make(dir, kReplayEndToEndSeconds, log))
+            << std::string(std::istreambuf_iterator<char>(std::ifstream(log).rdbuf()), {});
         const auto decoded =
-            tavrin::test::ExternalProcess::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", dir + "/hd.m3u8",
-                                                "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"},
+            tavrin::test::ExternalProcess::Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i",
+                                                dir + "/" + sdk::test::HlsTestRecording::kRenditionPlaylist, "-map",
+                                                "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"},
                                                "", std::chrono::seconds(60));
         ASSERT_EQ(decoded.exitCode, 0) << decoded.errors;
         const size_t luma = kReplayEndToEndWidth * kReplayEndToEndHeight;
@@ -285,7 +156,7 @@ protected:
         ASSERT_EQ(reference_.size(), static_cast<size_t>(kReplayEndToEndFrameRate * kReplayEndToEndSeconds));
     }
 
-    std::unique_ptr<ReplayEndToEndServer> server_;
+    std::unique_ptr<sdk::test::LoopbackNginx> server_;
     std::vector<std::string> reference_;
 };
 
@@ -293,19 +164,20 @@ protected:
 // rendered picture is the recording's own picture at that place (PSNR against ffmpeg's decode), from the start,
 // again after a pause, after seeks to a time and from the beginning while paused, and on to the end, which is
 // reported once.
-// Disabled while pictures still arrive after a pause (the render path keeps its default playout delay:
-// the zero override the hand-over asks for is never applied) and the end is reported at the last chunk of
-// a section, before the recording's last pictures are played.
-TEST_F(TimeShiftReplayEndToEndTest, DISABLED_PlaysPausesSeeksAndEnds) {
+TEST_F(TimeShiftReplayEndToEndTest, PlaysPausesSeeksAndEnds) {
     const auto context =
         api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
+    // The context's timers run while someone holds it started, as a renderer does from its creation on.
+    context->StartIfStopped();
+    const std::shared_ptr<void> started(nullptr, [&context](void*) { context->StopIfNoMoreStartsOutstanding(); });
     const auto& observables = context->GetObservableFactory();
     tavrin::kovra::TimeShiftOptions options;
     // No renderer view reports a height here, and the only rendition is above the seeking bandwidth.
     options.viewportSizeBasedRenditionSelectionEnabled = false;
     options.lowerBandwidthWhileSeekingEnabled = false;
     const auto manager = context->GetTimeShiftManagerFactory()->TryCreateTimeShiftManager(
-        server_->Uri("/vod/vod-primary.m3u8"), boost::none, "", "replay-e2e",
+        server_->Uri(std::string("/vod/") + sdk::test::HlsTestRecording::kPrimaryPlaylist), boost::none, "",
+        "replay-e2e",
         observable::ObservableOperators::Just<milliseconds, std::exception>(*observables, milliseconds(10)), options,
         tavrin::kovra::HardwareAcceleratedDecodingMode{}, nullptr,
         observable::ObservableOperators::Just<std::string, std::exception>(*observables, std::string()),

@@ -13,6 +13,8 @@
 #include "Media/ProcessedStreamFactory.h"
 #include "Media/RenderDeviceState.h"
 #include "Media/SyntheticMediaSource.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/ExtendedMediaMarker.h"
 #include "Pipeline/GenericFilter.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
@@ -32,6 +34,7 @@
 #include "Webrtc/IStreamOrigin.h"
 #include "Webrtc/StreamFactory.h"
 
+#include <atomic>
 #include <sstream>
 
 namespace tavrin {
@@ -45,6 +48,12 @@ constexpr char kImporterLabel[] = "importer";
 constexpr uint64_t kImporterReadSize = 188;
 constexpr pipeline::MediaType kImporterMediaType = pipeline::MediaType::kVideo;
 constexpr pipeline::MediaProtocol kImporterProtocol = pipeline::MediaProtocol::kMp2t;
+
+bool ImporterFactoryIsEndOfStream(const pipeline::Payload& payload) {
+    const auto& info = payload.GetPayloadInfo();
+    return info.GetMediaType() == pipeline::MediaType::kControl &&
+           info.GetControlInfo().GetControlPayloadType() == pipeline::control::ControlPayloadType::kEndOfStream;
+}
 
 }  // namespace
 
@@ -99,11 +108,28 @@ std::shared_ptr<IImporter> ImporterFactory::Create(const IImporter::Options& opt
         true));
     // The reader's end of stream carries no stream identifier; it leaves under the stream's SSRC so
     // that stages keeping only their input's payloads see the end too.
+    // With manual flagging the owner marks the file that ends the segment: a queue that runs dry after
+    // any other file is a gap in the input, and its end of stream stays here (the depacketizer would
+    // take it for the end of the segment). A reader restarted on a new file may run it while the one that
+    // stopped still passes its end of stream, hence the atomic.
     const pipeline::PayloadIdentifier streamIdentifier(ssrc);
+    const bool endsOnlyWithFlaggedFile =
+        options.lastPacketInSegmentFlaggingStrategy == LastPacketInSegmentFlaggingStrategy::kManual;
+    const auto segmentEnded = std::make_shared<std::atomic<bool>>(true);
     builder->AddFilter(std::make_shared<pipeline::GenericFilter>(
-        [streamIdentifier](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
-            if (payload->GetMediaType() == pipeline::MediaType::kControl &&
-                payload->GetPayloadIdentifier() != streamIdentifier) {
+        [streamIdentifier, endsOnlyWithFlaggedFile, segmentEnded, logger](
+            pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
+            if (payload->GetMediaType() != pipeline::MediaType::kControl) {
+                segmentEnded->store((static_cast<uint8_t>(payload->GetExtendedMarker()) &
+                                     static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kLastPacketInSegment)) != 0);
+                sink(payload);
+                return;
+            }
+            if (endsOnlyWithFlaggedFile && !segmentEnded->load() && ImporterFactoryIsEndOfStream(*payload)) {
+                TAVRIN_LOG(logger, Debug) << "Importer queue ran dry before the end of the segment";
+                return;
+            }
+            if (payload->GetPayloadIdentifier() != streamIdentifier) {
                 sink(pipeline::PayloadBuilder(payload).WithPayloadIdentifier(streamIdentifier).BuildPayload());
                 return;
             }

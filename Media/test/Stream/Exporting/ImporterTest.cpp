@@ -172,6 +172,37 @@ TEST_F(ImporterTest, ManualFlaggingReportsOnlyTheEndOfTheSegmentAndStopsWhenTheQ
     EXPECT_EQ(end.GetPayloadIdentifier().GetValue(), webrtc::StreamHelper::GetSsrc(importer->GetOutputStream()));
 }
 
+// Manual: a queue that runs dry after a file not queued as the segment's end is a gap, not the end: the
+// reader stops as always, but no end of stream leaves for the next stage until the flagged file is read.
+TEST_F(ImporterTest, ManualFlaggingPublishesNoEndOfStreamForAGapBeforeTheSegmentsEnd) {
+    const auto importer = CreateImporter(LastPacketInSegmentFlaggingStrategy::kManual, true);
+    ReceivedPayloads received(services_.streams.streamManager, importer->GetOutputStream());
+    const auto ends = [&received] {
+        size_t count = 0;
+        for (const auto& entry : received.Entries()) {
+            const auto& payload = *entry.payload;
+            count += payload.GetMediaType() == pipeline::MediaType::kControl &&
+                     payload.GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
+                         pipeline::control::ControlPayloadType::kEndOfStream;
+        }
+        return count;
+    };
+    const size_t first = chunks_.SizeOf(TsChunkFiles::kFirst) / kImporterTestPacketSize;
+    importer->EnqueueFile(chunks_.File(TsChunkFiles::kFirst), false);
+    ASSERT_TRUE(received.WaitForMedia(first));
+    ASSERT_TRUE(WaitForIdle());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ends(), 0u);
+    EXPECT_TRUE(LastPackets().empty());
+
+    const size_t second = chunks_.SizeOf(TsChunkFiles::kSecond) / kImporterTestPacketSize;
+    importer->EnqueueFile(chunks_.File(TsChunkFiles::kSecond), true);
+    ASSERT_TRUE(received.WaitForMedia(first + second));
+    EXPECT_TRUE(tavrin::test::WaitUntil([&ends] { return ends() == 1; }));
+    EXPECT_EQ(LastPackets().size(), 1u);
+    EXPECT_TRUE(tavrin::test::WaitUntil([this] { return IdleValues().size() == 5 && IdleValues().back(); }));
+}
+
 // Automatic: the last packet before the queue runs dry is reported; a file queued afterwards
 // restarts the reader (automatic start), and its end-of-stream stops it again.
 TEST_F(ImporterTest, AutomaticFlaggingReportsTheLastPacketBeforeTheQueueRunsDryAndRestarts) {

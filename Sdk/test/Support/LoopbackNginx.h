@@ -1,0 +1,148 @@
+#pragma once
+
+#include "SpawnedProgram.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace tavrin {
+namespace sdk {
+namespace test {
+
+// An unprivileged nginx on a free loopback port serving the html folder of a scratch directory over plain
+// HTTP. Stopped, and its directory removed, with the object. Header only, like SpawnedProgram.
+class LoopbackNginx {
+public:
+    static bool Available() { return std::filesystem::exists("/usr/sbin/nginx"); }
+
+    LoopbackNginx() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavrin-nginx-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        directory_ = pattern;
+        for (const char* folder : {"html", "body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+            std::filesystem::create_directories(directory_ + "/" + folder);
+        }
+        for (int attempt = 0; attempt < kAttempts && !TryStart(); ++attempt) {
+        }
+    }
+    ~LoopbackNginx() {
+        Stop();
+        if (!directory_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(directory_, ignored);
+        }
+    }
+    LoopbackNginx(const LoopbackNginx&) = delete;
+    LoopbackNginx& operator=(const LoopbackNginx&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    // What nginx serves: a path below it is a path of the URI.
+    std::string Root() const { return directory_ + "/html"; }
+    std::string Uri(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    // A file of the scratch directory beside what nginx serves (logs of the programs around it).
+    std::string ScratchFile(const std::string& name) const { return directory_ + "/" + name; }
+
+private:
+    static constexpr int kAttempts = 5;
+    static constexpr std::chrono::seconds kStartTimeout{10};
+
+    static uint16_t FreePort() {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        uint16_t port = 0;
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port = ntohs(address.sin_port);
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+        return port;
+    }
+
+    static bool Accepts(uint16_t port) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) {
+            return false;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        close(fd);
+        return connected;
+    }
+
+    // Another process may take the port between its choice and nginx's bind: then nginx exits and the
+    // next attempt chooses again.
+    bool TryStart() {
+        port_ = FreePort();
+        if (port_ == 0) {
+            return false;
+        }
+        std::ostringstream conf;
+        conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+             << "pid " << directory_ << "/nginx.pid;\nerror_log " << directory_ << "/error.log info;\n"
+             << "events { worker_connections 128; }\n"
+             << "http {\n  default_type application/octet-stream;\n"
+             << "  types { application/x-mpegURL m3u8; video/mp2t ts; }\n"
+             << "  access_log " << directory_ << "/access.log;\n"
+             << "  client_body_temp_path " << directory_ << "/body;\n  proxy_temp_path " << directory_ << "/proxy;\n"
+             << "  fastcgi_temp_path " << directory_ << "/fastcgi;\n  uwsgi_temp_path " << directory_ << "/uwsgi;\n"
+             << "  scgi_temp_path " << directory_ << "/scgi;\n  root " << directory_ << "/html;\n"
+             << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    server_name 127.0.0.1;\n  }\n}\n";
+        const std::string confFile = directory_ + "/nginx.conf";
+        std::ofstream(confFile) << conf.str();
+        pid_ = SpawnedProgram::Start({"nginx", "-p", directory_, "-c", confFile, "-e", directory_ + "/error.log"},
+                                     directory_ + "/nginx.out");
+        if (pid_ < 0) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            if (Accepts(port_)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        Stop();
+        return false;
+    }
+
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+    std::string directory_;
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+}  // namespace test
+}  // namespace sdk
+}  // namespace tavrin

@@ -1,8 +1,4 @@
-#include "Api/Authentication/AdminApi.h"
-#include "Api/Authentication/AuthenticationService.h"
-#include "Api/Express/ExpressStreamMonitorFactory.h"
 #include "Api/Express/KovraExpress.h"
-#include "Api/Express/MonitoredExpressSubscriberFactory.h"
 #include "Sdk/Express/KovraExpressFactory.h"
 #include "Sdk/Kovra/MediaStreamTrack.h"
 #include "Sdk/Kovra/RendererOptions.h"
@@ -11,6 +7,7 @@
 #include "../Api/Kovra/Session/PictureMatching.h"
 #include "Common/Logging/Logger.h"
 #include "CommonTest/CapturingLogSink.h"
+#include "SdkTest/SessionExpressOverSession.h"
 
 #include <atomic>
 #include <chrono>
@@ -54,23 +51,10 @@ protected:
     }
 
     std::shared_ptr<api::express::KovraExpress> NewExpress(const std::string& authenticationToken) {
-        const auto session = NewSession(media_.baseUri);
-        const auto context =
-            api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
-        std::shared_ptr<api::authentication::AdminApi> admin;
-        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
-            system::Uri(media_.baseUri), boost::none, boost::none, {}, boost::none, boost::none, boost::none, true,
-            api::authentication::AdminApi::Services::FromContext(*context),
-            std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
-        const auto service = std::make_shared<api::authentication::AuthenticationService>(
-            admin, session, Options(), boost::none, authenticationToken, std::chrono::seconds(15), context,
-            std::make_shared<logging::Logger>("Auth", boost::none, false));
-        const auto monitors = std::make_shared<const api::express::ExpressStreamMonitorFactory>(
-            context->GetStreamMonitorFactory(), context->GetDispatcherFactory(), context->GetTimerFactory(),
-            context->GetBackoffPolicy());
-        auto express = std::make_shared<api::express::KovraExpress>(
-            admin, service, session, context, monitors, context->GetMonitoredExpressSubscriberFactory(),
-            std::make_shared<logging::Logger>("Express", boost::none, false));
+        auto express = CreateSessionExpressOverSession(NewSession(media_.baseUri), media_.baseUri, boost::none,
+                                                       Options(), authenticationToken,
+                                                       std::make_shared<logging::Logger>("Express", boost::none, false))
+                           .express;
         expresses_.push_back(express);
         return express;
     }

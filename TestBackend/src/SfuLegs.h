@@ -103,7 +103,7 @@ private:
     std::shared_ptr<VideoCorruption> corruption_;
     bool silenceable_ = false;
 
-    // The legs: touched on the legs' thread only, but read by GetForwardedPackets.
+    // The legs: touched on the legs' thread only, but read by GetForwardedPackets and TrySetForwarding.
     mutable std::mutex legsMutex_;
     std::map<std::string, std::shared_ptr<Leg>> legs_;
 

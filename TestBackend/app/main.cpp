@@ -28,6 +28,14 @@
 //   END_SUBSCRIPTIONS <origin stream id> <reason>     ends the subscriptions to the stream with the reason,
 //                                                      the publication left on; answers
 //                                                      "END_SUBSCRIPTIONS ended=<n>"
+//   DROP_CONNECTION <session id>                      drops the session's connection without a closing
+//                                                      handshake; answers "DROP_CONNECTION dropped=<0|1>"
+//
+// With --silenceable-legs, each download leg can stop sending its client the publisher's media while the
+// other legs of the publication go on:
+//   FORWARDING <stream id> off|on                     stops or resumes the RTP of that subscription's leg;
+//                                                      answers "FORWARDING <stream id> off|on", or
+//                                                      "FORWARDING REFUSED <why>"
 #include "DownloadLoss.h"
 #include "MainQueuePump.h"
 #include "RtpCapture.h"
@@ -64,6 +72,33 @@ void Say(const std::string& line) {
 std::mutex legsMutex;
 std::vector<std::weak_ptr<tavrin::testbackend::SfuLegs>> madeLegs;
 
+std::vector<std::shared_ptr<tavrin::testbackend::SfuLegs>> LiveLegs() {
+    std::vector<std::shared_ptr<tavrin::testbackend::SfuLegs>> legs;
+    std::lock_guard<std::mutex> lock(legsMutex);
+    for (const auto& made : madeLegs) {
+        if (auto live = made.lock()) {
+            legs.push_back(std::move(live));
+        }
+    }
+    return legs;
+}
+
+// "FORWARDING <stream id> off|on": the answer line.
+std::string SwitchForwarding(const std::string& arguments) {
+    const size_t space = arguments.find(' ');
+    const std::string streamId = arguments.substr(0, space);
+    const std::string state = space == std::string::npos ? "" : arguments.substr(space + 1);
+    if (streamId.empty() || (state != "off" && state != "on")) {
+        return "FORWARDING REFUSED expected <stream id> off|on";
+    }
+    for (const auto& legSet : LiveLegs()) {
+        if (legSet->TrySetForwarding(streamId, state == "on")) {
+            return "FORWARDING " + streamId + " " + state;
+        }
+    }
+    return "FORWARDING REFUSED no silenceable download leg " + streamId;
+}
+
 void Command(const std::string& line, tavrin::testbackend::TestBackend* backend,
              tavrin::testbackend::DownloadLoss* loss, tavrin::testbackend::VideoCorruption* corruption) {
     using tavrin::testbackend::DownloadLoss;
@@ -71,7 +106,14 @@ void Command(const std::string& line, tavrin::testbackend::TestBackend* backend,
     const std::string lossCommand = "DOWNLOAD_LOSS ";
     const std::string corruptionCommand = "CORRUPT_VIDEO ";
     const std::string endCommand = "END_SUBSCRIPTIONS ";
-    if (line.rfind(endCommand, 0) == 0) {
+    const std::string dropCommand = "DROP_CONNECTION ";
+    const std::string forwardingCommand = "FORWARDING ";
+    if (line.rfind(dropCommand, 0) == 0) {
+        const bool dropped = backend->DropConnection(line.substr(dropCommand.size()));
+        Say(std::string("DROP_CONNECTION dropped=") + (dropped ? "1" : "0"));
+    } else if (line.rfind(forwardingCommand, 0) == 0) {
+        Say(SwitchForwarding(line.substr(forwardingCommand.size())));
+    } else if (line.rfind(endCommand, 0) == 0) {
         const std::string rest = line.substr(endCommand.size());
         const size_t space = rest.find(' ');
         const size_t ended = space == std::string::npos || space == 0 || space + 1 == rest.size()
@@ -108,16 +150,7 @@ void Command(const std::string& line, tavrin::testbackend::TestBackend* backend,
                 counts.recovered == 0 ? 0 : counts.resendDelays.count() / static_cast<int64_t>(counts.recovered)) +
             " resend_delay_max_us=" + std::to_string(counts.longestResendDelay.count()));
     } else if (line == "FEEDBACK") {
-        std::vector<std::shared_ptr<tavrin::testbackend::SfuLegs>> legs;
-        {
-            std::lock_guard<std::mutex> lock(legsMutex);
-            for (const auto& made : madeLegs) {
-                if (auto live = made.lock()) {
-                    legs.push_back(std::move(live));
-                }
-            }
-        }
-        for (const auto& legSet : legs) {
+        for (const auto& legSet : LiveLegs()) {
             for (const auto& text : legSet->DescribeFeedback()) {
                 Say(text);
             }
@@ -141,9 +174,12 @@ int main(int argc, char** argv) {
         tavrin::testbackend::TestBackend::Options options;
         options.onEvent = Say;
         std::shared_ptr<tavrin::testbackend::DownloadLoss> loss;
+        bool silenceable = false;
         for (int index = 1; index < argc; ++index) {
             if (std::strcmp(argv[index], "--download-loss") == 0) {
                 loss = std::make_shared<tavrin::testbackend::DownloadLoss>();
+            } else if (std::strcmp(argv[index], "--silenceable-legs") == 0) {
+                silenceable = true;
             } else {
                 std::cerr << "tavrin-test-backend: unknown argument " << argv[index] << std::endl;
                 return 2;
@@ -158,9 +194,10 @@ int main(int argc, char** argv) {
                                  ? nullptr
                                  : std::make_shared<tavrin::testbackend::RtpCapture>(capturePath);
         // Streams are forwarded: an upload's media reaches every download of it.
-        options.makeLegs = [loss, codec, capture, corruption, reportFigures](const std::string&) {
+        options.makeLegs = [loss, codec, capture, corruption, reportFigures, silenceable](const std::string&) {
             auto legs = std::make_shared<tavrin::testbackend::SfuLegs>(Say, loss);
             legs->OfferOnlyVideoCodec(codec == nullptr ? "" : codec);
+            legs->MakeSilenceableLegs(silenceable);
             legs->CaptureForwardedRtp(capture);
             legs->CorruptForwardedVideo(corruption);
             if (reportFigures) {

@@ -33,8 +33,9 @@ struct FaultKnobs {
     // backend stops.
     int discoveryStatus = 200;
     bool discoverySilent = false;
-    // The reason pushed in "kovra.StreamEnded".
-    std::string endReason = "ended";
+    // The reason pushed in "kovra.StreamEnded". Unset, a stream that its own session destroys ends with the
+    // reason the session gave (so a client that stopped it sees its own reason again), every other with "ended".
+    std::optional<std::string> endReason;
 
     bool AppliesTo(const std::string& type) const { return requestType.empty() || requestType == type; }
 };

@@ -388,6 +388,57 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
     return relay;
 }
 
+// One download leg's own copy of a relay's track: the relay's RTP while the switch is on, its sender reports
+// always, and the leg client's key-frame requests back to the relay. The switch is read relaxed, once per
+// packet: a late packet or two after it turns is of no matter.
+std::shared_ptr<Relay> MakeSwitchedRelay(webrtc::IStreamManager& streams, const Relay& shared,
+                                         const std::shared_ptr<const std::atomic<bool>>& forwarding) {
+    auto relay = std::make_shared<Relay>();
+    relay->video = shared.video;
+    relay->source = shared.origin->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
+    relay->origin = streams.CreateStream(shared.origin->GetSdp());
+    if (relay->source == nullptr || relay->origin == nullptr) {
+        for (const std::shared_ptr<webrtc::IStream>& made :
+             {std::shared_ptr<webrtc::IStream>(relay->source), std::shared_ptr<webrtc::IStream>(relay->origin)}) {
+            if (made != nullptr) {
+                made->Close();
+            }
+        }
+        return nullptr;
+    }
+    const std::weak_ptr<webrtc::IStreamOrigin> origin = relay->origin;
+    relay->registrations.push_back(relay->source->RegisterRtpMessageHandler(
+        [origin, forwarding](const std::shared_ptr<pipeline::Payload>& payload) {
+            if (!forwarding->load(std::memory_order_relaxed)) {
+                return true;
+            }
+            const auto target = origin.lock();
+            if (target != nullptr) {
+                target->PublishRtpMessage(payload);
+            }
+            return target != nullptr;
+        },
+        "a relayed track switched for one download leg"));
+    relay->registrations.push_back(relay->source->RegisterSenderReportHandler(
+        [origin](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+            const auto target = origin.lock();
+            if (target != nullptr) {
+                target->PublishSenderReport(report);
+            }
+            return target != nullptr;
+        }));
+    const std::weak_ptr<webrtc::IStreamSubscription> source = relay->source;
+    relay->registrations.push_back(
+        relay->origin->RegisterKeyFrameRequestObserver([source](const protocol::rtcp::KeyFrameRequest& request) {
+            const auto target = source.lock();
+            if (target != nullptr) {
+                target->PublishKeyFrameRequest(request);
+            }
+            return target != nullptr;
+        }));
+    return relay;
+}
+
 }  // namespace
 
 struct SfuLegs::Leg {
@@ -404,6 +455,9 @@ struct SfuLegs::Leg {
     std::shared_ptr<BitRateMeter> sentAudio = std::make_shared<BitRateMeter>();
     // A download leg's tracks, and the bytes it had received (upload) or sent (download) at the last figures.
     std::vector<std::shared_ptr<Relay>> sources;
+    // A silenceable download leg's copies of those tracks, which it sends, and their switch.
+    std::vector<std::shared_ptr<Relay>> switched;
+    std::shared_ptr<std::atomic<bool>> forwarding;
     uint64_t reportedBytes = 0;
     std::vector<std::unique_ptr<disposable::IDisposable>> registrations;
 };
@@ -620,6 +674,26 @@ void SfuLegs::CaptureForwardedRtp(std::shared_ptr<RtpCapture> capture) {
     Run([this, &capture] { capture_ = std::move(capture); });
 }
 
+void SfuLegs::MakeSilenceableLegs(bool silenceable) {
+    Run([this, silenceable] { silenceable_ = silenceable; });
+}
+
+bool SfuLegs::TrySetForwarding(const std::string& streamId, bool forward) {
+    std::shared_ptr<Leg> leg;
+    {
+        std::lock_guard<std::mutex> lock(legsMutex_);
+        const auto found = legs_.find(streamId);
+        leg = found == legs_.end() ? nullptr : found->second;
+    }
+    if (leg == nullptr || leg->forwarding == nullptr) {
+        return false;
+    }
+    if (leg->forwarding->exchange(forward) != forward) {
+        leg->reporter->Say(forward ? "FORWARDING resumed" : "FORWARDING stopped");
+    }
+    return true;
+}
+
 void SfuLegs::CorruptForwardedVideo(std::shared_ptr<VideoCorruption> corruption) {
     Run([this, &corruption] { corruption_ = std::move(corruption); });
 }
@@ -652,6 +726,10 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
     leg->streamId = streamId;
     leg->upload = upload;
     leg->reporter = std::make_shared<LegReporter>(onEvent_, streamId);
+    // Set before the leg is stored: TrySetForwarding reads it on other threads.
+    if (!upload && silenceable_) {
+        leg->forwarding = std::make_shared<std::atomic<bool>>(true);
+    }
     const auto& reporter = leg->reporter;
 
     std::vector<std::shared_ptr<webrtc::IStream>> origins;
@@ -740,6 +818,19 @@ std::string SfuLegs::MakeLeg(const std::string& streamId, bool upload, const std
     }));
 
     if (!upload) {
+        // Made once the leg is stored, so that its release closes them.
+        if (leg->forwarding != nullptr) {
+            for (const auto& relay : relays) {
+                if (auto copy = MakeSwitchedRelay(*factories_->GetStreamManager(), *relay, leg->forwarding)) {
+                    leg->switched.push_back(std::move(copy));
+                }
+            }
+            relays = leg->switched;
+            origins.clear();
+            for (const auto& relay : relays) {
+                origins.push_back(relay->origin);
+            }
+        }
         for (const auto& relay : relays) {
             auto counter = relay->origin->CreateStreamSubscription(boost::none, boost::none, boost::none, boost::none);
             if (counter == nullptr) {
@@ -855,6 +946,11 @@ void SfuLegs::ReleaseLeg(const std::string& streamId) {
             leg->reporter->Say("FAILED the connection did not clean up in time");
         }
     }
+    // Once the connection no longer sends them.
+    for (const auto& relay : leg->switched) {
+        relay->Close();
+    }
+    leg->switched.clear();
     // Bit-rates over the time the leg's packets arrived: what the publisher sent, and what a subscriber was sent
     // (without the packets the download loss dropped).
     const auto sent = SentMeters(*leg);

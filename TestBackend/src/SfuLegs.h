@@ -61,6 +61,14 @@ public:
     void CaptureForwardedRtp(std::shared_ptr<RtpCapture> capture);
     // The video that publishers send passes through this corruption as relays made from now on forward it.
     void CorruptForwardedVideo(std::shared_ptr<VideoCorruption> corruption);
+    // Download legs made from now on can be silenced one by one: each sends its client a copy of its own of
+    // the publisher's tracks, fed from the shared relay while its switch is on. Legs made before stay on the
+    // shared relay and cannot be silenced.
+    void MakeSilenceableLegs(bool silenceable);
+    // Stops (false) or resumes (true) sending the publisher's RTP to the client of this download leg; the
+    // publication's other legs, and the leg's RTCP and ICE, go on. False when the stream has no silenceable
+    // download leg.
+    bool TrySetForwarding(const std::string& streamId, bool forward);
     // From now on, a line per interval (none when zero) with the figures of that interval over every leg:
     // "FIGURES received_kbps=<what publishers sent> sent_kbps=<what subscribers were sent> dropped=<n>
     // offered=<n>", the last two the RTP packets the download loss dropped and all those the download legs
@@ -89,12 +97,13 @@ private:
     std::shared_ptr<LegFactories> factories_;
     // Told by the audio relays which packets carry in-band FEC; none without loss.
     const std::shared_ptr<DownloadLoss> downloadLoss_;
-    // Both used on the legs' thread only.
+    // Used on the legs' thread only.
     std::string offeredVideoCodec_;
     std::shared_ptr<RtpCapture> capture_;
     std::shared_ptr<VideoCorruption> corruption_;
+    bool silenceable_ = false;
 
-    // The legs: touched on the legs' thread only, but read by GetForwardedPackets.
+    // The legs: touched on the legs' thread only, but read by GetForwardedPackets and TrySetForwarding.
     mutable std::mutex legsMutex_;
     std::map<std::string, std::shared_ptr<Leg>> legs_;
 

@@ -22,6 +22,8 @@ constexpr const char* kUnauthorized = "unauthorized";
 constexpr const char* kNotFound = "not-found";
 constexpr const char* kCapacity = "capacity";
 constexpr const char* kFailed = "failed";
+// What a stream ends with when nothing else says.
+constexpr const char* kSignallingEndReason = "ended";
 
 bool SameSecret(const std::string& given, const std::string& expected) {
     return !expected.empty() && given.size() == expected.size() &&
@@ -398,12 +400,18 @@ SignallingHandlers::Reply SignallingHandlers::DestroyStream(const Connection& co
         return Reply{Status<kovra::DestroyStreamResponse>(request.requestid(), kNotFound), {}};
     }
     Reply reply{Status<kovra::DestroyStreamResponse>(request.requestid(), kOk), {}};
-    EndWithSubscriptions(message.streamid(), knobs.endReason, &reply.pushes);
+    EndWithSubscriptions(message.streamid(), knobs.endReason.value_or(message.reason()),
+                         knobs.endReason.value_or(kSignallingEndReason), &reply.pushes);
     return reply;
 }
 
 void SignallingHandlers::EndWithSubscriptions(const std::string& streamId, const std::string& reason,
                                               std::vector<Push>* pushes) {
+    EndWithSubscriptions(streamId, reason, reason, pushes);
+}
+
+void SignallingHandlers::EndWithSubscriptions(const std::string& streamId, const std::string& reason,
+                                              const std::string& subscriptionReason, std::vector<Push>* pushes) {
     std::vector<std::string> subscribers;
     for (const auto& entry : streams_) {
         if (entry.second.originStreamId == streamId) {
@@ -412,7 +420,7 @@ void SignallingHandlers::EndWithSubscriptions(const std::string& streamId, const
     }
     EndStream(streamId, reason, pushes);
     for (const auto& subscriber : subscribers) {
-        EndStream(subscriber, reason, pushes);
+        EndStream(subscriber, subscriptionReason, pushes);
     }
     rooms_->WithdrawEndedStream(streamId, pushes);
 }

@@ -116,6 +116,9 @@ private:
     void EndStream(const std::string& streamId, const std::string& reason, std::vector<Push>* pushes);
     // The stream, the subscriptions to it, and its place among room members under the knob.
     void EndWithSubscriptions(const std::string& streamId, const std::string& reason, std::vector<Push>* pushes);
+    // The stream ends with `reason`, its subscriptions with `subscriptionReason`.
+    void EndWithSubscriptions(const std::string& streamId, const std::string& reason,
+                              const std::string& subscriptionReason, std::vector<Push>* pushes);
     static int64_t Now();
 
     const Settings settings_;

@@ -578,6 +578,100 @@ TEST(SfuLegsTest, OurConnectionsAtBothEndsGetEveryPacketSenderReportAndTheKeyFra
     EXPECT_EQ(sharedStatistics.Count(), sharedStatistics.CountContaining("Unable to add time series"));
 }
 
+// A subscriber made ready to receive from the upload leg "up" through a download leg of this name.
+struct SfuLegsSubscriber {
+    SfuLegsSubscriber(const LegFactories& clients, SfuLegs& legs, const std::string& name, const EventLog& log)
+        : peer(clients) {
+        const auto offer = legs.CreateOffer(name, false, "up");
+        EXPECT_FALSE(offer.empty()) << log.Text();
+        EXPECT_TRUE(!offer.empty() && legs.ApplyAnswer(name, peer.Answer(offer))) << log.Text();
+        EXPECT_TRUE(peer.WaitUntilReady(false)) << log.Text();
+        if (const auto video = peer.RemoteVideo()) {
+            received = std::make_unique<Received>(video);
+        }
+    }
+    size_t Count() const { return received->Packets().size(); }
+
+    ClientPeer peer;
+    std::unique_ptr<Received> received;
+};
+
+// Silenceable legs: one subscriber's leg stops and resumes alone, while a second silenceable subscriber and
+// one made before the switch keep receiving the same publication throughout.
+TEST(SfuLegsTest, ASilencedLegStopsAloneWhileTheOtherSubscribersOfThePublicationKeepReceiving) {
+    const auto factories = std::make_shared<LegFactories>();
+    const tavrin::test::ExpectedDebugAssertions sharedStatistics;
+    const LegFactories& clients = *factories;
+    EventLog log;
+    SfuLegs legs(factories, [&log](const std::string& line) { log.Add(line); });
+    ClientPeer publisher(clients);
+    const auto origins = publisher.Send(kSentMedia);
+    ASSERT_EQ(origins.size(), 2u);
+    const auto upload = legs.CreateOffer("up", true, "");
+    ASSERT_FALSE(upload.empty()) << log.Text();
+    ASSERT_TRUE(legs.ApplyAnswer("up", publisher.Answer(upload))) << log.Text();
+    ASSERT_TRUE(publisher.WaitUntilReady(true)) << log.Text();
+
+    SfuLegsSubscriber shared(clients, legs, "shared", log);
+    legs.MakeSilenceableLegs(true);
+    SfuLegsSubscriber quiet(clients, legs, "quiet", log);
+    SfuLegsSubscriber loud(clients, legs, "loud", log);
+    ASSERT_TRUE(shared.received && quiet.received && loud.received);
+
+    const struct {
+        const char* streamId;
+        bool forward;
+    } refused[] = {{"shared", false}, {"up", false}, {"unknown", false}, {"unknown", true}};
+    for (const auto& row : refused) {
+        EXPECT_FALSE(legs.TrySetForwarding(row.streamId, row.forward)) << row.streamId;
+    }
+
+    uint16_t sequenceNumber = 100;
+    // Sends a burst on the publisher's video; true once every listed subscriber holds `more` packets than before.
+    const auto burst = [&](std::vector<SfuLegsSubscriber*> receiving) {
+        std::vector<size_t> before;
+        for (const auto* subscriber : receiving) {
+            before.push_back(subscriber->Count());
+        }
+        const tavrin::test::ExpectedDebugAssertions unkeyed;
+        for (int index = 0; index < 60; ++index, ++sequenceNumber) {
+            origins[1]->PublishRtpMessage(VideoPacket(sequenceNumber, 3000u * sequenceNumber));
+            std::this_thread::sleep_for(5ms);
+        }
+        bool all = true;
+        for (size_t index = 0; index < receiving.size(); ++index) {
+            all = receiving[index]->received->WaitForCount(before[index] + 30) && all;
+        }
+        return all;
+    };
+    ASSERT_TRUE(burst({&shared, &quiet, &loud})) << log.Text();
+
+    ASSERT_TRUE(legs.TrySetForwarding("quiet", false));
+    EXPECT_TRUE(legs.TrySetForwarding("quiet", false)) << "setting it again";
+    // What passed the switch before it turned has arrived by now.
+    std::this_thread::sleep_for(300ms);
+    const size_t quietBefore = quiet.Count();
+    const uint64_t quietForwarded = legs.GetForwardedPackets("quiet");
+    EXPECT_TRUE(burst({&shared, &loud})) << log.Text();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(quiet.Count(), quietBefore);
+    EXPECT_EQ(legs.GetForwardedPackets("quiet"), quietForwarded);
+
+    ASSERT_TRUE(legs.TrySetForwarding("quiet", true));
+    EXPECT_TRUE(burst({&shared, &quiet, &loud})) << log.Text();
+    EXPECT_GT(legs.GetForwardedPackets("quiet"), quietForwarded);
+
+    EXPECT_TRUE(log.Has("LEG quiet ", "FORWARDING stopped")) << log.Text();
+    EXPECT_TRUE(log.Has("LEG quiet ", "FORWARDING resumed")) << log.Text();
+    EXPECT_FALSE(log.Has("LEG loud ", "FORWARDING")) << log.Text();
+    for (const char* name : {"quiet", "loud", "shared", "up"}) {
+        legs.Release(name);
+    }
+    EXPECT_TRUE(log.Has("LEG quiet ", "RELEASED")) << log.Text();
+    EXPECT_FALSE(legs.TrySetForwarding("quiet", true)) << "released";
+    EXPECT_EQ(sharedStatistics.Count(), sharedStatistics.CountContaining("Unable to add time series"));
+}
+
 }  // namespace
 }  // namespace testbackend
 }  // namespace tavrin

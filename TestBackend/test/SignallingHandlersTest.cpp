@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,50 @@ TEST_F(SignallingHandlersTest, PublishSubscribeAndDestroyPushesTheEndToEverySess
     EXPECT_EQ(Call<kovra::DestroyStreamResponse>(viewer, destroy).status(), "not-found");
     answer.set_streamid(watched.streamid());
     EXPECT_EQ(Call<kovra::SetRemoteDescriptionResponse>(viewer, answer).status(), "not-found");
+}
+
+// A destroyed stream's own end carries the reason its session gave, its subscriptions' ends "ended"; a knob's
+// reason replaces both.
+TEST_F(SignallingHandlersTest, ADestroyedStreamEndsWithTheReasonItsSessionGaveUnlessAKnobSaysOtherwise) {
+    const struct {
+        const char* name;
+        bool publisherDestroys;
+        const char* reason;
+        std::optional<std::string> knob;
+        // For the destroyed stream, then for the subscription when the publication goes.
+        std::vector<std::string> ended;
+    } rows[] = {
+        {"subscription stopped without data", false, "custom-no-data", std::nullopt, {"custom-no-data"}},
+        {"publication stopped", true, "kovra-stop", std::nullopt, {"kovra-stop", "ended"}},
+        {"publication stopped without a reason", true, "", std::nullopt, {"", "ended"}},
+        {"knob over a subscription", false, "custom-no-data", "maintenance", {"maintenance"}},
+        {"knob over a publication", true, "kovra-stop", "capacity", {"capacity", "capacity"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto publisher = Session();
+        const auto origin = Publish(publisher);
+        auto viewer = Session();
+        const auto download = Call<kovra::SetupStreamResponse>(
+            viewer, Setup(Token("stream", viewer.sessionId, origin), viewer.sessionId, "download"));
+        ASSERT_EQ(download.status(), "ok");
+        kovra::DestroyStream destroy;
+        destroy.set_streamid(row.publisherDestroys ? origin : download.createstreamresponse().streamid());
+        destroy.set_reason(row.reason);
+        FaultKnobs knobs;
+        knobs.endReason = row.knob;
+        std::vector<SignallingHandlers::Push> pushes;
+        auto& destroyer = row.publisherDestroys ? publisher : viewer;
+        EXPECT_EQ(Call<kovra::DestroyStreamResponse>(destroyer, destroy, knobs, &pushes).status(), "ok");
+        std::vector<std::string> ended;
+        for (const auto& push : pushes) {
+            mq::Response response;
+            kovra::StreamEnded message;
+            ASSERT_TRUE(response.ParseFromString(push.frame) && message.ParseFromString(response.payload()));
+            ended.push_back(message.reason());
+        }
+        EXPECT_EQ(ended, row.ended);
+    }
 }
 
 TEST_F(SignallingHandlersTest, StreamSetUpNeedsAStreamTokenForThisSessionAndThisUse) {

@@ -25,6 +25,7 @@
 #include "../Api/Kovra/Session/PictureMatching.h"
 #include "Common/Logging/Logger.h"
 #include "Media/Video/NativeRenderLayerReferenceFactory.h"
+#include "SdkTest/SessionExpressOverSession.h"
 
 #include <unistd.h>
 
@@ -150,23 +151,13 @@ protected:
     // A Channel Express object over a new session of the backend program, online; its session id. Its admin
     // client asks the application's backend for stream tokens, so presenters announce wildcard tokens.
     std::shared_ptr<api::express::ChannelExpress> NewChannelExpress(std::string* sessionId) {
-        const auto session = NewSession(media_.baseUri);
-        const auto context =
-            api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
-        std::shared_ptr<api::authentication::AdminApi> admin;
-        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
-            system::Uri(media_.baseUri), system::Uri(media_.baseUri + "/backend/"), boost::none, {}, boost::none,
-            boost::none, boost::none, true, api::authentication::AdminApi::Services::FromContext(*context),
-            std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
-        const auto service = std::make_shared<api::authentication::AuthenticationService>(
-            admin, session, Options(), boost::none, AuthenticationToken(), std::chrono::seconds(15), context,
-            std::make_shared<logging::Logger>("Auth", boost::none, false));
-        const auto monitors = std::make_shared<const api::express::ExpressStreamMonitorFactory>(
-            context->GetStreamMonitorFactory(), context->GetDispatcherFactory(), context->GetTimerFactory(),
-            context->GetBackoffPolicy());
         const auto logger = std::make_shared<logging::Logger>("Express", boost::none, false);
-        auto express = std::make_shared<api::express::KovraExpress>(
-            admin, service, session, context, monitors, context->GetMonitoredExpressSubscriberFactory(), logger);
+        const auto made =
+            CreateSessionExpressOverSession(NewSession(media_.baseUri), media_.baseUri, media_.baseUri + "/backend/",
+                                            Options(), AuthenticationToken(), logger);
+        const auto& context = made.context;
+        const auto& admin = made.admin;
+        const auto& express = made.express;
         expresses_.push_back(express);
         auto roomExpress = std::make_shared<api::express::RoomExpress>(
             express, context,

@@ -15,6 +15,7 @@
 #include "../Api/Kovra/Session/SessionFixture.h"
 #include "Common/Logging/Logger.h"
 #include "RoomKnobs.h"
+#include "SdkTest/SessionExpressOverSession.h"
 
 #include <unistd.h>
 
@@ -137,23 +138,12 @@ protected:
     }
 
     std::shared_ptr<api::express::RoomExpress> NewRoomExpress() {
-        const auto session = NewSession();
-        const auto context =
-            api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
-        std::shared_ptr<api::authentication::AdminApi> admin;
-        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
-            system::Uri(backend_->GetBaseUri()), boost::none, boost::none, {}, boost::none, boost::none, boost::none,
-            true, api::authentication::AdminApi::Services::FromContext(*context),
-            std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
-        const auto service = std::make_shared<api::authentication::AuthenticationService>(
-            admin, session, Options(), boost::none, AuthToken(), std::chrono::seconds(15), context,
-            std::make_shared<logging::Logger>("Auth", boost::none, false));
-        const auto monitors = std::make_shared<const api::express::ExpressStreamMonitorFactory>(
-            context->GetStreamMonitorFactory(), context->GetDispatcherFactory(), context->GetTimerFactory(),
-            context->GetBackoffPolicy());
         const auto logger = std::make_shared<logging::Logger>("Express", boost::none, false);
-        auto express = std::make_shared<api::express::KovraExpress>(
-            admin, service, session, context, monitors, context->GetMonitoredExpressSubscriberFactory(), logger);
+        const auto made = CreateSessionExpressOverSession(NewSession(), backend_->GetBaseUri(), boost::none, Options(),
+                                                          AuthToken(), logger);
+        const auto& context = made.context;
+        const auto& admin = made.admin;
+        const auto& express = made.express;
         expresses_.push_back(express);
         const auto tokens = std::make_shared<const api::express::WildcardTokenGeneratorFactory>(
             context->GetTimerFactory(), admin, context->GetObservableFactory(), logger);

@@ -31,6 +31,7 @@
 #include "Common/Logging/MemoryLogSink.h"
 #include "Common/Logging/MostRecentByLevelLogEntryStoreStrategy.h"
 #include "Common/Threading/Apple/MainQueue.h"
+#include "SdkTest/SessionExpressOverSession.h"
 
 #include <unistd.h>
 
@@ -135,25 +136,15 @@ private:
                 services.memoryLogSink = memoryLog;
                 return services;
             });
-        const auto context =
-            api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
-        std::shared_ptr<api::authentication::AdminApi> admin;
-        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
-            system::Uri(baseUri), boost::none, boost::none, {}, boost::none, boost::none, boost::none, true,
-            api::authentication::AdminApi::Services::FromContext(*context),
-            std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
         tavrin::kovra::KovraInitializeOptions options;
         options.EnableProcessTerminationSignalHandling = false;
         options.ConfigureLogging = false;
-        const auto service = std::make_shared<api::authentication::AuthenticationService>(
-            admin, session_, options, boost::none, std::string(authToken == nullptr ? "" : authToken),
-            std::chrono::seconds(15), context, std::make_shared<logging::Logger>("Auth", boost::none, false));
-        const auto monitors = std::make_shared<const api::express::ExpressStreamMonitorFactory>(
-            context->GetStreamMonitorFactory(), context->GetDispatcherFactory(), context->GetTimerFactory(),
-            context->GetBackoffPolicy());
         const auto logger = std::make_shared<logging::Logger>("Member", boost::none, false);
-        express_ = std::make_shared<api::express::KovraExpress>(
-            admin, service, session_, context, monitors, context->GetMonitoredExpressSubscriberFactory(), logger);
+        const auto made = CreateSessionExpressOverSession(session_, baseUri, boost::none, options,
+                                                          std::string(authToken == nullptr ? "" : authToken), logger);
+        const auto& context = made.context;
+        const auto& admin = made.admin;
+        express_ = made.express;
         const auto tokens = std::make_shared<const api::express::WildcardTokenGeneratorFactory>(
             context->GetTimerFactory(), admin, context->GetObservableFactory(), logger);
         roomExpress_ = std::make_shared<api::express::RoomExpress>(express_, context, tokens, logger);

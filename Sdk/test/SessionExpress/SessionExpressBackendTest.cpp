@@ -1,14 +1,11 @@
-#include "Api/Authentication/AdminApi.h"
-#include "Api/Authentication/AuthenticationService.h"
-#include "Api/Express/ExpressStreamMonitorFactory.h"
 #include "Api/Express/KovraExpress.h"
-#include "Api/Express/MonitoredExpressSubscriberFactory.h"
 #include "Api/Express/PublishRemoteOptionsBuilder.h"
 #include "Sdk/Express/KovraExpressFactory.h"
 
 #include "../Api/Kovra/Session/SessionFixture.h"
 #include "Common/Logging/Logger.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "SdkTest/SessionExpressOverSession.h"
 
 #include <algorithm>
 #include <chrono>
@@ -51,23 +48,10 @@ protected:
     }
 
     std::shared_ptr<api::express::KovraExpress> NewExpress() {
-        const auto session = NewSession();
-        const auto context =
-            api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
-        std::shared_ptr<api::authentication::AdminApi> admin;
-        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
-            system::Uri(backend_->GetBaseUri()), boost::none, boost::none, {}, boost::none, boost::none, boost::none,
-            true, api::authentication::AdminApi::Services::FromContext(*context),
-            std::make_shared<logging::Logger>("AdminApi", boost::none, false), &admin));
-        const auto service = std::make_shared<api::authentication::AuthenticationService>(
-            admin, session, Options(), boost::none, AuthToken(), std::chrono::seconds(15), context,
-            std::make_shared<logging::Logger>("Auth", boost::none, false));
-        const auto monitors = std::make_shared<const api::express::ExpressStreamMonitorFactory>(
-            context->GetStreamMonitorFactory(), context->GetDispatcherFactory(), context->GetTimerFactory(),
-            context->GetBackoffPolicy());
-        auto express = std::make_shared<api::express::KovraExpress>(
-            admin, service, session, context, monitors, context->GetMonitoredExpressSubscriberFactory(),
-            std::make_shared<logging::Logger>("Express", boost::none, false));
+        auto express =
+            CreateSessionExpressOverSession(NewSession(), backend_->GetBaseUri(), boost::none, Options(), AuthToken(),
+                                            std::make_shared<logging::Logger>("Express", boost::none, false))
+                .express;
         expresses_.push_back(express);
         return express;
     }

@@ -43,18 +43,9 @@ public:
     // A missing argument answered through the function with 400: "<prefix> <name> is null" at Warn.
     static void ReportNullArgument(const char* prefix, const char* name);
 
-    // A core text the caller owns, moved into the public text: what TavrinStringHelper::fromUtf8 gives,
-    // without copying the bytes.
-    static TavrinString TakeUtf8(std::string text) {
-        const size_t end = text.find('\0');
-        if (end != std::string::npos) {
-            text.resize(end);
-        }
-        if (!TavrinStringHelper::isUtf8(text.data(), text.size())) {
-            return std::nullopt;
-        }
-        return TavrinString(std::move(text));
-    }
+    // A core text the caller owns, moved into the public text without copying the bytes: one pass finds
+    // where a NUL ends it and checks that the bytes before are UTF-8.
+    static TavrinString TakeUtf8(std::string text) { return TavrinStringHelper::fromUtf8(std::move(text)); }
 
     static TavrinRequestStatus Status(common::RequestStatus status) {
         return TavrinRequestStatusConverter::fromCppEnum(status);

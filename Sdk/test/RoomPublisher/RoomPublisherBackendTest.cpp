@@ -76,6 +76,24 @@ protected:
                                                          logger_);
     }
 
+    // An admin client of the backend; null when it cannot be made.
+    std::shared_ptr<api::authentication::AdminApi> NewAdmin() {
+        std::shared_ptr<api::authentication::AdminApi> admin;
+        EXPECT_TRUE(api::authentication::AdminApi::TryCreate(
+            system::Uri(backend_->GetBaseUri()), system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
+            boost::none, boost::none, boost::none, false,
+            api::authentication::AdminApi::Services::FromContext(*context_), logger_, &admin));
+        return admin;
+    }
+
+    // The dispatcher a room publisher of the room runs on.
+    auto NewPublisherDispatcher(const std::string& roomId) {
+        const auto& dispatchers = context_->GetDispatcherFactory();
+        return dispatchers->CreateWaitableDispatcher(
+            dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
+                32, roomId + "-ExpressPublisher", threading::ProducerConsumerOverflowPolicy::Fail, false)));
+    }
+
     // Creates a room and joins it with the room service; the room.
     std::shared_ptr<tavrin::room::Room> JoinNewRoom() {
         const std::string alias =
@@ -197,10 +215,7 @@ TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
     const std::string roomId = room->GetRoomId();
 
     const auto express = std::make_shared<RoomPublisherSessionExpress>();
-    const auto& dispatchers = context_->GetDispatcherFactory();
-    const auto dispatcher = dispatchers->CreateWaitableDispatcher(
-        dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
-            32, roomId + "-ExpressPublisher", threading::ProducerConsumerOverflowPolicy::Fail, false)));
+    const auto dispatcher = NewPublisherDispatcher(roomId);
     auto options = std::make_shared<api::express::PublishToRoomOptions>();
     options->RoomId = roomId;
     options->ScreenName = std::string("Publisher");
@@ -384,17 +399,11 @@ TEST_F(RoomPublisherBackendTest, AViewerSubscribesWithTheAnnouncedWildcardToken)
     ASSERT_TRUE(room);
     const std::string roomId = room->GetRoomId();
 
-    std::shared_ptr<api::authentication::AdminApi> admin;
-    ASSERT_TRUE(api::authentication::AdminApi::TryCreate(
-        system::Uri(backend_->GetBaseUri()), system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
-        boost::none, boost::none, boost::none, false, api::authentication::AdminApi::Services::FromContext(*context_),
-        logger_, &admin));
+    const std::shared_ptr<api::authentication::AdminApi> admin = NewAdmin();
+    ASSERT_TRUE(admin);
     const auto tokenTimers = std::make_shared<tavrin::test::ManualTimerFactory>();
     const auto express = std::make_shared<RoomPublisherSessionExpress>();
-    const auto& dispatchers = context_->GetDispatcherFactory();
-    const auto dispatcher = dispatchers->CreateWaitableDispatcher(
-        dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
-            32, roomId + "-ExpressPublisher", threading::ProducerConsumerOverflowPolicy::Fail, false)));
+    const auto dispatcher = NewPublisherDispatcher(roomId);
     auto options = std::make_shared<api::express::PublishToRoomOptions>();
     options->RoomId = roomId;
     options->EnableWildcardTokens = true;
@@ -463,11 +472,8 @@ TEST_F(RoomPublisherBackendTest, AdminTokensForAnySessionSubscribeToTheirOrigins
     const std::string originId = PublishRemoteWith(session, sessionId, {"streaming"}, &origin);
     const std::string alternateId = PublishRemoteWith(session, sessionId, {"streaming"}, &alternate);
     const std::string otherId = PublishRemoteWith(session, sessionId, {"streaming"}, &other);
-    std::shared_ptr<api::authentication::AdminApi> admin;
-    ASSERT_TRUE(api::authentication::AdminApi::TryCreate(
-        system::Uri(backend_->GetBaseUri()), system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
-        boost::none, boost::none, boost::none, false, api::authentication::AdminApi::Services::FromContext(*context_),
-        logger_, &admin));
+    const std::shared_ptr<api::authentication::AdminApi> admin = NewAdmin();
+    ASSERT_TRUE(admin);
     // One request's outcome: the token, or the status.
     const auto request = [&admin](int failures) {
         backend_->GetAdminRoutes().SetFailureStreak(failures, 500);
@@ -554,17 +560,11 @@ TEST_F(RoomPublisherBackendTest, AnnouncedTokensAlsoReachTheSimilarStreamsOfTheR
     announcedStream->set_videostate(roomapi::TrackEnabled);
     ASSERT_TRUE(backend_->SetScriptedMember(roomId, scripted));
 
-    std::shared_ptr<api::authentication::AdminApi> admin;
-    ASSERT_TRUE(api::authentication::AdminApi::TryCreate(
-        system::Uri(backend_->GetBaseUri()), system::Uri(backend_->GetBaseUri() + "/backend/"), boost::none, {},
-        boost::none, boost::none, boost::none, false, api::authentication::AdminApi::Services::FromContext(*context_),
-        logger_, &admin));
+    const std::shared_ptr<api::authentication::AdminApi> admin = NewAdmin();
+    ASSERT_TRUE(admin);
     const auto tokenTimers = std::make_shared<tavrin::test::ManualTimerFactory>();
     const auto express = std::make_shared<RoomPublisherSessionExpress>();
-    const auto& dispatchers = context_->GetDispatcherFactory();
-    const auto dispatcher = dispatchers->CreateWaitableDispatcher(
-        dispatchers->EnsureThreadSafety(dispatchers->CreateProducerConsumerBasedDispatcher(
-            32, roomId + "-ExpressPublisher", threading::ProducerConsumerOverflowPolicy::Fail, false)));
+    const auto dispatcher = NewPublisherDispatcher(roomId);
     auto options = std::make_shared<api::express::PublishToRoomOptions>();
     options->RoomId = roomId;
     options->ScreenName = std::string("Primary");

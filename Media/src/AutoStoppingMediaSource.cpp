@@ -1,5 +1,9 @@
 #include "Media/AutoStoppingMediaSource.h"
 
+#include "AutoStoppingMediaSourceClaim.h"
+
+#include "Media/MediaStatus.h"
+
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 
@@ -38,6 +42,33 @@ MediaStatus AutoStoppingMediaSource::Stop() {
         }
     });
     return stopResult_;
+}
+
+std::shared_ptr<IMediaSource> AutoStoppingMediaSource::ClaimOf(const std::shared_ptr<IMediaSource>& source) {
+    if (const auto shared = std::dynamic_pointer_cast<AutoStoppingMediaSource>(source)) {
+        return std::make_shared<AutoStoppingMediaSourceClaim>(shared);
+    }
+    return source;
+}
+
+MediaStatus AutoStoppingMediaSource::StartClaim() {
+    std::lock_guard<std::mutex> lock(claimsMutex_);
+    // Only the first claim reaches the source; the others get its stored result.
+    const MediaStatus status = Start();
+    ++startedClaims_;
+    return status;
+}
+
+MediaStatus AutoStoppingMediaSource::StopClaim() {
+    std::lock_guard<std::mutex> lock(claimsMutex_);
+    if (startedClaims_ > 1) {
+        --startedClaims_;
+        return MediaStatus::OK;
+    }
+    // The last claim: a failing stop leaves it counted, so a later stop can try again.
+    const MediaStatus status = Stop();
+    startedClaims_ = 0;
+    return status;
 }
 
 void AutoStoppingMediaSource::RecoverSignal() {

@@ -189,6 +189,53 @@ TEST_F(PublishingMediaSourceTest, ASyntheticVideoDeviceFeedsItsTracksUntilTheLas
     EXPECT_TRUE(watcher.expired());
 }
 
+// Two owners publish the one synthetic device and each starts it through a claim of its own: the first
+// owner's stop leaves the second's track fed, and the second's stop stops the device.
+TEST_F(PublishingMediaSourceTest, EachOwnerOfASharedDeviceStopsOnlyItsOwnClaim) {
+    const auto strobe =
+        std::make_shared<video::StrobeVideoPayloadProviderFactory>(drawing_, payloads_, buffers_, clock_);
+    const auto workers = std::make_shared<const MediaFrameReaderWorkerFactory>(clock_, threading_.threadFactory);
+    const auto buffers = buffers_;
+    const auto payloads = payloads_;
+    const auto publisher = std::make_shared<MediaSourcePublisher>(
+        publishingFactory_, std::make_shared<FunctionFactory<audio::IAudioSourceBuilder>>([] { return nullptr; }),
+        std::make_shared<FunctionFactory<video::IVideoSourceBuilder>>(
+            [=] { return std::make_shared<video::SyntheticVideoSourceBuilder>(buffers, payloads, strobe, workers); }),
+        std::make_shared<MuteStrategyFactory>(std::initializer_list<MuteStrategyFactory::Entry>{}));
+    const auto device =
+        std::make_shared<const SourceDeviceInfo>("Synthetic Video Source", MediaType::kVideo, "syntheticVideo");
+    const IMediaSourcePublisher::Constraints constraints{
+        {SourceDeviceCapability::kFrameRate,
+         SourceDeviceConstraintSet(boost::none, boost::none, SourceDeviceConstraintValue(60UL), boost::none)}};
+
+    const auto firstTrack = streams_.Track(MediaType::kVideo, 557);
+    const auto secondTrack = streams_.Track(MediaType::kVideo, 558);
+    ReceivedPayloads atSecond(secondTrack->GetIStream());
+    std::shared_ptr<IMediaSource> shared;
+    ASSERT_TRUE(publisher->TryPublishTo(firstTrack, MediaType::kVideo, {MediaProtocol::kI420}, device, boost::none,
+                                        constraints, &shared));
+    const auto first = AutoStoppingMediaSource::ClaimOf(shared);
+    ASSERT_TRUE(publisher->TryPublishTo(secondTrack, MediaType::kVideo, {MediaProtocol::kI420}, device, boost::none,
+                                        constraints, &shared));
+    const auto second = AutoStoppingMediaSource::ClaimOf(shared);
+    ASSERT_NE(first, second);
+    ASSERT_EQ(first->GetControls()->Start(), kMediaStatusOk);
+    ASSERT_EQ(second->GetControls()->Start(), kMediaStatusOk);
+    ASSERT_TRUE(::tavrin::test::WaitUntil([&] { return atSecond.Count() >= 3; }));
+
+    ASSERT_EQ(first->GetControls()->Stop(), kMediaStatusOk);
+    const auto before = atSecond.Count();
+    EXPECT_TRUE(::tavrin::test::WaitUntil([&] { return atSecond.Count() > before + 3; }))
+        << atSecond.Count() << " frames";
+
+    second->GetControls()->Stop();
+    // What was on its way when the device stopped arrives within a few frame periods.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto stopped = atSecond.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(atSecond.Count(), stopped);
+}
+
 TEST_F(PublishingMediaSourceTest, ASyntheticAudioDevicePublishesPcmAtTheStreamsClockRate) {
     const auto buffers = buffers_;
     const auto payloads = payloads_;

@@ -20,6 +20,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/ScopeExit.h"
 #include "Common/System/TavrinException.h"
+#include "Media/AutoStoppingMediaSource.h"
 #include "Media/IDeviceIdCompositionStrategy.h"
 #include "Media/IMediaSource.h"
 #include "Media/IMediaSourceControl.h"
@@ -272,6 +273,11 @@ tavrin::common::RequestStatus UserMedia::TryGetDefaultUserMedia(const tavrin::ko
             builder.AddTrackAndObserver(tracks.front(), observer);
         }
     }
+
+    // A device already published hands back the source that other requests share: each request starts and stops
+    // a claim of its own, so that ending one stream leaves the device running for the others.
+    videoSource = media::AutoStoppingMediaSource::ClaimOf(videoSource);
+    audioSource = media::AutoStoppingMediaSource::ClaimOf(audioSource);
 
     std::shared_ptr<media::video::IVideoSourceControl> videoControl;
     if (!media::MediaSourceHelper::TryGetControlInterface(videoSource, &videoControl) && options.video.enabled) {

@@ -329,6 +329,29 @@ private:
     boost::optional<protocol::sdp::SdpRtpPayloadType> opus_;
 };
 
+// The relay's sender reports to its origin, and key-frame requests of the origin's subscribers back to
+// the relay's source.
+void RelayReportsAndKeyFrameRequests(Relay* relay) {
+    const std::weak_ptr<webrtc::IStreamOrigin> origin = relay->origin;
+    relay->registrations.push_back(relay->source->RegisterSenderReportHandler(
+        [origin](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+            const auto target = origin.lock();
+            if (target != nullptr) {
+                target->PublishSenderReport(report);
+            }
+            return target != nullptr;
+        }));
+    const std::weak_ptr<webrtc::IStreamSubscription> source = relay->source;
+    relay->registrations.push_back(
+        relay->origin->RegisterKeyFrameRequestObserver([source](const protocol::rtcp::KeyFrameRequest& request) {
+            const auto target = source.lock();
+            if (target != nullptr) {
+                target->PublishKeyFrameRequest(request);
+            }
+            return target != nullptr;
+        }));
+}
+
 std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::shared_ptr<webrtc::IStream>& track,
                                  bool video, const std::shared_ptr<RtpCapture>& capture,
                                  const std::shared_ptr<DownloadLoss>& loss,
@@ -368,23 +391,7 @@ std::shared_ptr<Relay> MakeRelay(webrtc::IStreamManager& streams, const std::sha
             return true;
         },
         "a publisher's track relayed to its download legs"));
-    relay->registrations.push_back(relay->source->RegisterSenderReportHandler(
-        [origin](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
-            const auto target = origin.lock();
-            if (target != nullptr) {
-                target->PublishSenderReport(report);
-            }
-            return target != nullptr;
-        }));
-    const std::weak_ptr<webrtc::IStreamSubscription> source = relay->source;
-    relay->registrations.push_back(
-        relay->origin->RegisterKeyFrameRequestObserver([source](const protocol::rtcp::KeyFrameRequest& request) {
-            const auto target = source.lock();
-            if (target != nullptr) {
-                target->PublishKeyFrameRequest(request);
-            }
-            return target != nullptr;
-        }));
+    RelayReportsAndKeyFrameRequests(relay.get());
     return relay;
 }
 
@@ -419,23 +426,7 @@ std::shared_ptr<Relay> MakeSwitchedRelay(webrtc::IStreamManager& streams, const 
             return target != nullptr;
         },
         "a relayed track switched for one download leg"));
-    relay->registrations.push_back(relay->source->RegisterSenderReportHandler(
-        [origin](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
-            const auto target = origin.lock();
-            if (target != nullptr) {
-                target->PublishSenderReport(report);
-            }
-            return target != nullptr;
-        }));
-    const std::weak_ptr<webrtc::IStreamSubscription> source = relay->source;
-    relay->registrations.push_back(
-        relay->origin->RegisterKeyFrameRequestObserver([source](const protocol::rtcp::KeyFrameRequest& request) {
-            const auto target = source.lock();
-            if (target != nullptr) {
-                target->PublishKeyFrameRequest(request);
-            }
-            return target != nullptr;
-        }));
+    RelayReportsAndKeyFrameRequests(relay.get());
     return relay;
 }
 

@@ -1522,6 +1522,10 @@ bool Protocol::HandleRoomMessage(const std::string& typeName, const std::string&
                 for (auto& message : *response.mutable_chatmessages()) {
                     messages.push_back(ChatUtilities::Convert(std::move(message)));
                 }
+                if (response.status() == kOk && request.fetchRoomConversationCallback) {
+                    request.fetchRoomConversationCallback(RequestStatus::Ok, response.status(), std::move(messages));
+                    return;
+                }
                 DeliverReply(request.fetchRoomConversationCallback, response.status(), response.status() == kOk,
                              messages, std::vector<api::protocol::ChatMessageData>(),
                              "Failed to fetch room conversation with status [",

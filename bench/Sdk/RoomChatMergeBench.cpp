@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,14 +48,15 @@ public:
     void DispatchIn(const std::chrono::milliseconds&, std::function<void()>&&, const char*) override {}
 };
 
-// Answers every history fetch at once with the page it was given.
+// Answers every history fetch at once with the page it was given, handed over as the protocol hands over
+// the records it decoded.
 class ChatMergeProtocol : public sdk::test::FakeProtocol {
 public:
     void FetchRoomConversation(const std::string&, const boost::optional<std::string>&,
                                const boost::optional<std::string>&, uint64_t, const std::vector<std::string>&,
                                const std::vector<sdk::api::protocol::RoomConversationOption>&,
                                const sdk::api::protocol::FetchRoomConversationCallback& callback) override {
-        callback(sdk::api::protocol::RequestStatus::Ok, "ok", page);
+        callback(sdk::api::protocol::RequestStatus::Ok, "ok", std::move(page));
     }
 
     std::vector<ChatMessageData> page;

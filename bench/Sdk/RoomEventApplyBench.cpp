@@ -28,6 +28,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -144,6 +145,13 @@ struct RoomApplySetup {
 
     void OnServiceThread(std::function<void()>&& work) { dispatcher->Dispatch<void>(std::move(work), "bench")->Get(); }
 
+    // Raises the event on this thread, as the protocol does on its own, and returns once the service thread
+    // has applied it.
+    void Deliver(RoomEventData&& decoded) {
+        protocol->GetListener()(*protocol, std::move(decoded));
+        OnServiceThread([] {});
+    }
+
     // Every member of the event newer by a millisecond, with the other of two names.
     static void Advance(RoomEventData* data, int64_t round) {
         for (auto& member : data->Members) {
@@ -159,15 +167,40 @@ struct RoomApplySetup {
     std::shared_ptr<tavrin::sdk::api::room::RoomService> service;
 };
 
+// The events handed to the service, as the protocol hands each decoded one on: made while the timing is
+// paused, and their allocations left out of the count.
+class RoomApplyEvents {
+public:
+    explicit RoomApplyEvents(benchmark::State& state) : state_(state), start_(tavrin::bench::AllocationCount()) {}
+    ~RoomApplyEvents() {
+        const auto counted = static_cast<double>(tavrin::bench::AllocationCount() - start_ - paused_);
+        state_.counters["allocs/iter"] = benchmark::Counter(counted, benchmark::Counter::kAvgIterations);
+    }
+
+    // The next round of the event, as decoded.
+    RoomEventData Next(RoomEventData* event) {
+        state_.PauseTiming();
+        const uint64_t before = tavrin::bench::AllocationCount();
+        RoomApplySetup::Advance(event, ++round_);
+        RoomEventData decoded = *event;
+        paused_ += tavrin::bench::AllocationCount() - before;
+        state_.ResumeTiming();
+        return decoded;
+    }
+
+private:
+    benchmark::State& state_;
+    const uint64_t start_;
+    uint64_t paused_ = 0;
+    int64_t round_ = 0;
+};
+
 void BM_RoomEvent1000Members_Applied(benchmark::State& state) {
     RoomApplySetup setup;
-    const tavrin::bench::AllocationScope allocations(state);
-    int64_t round = 0;
+    RoomApplyEvents events(state);
     for (auto _ : state) {
-        state.PauseTiming();
-        RoomApplySetup::Advance(&setup.event, ++round);
-        state.ResumeTiming();
-        setup.OnServiceThread([&setup] { setup.protocol->GetListener()(*setup.protocol, setup.event); });
+        RoomEventData decoded = events.Next(&setup.event);
+        setup.Deliver(std::move(decoded));
     }
     const auto room = setup.service->GetObservableActiveRoom()->GetValue();
     if (!room || room->GetObservableMembers()->GetValue().size() != kRoomApplyMembers + 1) {
@@ -176,8 +209,8 @@ void BM_RoomEvent1000Members_Applied(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomEvent1000Members_Applied)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The part of the application above that the hand-over to the service thread itself takes: the copy of the
-// event that the service thread works on (the protocol raises the event by reference on its own thread).
+// What a copy of the event for the service thread would add to the application above: the protocol hands
+// the decoded event on, and the service thread works on that one.
 void BM_RoomEvent1000Members_CopiedForTheServiceThread(benchmark::State& state) {
     const RoomEventData event = RoomApplyEvent("tavrin://cluster.example/");
     const tavrin::bench::AllocationScope allocations(state);
@@ -192,11 +225,10 @@ void BM_RoomEventOneMemberIn1000_Applied(benchmark::State& state) {
     RoomApplySetup setup;
     RoomEventData one = setup.event;
     one.Members.resize(1);
-    const tavrin::bench::AllocationScope allocations(state);
-    int64_t round = 0;
+    RoomApplyEvents events(state);
     for (auto _ : state) {
-        RoomApplySetup::Advance(&one, ++round);
-        setup.OnServiceThread([&setup, &one] { setup.protocol->GetListener()(*setup.protocol, one); });
+        RoomEventData decoded = events.Next(&one);
+        setup.Deliver(std::move(decoded));
     }
 }
 BENCHMARK(BM_RoomEventOneMemberIn1000_Applied)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -230,11 +262,10 @@ void BM_RoomEventOneMemberIn1000_AppliedAndFollowedByExpressMembers(benchmark::S
         state.SkipWithError("the Express members did not follow the room");
         return;
     }
-    const tavrin::bench::AllocationScope allocations(state);
-    int64_t round = 0;
+    RoomApplyEvents events(state);
     for (auto _ : state) {
-        RoomApplySetup::Advance(&one, ++round);
-        setup.OnServiceThread([&setup, &one] { setup.protocol->GetListener()(*setup.protocol, one); });
+        RoomEventData decoded = events.Next(&one);
+        setup.Deliver(std::move(decoded));
     }
     setup.OnServiceThread([&] {
         similar.reset();

@@ -55,6 +55,9 @@ public:
     HotObservableProperty(const T& initialValue, const boost::optional<ValueFilter>& valueFilter)
         : valueFilter_(MakeValueFilter(valueFilter)), value_(initialValue) {}
 
+    HotObservableProperty(T&& initialValue, const boost::optional<ValueFilter>& valueFilter)
+        : valueFilter_(MakeValueFilter(valueFilter)), value_(std::move(initialValue)) {}
+
     explicit HotObservableProperty(const boost::optional<ValueFilter>& valueFilter)
         : valueFilter_(MakeValueFilter(valueFilter)) {}
 

@@ -2,6 +2,8 @@
 
 #include "Common/System/Checks.h"
 
+#include <utility>
+
 namespace tavrin {
 namespace sdk {
 namespace api {
@@ -11,6 +13,12 @@ std::shared_ptr<ChatMessage> ChatMessage::CreateChatMessage(
     const api::protocol::ChatMessageData& data,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
     return std::make_shared<ChatMessage>(data, factory);
+}
+
+std::shared_ptr<ChatMessage> ChatMessage::CreateChatMessage(
+    api::protocol::ChatMessageData&& data,
+    const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
+    return std::make_shared<ChatMessage>(std::move(data), factory);
 }
 
 api::protocol::ChatMessageData ChatMessage::GetCurrentState(
@@ -36,6 +44,16 @@ ChatMessage::ChatMessage(const api::protocol::ChatMessageData& data,
       from_(ChatUser::CreateChatUser(data.From, factory), boost::none),
       message_(data.Message, boost::none),
       mimeType_(data.MimeType, boost::none) {}
+
+ChatMessage::ChatMessage(api::protocol::ChatMessageData&& data,
+                         const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory)
+    : observablePropertyFactory_(factory),
+      messageId_(std::move(data.MessageId)),
+      timeStamp_(data.Timestamp, boost::none),
+      deletedTimeStamp_(data.DeletedTimestamp, boost::none),
+      from_(ChatUser::CreateChatUser(std::move(data.From), factory), boost::none),
+      message_(std::move(data.Message), boost::none),
+      mimeType_(std::move(data.MimeType), boost::none) {}
 
 void ChatMessage::Update(const api::protocol::ChatMessageData& data) {
     timeStamp_.SetValue(data.Timestamp);

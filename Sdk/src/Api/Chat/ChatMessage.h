@@ -24,12 +24,18 @@ public:
     static std::shared_ptr<ChatMessage> CreateChatMessage(
         const api::protocol::ChatMessageData& data,
         const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
+    // The same from a record nobody needs any more: its texts move into the message.
+    static std::shared_ptr<ChatMessage> CreateChatMessage(
+        api::protocol::ChatMessageData&& data,
+        const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
     // The message's current values; for an empty pointer an empty id, the earliest time stamp, a deleted
     // time stamp at the epoch and an empty sender's state.
     static api::protocol::ChatMessageData GetCurrentState(
         const std::shared_ptr<const tavrin::chat::ChatMessage>& message);
 
     ChatMessage(const api::protocol::ChatMessageData& data,
+                const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
+    ChatMessage(api::protocol::ChatMessageData&& data,
                 const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
     ChatMessage(const ChatMessage&) = delete;
     ChatMessage& operator=(const ChatMessage&) = delete;

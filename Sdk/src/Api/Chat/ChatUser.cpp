@@ -1,5 +1,7 @@
 #include "Api/Chat/ChatUser.h"
 
+#include <utility>
+
 namespace tavrin {
 namespace sdk {
 namespace api {
@@ -10,6 +12,12 @@ std::shared_ptr<ChatUser> ChatUser::CreateChatUser(
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
     return std::make_shared<ChatUser>(data.SessionId.value_or(std::string()), data.ScreenName, data.Role,
                                       data.LastUpdate, factory);
+}
+
+std::shared_ptr<ChatUser> ChatUser::CreateChatUser(
+    api::protocol::ChatUserData&& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
+    return std::make_shared<ChatUser>(data.SessionId ? std::move(*data.SessionId) : std::string(),
+                                      std::move(data.ScreenName), data.Role, data.LastUpdate, factory);
 }
 
 api::protocol::ChatUserData ChatUser::GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatUser>& user) {
@@ -26,10 +34,10 @@ api::protocol::ChatUserData ChatUser::GetCurrentState(const std::shared_ptr<cons
     return data;
 }
 
-ChatUser::ChatUser(const std::string& sessionId, const std::string& screenName, const tavrin::room::MemberRole& role,
+ChatUser::ChatUser(std::string sessionId, std::string screenName, const tavrin::room::MemberRole& role,
                    const TimePoint& lastUpdate, const std::shared_ptr<const api::common::ObservablePropertyFactory>&)
-    : sessionId_(sessionId),
-      screenName_(screenName, boost::none),
+    : sessionId_(std::move(sessionId)),
+      screenName_(std::move(screenName), boost::none),
       role_(role, boost::none),
       lastUpdate_(lastUpdate, boost::none) {}
 

@@ -22,10 +22,13 @@ public:
     static std::shared_ptr<ChatUser> CreateChatUser(
         const api::protocol::ChatUserData& data,
         const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
+    static std::shared_ptr<ChatUser> CreateChatUser(
+        api::protocol::ChatUserData&& data,
+        const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
     // The user's current values; for an empty pointer no session id, role Audience and the earliest time.
     static api::protocol::ChatUserData GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatUser>& user);
 
-    ChatUser(const std::string& sessionId, const std::string& screenName, const tavrin::room::MemberRole& role,
+    ChatUser(std::string sessionId, std::string screenName, const tavrin::room::MemberRole& role,
              const TimePoint& lastUpdate, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory);
     ChatUser(const ChatUser&) = delete;
     ChatUser& operator=(const ChatUser&) = delete;

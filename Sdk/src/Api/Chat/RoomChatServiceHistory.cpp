@@ -12,6 +12,7 @@
 #include "Common/Threading/ThreadsafeDispatcherWithDelay.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace tavrin {
@@ -195,7 +196,7 @@ void RoomChatService::FetchRoomConversationWithRetry(const RoomPointer& room,
         active->GetRoomId(), afterMessageId, beforeMessageId, batchSize, mimeTypes, options,
         [once, merged, factory = observablePropertyFactory_, subscriptions = lastChatMessageSubscriptions_](
             const api::protocol::RequestStatus& status, const std::string& statusText,
-            const std::vector<api::protocol::ChatMessageData>& messages) {
+            std::vector<api::protocol::ChatMessageData> messages) {
             auto page = std::make_shared<FetchedPage>();
             size_t first = 0;
             // Of an ascending page longer than the list, the merge keeps at most the newest; the older ones
@@ -203,11 +204,12 @@ void RoomChatService::FetchRoomConversationWithRetry(const RoomPointer& room,
             if (merged && messages.size() > kMaximumChatMessages && subscriptions->load() == 0 &&
                 RoomChatHistoryAscending(messages)) {
                 first = messages.size() - kMaximumChatMessages;
-                page->older.assign(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(first));
+                page->older.assign(std::make_move_iterator(messages.begin()),
+                                   std::make_move_iterator(messages.begin() + static_cast<std::ptrdiff_t>(first)));
             }
             page->reserve(messages.size() - first);
             for (size_t index = first; index < messages.size(); ++index) {
-                page->push_back(ChatMessage::CreateChatMessage(messages[index], factory));
+                page->push_back(ChatMessage::CreateChatMessage(std::move(messages[index]), factory));
             }
             once(status, statusText, std::move(page));
         });

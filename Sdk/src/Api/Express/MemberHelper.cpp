@@ -10,9 +10,11 @@ namespace api {
 namespace express {
 namespace {
 
-bool MemberHelperContainsIgnoringCase(const std::string& text, const std::string& word, const std::locale& locale) {
-    const auto found = std::search(text.begin(), text.end(), word.begin(), word.end(), [&locale](char a, char b) {
-        return std::toupper(a, locale) == std::toupper(b, locale);
+// The locale's character class is looked up once, not for every character compared.
+bool MemberHelperContainsIgnoringCase(const std::string& text, const std::string& word,
+                                      const std::ctype<char>& characters) {
+    const auto found = std::search(text.begin(), text.end(), word.begin(), word.end(), [&characters](char a, char b) {
+        return characters.toupper(a) == characters.toupper(b);
     });
     return found != text.end();
 }
@@ -22,10 +24,11 @@ bool MemberHelperContainsIgnoringCase(const std::string& text, const std::string
 int MemberHelper::GetPriority(const tavrin::room::Member& member) {
     const std::string screenName = member.GetObservableScreenName()->GetValue();
     const std::locale locale;
-    if (MemberHelperContainsIgnoringCase(screenName, "primary", locale)) {
+    const auto& characters = std::use_facet<std::ctype<char>>(locale);
+    if (MemberHelperContainsIgnoringCase(screenName, "primary", characters)) {
         return 0;
     }
-    if (MemberHelperContainsIgnoringCase(screenName, "alternate", locale)) {
+    if (MemberHelperContainsIgnoringCase(screenName, "alternate", characters)) {
         return 1;
     }
     return 2;

@@ -39,7 +39,8 @@ public:
     using OnlineEventHandler = event::EventHandler<const IProtocol&>;
     using OfflineEventHandler = event::EventHandler<const IProtocol&>;
     using StreamEndedEventHandler = event::EventHandler<const IProtocol&, const std::string&, const StreamEndedData&>;
-    using RoomEventHandler = event::EventHandler<const IProtocol&, const api::protocol::RoomEventData&>;
+    // Each listener receives an event of its own: all but the last a copy, the last the decoded event itself.
+    using RoomEventHandler = event::EventHandler<const IProtocol&, api::protocol::RoomEventData>;
     using RoomConversationEventHandler =
         event::EventHandler<const IProtocol&, const api::protocol::RoomConversationEventData&>;
     using ConnectionStatusObservable = observable::IObservable<ConnectionStatus, std::exception>;

@@ -18,6 +18,7 @@
 #include <iomanip>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 namespace tavrin {
 namespace sdk {
@@ -131,7 +132,7 @@ Protocol::Protocol(const tavrin::sdk::api::protocol::KovraInfo& info,
       onlineEventHandler_(eventHandlerFactory->CreateEventHandler<OnlineEventHandler>()),
       offlineEventHandler_(eventHandlerFactory->CreateEventHandler<OfflineEventHandler>()),
       streamEndedEventHandler_(eventHandlerFactory->CreateEventHandler<StreamEndedEventHandler>()),
-      roomEventHandler_(eventHandlerFactory->CreateEventHandler<RoomEventHandler>()),
+      roomEventHandler_(eventHandlerFactory->CreateEventHandler<RoomEventDeliveryHandler>()),
       roomConversationEventHandler_(eventHandlerFactory->CreateEventHandler<RoomConversationEventHandler>()),
       connectionStatusSubject_(
           observableFactory->CreateBehaviorSubject<ConnectionStatus, std::exception>(ConnectionStatus::Disconnected)) {}
@@ -418,7 +419,19 @@ std::unique_ptr<disposable::IDisposable> Protocol::RegisterStreamEndedEventHandl
 
 std::unique_ptr<disposable::IDisposable> Protocol::RegisterRoomEventHandler(
     const RoomEventHandler::InternalDelegateType& listener) const {
-    return roomEventHandler_->AddListener(listener, "");
+    // Only this protocol triggers the handler, so it outlives every call.
+    return roomEventHandler_->AddListener(
+        [this, listener](RoomEventDelivery& delivery) {
+            // Counted before the trigger: a listener registered since was not there when the event came.
+            if (delivery.remaining == 0) {
+                return true;
+            }
+            if (--delivery.remaining == 0) {
+                return listener(*this, std::move(delivery.event));
+            }
+            return listener(*this, delivery.event);
+        },
+        "");
 }
 
 std::unique_ptr<disposable::IDisposable> Protocol::RegisterRoomConversationEventHandler(
@@ -1509,6 +1522,10 @@ bool Protocol::HandleRoomMessage(const std::string& typeName, const std::string&
                 for (auto& message : *response.mutable_chatmessages()) {
                     messages.push_back(ChatUtilities::Convert(std::move(message)));
                 }
+                if (response.status() == kOk && request.fetchRoomConversationCallback) {
+                    request.fetchRoomConversationCallback(RequestStatus::Ok, response.status(), std::move(messages));
+                    return;
+                }
                 DeliverReply(request.fetchRoomConversationCallback, response.status(), response.status() == kOk,
                              messages, std::vector<api::protocol::ChatMessageData>(),
                              "Failed to fetch room conversation with status [",
@@ -1530,7 +1547,8 @@ bool Protocol::HandleRoomMessage(const std::string& typeName, const std::string&
             });
     } else if (typeName == TypeNameOf<::chat::RoomEvent>()) {
         *decoded = Decode<::chat::RoomEvent>(payload, [&](::chat::RoomEvent& event) {
-            roomEventHandler_->Trigger(*this, ChatUtilities::Convert(std::move(event)));
+            RoomEventDelivery delivery{ChatUtilities::Convert(std::move(event)), roomEventHandler_->GetListenerCount()};
+            roomEventHandler_->Trigger(delivery);
         });
     } else if (typeName == TypeNameOf<::chat::RoomConversationEvent>()) {
         *decoded = Decode<::chat::RoomConversationEvent>(payload, [&](::chat::RoomConversationEvent& event) {

@@ -137,6 +137,13 @@ private:
     void SendStreamToken(const std::string& applicationId, const std::string& secret, const std::string& sessionId,
                          const std::string* originStreamId, const std::vector<std::string>& capabilities,
                          const StatusCallback& callback);
+    // A decoded room event and the number of listeners yet to receive it; the last one receives the event.
+    struct RoomEventDelivery {
+        api::protocol::RoomEventData event;
+        uint64_t remaining;
+    };
+    using RoomEventDeliveryHandler = event::EventHandler<RoomEventDelivery&>;
+
     struct Credentials {
         std::string authenticationToken;
         std::string applicationId;
@@ -194,7 +201,7 @@ private:
     const std::shared_ptr<OnlineEventHandler> onlineEventHandler_;
     const std::shared_ptr<OfflineEventHandler> offlineEventHandler_;
     const std::shared_ptr<StreamEndedEventHandler> streamEndedEventHandler_;
-    const std::shared_ptr<RoomEventHandler> roomEventHandler_;
+    const std::shared_ptr<RoomEventDeliveryHandler> roomEventHandler_;
     const std::shared_ptr<RoomConversationEventHandler> roomConversationEventHandler_;
     const std::shared_ptr<observable::ISubject<ConnectionStatus, std::exception>> connectionStatusSubject_;
     std::mutex webSocketRegistrationMutex_;

@@ -31,8 +31,9 @@ using CreateRoomCallback =
     std::function<void(const RequestStatus&, const std::string&, const boost::optional<api::protocol::RoomData>&)>;
 using UpdateMemberCallback =
     std::function<void(const RequestStatus&, const std::string&, const boost::optional<api::common::SystemTimePoint>&)>;
+// The records are the callback's own: the protocol hands over those it decoded.
 using FetchRoomConversationCallback =
-    std::function<void(const RequestStatus&, const std::string&, const std::vector<api::protocol::ChatMessageData>&)>;
+    std::function<void(const RequestStatus&, const std::string&, std::vector<api::protocol::ChatMessageData>)>;
 using GetRoomParticipantInfoCallback =
     std::function<void(const RequestStatus&, const std::string&, const GetRoomParticipantInfoResponseData&)>;
 

@@ -91,12 +91,12 @@ void RoomService::Initialize() {
     reconciledSelf_ = Member::CreateMember(CreateInitialSelfData(), weakSelf, observablePropertyFactory_);
     readOnlyReconciledSelf_ = std::make_shared<SelfMember>(reconciledSelf_);
     roomEventRegistration_ = protocol_->RegisterRoomEventHandler(
-        [weakSelf](const api::protocol::IProtocol& protocol, const api::protocol::RoomEventData& event) {
+        [weakSelf](const api::protocol::IProtocol& protocol, api::protocol::RoomEventData event) {
             const auto self = weakSelf.lock();
             if (!self) {
                 return false;
             }
-            self->OnRoomEvent(protocol, event);
+            self->OnRoomEvent(protocol, std::move(event));
             return true;
         });
     onlineEventRegistration_ =

@@ -202,7 +202,7 @@ private:
     void RunAndWait(std::function<void()>&& work, const char* description);
 
     // Room events and re-join.
-    void OnRoomEvent(const api::protocol::IProtocol& protocol, const api::protocol::RoomEventData& event);
+    void OnRoomEvent(const api::protocol::IProtocol& protocol, api::protocol::RoomEventData&& event);
     void OnOnline(const api::protocol::IProtocol& protocol);
     // The event is the service thread's own copy: its member records are moved into the updates.
     void HandleRoomEvent(api::protocol::RoomEventData* event);

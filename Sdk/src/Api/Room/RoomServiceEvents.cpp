@@ -7,19 +7,22 @@
 #include "Common/Logging/StreamableCollection.h"
 #include "Common/System/Checks.h"
 
+#include <memory>
 #include <unordered_set>
+#include <utility>
 
 namespace tavrin {
 namespace sdk {
 namespace api {
 namespace room {
 
-void RoomService::OnRoomEvent(const api::protocol::IProtocol&, const api::protocol::RoomEventData& event) {
+void RoomService::OnRoomEvent(const api::protocol::IProtocol&, api::protocol::RoomEventData&& event) {
     NoteDeliveringThread();
     const auto self = shared_from_this();
-    if (!TryHandOver([self, copy = api::protocol::RoomEventData(event)]() mutable { self->HandleRoomEvent(&copy); },
-                     __PRETTY_FUNCTION__)) {
-        TAVRIN_LOG(logger_, Error) << "Room event for room [" << event.RoomId
+    // Held apart from the work, so that a refusal can still name the room.
+    const auto held = std::make_shared<api::protocol::RoomEventData>(std::move(event));
+    if (!TryHandOver([self, held] { self->HandleRoomEvent(held.get()); }, __PRETTY_FUNCTION__)) {
+        TAVRIN_LOG(logger_, Error) << "Room event for room [" << held->RoomId
                                    << "] dropped: the service thread refused it";
     }
 }

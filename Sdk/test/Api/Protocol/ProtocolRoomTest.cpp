@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -659,6 +661,49 @@ TEST_F(ProtocolRoomTest, PushedRoomEventsReachTheListenersThatStillWantThem) {
     Reply(requestId, info);
     EXPECT_EQ(pending.calls, 1);
     EXPECT_EQ(pending.status, RequestStatus::Ok);
+}
+
+// Each listener owns the event it receives: one that takes the members away leaves the others theirs, and
+// a listener registered from inside a delivery first hears the next event.
+TEST_F(ProtocolRoomTest, EveryRoomEventListenerReceivesTheWholeEventOfItsOwn) {
+    ConnectAndAuthenticate();
+    ::chat::RoomEvent event;
+    event.set_roomid("room-1");
+    event.set_eventtype(::chat::MemberUpdated);
+    *event.add_members() = RoomUtilities::Convert(Member("first"));
+    *event.add_members() = RoomUtilities::Convert(Member("second"));
+    event.set_timestamp(10);
+    for (const int listeners : {1, 2, 3}) {
+        SCOPED_TRACE(listeners);
+        std::vector<std::vector<std::string>> received(listeners);
+        std::vector<std::unique_ptr<tavrin::disposable::IDisposable>> registrations;
+        std::unique_ptr<tavrin::disposable::IDisposable> late;
+        int lateCalls = 0;
+        for (int index = 0; index < listeners; ++index) {
+            registrations.push_back(
+                protocol_->RegisterRoomEventHandler([&, index](const IProtocol&, RoomEventData data) {
+                    const std::vector<MemberData> taken = std::move(data.Members);
+                    for (const auto& member : taken) {
+                        received[index].push_back(member.SessionId);
+                    }
+                    if (index == 0 && !late) {
+                        late = protocol_->RegisterRoomEventHandler([&](const IProtocol&, const RoomEventData&) {
+                            ++lateCalls;
+                            return true;
+                        });
+                    }
+                    return true;
+                }));
+        }
+        Reply("", event);
+        for (const auto& members : received) {
+            EXPECT_EQ(members, (std::vector<std::string>{"first", "second"}));
+        }
+        EXPECT_EQ(lateCalls, 0);
+        Reply("", event);
+        EXPECT_EQ(lateCalls, 1);
+        EXPECT_EQ(received[0].size(), 4u);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ namespace mpegts {
 namespace parsing {
 namespace psi {
 
+// GCC 12 takes the moves of the inline lists below for reads past their inline buffer, which they are not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+
 // One PSI section, a PAT or a PMT. The CRC-32 is checked on reading and computed on writing, not kept.
 struct ProgramSpecificInformation {
     static constexpr uint8_t kMaxAlignmentBytesCount = 183;
@@ -36,6 +42,10 @@ struct ProgramSpecificInformation {
     boost::optional<pmt::ProgramInformation> pmtProgramInformation;
     boost::optional<PmtElementaryStreamDescriptors> pmtElementaryStreamDescriptors;
 };
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace psi
 }  // namespace parsing

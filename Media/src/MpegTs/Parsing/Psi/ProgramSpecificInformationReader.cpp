@@ -223,7 +223,15 @@ bool ProgramSpecificInformationReader::TryParseProgramMapTableAt(const memory::I
         current += wireLength;
         remaining -= wireLength;
     }
+    // GCC 12 takes the move of the inline list for a read past its inline buffer, which it is not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
     information->pmtElementaryStreamDescriptors = std::move(descriptors);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     *position = current;
     return true;
 }

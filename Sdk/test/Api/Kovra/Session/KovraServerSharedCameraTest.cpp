@@ -1,10 +1,9 @@
 #include "MediaSessionFixture.h"
 #include "PictureMatching.h"
+#include "RenderedPictures.h"
 
 #include "Sdk/Kovra/MediaStream.h"
 #include "Sdk/Kovra/Publisher.h"
-#include "Sdk/Kovra/Renderer.h"
-#include "Sdk/Kovra/RendererOptions.h"
 #include "Sdk/Kovra/UserMediaStream.h"
 
 #include <gtest/gtest.h>
@@ -23,27 +22,6 @@ namespace {
 class KovraServerSharedCameraTest : public MediaSessionFixture {};
 
 constexpr size_t kSharedCameraPicturesToRender = 30;
-
-// The pictures a new renderer of the stream shows first.
-std::vector<PictureRecorder::Picture> SharedCameraRenderedPictures(
-    const std::shared_ptr<tavrin::kovra::MediaStream>& stream) {
-    tavrin::kovra::RendererOptions devices;
-    devices.useNullAudioDevice = true;
-    auto renderer = stream->CreateRenderer(devices);
-    EXPECT_TRUE(renderer);
-    if (!renderer) {
-        return {};
-    }
-    renderer->SetRenderSurfaceReadyCallback([](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) {});
-    PictureRecorder rendered(kSharedCameraPicturesToRender);
-    renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), rendered.Callback());
-    EXPECT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
-    EXPECT_TRUE(
-        PumpMainQueueUntil([&] { return rendered.Count() >= kSharedCameraPicturesToRender; }, std::chrono::seconds(20)))
-        << rendered.Count() << " pictures rendered";
-    renderer->Stop();
-    return rendered.Pictures();
-}
 
 // Two sessions of one process publish the one synthetic camera; when the first presenter stops, however
 // it stops, a subscriber of the second presenter's stream still sees the camera's pictures.
@@ -87,7 +65,7 @@ TEST_F(KovraServerSharedCameraTest, OnePresenterStoppingLeavesTheSharedCameraToT
         const auto stream = SubscribeTo(subscribing, subscribingId, secondPublisher->GetStreamId());
         ASSERT_TRUE(stream);
         ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
-        const auto pictures = SharedCameraRenderedPictures(stream);
+        const auto pictures = FirstRenderedPictures(stream, kSharedCameraPicturesToRender);
         ASSERT_FALSE(pictures.empty());
         const size_t matching = CountCameraPictures(pictures);
         EXPECT_GE(matching * 100, pictures.size() * 95) << matching << " of " << pictures.size() << " at 30 dB or more";

@@ -1,8 +1,6 @@
 #include "MediaSessionFixture.h"
 #include "PictureMatching.h"
-
-#include "Sdk/Kovra/Renderer.h"
-#include "Sdk/Kovra/RendererOptions.h"
+#include "RenderedPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -19,27 +17,6 @@ namespace {
 class KovraServerTwoCamerasTest : public MediaSessionFixture {};
 
 constexpr size_t kTwoCamerasPicturesToRender = 30;
-
-// The first pictures a renderer of the stream shows.
-std::vector<PictureRecorder::Picture> TwoCamerasRenderedPictures(
-    const std::shared_ptr<tavrin::kovra::MediaStream>& stream) {
-    tavrin::kovra::RendererOptions devices;
-    devices.useNullAudioDevice = true;
-    auto renderer = stream->CreateRenderer(devices);
-    EXPECT_TRUE(renderer);
-    if (!renderer) {
-        return {};
-    }
-    renderer->SetRenderSurfaceReadyCallback([](const std::shared_ptr<tavrin::kovra::Renderer>&, const void*) {});
-    PictureRecorder rendered(kTwoCamerasPicturesToRender);
-    renderer->SetFrameReadyCallback(stream->GetVideoTracks().front(), rendered.Callback());
-    EXPECT_EQ(renderer->Start(), tavrin::kovra::RendererStartStatus::Ok);
-    EXPECT_TRUE(
-        PumpMainQueueUntil([&] { return rendered.Count() >= kTwoCamerasPicturesToRender; }, std::chrono::seconds(20)))
-        << rendered.Count() << " pictures rendered";
-    renderer->Stop();
-    return rendered.Pictures();
-}
 
 // Two sessions of one process capture the synthetic camera, which the process then shares between the two
 // user-media streams, and publish it: a subscriber of either stream sees the camera's pictures, whether the
@@ -75,7 +52,7 @@ TEST_F(KovraServerTwoCamerasTest, TwoSessionsPublishingTheOneSyntheticCameraBoth
             const auto stream = SubscribeTo(subscribing, subscribingId, publisher->GetStreamId());
             ASSERT_TRUE(stream);
             ASSERT_EQ(stream->GetVideoTracks().size(), 1U);
-            const auto pictures = TwoCamerasRenderedPictures(stream);
+            const auto pictures = FirstRenderedPictures(stream, kTwoCamerasPicturesToRender);
             ASSERT_FALSE(pictures.empty());
             const size_t matching = CountCameraPictures(pictures);
             EXPECT_GE(matching * 100, pictures.size() * 95)

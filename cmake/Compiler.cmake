@@ -31,6 +31,14 @@ if(TAVRIN_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Optimised, unsanitized trees: each function and datum in a section of its own, so the linker keeps
+# only what a program reaches. A program links the SDK's static libraries and used to carry (and, at
+# run time, page in around each static initialiser and call) whole unity objects of code it never runs.
+if(NOT TAVRIN_SANITIZE AND NOT TAVRIN_TSAN AND NOT TAVRIN_BUILD_FUZZ AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
+endif()
+
 # Sanitized trees: test code compiles without optimisation, which halves the cost of its GoogleMock
 # and fixture templates; the libraries under test keep the build type's -O1. Test programs link as
 # fixed-position executables: a position-independent one carries a dynamic relocation for every
@@ -46,6 +54,11 @@ include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld TAVRIN_HAVE_LLD)
 if(TAVRIN_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
+  # The compiler puts static initialisers in .text.startup and code it finds cold in .text.unlikely;
+  # lld merges them into .text where each object's code lies, so the start of a program touched a
+  # page of text in nearly every object and the kernel's fault-around mapped most of the program.
+  # Kept apart, as GNU ld's default script does, they sit together.
+  add_link_options(-Wl,-z,keep-text-section-prefix)
 endif()
 
 # Sanitized test programs carry tens of megabytes of debug information each; compressed, a whole

@@ -1,5 +1,7 @@
 #include "Audio/AacDecoderLibrary.h"
 
+#include "Audio/AvCodecLibrary.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -52,32 +54,42 @@ int16_t SampleOf(const AVFrame& frame, int channel, int index, int channels) {
 }  // namespace
 
 std::unique_ptr<AacDecoderLibrary> AacDecoderLibrary::Open() {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
+    const AvCodecLibrary* library = AvCodecLibrary::Get();
+    if (library == nullptr) {
+        return nullptr;
+    }
+    const AVCodec* codec = library->findDecoder(AV_CODEC_ID_AAC);
     if (codec == nullptr) {
         return nullptr;
     }
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    if (context == nullptr || packet == nullptr || frame == nullptr || avcodec_open2(context, codec, nullptr) < 0) {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&context);
+    AVCodecContext* context = library->allocContext(codec);
+    AVPacket* packet = library->packetAlloc();
+    AVFrame* frame = library->frameAlloc();
+    if (context == nullptr || packet == nullptr || frame == nullptr ||
+        library->openContext(context, codec, nullptr) < 0) {
+        library->frameFree(&frame);
+        library->packetFree(&packet);
+        library->freeContext(&context);
         return nullptr;
     }
-    return std::unique_ptr<AacDecoderLibrary>(new AacDecoderLibrary(context, packet, frame));
+    return std::unique_ptr<AacDecoderLibrary>(new AacDecoderLibrary(*library, context, packet, frame));
 }
 
-AacDecoderLibrary::AacDecoderLibrary(AVCodecContext* context, AVPacket* packet, AVFrame* frame)
-    : context_(context), packet_(packet), frame_(frame), input_(kInputBufferSize + AV_INPUT_BUFFER_PADDING_SIZE) {}
+AacDecoderLibrary::AacDecoderLibrary(const AvCodecLibrary& library, AVCodecContext* context, AVPacket* packet,
+                                     AVFrame* frame)
+    : library_(library),
+      context_(context),
+      packet_(packet),
+      frame_(frame),
+      input_(kInputBufferSize + AV_INPUT_BUFFER_PADDING_SIZE) {}
 
 AacDecoderLibrary::~AacDecoderLibrary() {
     AVFrame* frame = frame_;
     AVPacket* packet = packet_;
     AVCodecContext* context = context_;
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
+    library_.frameFree(&frame);
+    library_.packetFree(&packet);
+    library_.freeContext(&context);
 }
 
 AacDecoderLibrary::Error AacDecoderLibrary::Fill(const uint8_t* buffer, size_t bufferSize, size_t* bytesValid) {
@@ -125,9 +137,9 @@ AacDecoderLibrary::Error AacDecoderLibrary::DecodeFrame(int16_t* output, size_t 
     packet_->data = input_.data() + inputStart_;
     packet_->size = static_cast<int>(frameLength);
     inputStart_ += frameLength;
-    int result = avcodec_send_packet(context_, packet_);
+    int result = library_.sendPacket(context_, packet_);
     if (result >= 0) {
-        result = avcodec_receive_frame(context_, frame_);
+        result = library_.receiveFrame(context_, frame_);
     }
     packet_->data = nullptr;
     packet_->size = 0;
@@ -137,7 +149,7 @@ AacDecoderLibrary::Error AacDecoderLibrary::DecodeFrame(int16_t* output, size_t 
     const int channels = frame_->ch_layout.nb_channels;
     const int samples = frame_->nb_samples;
     if (channels <= 0 || static_cast<size_t>(samples) * static_cast<size_t>(channels) > outputSizeInSamples) {
-        av_frame_unref(frame_);
+        library_.frameUnref(frame_);
         return kDecodeError;
     }
     for (int index = 0; index < samples; ++index) {
@@ -149,7 +161,7 @@ AacDecoderLibrary::Error AacDecoderLibrary::DecodeFrame(int16_t* output, size_t 
     streamInfo_.aacSampleRate = frame_->sample_rate;
     streamInfo_.aacSamplesPerFrame = samples;
     streamInfo_.frameSize = samples;
-    av_frame_unref(frame_);
+    library_.frameUnref(frame_);
     return kOk;
 }
 

@@ -13,6 +13,8 @@ namespace tavrin {
 namespace media {
 namespace audio {
 
+class AvCodecLibrary;
+
 // An ADTS AAC decoder over libavcodec's native "aac" decoder, with the calls of the fdk-aac decoder
 // API the AAC decoder filter is written against: bytes are filled into an input buffer of the
 // library's own, and each decode takes one complete ADTS frame out of it.
@@ -36,7 +38,7 @@ public:
     // Largest ADTS frame (13-bit length field).
     static constexpr size_t kInputBufferSize = 8191;
 
-    // Null when libavcodec has no AAC decoder or it does not open.
+    // Null when libavcodec (loaded on the first call) is missing, has no AAC decoder or it does not open.
     static std::unique_ptr<AacDecoderLibrary> Open();
 
     ~AacDecoderLibrary();
@@ -54,8 +56,9 @@ public:
     const StreamInfo& GetStreamInfo() const { return streamInfo_; }
 
 private:
-    AacDecoderLibrary(AVCodecContext* context, AVPacket* packet, AVFrame* frame);
+    AacDecoderLibrary(const AvCodecLibrary& library, AVCodecContext* context, AVPacket* packet, AVFrame* frame);
 
+    const AvCodecLibrary& library_;
     AVCodecContext* const context_;
     AVPacket* const packet_;
     AVFrame* const frame_;

@@ -1,5 +1,7 @@
 #include "Audio/AacEncoderLibrary.h"
 
+#include "Audio/AvCodecLibrary.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -50,22 +52,24 @@ const ChannelMode* FindMode(uint32_t mode) {
 
 AacEncoderLibrary::Error AacEncoderLibrary::Open(std::unique_ptr<AacEncoderLibrary>* handle, uint32_t maxChannels) {
     handle->reset();
-    if (avcodec_find_encoder(AV_CODEC_ID_AAC) == nullptr) {
+    const AvCodecLibrary* library = AvCodecLibrary::Get();
+    if (library == nullptr || library->findEncoder(AV_CODEC_ID_AAC) == nullptr) {
         return kInitError;
     }
     if (maxChannels > 8) {
         return kInvalidConfig;
     }
-    handle->reset(new AacEncoderLibrary(maxChannels));
+    handle->reset(new AacEncoderLibrary(*library, maxChannels));
     return kOk;
 }
 
-AacEncoderLibrary::AacEncoderLibrary(uint32_t maxChannels) : maxChannels_(maxChannels) {}
+AacEncoderLibrary::AacEncoderLibrary(const AvCodecLibrary& library, uint32_t maxChannels)
+    : library_(library), maxChannels_(maxChannels) {}
 
 AacEncoderLibrary::~AacEncoderLibrary() {
-    av_packet_free(&packet_);
-    av_frame_free(&frame_);
-    avcodec_free_context(&context_);
+    library_.packetFree(&packet_);
+    library_.frameFree(&frame_);
+    library_.freeContext(&context_);
 }
 
 AacEncoderLibrary::Error AacEncoderLibrary::SetParam(Parameter parameter, uint32_t value) {
@@ -106,29 +110,29 @@ AacEncoderLibrary::Error AacEncoderLibrary::Apply() {
     if (objectType_ != kAacLowComplexity || sampleRate_ == 0 || mode == nullptr) {
         return kInvalidConfig;
     }
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    avcodec_free_context(&context_);
-    context_ = avcodec_alloc_context3(codec);
-    frame_ = frame_ == nullptr ? av_frame_alloc() : frame_;
-    packet_ = packet_ == nullptr ? av_packet_alloc() : packet_;
+    const AVCodec* codec = library_.findEncoder(AV_CODEC_ID_AAC);
+    library_.freeContext(&context_);
+    context_ = library_.allocContext(codec);
+    frame_ = frame_ == nullptr ? library_.frameAlloc() : frame_;
+    packet_ = packet_ == nullptr ? library_.packetAlloc() : packet_;
     if (context_ == nullptr || frame_ == nullptr || packet_ == nullptr) {
         return kMemoryError;
     }
     context_->sample_rate = static_cast<int>(sampleRate_);
     context_->sample_fmt = AV_SAMPLE_FMT_FLTP;
     context_->profile = FF_PROFILE_AAC_LOW;
-    av_channel_layout_from_mask(&context_->ch_layout, mode->layout);
-    if (avcodec_open2(context_, codec, nullptr) < 0) {
-        avcodec_free_context(&context_);
+    library_.channelLayoutFromMask(&context_->ch_layout, mode->layout);
+    if (library_.openContext(context_, codec, nullptr) < 0) {
+        library_.freeContext(&context_);
         return kInitError;
     }
     frameLength_ = static_cast<uint32_t>(context_->frame_size);
     frame_->nb_samples = context_->frame_size;
     frame_->format = AV_SAMPLE_FMT_FLTP;
     frame_->sample_rate = context_->sample_rate;
-    av_channel_layout_copy(&frame_->ch_layout, &context_->ch_layout);
-    if (av_frame_get_buffer(frame_, 0) < 0) {
-        avcodec_free_context(&context_);
+    library_.channelLayoutCopy(&frame_->ch_layout, &context_->ch_layout);
+    if (library_.frameGetBuffer(frame_, 0) < 0) {
+        library_.freeContext(&context_);
         frameLength_ = 0;
         return kMemoryError;
     }
@@ -141,7 +145,7 @@ AacEncoderLibrary::Error AacEncoderLibrary::Encode(const int16_t* input, size_t 
     if (context_ == nullptr) {
         return kInvalidHandle;
     }
-    if (inputSamples != static_cast<size_t>(frameLength_) * channels_ || av_frame_make_writable(frame_) < 0) {
+    if (inputSamples != static_cast<size_t>(frameLength_) * channels_ || library_.frameMakeWritable(frame_) < 0) {
         return kEncodeError;
     }
     for (uint32_t channel = 0; channel < channels_; ++channel) {
@@ -150,10 +154,10 @@ AacEncoderLibrary::Error AacEncoderLibrary::Encode(const int16_t* input, size_t 
             plane[index] = static_cast<float>(input[index * channels_ + channel]) / 32768.0f;
         }
     }
-    if (avcodec_send_frame(context_, frame_) < 0) {
+    if (library_.sendFrame(context_, frame_) < 0) {
         return kEncodeError;
     }
-    const int received = avcodec_receive_packet(context_, packet_);
+    const int received = library_.receivePacket(context_, packet_);
     if (received == AVERROR(EAGAIN)) {
         return kOk;
     }
@@ -162,7 +166,7 @@ AacEncoderLibrary::Error AacEncoderLibrary::Encode(const int16_t* input, size_t 
     }
     const size_t length = kAdtsHeaderSize + static_cast<size_t>(packet_->size);
     if (length > outputCapacity || length > 0x1FFF) {
-        av_packet_unref(packet_);
+        library_.packetUnref(packet_);
         return kEncodeError;
     }
     const auto* mode = FindMode(channelMode_);
@@ -178,7 +182,7 @@ AacEncoderLibrary::Error AacEncoderLibrary::Encode(const int16_t* input, size_t 
     output[6] = 0xFC;
     std::memcpy(output + kAdtsHeaderSize, packet_->data, static_cast<size_t>(packet_->size));
     *outputBytes = length;
-    av_packet_unref(packet_);
+    library_.packetUnref(packet_);
     return kOk;
 }
 

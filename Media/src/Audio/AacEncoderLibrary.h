@@ -12,6 +12,8 @@ namespace tavrin {
 namespace media {
 namespace audio {
 
+class AvCodecLibrary;
+
 // An AAC-LC encoder over libavcodec's native "aac" encoder, with the calls and codes of the fdk-aac
 // encoder API the AAC encoder filter is written against: parameters are set, then applied, then
 // interleaved 16-bit frames are encoded into ADTS frames. libavcodec keeps one frame back, so the
@@ -33,7 +35,8 @@ public:
     static constexpr uint32_t kAacLowComplexity = 2;
     static constexpr size_t kAdtsHeaderSize = 7;
 
-    // A new encoder for up to maxChannels channels; null and the code when there is none.
+    // A new encoder for up to maxChannels channels; null and the code when there is none
+    // (libavcodec, loaded on the first call, missing or without an AAC encoder).
     static Error Open(std::unique_ptr<AacEncoderLibrary>* handle, uint32_t maxChannels);
 
     ~AacEncoderLibrary();
@@ -50,8 +53,9 @@ public:
                  size_t* outputBytes);
 
 private:
-    explicit AacEncoderLibrary(uint32_t maxChannels);
+    AacEncoderLibrary(const AvCodecLibrary& library, uint32_t maxChannels);
 
+    const AvCodecLibrary& library_;
     const uint32_t maxChannels_;
     uint32_t objectType_ = 0;
     uint32_t sampleRate_ = 0;

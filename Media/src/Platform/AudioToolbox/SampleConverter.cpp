@@ -1,5 +1,7 @@
 #include "Platform/AudioToolbox/SampleConverter.h"
 
+#include "Platform/AudioToolbox/SwResampleLibrary.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -53,7 +55,12 @@ std::unique_ptr<SampleConverter> SampleConverter::Create(const AudioStreamBasicD
         *status = kAudioConverterErr_FormatNotSupported;
         return nullptr;
     }
-    std::unique_ptr<SampleConverter> converter(new SampleConverter(input, output));
+    const SwResampleLibrary* library = SwResampleLibrary::Get();
+    if (library == nullptr) {
+        *status = kAudioConverterErr_FormatNotSupported;
+        return nullptr;
+    }
+    std::unique_ptr<SampleConverter> converter(new SampleConverter(*library, input, output));
     if (!converter->Open()) {
         *status = kAudioConverterErr_FormatNotSupported;
         return nullptr;
@@ -62,24 +69,25 @@ std::unique_ptr<SampleConverter> SampleConverter::Create(const AudioStreamBasicD
     return converter;
 }
 
-SampleConverter::SampleConverter(const AudioStreamBasicDescription& input, const AudioStreamBasicDescription& output)
-    : input_(input), output_(output), resamples_(input.mSampleRate != output.mSampleRate) {}
+SampleConverter::SampleConverter(const SwResampleLibrary& library, const AudioStreamBasicDescription& input,
+                                 const AudioStreamBasicDescription& output)
+    : library_(library), input_(input), output_(output), resamples_(input.mSampleRate != output.mSampleRate) {}
 
 SampleConverter::~SampleConverter() {
-    swr_free(&context_);
+    library_.free(&context_);
 }
 
 bool SampleConverter::Open() {
-    swr_free(&context_);
+    library_.free(&context_);
     AVChannelLayout inputLayout;
     AVChannelLayout outputLayout;
-    av_channel_layout_default(&inputLayout, static_cast<int>(input_.mChannelsPerFrame));
-    av_channel_layout_default(&outputLayout, static_cast<int>(output_.mChannelsPerFrame));
-    const int result =
-        swr_alloc_set_opts2(&context_, &outputLayout, SampleFormatOf(output_), static_cast<int>(output_.mSampleRate),
-                            &inputLayout, SampleFormatOf(input_), static_cast<int>(input_.mSampleRate), 0, nullptr);
-    av_channel_layout_uninit(&inputLayout);
-    av_channel_layout_uninit(&outputLayout);
+    library_.channelLayoutDefault(&inputLayout, static_cast<int>(input_.mChannelsPerFrame));
+    library_.channelLayoutDefault(&outputLayout, static_cast<int>(output_.mChannelsPerFrame));
+    const int result = library_.allocSetOptions(
+        &context_, &outputLayout, SampleFormatOf(output_), static_cast<int>(output_.mSampleRate), &inputLayout,
+        SampleFormatOf(input_), static_cast<int>(input_.mSampleRate), 0, nullptr);
+    library_.channelLayoutUninit(&inputLayout);
+    library_.channelLayoutUninit(&outputLayout);
     if (result < 0 || context_ == nullptr) {
         return false;
     }
@@ -88,12 +96,12 @@ bool SampleConverter::Open() {
     const uint32_t out = output_.mChannelsPerFrame;
     if (in == 1 && out == 2) {
         const double matrix[2] = {1.0, 1.0};
-        swr_set_matrix(context_, matrix, 1);
+        library_.setMatrix(context_, matrix, 1);
     } else if (in == 2 && out == 1) {
         const double matrix[2] = {0.5, 0.5};
-        swr_set_matrix(context_, matrix, 2);
+        library_.setMatrix(context_, matrix, 2);
     }
-    return swr_init(context_) >= 0;
+    return library_.init(context_) >= 0;
 }
 
 int SampleConverter::Convert(const uint8_t* const* input, int inputFrames, uint8_t* const* output, int outputCapacity) {
@@ -102,12 +110,12 @@ int SampleConverter::Convert(const uint8_t* const* input, int inputFrames, uint8
     const uint8_t* const nothing[AudioBufferList::kMaxBuffers] = {&kNothing, &kNothing, &kNothing, &kNothing,
                                                                   &kNothing, &kNothing, &kNothing, &kNothing};
     const uint8_t* const* source = (input == nullptr || inputFrames == 0) ? nothing : input;
-    return swr_convert(context_, const_cast<uint8_t**>(output), outputCapacity, const_cast<const uint8_t**>(source),
-                       input == nullptr ? 0 : inputFrames);
+    return library_.convert(context_, const_cast<uint8_t**>(output), outputCapacity,
+                            const_cast<const uint8_t**>(source), input == nullptr ? 0 : inputFrames);
 }
 
 int64_t SampleConverter::GetBufferedOutputFrames() const {
-    return swr_get_delay(context_, static_cast<int64_t>(output_.mSampleRate));
+    return library_.getDelay(context_, static_cast<int64_t>(output_.mSampleRate));
 }
 
 bool SampleConverter::Reset() {

@@ -12,12 +12,15 @@ namespace media {
 namespace platform {
 namespace audiotoolbox {
 
+class SwResampleLibrary;
+
 // Converts linear PCM between two stream descriptions (16-bit integer or 32-bit float, interleaved
 // or not, any channel count and rate) with libswresample. Mono and stereo convert into each other by
 // duplicating or averaging the channels. Once made it allocates nothing in steady use.
 class SampleConverter final {
 public:
-    // Null, with the status, when either description is no linear PCM the converter handles.
+    // Null, with the status, when either description is no linear PCM the converter handles (or
+    // libswresample, loaded on the first call, is missing).
     static std::unique_ptr<SampleConverter> Create(const AudioStreamBasicDescription& input,
                                                    const AudioStreamBasicDescription& output, OSStatus* status);
     ~SampleConverter();
@@ -39,9 +42,11 @@ public:
     const AudioStreamBasicDescription& GetOutputDescription() const { return output_; }
 
 private:
-    SampleConverter(const AudioStreamBasicDescription& input, const AudioStreamBasicDescription& output);
+    SampleConverter(const SwResampleLibrary& library, const AudioStreamBasicDescription& input,
+                    const AudioStreamBasicDescription& output);
     bool Open();
 
+    const SwResampleLibrary& library_;
     const AudioStreamBasicDescription input_;
     const AudioStreamBasicDescription output_;
     const bool resamples_;

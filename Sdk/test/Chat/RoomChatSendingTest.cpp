@@ -113,7 +113,7 @@ TEST_F(RoomChatSendingTest, NotAMemberIsRetriedFiveTimesWithBackOffBeforeTheHist
         EXPECT_TRUE(outcomes_.empty());
         const auto delays = manual_->PendingDelays();
         ASSERT_EQ(delays.size(), 1u);
-        EXPECT_LT(delays[0].count(), ceilings[retry]);
+        EXPECT_LE(delays[0].count(), ceilings[retry]) << "the ceiling itself when a draw near 1 is rounded";
         Advance(delays[0] + std::chrono::milliseconds(1));
         ASSERT_EQ(protocol_->Sends().size(), retry + 2);
         EXPECT_EQ(protocol_->Sends().back().roomId, "room-a");

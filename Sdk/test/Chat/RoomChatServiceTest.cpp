@@ -274,7 +274,8 @@ TEST_F(RoomChatServiceTest, TheHistoryFetchRetriesWithBackOffUntilItArrives) {
     roomService_->SetActiveRoom("room-a");
     const auto service = Create();
     Run();
-    // Ceilings of the delays after the n-th failure: 3, 6, 12, 24, 48, then 60 seconds.
+    // Ceilings of the delays after the n-th failure: 3, 6, 12, 24, 48, then 60 seconds. The random share of
+    // the ceiling is rounded to a millisecond, so a draw near 1 gives the ceiling itself.
     const std::vector<int64_t> ceilings{3000, 6000, 12000, 24000, 48000, 60000, 60000};
     for (size_t attempt = 0; attempt < ceilings.size(); ++attempt) {
         SCOPED_TRACE(attempt);
@@ -282,7 +283,7 @@ TEST_F(RoomChatServiceTest, TheHistoryFetchRetriesWithBackOffUntilItArrives) {
         const auto delays = manual_->PendingDelays();
         ASSERT_EQ(delays.size(), 1u);
         EXPECT_GE(delays[0].count(), 0);
-        EXPECT_LT(delays[0].count(), ceilings[attempt]);
+        EXPECT_LE(delays[0].count(), ceilings[attempt]);
         Advance(delays[0] + std::chrono::milliseconds(1));
         ASSERT_EQ(protocol_->Fetches().size(), attempt + 2);
     }

@@ -436,11 +436,23 @@ TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, RendersTheStreamOfATcpServerAsF
         }
         return marked;
     };
+    const auto videoControls = [&video] {
+        size_t controls = 0;
+        for (const auto& payload : video->Payloads()) {
+            controls += payload->GetMediaType() == pipeline::MediaType::kControl ? 1 : 0;
+        }
+        return controls;
+    };
+    // The end of the stream follows the last frames through the chain: stopping before it arrives would
+    // race with it.
     EXPECT_TRUE(tavrin::test::WaitUntil(
-        [&] { return markedPackets() + 2 >= videoTimeStamps.size() && audio->Payloads().size() + 3 >= audioFrames; },
+        [&] {
+            return markedPackets() + 2 >= videoTimeStamps.size() && audio->Payloads().size() + 3 >= audioFrames &&
+                   videoControls() >= 2;
+        },
         std::chrono::seconds(30)))
         << markedPackets() << " of " << videoTimeStamps.size() << " frames, " << audio->Payloads().size() << " of "
-        << audioFrames << " audio frames";
+        << audioFrames << " audio frames, " << videoControls() << " video controls";
     videoSource->GetControls()->Stop();
 
     // Frame n carries ffprobe's time stamp of frame n, counted from the first frame.

@@ -172,7 +172,9 @@ TEST(HttpsTrustStoreTest, TheSystemTrustStoreDoesNotKnowTheTestAuthority) {
                                std::make_shared<const HttpSessionBuilderFactory>(sslContext, futureFactory), sslContext,
                                std::make_shared<const DecoderFactory>(), std::make_shared<const EncoderFactory>());
     CallbackRecord record;
-    builder.WithUri(server.SecureUri("/status/200", "localhost")).WithDispatcher(dispatcher);
+    // The address itself: "localhost" may resolve to ::1 first, where the server does not listen and another
+    // test's plain server may hold the same port number.
+    builder.WithUri(server.SecureUri("/status/200", "127.0.0.1")).WithDispatcher(dispatcher);
     record.Attach(builder);
     auto request = builder.BuildRequest();
     request->Run();

@@ -141,6 +141,55 @@ protected:
             boost::none);
     }
 
+    // A publication of a room publisher with wildcard tokens minted by the admin client, timed by `tokenTimers`;
+    // with `selectsStreams` it also searches the room for similar streams. The subscription keeps it going.
+    struct WildcardPublication {
+        std::unique_ptr<disposable::IDisposable> subscription;
+        Publisher publisher;
+        std::shared_ptr<api::express::ExpressPublisher> handle;
+        std::string streamId;
+    };
+    WildcardPublication PublishWithWildcardTokens(const std::shared_ptr<KovraServer>& session,
+                                                  const std::string& sessionId,
+                                                  const std::shared_ptr<api::express::PublishToRoomOptions>& options,
+                                                  const std::shared_ptr<api::authentication::AdminApi>& admin,
+                                                  const std::shared_ptr<tavrin::test::ManualTimerFactory>& tokenTimers,
+                                                  bool selectsStreams) {
+        const std::string roomId = options->RoomId.value_or("");
+        options->EnableWildcardTokens = true;
+        options->PublishOptions =
+            std::shared_ptr<const tavrin::express::PublishOptions>(std::make_shared<api::express::PublishOptions>());
+        const auto express = std::make_shared<RoomPublisherSessionExpress>();
+        std::promise<Publisher> first;
+        WildcardPublication publication;
+        publication.subscription =
+            api::express::ExpressToRoomPublisher::CreateExpressToRoomPublisher(
+                std::chrono::milliseconds(300000), std::shared_ptr<const api::authentication::AdminApi>(admin),
+                roomService_, std::make_shared<RoomPublisherRoomExpress>(express),
+                [](const RequestStatus&, const std::shared_ptr<tavrin::room::RoomService>&, const Publisher&) {},
+                NewPublisherDispatcher(roomId), options, {"roomId:" + roomId}, disposables_, observables_,
+                selectsStreams ? context_->GetSdkToCommonObservableAdapterFactory() : nullptr,
+                selectsStreams ? context_->GetStreamSelectorUtilities() : nullptr,
+                std::make_shared<const api::express::WildcardTokenGeneratorFactory>(tokenTimers, admin, observables_,
+                                                                                    logger_),
+                nullptr, std::make_shared<RoomPublisherApplicationStatus>(observables_),
+                context_->GetObservablePropertyFactory(), logger_)
+                ->Subscribe(observable::Subscriber<Publisher, RequestStatus>(
+                    [&first](const Publisher& publisher) { first.set_value(publisher); }));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return express->Count() == 1; }));
+        if (express->Count() != 1) {
+            return publication;
+        }
+        publication.handle = NewHandle(session, sessionId, &publication.streamId);
+        express->Call(0).callback(RequestStatus::kOk, publication.handle);
+        auto published = first.get_future();
+        EXPECT_EQ(published.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        if (published.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            publication.publisher = published.get();
+        }
+        return publication;
+    }
+
     // The stream id of a remote publication whose token carries these capabilities.
     std::string PublishRemoteWith(const std::shared_ptr<KovraServer>& session, const std::string& sessionId,
                                   const std::vector<std::string>& capabilities,
@@ -402,33 +451,12 @@ TEST_F(RoomPublisherBackendTest, AViewerSubscribesWithTheAnnouncedWildcardToken)
     const std::shared_ptr<api::authentication::AdminApi> admin = NewAdmin();
     ASSERT_TRUE(admin);
     const auto tokenTimers = std::make_shared<tavrin::test::ManualTimerFactory>();
-    const auto express = std::make_shared<RoomPublisherSessionExpress>();
-    const auto dispatcher = NewPublisherDispatcher(roomId);
     auto options = std::make_shared<api::express::PublishToRoomOptions>();
     options->RoomId = roomId;
-    options->EnableWildcardTokens = true;
-    options->PublishOptions =
-        std::shared_ptr<const tavrin::express::PublishOptions>(std::make_shared<api::express::PublishOptions>());
-    std::promise<Publisher> first;
-    auto subscription =
-        api::express::ExpressToRoomPublisher::CreateExpressToRoomPublisher(
-            std::chrono::milliseconds(300000), std::shared_ptr<const api::authentication::AdminApi>(admin),
-            roomService_, std::make_shared<RoomPublisherRoomExpress>(express),
-            [](const RequestStatus&, const std::shared_ptr<tavrin::room::RoomService>&, const Publisher&) {},
-            dispatcher, options, {"roomId:" + roomId}, disposables_, observables_, nullptr, nullptr,
-            std::make_shared<const api::express::WildcardTokenGeneratorFactory>(tokenTimers, admin, observables_,
-                                                                                logger_),
-            nullptr, std::make_shared<RoomPublisherApplicationStatus>(observables_),
-            context_->GetObservablePropertyFactory(), logger_)
-            ->Subscribe(observable::Subscriber<Publisher, RequestStatus>(
-                [&first](const Publisher& publisher) { first.set_value(publisher); }));
-    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return express->Count() == 1; }));
-    std::string streamId;
-    const auto handle = NewHandle(session, sessionId, &streamId);
-    express->Call(0).callback(RequestStatus::kOk, handle);
-    auto published = first.get_future();
-    ASSERT_EQ(published.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    Publisher publisher = published.get();
+    auto publication = PublishWithWildcardTokens(session, sessionId, options, admin, tokenTimers, false);
+    ASSERT_TRUE(publication.publisher);
+    const std::string streamId = publication.streamId;
+    Publisher publisher = std::move(publication.publisher);
 
     boost::optional<std::string> token;
     ASSERT_TRUE(tavrin::test::WaitUntil([&] {
@@ -563,36 +591,13 @@ TEST_F(RoomPublisherBackendTest, AnnouncedTokensAlsoReachTheSimilarStreamsOfTheR
     const std::shared_ptr<api::authentication::AdminApi> admin = NewAdmin();
     ASSERT_TRUE(admin);
     const auto tokenTimers = std::make_shared<tavrin::test::ManualTimerFactory>();
-    const auto express = std::make_shared<RoomPublisherSessionExpress>();
-    const auto dispatcher = NewPublisherDispatcher(roomId);
     auto options = std::make_shared<api::express::PublishToRoomOptions>();
     options->RoomId = roomId;
     options->ScreenName = std::string("Primary");
-    options->EnableWildcardTokens = true;
     options->ViewerStreamSelectionStrategy = tavrin::express::StreamSelectionStrategy::HighAvailability;
-    options->PublishOptions =
-        std::shared_ptr<const tavrin::express::PublishOptions>(std::make_shared<api::express::PublishOptions>());
-    std::promise<Publisher> first;
-    auto subscription =
-        api::express::ExpressToRoomPublisher::CreateExpressToRoomPublisher(
-            std::chrono::milliseconds(300000), std::shared_ptr<const api::authentication::AdminApi>(admin),
-            roomService_, std::make_shared<RoomPublisherRoomExpress>(express),
-            [](const RequestStatus&, const std::shared_ptr<tavrin::room::RoomService>&, const Publisher&) {},
-            dispatcher, options, {"roomId:" + roomId}, disposables_, observables_,
-            context_->GetSdkToCommonObservableAdapterFactory(), context_->GetStreamSelectorUtilities(),
-            std::make_shared<const api::express::WildcardTokenGeneratorFactory>(tokenTimers, admin, observables_,
-                                                                                logger_),
-            nullptr, std::make_shared<RoomPublisherApplicationStatus>(observables_),
-            context_->GetObservablePropertyFactory(), logger_)
-            ->Subscribe(observable::Subscriber<Publisher, RequestStatus>(
-                [&first](const Publisher& publisher) { first.set_value(publisher); }));
-    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return express->Count() == 1; }));
-    std::string streamId;
-    const auto handle = NewHandle(session, sessionId, &streamId);
-    express->Call(0).callback(RequestStatus::kOk, handle);
-    auto published = first.get_future();
-    ASSERT_EQ(published.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    Publisher publisher = published.get();
+    auto publication = PublishWithWildcardTokens(session, sessionId, options, admin, tokenTimers, true);
+    ASSERT_TRUE(publication.publisher);
+    Publisher publisher = std::move(publication.publisher);
 
     // The first set is made before the search has found anything; a later one names the similar stream.
     std::string viewerId;

@@ -30,18 +30,7 @@ namespace tavrin {
 namespace sdk {
 namespace test {
 
-testbackend::TestBackend* SessionFixture::backend_ = nullptr;
-std::shared_ptr<AnswerRecordingLegs> SessionFixture::legs_;
-
 namespace {
-
-class ChannelExpressBackendEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { SessionFixture::StopBackend(); }
-};
-
-::testing::Environment* const kChannelExpressBackendEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ChannelExpressBackendEnvironment);
 
 constexpr const char* kChannelSourceUri = "rtmp://media.example.com/live/channel";
 constexpr const char* kChannelCallbackThread = "ChannelExpress-CallbackDispatcher";

@@ -30,17 +30,7 @@ namespace tavrin {
 namespace sdk {
 namespace test {
 
-testbackend::TestBackend* SessionFixture::backend_ = nullptr;
-std::shared_ptr<AnswerRecordingLegs> SessionFixture::legs_;
-
 namespace {
-
-class ChatBackendEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { SessionFixture::StopBackend(); }
-};
-
-::testing::Environment* const kChatBackendEnvironment = ::testing::AddGlobalTestEnvironment(new ChatBackendEnvironment);
 
 using BackendRoomService = api::room::RoomService;
 using BackendChatService = api::chat::RoomChatService;

@@ -31,26 +31,6 @@
 #include <vector>
 
 namespace tavrin {
-namespace sdk {
-namespace test {
-
-testbackend::TestBackend* SessionFixture::backend_ = nullptr;
-std::shared_ptr<AnswerRecordingLegs> SessionFixture::legs_;
-
-namespace {
-
-class FacadeSessionBackendEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { SessionFixture::StopBackend(); }
-};
-
-::testing::Environment* const kFacadeSessionBackendEnvironment =
-    ::testing::AddGlobalTestEnvironment(new FacadeSessionBackendEnvironment);
-
-}  // namespace
-}  // namespace test
-}  // namespace sdk
-
 namespace facade {
 namespace {
 

@@ -23,18 +23,7 @@ namespace tavrin {
 namespace sdk {
 namespace test {
 
-testbackend::TestBackend* SessionFixture::backend_ = nullptr;
-std::shared_ptr<AnswerRecordingLegs> SessionFixture::legs_;
-
 namespace {
-
-class RoomExpressBackendEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { SessionFixture::StopBackend(); }
-};
-
-::testing::Environment* const kRoomExpressBackendEnvironment =
-    ::testing::AddGlobalTestEnvironment(new RoomExpressBackendEnvironment);
 
 using tavrin::room::MemberRole;
 using tavrin::room::RoomType;

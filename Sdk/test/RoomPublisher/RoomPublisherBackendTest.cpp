@@ -25,18 +25,7 @@ namespace tavrin {
 namespace sdk {
 namespace test {
 
-testbackend::TestBackend* SessionFixture::backend_ = nullptr;
-std::shared_ptr<AnswerRecordingLegs> SessionFixture::legs_;
-
 namespace {
-
-class RoomPublisherBackendEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { SessionFixture::StopBackend(); }
-};
-
-::testing::Environment* const kRoomPublisherBackendEnvironment =
-    ::testing::AddGlobalTestEnvironment(new RoomPublisherBackendEnvironment);
 
 using RequestStatus = tavrin::common::RequestStatus;
 using Publisher = std::shared_ptr<tavrin::express::ExpressPublisher>;

@@ -17,18 +17,7 @@ namespace tavrin {
 namespace sdk {
 namespace test {
 
-testbackend::TestBackend* SessionFixture::backend_ = nullptr;
-std::shared_ptr<AnswerRecordingLegs> SessionFixture::legs_;
-
 namespace {
-
-class SessionExpressBackendEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { SessionFixture::StopBackend(); }
-};
-
-::testing::Environment* const kSessionExpressBackendEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SessionExpressBackendEnvironment);
 
 constexpr const char* kSessionExpressCallbackThread = "Kovra-CallbackDispatchQueue";
 constexpr const char* kSessionExpressSourceUri = "rtmp://media.example.com/live/one";

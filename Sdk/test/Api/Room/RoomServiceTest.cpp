@@ -32,17 +32,7 @@ namespace tavrin {
 namespace sdk {
 namespace test {
 
-testbackend::TestBackend* SessionFixture::backend_ = nullptr;
-std::shared_ptr<AnswerRecordingLegs> SessionFixture::legs_;
-
 namespace {
-
-class RoomBackendEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { SessionFixture::StopBackend(); }
-};
-
-::testing::Environment* const kRoomBackendEnvironment = ::testing::AddGlobalTestEnvironment(new RoomBackendEnvironment);
 
 using tavrin::common::RequestStatus;
 using tavrin::room::MemberRole;

@@ -24,22 +24,6 @@ namespace tavrin {
 namespace sdk {
 namespace test {
 
-testbackend::TestBackend* SessionFixture::backend_ = nullptr;
-std::shared_ptr<AnswerRecordingLegs> SessionFixture::legs_;
-
-namespace {
-
-// Stops the shared backend once every test has run: its serving threads, those that keep a discovery
-// request silent among them, end before the process does.
-class BackendEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { SessionFixture::StopBackend(); }
-};
-
-::testing::Environment* const kBackendEnvironment = ::testing::AddGlobalTestEnvironment(new BackendEnvironment);
-
-}  // namespace
-
 namespace {
 
 using tavrin::common::RequestStatus;

@@ -326,8 +326,8 @@ protected:
         return count;
     }
 
-    static testbackend::TestBackend* backend_;
-    static std::shared_ptr<AnswerRecordingLegs> legs_;
+    inline static testbackend::TestBackend* backend_ = nullptr;
+    inline static std::shared_ptr<AnswerRecordingLegs> legs_;
     const std::shared_ptr<tavrin::test::ManualTimerFactory> timers_ =
         std::make_shared<tavrin::test::ManualTimerFactory>();
     const std::shared_ptr<LifeCycle> lifeCycle_ = std::make_shared<LifeCycle>();
@@ -337,6 +337,15 @@ protected:
     std::vector<std::shared_ptr<KovraServer>> sessions_;
     size_t threadsBefore_ = 0;
 };
+
+// Stops the shared backend once every test has run: its serving threads end before the process does.
+class SessionFixtureBackendEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { SessionFixture::StopBackend(); }
+};
+
+inline ::testing::Environment* const kSessionFixtureBackendEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SessionFixtureBackendEnvironment);
 
 }  // namespace test
 }  // namespace sdk

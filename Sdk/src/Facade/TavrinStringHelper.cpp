@@ -20,44 +20,78 @@ constexpr size_t kTavrinStringHelperNotUtf8 = static_cast<size_t>(-1);
 constexpr uint64_t kTavrinStringHelperOnes = 0x0101010101010101ull;
 constexpr uint64_t kTavrinStringHelperHighBits = 0x8080808080808080ull;
 
-// True when the eight bytes at data are ASCII and, if StopAtNul, none is NUL.
+// The eight bytes at data with the high bit of every byte set that is not ASCII or, if StopAtNul, is NUL;
+// other high bits may be set too, but only when one of those is.
 template <bool StopAtNul>
-bool TavrinStringHelperPlainWord(const unsigned char* data) {
+uint64_t TavrinStringHelperWordFlags(const unsigned char* data) {
     uint64_t word;
     std::memcpy(&word, data, sizeof(word));
     if (StopAtNul) {
-        // (word - 0x01..) & ~word has a high bit set exactly when some byte is zero.
+        // (word - 0x01..) & ~word has a high bit set when some byte is zero.
         word |= (word - kTavrinStringHelperOnes) & ~word;
     }
-    return (word & kTavrinStringHelperHighBits) == 0;
+    return word & kTavrinStringHelperHighBits;
 }
 
-// Where the byte-wise scan must start: size when every byte is plain, as most texts are. Eight bytes at a
-// time; the last, partial word is checked as the final eight bytes, overlapping the word before.
+// The flags of the 4 * 8 bytes at data.
+template <bool StopAtNul>
+uint64_t TavrinStringHelperBlockFlags(const unsigned char* data) {
+    return TavrinStringHelperWordFlags<StopAtNul>(data) | TavrinStringHelperWordFlags<StopAtNul>(data + 8) |
+           TavrinStringHelperWordFlags<StopAtNul>(data + 16) | TavrinStringHelperWordFlags<StopAtNul>(data + 24);
+}
+
+// True when every byte of [data, data + size) is plain, reading no byte outside it: words, the last one
+// overlapping the one before, or single bytes when the range is shorter than a word.
+template <bool StopAtNul>
+bool TavrinStringHelperPlainRange(const unsigned char* data, size_t size) {
+    constexpr size_t kWord = sizeof(uint64_t);
+    if (size < kWord) {
+        for (size_t index = 0; index < size; ++index) {
+            if (data[index] >= 0x80 || (StopAtNul && data[index] == 0)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    uint64_t flags = TavrinStringHelperWordFlags<StopAtNul>(data + size - kWord);
+    for (size_t index = 0; index + kWord < size; index += kWord) {
+        flags |= TavrinStringHelperWordFlags<StopAtNul>(data + index);
+    }
+    return flags == 0;
+}
+
+// Where the byte-wise scan must start: size when every byte is plain, as most texts are; before it, every
+// byte is plain. A text of 9 to 64 bytes copied just before was written by memcpy as two stores of the
+// largest power of two below its size (at most 32), one at each end. The tail store's bytes and the bytes
+// before it are read apart, so that no load spans both stores: a load that does cannot be forwarded from
+// the store buffer and waits for the stores to reach the cache, which cost more than the whole check.
+// Longer texts go 32 bytes at a time.
 template <bool StopAtNul>
 size_t TavrinStringHelperPlainPrefix(const unsigned char* data, size_t size) {
-    if (size < sizeof(uint64_t)) {
-        return 0;
+    constexpr size_t kWord = sizeof(uint64_t);
+    constexpr size_t kBlock = 4 * kWord;
+    if (size <= 2 * kBlock) {
+        if (size <= kWord) {
+            return TavrinStringHelperPlainRange<StopAtNul>(data, size) ? size : 0;
+        }
+        const size_t tail = size > kBlock ? kBlock : (size > 2 * kWord ? 2 * kWord : kWord);
+        return TavrinStringHelperPlainRange<StopAtNul>(data + size - tail, tail) &&
+                       TavrinStringHelperPlainRange<StopAtNul>(data, size - tail)
+                   ? size
+                   : 0;
     }
     size_t index = 0;
-    for (; index + sizeof(uint64_t) <= size; index += sizeof(uint64_t)) {
-        if (!TavrinStringHelperPlainWord<StopAtNul>(data + index)) {
+    for (; index + kBlock <= size; index += kBlock) {
+        if (TavrinStringHelperBlockFlags<StopAtNul>(data + index) != 0) {
             return index;
         }
     }
-    if (index == size || TavrinStringHelperPlainWord<StopAtNul>(data + size - sizeof(uint64_t))) {
-        return size;
-    }
-    return index;
+    return index == size || TavrinStringHelperBlockFlags<StopAtNul>(data + size - kBlock) == 0 ? size : index;
 }
 
-// One pass over the bytes: with StopAtNul, the length before the first NUL (NUL-terminated texts end
-// there) when those bytes are well-formed UTF-8; otherwise the size when all of them are. Bytes that are
-// not UTF-8 give kTavrinStringHelperNotUtf8.
+// The byte-wise scan from index, which follows plain bytes only.
 template <bool StopAtNul>
-size_t TavrinStringHelperScan(const char* bytes, size_t size) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
-    size_t index = TavrinStringHelperPlainPrefix<StopAtNul>(data, size);
+size_t TavrinStringHelperScanFrom(const unsigned char* data, size_t size, size_t index) {
     while (index < size) {
         const unsigned char lead = data[index];
         if (lead < 0x80) {
@@ -104,6 +138,16 @@ size_t TavrinStringHelperScan(const char* bytes, size_t size) {
     return size;
 }
 
+// One pass over the bytes: with StopAtNul, the length before the first NUL (NUL-terminated texts end
+// there) when those bytes are well-formed UTF-8; otherwise the size when all of them are. Bytes that are
+// not UTF-8 give kTavrinStringHelperNotUtf8.
+template <bool StopAtNul>
+size_t TavrinStringHelperScan(const char* bytes, size_t size) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    const size_t index = TavrinStringHelperPlainPrefix<StopAtNul>(data, size);
+    return index == size ? size : TavrinStringHelperScanFrom<StopAtNul>(data, size, index);
+}
+
 }  // namespace
 
 std::string TavrinStringHelper::toUtf8(const TavrinString& text) {
@@ -145,7 +189,9 @@ TavrinString TavrinStringHelper::fromUtf8(std::string&& text) {
     if (length == kTavrinStringHelperNotUtf8) {
         return std::nullopt;
     }
-    text.resize(length);
+    if (length != text.size()) {
+        text.resize(length);
+    }
     return TavrinString(std::move(text));
 }
 

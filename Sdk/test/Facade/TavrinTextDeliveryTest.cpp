@@ -17,9 +17,10 @@ namespace tavrin {
 namespace facade {
 namespace {
 
-// Texts of every length up to a few words, with one marked byte sequence put at every position: the
-// conversions read texts a word at a time, so each position of a word, of the partial last word and of
-// the boundary between them is covered.
+// Texts of every length up to a few blocks of four words, with one marked byte sequence put at every
+// position: the conversions read texts a word at a time, from both ends up to 64 bytes and 32 bytes at a
+// time beyond, so each position of a word, of the partial last word, of the boundary between the ends and
+// of the last block is covered.
 struct TextDeliveryMark {
     const char* name;
     std::string bytes;
@@ -38,7 +39,7 @@ TEST(TavrinStringHelperLongTextTest, EveryPositionOfEveryLength) {
         {"sequence cut by a NUL", std::string("\xe2\x82\0", 3), false, false},
     };
     for (const TextDeliveryMark& mark : marks) {
-        for (size_t length = 0; length <= 26; ++length) {
+        for (size_t length = 0; length <= 100; ++length) {
             for (size_t position = 0; position <= length; ++position) {
                 std::string text(length, 'a');
                 text.insert(position, mark.bytes);

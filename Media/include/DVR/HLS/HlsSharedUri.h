@@ -18,8 +18,9 @@ namespace hls {
 
 // The text of a chunk URI, kept in a buffer that the chunks of one playlist share: a playlist's
 // entries cost one allocation, not one each. Copies share the buffer (a reference count, no copy of
-// the text); the buffer is never written once its writer is gone, and from then on copies may be
-// read and released on any thread.
+// the text), and one kept alone keeps the whole buffer: ToUri copies the text out. The buffer is
+// never written once its writer is gone, and from then on copies may be read and released on any
+// thread.
 class HlsSharedUri {
     struct Buffer {
         std::atomic<size_t> references;

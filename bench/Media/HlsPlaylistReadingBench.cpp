@@ -3,6 +3,7 @@
 // per playlist, against a bare split of the same text into lines in the same run; beside them what
 // building the result's entries alone costs.
 #include "Media/DVR/HLS/HlsManifest.h"
+#include "Media/DVR/HLS/HlsSharedUri.h"
 
 #include "Support/AllocationCounter.h"
 
@@ -53,8 +54,9 @@ void HlsMediaPlaylistReadAndExpand(benchmark::State& state) {
 BENCHMARK(HlsMediaPlaylistReadAndExpand)->Unit(benchmark::kMicrosecond);
 
 // Not a reference but the part of the result no reader can avoid: the same 1,000 listed and 1,000
-// synthesised entries, each URI text copied into a string of its own, in lists of the reader's sizes
-// (the listed ones moved behind the synthesised ones), the texts made before the run.
+// synthesised entries, the URI texts of each list copied into one buffer that its entries share (as
+// the reader writes them), in lists of the reader's sizes (the listed ones moved behind the
+// synthesised ones), the texts made before the run.
 void HlsMediaPlaylistEntriesAlone(benchmark::State& state) {
     const std::string& text = HlsBenchPlaylist();
     const std::string directory = "https://cdn.example.com/kovra/app/stream/replay/";
@@ -72,13 +74,19 @@ void HlsMediaPlaylistEntriesAlone(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<tavrin::media::dvr::hls::HlsManifestEntry> read;
         read.reserve(text.size() / 60);
-        for (const std::string& uri : listed) {
-            read.push_back(tavrin::media::dvr::hls::HlsManifestEntry{tavrin::system::Uri(uri), duration});
+        {
+            tavrin::media::dvr::hls::HlsSharedUri::Writer uris(text.size());
+            for (const std::string& uri : listed) {
+                read.push_back(tavrin::media::dvr::hls::HlsManifestEntry{uris.Append({uri}), duration});
+            }
         }
         std::vector<tavrin::media::dvr::hls::HlsManifestEntry> expanded;
         expanded.reserve(synthesised.size() + read.size());
-        for (const std::string& uri : synthesised) {
-            expanded.push_back(tavrin::media::dvr::hls::HlsManifestEntry{tavrin::system::Uri(uri), duration});
+        {
+            tavrin::media::dvr::hls::HlsSharedUri::Writer uris(synthesised.size() * (directory.size() + 13));
+            for (const std::string& uri : synthesised) {
+                expanded.push_back(tavrin::media::dvr::hls::HlsManifestEntry{uris.Append({uri}), duration});
+            }
         }
         std::move(read.begin(), read.end(), std::back_inserter(expanded));
         read.clear();

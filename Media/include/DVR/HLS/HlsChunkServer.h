@@ -8,6 +8,7 @@
 #include "Common/Observable/IObservable.h"
 #include "Common/System/Uri.h"
 #include "Media/DVR/HLS/HlsManifest.h"
+#include "Media/DVR/HLS/HlsSharedUri.h"
 #include "Media/DVR/IChunkServer.h"
 #include "Media/MediaStatus.h"
 
@@ -32,8 +33,9 @@ class HlsChunkServer final : public IChunkServer, public std::enable_shared_from
 public:
     struct ChunkServerManifestAndChunkUrls {
         std::shared_ptr<const ChunkServerManifest> manifest;
-        // One per index of the manifest's range, in order.
-        std::vector<system::Uri> chunkUrls;
+        // One per index of the manifest's range, in order, sharing the playlist's buffers; a chunk's
+        // URI is copied out when it is fetched.
+        std::vector<HlsSharedUri> chunkUrls;
     };
 
     using HlsManifestObservable = observable::IObservable<HlsManifest, MediaStatus>;

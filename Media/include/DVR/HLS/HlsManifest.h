@@ -11,15 +11,17 @@
 
 #include "Common/System/Uri.h"
 #include "Media/DVR/HLS/HlsPrimaryManifestEntry.h"
+#include "Media/DVR/HLS/HlsSharedUri.h"
 
 namespace tavrin {
 namespace media {
 namespace dvr {
 namespace hls {
 
-// One chunk of a media playlist.
+// One chunk of a media playlist. The URIs of the chunks that one read or one expansion makes share
+// one buffer.
 struct HlsManifestEntry {
-    system::Uri uri;
+    HlsSharedUri uri;
     std::chrono::microseconds duration;
 };
 

@@ -163,7 +163,7 @@ std::shared_ptr<IChunkServer::ChunkObservable> HlsChunkServer::DownloadChunk(
     const RetrieveHolder& retrieveChunkWhenReady) const {
     const std::shared_ptr<const ChunkServerManifest>& manifest = manifestAndUrls.manifest;
     const uint64_t position = index - manifest->chunkIndexRange.first;
-    const system::Uri url = manifestAndUrls.chunkUrls.at(static_cast<size_t>(position));
+    const system::Uri url = manifestAndUrls.chunkUrls.at(static_cast<size_t>(position)).ToUri();
     const std::chrono::microseconds duration = manifest->GetChunkDuration(index);
     const std::chrono::microseconds offsetToStart = manifest->GetOffsetToStart(index);
     const std::shared_ptr<const HlsDownloaderSession> session = downloaderSession_;

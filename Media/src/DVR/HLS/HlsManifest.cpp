@@ -185,6 +185,8 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
         return true;
     };
     const HlsUrlResolver::PreparedBase resolver(baseUri);
+    // The entries' URIs, in one buffer as long as the text to start with.
+    HlsSharedUri::Writer uris(text.size());
     // Chunks mostly repeat one duration text: its conversion is kept for the next line that has it.
     std::string_view lastDurationText;
     double lastSeconds = 0;
@@ -248,7 +250,12 @@ boost::optional<HlsManifest> HlsManifest::TryParse(const std::string& text,
             breakAfter = chunkIndex;
         }
         last = chunkIndex;
-        entries.push_back(HlsManifestEntry{resolver.Resolve(path), HlsManifestSecondsToDuration(seconds)});
+        const std::chrono::microseconds duration = HlsManifestSecondsToDuration(seconds);
+        if (resolver.IsJoinedAsText(path)) {
+            entries.push_back(HlsManifestEntry{uris.Append({resolver.GetDirectory(), path}), duration});
+        } else {
+            entries.push_back(HlsManifestEntry{uris.Append({resolver.Resolve(path).GetText()}), duration});
+        }
     }
     if (entries.empty()) {
         TAVRIN_DEBUG_ASSERT(false, "HLS manifest did not contain any chunks: " << text);
@@ -289,8 +296,9 @@ boost::optional<HlsManifest> HlsManifest::TryExpandToFirstIndex(uint64_t firstIn
         return boost::none;
     }
     const HlsManifestEntry& firstEntry = entries.front();
-    boost::smatch match;
-    if (!boost::regex_match(firstEntry.uri.GetText(), match, kArtifactUrlRegex)) {
+    const std::string_view firstText = firstEntry.uri.GetText();
+    boost::match_results<std::string_view::const_iterator> match;
+    if (!boost::regex_match(firstText.begin(), firstText.end(), match, kArtifactUrlRegex)) {
         TAVRIN_DEBUG_ASSERT(false, "Artifact URL path segment [" << firstEntry.uri << "] does match expected format ["
                                                                  << kArtifactUrlPattern << "]");
         return boost::none;
@@ -299,7 +307,7 @@ boost::optional<HlsManifest> HlsManifest::TryExpandToFirstIndex(uint64_t firstIn
     const std::string suffix = match["suffix"].str();
     const size_t width = static_cast<size_t>(match["index"].length());
     // Each name replaces the last segment and the query of the first chunk's URI.
-    const HlsUrlResolver::PreparedBase base(firstEntry.uri);
+    const HlsUrlResolver::PreparedBase base(firstEntry.uri.ToUri());
     const std::chrono::microseconds duration = firstEntry.duration;
 
     // The missing chunks, then the listed ones, in one vector sized once. A name the URI parser
@@ -307,42 +315,40 @@ boost::optional<HlsManifest> HlsManifest::TryExpandToFirstIndex(uint64_t firstIn
     std::vector<HlsManifestEntry> expanded;
     expanded.reserve(static_cast<size_t>(missing) + entries.size());
     // Digits never change whether a name joins the base's directory as text: when the name with one
-    // digit does, every name is written whole into its URI's own text, with no resolution.
+    // digit does, every name is written whole into the shared buffer, with no resolution.
     const bool joined = base.IsJoinedAsText(prefix + "0.ts" + suffix);
     const std::string& directory = base.GetDirectory();
-    // A joined name whose index fits the width is this text with its digits written over the zeros'
-    // end: one copy each.
+    // A joined name whose index fits the width is this text with its digits in place of the zeros'
+    // end.
     std::string padded;
     if (joined) {
         padded.reserve(directory.size() + prefix.size() + width + 3 + suffix.size());
         padded.append(directory).append(prefix).append(width, '0').append(".ts").append(suffix);
     }
+    const std::string_view paddedText(padded);
     const size_t digitsEnd = directory.size() + prefix.size() + width;
+    const std::string zeros(width, '0');
+    HlsSharedUri::Writer uris(static_cast<size_t>(missing) * (joined ? padded.size() : firstText.size()));
     std::string reference;
     char digits[std::numeric_limits<uint64_t>::digits10 + 1];
     for (uint64_t i = firstIndex; i < first; ++i) {
         const auto written = std::to_chars(std::begin(digits), std::end(digits), i);
         const auto length = static_cast<size_t>(written.ptr - digits);
-        const size_t zeros = length < width ? width - length : 0;
+        const std::string_view number(digits, length);
+        const std::string_view padding = std::string_view(zeros).substr(0, length < width ? width - length : 0);
         if (joined && length <= width) {
-            std::string text(padded);
-            std::copy(digits, digits + length, &text[digitsEnd - length]);
-            expanded.push_back(HlsManifestEntry{system::Uri(std::move(text)), duration});
+            expanded.push_back(HlsManifestEntry{
+                uris.Append({paddedText.substr(0, digitsEnd - length), number, paddedText.substr(digitsEnd)}),
+                duration});
             continue;
         }
         if (joined) {
-            // Sized once and filled in place.
-            std::string text(directory.size() + prefix.size() + zeros + length + 3 + suffix.size(), '0');
-            char* at = std::copy(directory.begin(), directory.end(), &text[0]);
-            at = std::copy(prefix.begin(), prefix.end(), at) + zeros;
-            at = std::copy(digits, digits + length, at);
-            at = std::copy_n(".ts", 3, at);
-            std::copy(suffix.begin(), suffix.end(), at);
-            expanded.push_back(HlsManifestEntry{system::Uri(std::move(text)), duration});
+            expanded.push_back(
+                HlsManifestEntry{uris.Append({directory, prefix, padding, number, ".ts", suffix}), duration});
             continue;
         }
-        reference.assign(prefix).append(zeros, '0').append(digits, length).append(".ts").append(suffix);
-        expanded.push_back(HlsManifestEntry{base.Resolve(reference), duration});
+        reference.assign(prefix).append(padding).append(number).append(".ts").append(suffix);
+        expanded.push_back(HlsManifestEntry{uris.Append({base.Resolve(reference).GetText()}), duration});
     }
     std::move(entries.begin(), entries.end(), std::back_inserter(expanded));
     entries.clear();

@@ -463,6 +463,36 @@ TEST(HlsManifestTest, ExpansionNamesAndBounds) {
     }
 }
 
+// Entries copied out of a read and an expanded manifest stay whole once both manifests are gone; a
+// read that throws after some entries leaves nothing behind.
+TEST(HlsManifestTest, EntriesOutliveTheirManifests) {
+    std::vector<HlsManifestEntry> kept;
+    {
+        auto manifest = HlsManifest::TryParse(MediaPlaylist({"#EXTINF:2,", "seg_003.ts", "#EXTINF:2,",
+                                                             "/other/seg_004.ts?t=1", "#EXTINF:2,", "seg_005.ts"}),
+                                              MediaPlaylistEntry(), kMediaPlaylistBase);
+        ASSERT_TRUE(manifest);
+        kept.push_back(manifest->entries[1]);
+        auto expanded = manifest->TryExpandToFirstIndex(0);
+        ASSERT_TRUE(expanded);
+        ASSERT_EQ(expanded->entries.size(), 6u);
+        kept.push_back(expanded->entries[0]);
+        kept.push_back(expanded->entries[2]);
+        kept.push_back(std::move(expanded->entries[5]));
+    }
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[0].uri.GetText(), "https://cdn.example.com/other/seg_004.ts?t=1");
+    EXPECT_EQ(kept[1].uri.GetText(), "https://cdn.example.com/r/x-hd/seg_000.ts");
+    EXPECT_EQ(kept[2].uri.GetText(), "https://cdn.example.com/r/x-hd/seg_002.ts");
+    EXPECT_EQ(kept[3].uri.GetText(), "https://cdn.example.com/r/x-hd/seg_005.ts");
+    EXPECT_EQ(kept[3].duration, microseconds(2000000));
+
+    EXPECT_THROW(HlsManifest::TryParse(MediaPlaylist({"#EXTINF:2,", "seg_003.ts", "#EXTINF:2,", "seg_004.ts",
+                                                      "#EXTINF:2,title", "seg_005.ts"}),
+                                       MediaPlaylistEntry(), kMediaPlaylistBase),
+                 boost::bad_lexical_cast);
+}
+
 // Every synthesised chunk is what the URI parser makes of its name against the first chunk's URI,
 // whether the name is joined to the directory as text or resolved.
 TEST(HlsManifestTest, ExpandedChunksResolveAsTheParser) {

@@ -39,7 +39,8 @@ namespace media {
 // Reads a queue of files (or sockets named like files) in order, each from its start to its end, as
 // payloads of at most a fixed size; one buffer is read ahead, so the last payload of a file is known
 // when it leaves and can be marked. With no file left to open, each call gives an end-of-stream
-// control payload; files queued later are read by the next call.
+// control payload; files queued later are read by the next call. An end-of-segment entry in the queue
+// stands for a last file that never came.
 //
 // GetNextFrame runs on one thread at a time; EnqueueFile, VisitQueue and the queue length may be
 // used from any thread. The queue length is published after every change, outside the lock.
@@ -49,6 +50,8 @@ public:
         std::string fileName;
         // With the Manual strategy: the file's last payload carries LastPacketInSegment.
         bool isLastPacketInSegment = false;
+        // No file: the segment ends where this entry stands, as when the file before it had been flagged.
+        bool isEndOfSegmentWithoutFile = false;
     };
     using Queue = std::deque<FileQueueEntry>;
     using QueueVisitor = std::function<void(Queue::const_iterator begin, Queue::const_iterator end)>;
@@ -74,6 +77,10 @@ public:
     void Interrupt() override;
 
     void EnqueueFile(const std::string& fileName, bool isLastPacketInSegment);
+    // Ends the segment after the files queued so far, for a segment whose last file never came: the last
+    // payload of the file before it carries LastPacketInSegment, or, when that file has already left, the
+    // end of stream that the entry gives does.
+    void EnqueueEndOfSegment();
     // The visitor sees the queue under the lock and must not call back into the provider.
     void VisitQueue(const QueueVisitor& visitor) const;
     // The number of queued entries, the one being read included; new subscribers get the current one.
@@ -82,10 +89,13 @@ public:
 
 private:
     std::string PopCurrentQueueHead();
+    // Takes an end-of-segment entry from the head of the queue; false when the head is a file or none.
+    bool TryPopEndOfSegmentAtHead();
     void TryCreateNextFileReader();
     void TryReadNextBuffer(bool isFirstReadOfFile);
     void PublishQueueSize(unsigned long size) const;
-    std::shared_ptr<pipeline::Payload> CreateEndOfStream() const;
+    // One that ends a segment carries LastPacketInSegment.
+    std::shared_ptr<pipeline::Payload> CreateEndOfStream(bool endsSegment = false) const;
     // Keeps the reader where Interrupt reaches it; one opened after Interrupt is interrupted at once.
     void RegisterReader(const std::shared_ptr<memory::IBufferReaderWriter>& reader);
 

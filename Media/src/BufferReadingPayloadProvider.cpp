@@ -50,6 +50,30 @@ void BufferReadingPayloadProvider::EnqueueFile(const std::string& fileName, bool
     PublishQueueSize(size);
 }
 
+void BufferReadingPayloadProvider::EnqueueEndOfSegment() {
+    unsigned long size = 0;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        queue_.push_back(FileQueueEntry{std::string(), true, true});
+        size = queue_.size();
+    }
+    PublishQueueSize(size);
+}
+
+bool BufferReadingPayloadProvider::TryPopEndOfSegmentAtHead() {
+    unsigned long size = 0;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (queue_.empty() || !queue_.front().isEndOfSegmentWithoutFile) {
+            return false;
+        }
+        queue_.pop_front();
+        size = queue_.size();
+    }
+    PublishQueueSize(size);
+    return true;
+}
+
 void BufferReadingPayloadProvider::VisitQueue(const QueueVisitor& visitor) const {
     std::lock_guard<std::mutex> lock(queueMutex_);
     visitor(queue_.cbegin(), queue_.cend());
@@ -90,7 +114,7 @@ void BufferReadingPayloadProvider::TryCreateNextFileReader() {
     unsigned long size = 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        while (!queue_.empty()) {
+        while (!queue_.empty() && !queue_.front().isEndOfSegmentWithoutFile) {
             const std::string& fileName = queue_.front().fileName;
             auto reader = readerFactory_->TryCreateReaderWriter(fileName, false);
             if (reader && *reader) {
@@ -160,10 +184,16 @@ void BufferReadingPayloadProvider::Interrupt() {
     }
 }
 
-std::shared_ptr<pipeline::Payload> BufferReadingPayloadProvider::CreateEndOfStream() const {
-    return controlPacketFactory_->CreatePacket(
+std::shared_ptr<pipeline::Payload> BufferReadingPayloadProvider::CreateEndOfStream(bool endsSegment) const {
+    auto end = controlPacketFactory_->CreatePacket(
         pipeline::control::ControlPayloadInfo(pipeline::control::ControlPayloadType::kEndOfStream),
         pipeline::PayloadIdentifier(0));
+    if (!endsSegment) {
+        return end;
+    }
+    return pipeline::PayloadBuilder(end)
+        .WithExtendedMarker(pipeline::ExtendedMediaMarker::kLastPacketInSegment)
+        .BuildPayloadWithMoving();
 }
 
 std::shared_ptr<pipeline::Payload> BufferReadingPayloadProvider::GetNextFrame() {
@@ -186,7 +216,7 @@ std::shared_ptr<pipeline::Payload> BufferReadingPayloadProvider::GetNextFrame() 
             if (!nextReader_) {
                 TryCreateNextFileReader();
                 if (!nextReader_) {
-                    return CreateEndOfStream();
+                    return CreateEndOfStream(TryPopEndOfSegmentAtHead());
                 }
             }
             currentReader_ = std::move(nextReader_);
@@ -207,6 +237,8 @@ std::shared_ptr<pipeline::Payload> BufferReadingPayloadProvider::GetNextFrame() 
     const bool isLastOfFile = !pendingBuffer_;
     if (isLastOfFile) {
         PopCurrentQueueHead();
+        // An end of the segment queued behind this file makes it the segment's last.
+        isFlagged = TryPopEndOfSegmentAtHead() || isFlagged;
         TryCreateNextFileReader();
     }
     auto marker = pipeline::ExtendedMediaMarker::kNone;

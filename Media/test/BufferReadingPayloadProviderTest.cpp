@@ -284,6 +284,57 @@ TEST_F(BufferReadingPayloadProviderTest, AnEmptyQueueGivesEndsOfStreamAndLaterFi
     EXPECT_EQ(late.Values(), (std::vector<unsigned long>{0}));
 }
 
+// An end of the segment queued for a last file that never came marks the end as that file's would have:
+// on the last payload of the file before it when it is still to be read, otherwise on the end of stream
+// it gives. An end of stream of a queue that merely ran dry stays unmarked.
+TEST_F(BufferReadingPayloadProviderTest, AnEndOfSegmentWithoutItsFileMarksWhereTheSegmentEnds) {
+    struct Row {
+        const char* name;
+        Strategy strategy;
+        // "f" queues a 376-byte file, "e" the end of the segment, "r" reads up to the next end of stream.
+        std::string script;
+        // Per payload read, media or end of stream: "m" unmarked media, "M" marked media, "x" unmarked end of
+        // stream, "X" marked end of stream.
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"behind a file not yet read", Strategy::kManual, "fer", "mMx"},
+        {"behind two files", Strategy::kManual, "ffer", "mmmMx"},
+        {"after the queue ran dry", Strategy::kManual, "frer", "mmxX"},
+        {"on an empty queue", Strategy::kManual, "er", "X"},
+        {"twice in a row", Strategy::kManual, "feer", "mMX"},
+        {"then a new segment", Strategy::kManual, "ferfr", "mMxmmx"},
+        {"with automatic flagging", Strategy::kAutomatic, "fer", "mMx"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto provider = Make(188, false, row.strategy);
+        SizeRecorder sizes(provider->GetQueueSizeObservable());
+        std::string seen;
+        int files = 0;
+        for (const char step : row.script) {
+            if (step == 'f') {
+                provider->EnqueueFile(File(std::string("segment-") + std::to_string(files++), 376), false);
+            } else if (step == 'e') {
+                provider->EnqueueEndOfSegment();
+            } else {
+                for (int i = 0; i < 100; ++i) {
+                    const auto payload = provider->GetNextFrame();
+                    const bool marked = payload->GetExtendedMarker() == ExtendedMediaMarker::kLastPacketInSegment;
+                    if (IsEndOfStream(*payload)) {
+                        seen += marked ? 'X' : 'x';
+                        break;
+                    }
+                    seen += marked ? 'M' : 'm';
+                }
+            }
+        }
+        EXPECT_EQ(seen, row.expected);
+        EXPECT_EQ(provider->GetQueueSize(), 0u);
+        EXPECT_EQ(sizes.Values().back(), 0u);
+    }
+}
+
 TEST_F(BufferReadingPayloadProviderTest, TransportStreamChunksComeOutAsTheOriginalPacketsInOrder) {
     // An MPEG-TS file from ffmpeg, cut into chunk files at packet boundaries, as downloaded chunks are.
     const std::string source = folder_.File("source.ts");

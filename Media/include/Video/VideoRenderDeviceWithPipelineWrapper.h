@@ -20,7 +20,7 @@ namespace video {
 
 // A video render device with filters in front of it: every frame runs through the builder's filters
 // before it reaches the wrapped device, which the wrapper keeps alive. Its state is the one given,
-// its controls the wrapped device's.
+// its controls and view the wrapped device's.
 class VideoRenderDeviceWithPipelineWrapper final : public IVideoRenderDevice {
 public:
     VideoRenderDeviceWithPipelineWrapper(
@@ -34,6 +34,15 @@ public:
     std::shared_ptr<IRenderDeviceState> GetState() const override { return wrapper_.GetState(); }
     std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() override {
         return device_->GetRenderDeviceControls();
+    }
+    std::shared_ptr<DimensionsObservable> GetViewportSizeObservable() const override {
+        return device_->GetViewportSizeObservable();
+    }
+    std::shared_ptr<DimensionsObservable> GetContentSizeObservable() const override {
+        return device_->GetContentSizeObservable();
+    }
+    std::shared_ptr<AspectRatioModeObservable> GetAspectRatioModeObservable() const override {
+        return device_->GetAspectRatioModeObservable();
     }
 
 private:

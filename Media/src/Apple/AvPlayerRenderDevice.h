@@ -82,9 +82,9 @@ public:
     void Render(const std::shared_ptr<pipeline::Payload>& payload) override;
     std::shared_ptr<IRenderDeviceState> GetState() const override { return renderDeviceState_; }
     std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
-    std::shared_ptr<DimensionsObservable> GetViewportSizeObservable() const;
-    std::shared_ptr<DimensionsObservable> GetContentSizeObservable() const;
-    std::shared_ptr<AspectRatioModeObservable> GetAspectRatioModeObservable() const;
+    std::shared_ptr<DimensionsObservable> GetViewportSizeObservable() const override;
+    std::shared_ptr<DimensionsObservable> GetContentSizeObservable() const override;
+    std::shared_ptr<AspectRatioModeObservable> GetAspectRatioModeObservable() const override;
 
     // "AvPlayerRenderDevice[File=<last path component>]".
     void Print(std::ostream* stream) const override;

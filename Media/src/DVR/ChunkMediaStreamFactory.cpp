@@ -65,6 +65,11 @@ public:
     void OnChunk(const ChunkWithInfo& record) {
         const auto file = std::dynamic_pointer_cast<const ILocalFileChunk>(record.chunk);
         if (!file) {
+            // A last chunk that could not be retrieved still ends the segment, after the files before it.
+            if (record.isLastChunk && record.chunk && record.chunk->GetStatus() != MediaStatus::OK) {
+                importer_->EnqueueEndOfSegment();
+                return;
+            }
             TAVRIN_DEBUG_ASSERT(false, "Only chunks of type ILocalFileChunk are currently supported");
             return;
         }

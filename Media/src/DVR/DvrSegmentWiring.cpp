@@ -737,6 +737,11 @@ boost::optional<ChunkWithSectionInfo> DvrSegment::TakeOldestGoodChunk() {
                                   << "] was not retrieved successfully due to [" << item->GetStatus()
                                   << "]. This will leave a gap in playback of [" << item->GetDuration().count()
                                   << "us]";
+        // Dropped, the last chunk would take the end of the section with it: the importer still has to
+        // learn that nothing follows the files it has.
+        if (chunk->chunkWithInfo.isLastChunk) {
+            return chunk;
+        }
     }
     return boost::none;
 }
@@ -760,6 +765,12 @@ void DvrSegment::PassPendingChunksToImporter() {
             TAVRIN_LOG(logger_, Debug) << *this << ": passing on next chunk with index [" << item->GetIndex()
                                        << "] to importer. Section start time ["
                                        << DvrSegmentZulu(chunk.sectionStartTime) << "]";
+            importerChunksSubject_->OnNext(chunk.chunkWithInfo);
+        } else if (chunk.chunkWithInfo.isLastChunk) {
+            TAVRIN_LOG(logger_, Info) << *this << ": passing on the end of the section to importer in place of "
+                                      << "the last chunk with index [" << item->GetIndex() << "], which has status ["
+                                      << item->GetStatus() << "]. Section start time ["
+                                      << DvrSegmentZulu(chunk.sectionStartTime) << "]";
             importerChunksSubject_->OnNext(chunk.chunkWithInfo);
         } else {
             TAVRIN_LOG(logger_, Info) << *this << ": not passing on next chunk with index [" << item->GetIndex()

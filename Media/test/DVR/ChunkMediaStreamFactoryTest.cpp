@@ -352,6 +352,38 @@ TEST_F(ChunkMediaStreamFactoryTest, OnlyTheLastChunkEndsTheSegmentAcrossGapsAndA
     ResetBeforeRelease();
 }
 
+// The recording's last chunk could not be retrieved: the chunk before it has played out across a dry
+// queue, and the failed last chunk ends the segment on both tracks with that chunk's final payloads, once.
+TEST_F(ChunkMediaStreamFactoryTest, ALastChunkThatCouldNotBeRetrievedEndsTheSegmentAfterThePlayedChunks) {
+    auto stream = Create({pipeline::MediaType::kVideo, pipeline::MediaType::kAudio});
+    ASSERT_NE(stream, nullptr);
+    const auto tracks = stream->mediaStream->GetTracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    ChunkMediaStreamFactoryTrackOutput video(tracks[0]);
+    ChunkMediaStreamFactoryTrackOutput audio(tracks[1]);
+    Control(ControlType::kPlay);
+    Feed(TsChunks::kFirst, "a.ts", false);
+    ASSERT_TRUE(QueueDrained());
+    ASSERT_TRUE(video.WaitForMore(0, milliseconds(5000)));
+    ASSERT_TRUE(tavrin::test::WaitUntil([&video] { return video.StaysStill(milliseconds(300)); }, milliseconds(5000)));
+    const size_t played = video.Count();
+    EXPECT_EQ(video.Marked(), 0u);
+    EXPECT_EQ(audio.Marked(), 0u);
+
+    chunks_->OnNext(ChunkWithInfo{std::make_shared<FailedChunk>(std::chrono::seconds(2), 1, std::chrono::seconds(2),
+                                                                manifest_, MediaStatus::Timeout),
+                                  microseconds(0), true});
+    EXPECT_TRUE(tavrin::test::WaitUntil([&video, &audio] { return video.LastMarked() && audio.LastMarked(); },
+                                        milliseconds(5000)))
+        << video.Count() << " " << audio.Count();
+    EXPECT_TRUE(video.StaysStill(milliseconds(200)));
+    EXPECT_LE(video.Count(), played + 1);
+    EXPECT_EQ(video.Marked(), 1u);
+    EXPECT_GE(audio.Marked(), 1u);
+    EXPECT_TRUE(lastPackets_.WaitFor([](const auto& values) { return values.size() == 1; }));
+    ResetBeforeRelease();
+}
+
 // The luma planes of the decoded frames leaving a video track, in order.
 class ChunkMediaStreamFactoryDecodedLuma {
 public:

@@ -14,6 +14,7 @@
 #include "Media/DVR/DvrConfigurationBuilder.h"
 #include "Media/DVR/DvrSectionFactory.h"
 #include "Media/DVR/DvrSegmentFactory.h"
+#include "Media/DVR/FailedChunk.h"
 #include "Webrtc/MediaStreamFactory.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,14 @@ public:
 
     void Start() override {}
     void Stop() override {}
-    void EnqueueFile(const std::string& path, bool) override {
+    void EnqueueFile(const std::string& path, bool isEndOfSegment) override {
         std::lock_guard<std::mutex> lock(mutex_);
         files_.push_back(path);
+        queued_.push_back(path + (isEndOfSegment ? " (last)" : ""));
+    }
+    void EnqueueEndOfSegment() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_.push_back("end of segment");
     }
     std::shared_ptr<webrtc::IStreamOrigin> GetOutputStream() const override { return output_; }
     std::shared_ptr<PayloadObservable> GetLastPacketInSegmentObservable() const override { return lastPackets_; }
@@ -69,6 +75,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return files_;
     }
+    // Files, with their flag, and ends of the segment, in the order they were queued.
+    std::vector<std::string> Queued() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return queued_;
+    }
 
 private:
     const std::shared_ptr<webrtc::IStreamOrigin> output_;
@@ -76,6 +87,7 @@ private:
     const Options options_{};
     mutable std::mutex mutex_;
     std::vector<std::string> files_;
+    std::vector<std::string> queued_;
 
 public:
     const std::shared_ptr<observable::ISubject<unsigned long, std::exception>> queueSize;
@@ -204,6 +216,13 @@ public:
                          ->CreateBehaviorSubject<std::shared_ptr<const ChunkServerManifest>, MediaStatus>(manifest)) {}
     std::shared_ptr<ManifestObservable> GetManifest() const override { return manifests_; }
     std::shared_ptr<ChunkObservable> GetChunk(uint64_t index, std::function<bool()>&&) const override {
+        if (std::find(failing.begin(), failing.end(), index) != failing.end()) {
+            // As the failure-flagging layer answers a retrieval that failed for good.
+            return observable::ObservableOperators::Just<std::shared_ptr<const IChunk>, MediaStatus>(
+                *observableFactory_,
+                std::make_shared<FailedChunk>(manifest_->GetChunkDuration(index), index,
+                                              manifest_->GetOffsetToStart(index), manifest_, MediaStatus::Timeout));
+        }
         const std::shared_ptr<const IChunk> chunk = std::make_shared<test::ChunkMachineryTestChunk>(
             index, manifest_->GetChunkDuration(index), manifest_->GetOffsetToStart(index), manifest_, 1000,
             Path(index));
@@ -211,6 +230,9 @@ public:
                                                                                                  chunk);
     }
     static std::string Path(uint64_t index) { return "/nonexistent/chunk-" + std::to_string(index) + ".ts"; }
+
+    // Indexes answered with a chunk that could not be retrieved; set before the segment is made.
+    std::vector<uint64_t> failing;
 
 private:
     const std::shared_ptr<observable::ObservableFactory> observableFactory_;
@@ -394,6 +416,42 @@ TEST_F(DvrSegmentScriptedChainTest, ChunksReachTheImporterInOrderWhileItsQueueIs
     const auto files = importer_->Files();
     for (size_t index = 0; index < files.size(); ++index) {
         EXPECT_EQ(files[index], ScriptedChainServer::Path(index));
+    }
+}
+
+// Chunks that could not be retrieved leave gaps; the last one still ends the segment after the files before
+// it, once, where a retrieved last chunk would have been queued as the segment's end.
+TEST_F(DvrSegmentScriptedChainTest, ALastChunkThatCouldNotBeRetrievedStillEndsTheSegment) {
+    struct Row {
+        const char* name;
+        std::vector<uint64_t> failing;
+        std::vector<std::string> queued;
+    };
+    const auto file = [](uint64_t index) { return ScriptedChainServer::Path(index); };
+    const std::vector<Row> rows = {
+        {"all retrieved", {}, {file(6), file(7), file(8), file(9) + " (last)"}},
+        {"the last lost", {9}, {file(6), file(7), file(8), "end of segment"}},
+        {"the last two lost", {8, 9}, {file(5), file(6), file(7), "end of segment"}},
+        {"one before the last lost", {8}, {file(6), file(7), file(9) + " (last)"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        importer_ = std::make_shared<ScriptedChainImporter>(*services_.observableFactory, origin_);
+        server_->failing = row.failing;
+        durations_->OnNext(ScriptedDuration());
+        segment_ = Create();
+        ASSERT_TRUE(tavrin::test::WaitUntil([this, &row] {
+            const auto queued = importer_->Queued();
+            return !queued.empty() && queued.back() == row.queued.back();
+        }));
+        // Nothing follows the end.
+        std::this_thread::sleep_for(milliseconds(200));
+        auto queued = importer_->Queued();
+        ASSERT_GE(queued.size(), row.queued.size());
+        queued.erase(queued.begin(), queued.end() - static_cast<std::ptrdiff_t>(row.queued.size()));
+        EXPECT_EQ(queued, row.queued);
+        segment_.reset();
+        ASSERT_TRUE(tavrin::test::WaitUntil([this] { return released_.expired(); }, milliseconds(5000)));
     }
 }
 

@@ -8,6 +8,8 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Event/EventHandlerFactory.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Observable/ObservableFactory.h"
+#include "Common/Observable/ObservableUtilities.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
@@ -34,8 +36,15 @@ public:
     std::shared_ptr<IRenderDeviceState> GetState() const override { return nullptr; }
     std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() override { return controls; }
 
+    std::shared_ptr<DimensionsObservable> GetViewportSizeObservable() const override { return viewport; }
+    std::shared_ptr<DimensionsObservable> GetContentSizeObservable() const override { return content; }
+    std::shared_ptr<AspectRatioModeObservable> GetAspectRatioModeObservable() const override { return mode; }
+
     const std::shared_ptr<IRenderDeviceControl> controls = std::make_shared<Controls>();
     std::vector<std::shared_ptr<pipeline::Payload>> rendered;
+    std::shared_ptr<DimensionsObservable> viewport;
+    std::shared_ptr<DimensionsObservable> content;
+    std::shared_ptr<AspectRatioModeObservable> mode;
 };
 
 // Passes every second payload.
@@ -106,6 +115,26 @@ TEST_F(VideoRenderDeviceWithPipelineWrapperTest, StateIsTheGivenOneAndControlsAr
     const auto wrapper = Wrap({});
     EXPECT_EQ(wrapper->GetState(), state_);
     EXPECT_EQ(wrapper->GetRenderDeviceControls(), device_->controls);
+}
+
+// The view behind the filters is the device's: the time-shift manager sizes renditions by it.
+TEST_F(VideoRenderDeviceWithPipelineWrapperTest, ViewIsTheDevicesOwn) {
+    const auto disposables = std::make_shared<const disposable::DisposableFactory>();
+    const auto observables = std::make_shared<observable::ObservableFactory>(
+        std::make_shared<observable::ObservableUtilities>(disposables), disposables);
+    {
+        const auto wrapper = Wrap({});
+        EXPECT_EQ(wrapper->GetViewportSizeObservable(), nullptr);
+        EXPECT_EQ(wrapper->GetContentSizeObservable(), nullptr);
+        EXPECT_EQ(wrapper->GetAspectRatioModeObservable(), nullptr);
+    }
+    device_->viewport = observables->CreateBehaviorSubject<pipeline::video::Dimensions, std::exception>();
+    device_->content = observables->CreateBehaviorSubject<pipeline::video::Dimensions, std::exception>();
+    device_->mode = observables->CreateBehaviorSubject<AspectRatioMode, std::exception>();
+    const auto wrapper = Wrap({});
+    EXPECT_EQ(wrapper->GetViewportSizeObservable(), device_->viewport);
+    EXPECT_EQ(wrapper->GetContentSizeObservable(), device_->content);
+    EXPECT_EQ(wrapper->GetAspectRatioModeObservable(), device_->mode);
 }
 
 TEST_F(VideoRenderDeviceWithPipelineWrapperTest, KeepsTheDeviceAliveAsLongAsItself) {

@@ -5,6 +5,7 @@
 #include "Sdk/Api/MediaStatusConverter.h"
 
 #include "Common/Environment/TimeProvider.h"
+#include "Common/Generic/TrivialFactory.h"
 #include "Common/Network/BackoffDelayCalculatorFactory.h"
 #include "Common/Random/RandomNumberGeneratorFactory.h"
 #include "CommonTest/CapturingLogSink.h"
@@ -13,6 +14,9 @@
 #include "CommonTest/WaitUntil.h"
 #include "Media/DVR/ChunkServerFactory.h"
 #include "Media/DVR/HLS/IHlsStream.h"
+#include "Media/NullRenderDevice.h"
+#include "Media/Video/IVideoRenderDevice.h"
+#include "Media/Video/IdealContentHeightCalculator.h"
 #include "Pipeline/Switcher.h"
 
 #include <gtest/gtest.h>
@@ -84,9 +88,16 @@ public:
 };
 
 struct ManagerRig {
-    explicit ManagerRig(bool lowerBandwidthWhileSeeking = true) {
+    explicit ManagerRig(bool lowerBandwidthWhileSeeking = true, bool viewportSizeBased = true) {
         options.chunkRetrievalTimeout = std::chrono::milliseconds(0);
         options.lowerBandwidthWhileSeekingEnabled = lowerBandwidthWhileSeeking;
+        options.viewportSizeBasedRenditionSelectionEnabled = viewportSizeBased;
+        using Calculator = media::video::IdealContentHeightCalculator;
+        rendering.idealContentHeightCalculatorFactory = std::make_shared<generic::TrivialFactory<
+            Calculator, Calculator, meta::TypeList<std::shared_ptr<observable::ObservableFactory>>,
+            meta::TypeList<const std::shared_ptr<Calculator::DimensionsObservable>&,
+                           const std::shared_ptr<Calculator::DimensionsObservable>&,
+                           const std::shared_ptr<Calculator::AspectRatioModeObservable>&>>>(shift.observables);
         manager = std::make_shared<HlsTimeShiftManager>(
             "abc", options, tavrin::kovra::HardwareAcceleratedDecodingMode{},
             std::make_shared<pipeline::Switcher>(shift.logger), std::make_shared<pipeline::Switcher>(shift.logger), hls,
@@ -575,6 +586,145 @@ TEST(HlsTimeShiftManagerTest, RenditionFollowsTheViewportAndEachTimeShiftsOwnLim
     auto tight = second->LimitBandwidth(600000);
     EXPECT_TRUE(secondServed.Serves(500000));
     EXPECT_TRUE(firstServed.Serves(2000000));
+}
+
+// A video device whose view the test sizes; its content is 1920 x 1080, filling the view.
+class ViewedVideoDevice final : public media::video::IVideoRenderDevice {
+public:
+    explicit ViewedVideoDevice(const std::shared_ptr<const observable::ObservableFactory>& factory)
+        : viewport(factory->CreateBehaviorSubject<pipeline::video::Dimensions, std::exception>()),
+          content(factory->CreateBehaviorSubject<pipeline::video::Dimensions, std::exception>(
+              pipeline::video::Dimensions{1920, 1080})),
+          mode(factory->CreateBehaviorSubject<media::video::AspectRatioMode, std::exception>(
+              media::video::AspectRatioMode::Fill)) {}
+    void Render(const std::shared_ptr<pipeline::Payload>&) override {}
+    std::shared_ptr<media::IRenderDeviceState> GetState() const override { return null_.GetState(); }
+    std::shared_ptr<media::IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
+    std::shared_ptr<DimensionsObservable> GetViewportSizeObservable() const override { return viewport; }
+    std::shared_ptr<DimensionsObservable> GetContentSizeObservable() const override { return content; }
+    std::shared_ptr<AspectRatioModeObservable> GetAspectRatioModeObservable() const override { return mode; }
+
+    void ShowIn(uint64_t width, uint64_t height) { viewport->OnNext(pipeline::video::Dimensions{width, height}); }
+
+    const std::shared_ptr<observable::ISubject<pipeline::video::Dimensions, std::exception>> viewport;
+    const std::shared_ptr<observable::ISubject<pipeline::video::Dimensions, std::exception>> content;
+    const std::shared_ptr<observable::ISubject<media::video::AspectRatioMode, std::exception>> mode;
+
+private:
+    media::NullRenderDevice null_;
+};
+
+// One replay over three renditions, 360, 720 and 1080 lines high at 500, 1200 and 3000 kbit/s.
+struct ViewedReplay {
+    explicit ViewedReplay(bool viewportSizeBased) : rig(false, viewportSizeBased) {
+        const std::vector<MediaType> types{MediaType::kAudio, MediaType::kVideo};
+        low->manifests->OnNext(ManagerManifest(types, uint64_t(500000), uint64_t(360)));
+        middle->manifests->OnNext(ManagerManifest(types, uint64_t(1200000), uint64_t(720)));
+        high->manifests->OnNext(ManagerManifest(types, uint64_t(3000000), uint64_t(1080)));
+        rig.manager->SetRenderers(boost::none, std::shared_ptr<media::video::IVideoRenderDevice>(device));
+    }
+    // Starts the replay once the view has its first size; the recording then lists its renditions.
+    bool Start() {
+        timeShift = rig.manager->CreateNewTimeShiftAt(TimeShiftTestTimePoint(0), {}, {}, nullptr);
+        served = std::make_unique<ServedRenditions>(rig.shift.segmentFactory->servers);
+        timeShift->Seek(TimeShiftTestTimePoint(0));
+        if (!tavrin::test::WaitUntil([this] { return rig.shift.segment->SeekCount() == 1; })) {
+            return false;
+        }
+        rig.hls->servers->OnNext({low, middle, high});
+        return true;
+    }
+
+    ManagerRig rig;
+    std::shared_ptr<ViewedVideoDevice> device = std::make_shared<ViewedVideoDevice>(rig.shift.observables);
+    std::shared_ptr<ManifestSubjectServer> low = rig.NewServer();
+    std::shared_ptr<ManifestSubjectServer> middle = rig.NewServer();
+    std::shared_ptr<ManifestSubjectServer> high = rig.NewServer();
+    std::shared_ptr<tavrin::kovra::TimeShift> timeShift;
+    std::unique_ptr<ServedRenditions> served;
+};
+
+TEST(HlsTimeShiftManagerTest, RenditionFollowsTheVideoViewWithinTheBandwidthLimit) {
+    const struct {
+        uint64_t viewWidth;
+        uint64_t viewHeight;
+        boost::optional<uint64_t> limit;
+        uint64_t served;
+    } cases[] = {
+        {640, 360, boost::none, 500000},
+        {1280, 720, boost::none, 1200000},
+        {1920, 1080, boost::none, 3000000},
+        // Between two renditions, the closer height wins.
+        {854, 480, boost::none, 500000},
+        {1066, 600, boost::none, 1200000},
+        // A view taller than every rendition, and a narrow view whose content overflows at full height.
+        {3840, 2160, boost::none, 3000000},
+        {400, 720, boost::none, 1200000},
+        // The limit refuses what is above it, the view picks among the rest.
+        {1920, 1080, uint64_t(1500000), 1200000},
+        {1920, 1080, uint64_t(1200000), 1200000},
+        {1920, 1080, uint64_t(1000000), 500000},
+        {640, 360, uint64_t(5000000), 500000},
+        {1280, 720, uint64_t(600000), 500000},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.viewWidth) + "x" + std::to_string(c.viewHeight) + " limit " +
+                                 std::to_string(c.limit.value_or(0));
+        ViewedReplay replay(true);
+        replay.device->ShowIn(c.viewWidth, c.viewHeight);
+        ASSERT_TRUE(replay.Start()) << name;
+        std::unique_ptr<tavrin::common::Disposable> limit;
+        if (c.limit) {
+            limit = replay.timeShift->LimitBandwidth(*c.limit);
+        }
+        EXPECT_TRUE(replay.served->Serves(c.served)) << name;
+    }
+}
+
+TEST(HlsTimeShiftManagerTest, ChangedViewHeightsPublishPredicatesOnlyWhenViewportSelectionIsEnabled) {
+    for (const bool enabled : {true, false}) {
+        const tavrin::test::CapturingLogSink log;
+        const auto published = [&log] {
+            size_t count = 0;
+            for (const auto& line : log.Lines()) {
+                count += line.message.find(": ideal content height has changed to [") != std::string::npos ? 1 : 0;
+            }
+            return count;
+        };
+        ViewedReplay replay(enabled);
+        replay.device->ShowIn(1920, 1080);
+        ASSERT_TRUE(replay.Start()) << enabled;
+        EXPECT_TRUE(replay.served->Serves(3000000)) << enabled;
+        EXPECT_EQ(published(), enabled ? 1u : 0u) << enabled;
+
+        replay.device->ShowIn(640, 360);
+        EXPECT_EQ(published(), enabled ? 2u : 0u) << enabled;
+        if (enabled) {
+            EXPECT_TRUE(log.Contains(": ideal content height has changed to [360]"));
+            EXPECT_TRUE(replay.served->Serves(500000));
+        }
+        // A change under 50 lines is not a new height.
+        replay.device->ShowIn(640, 340);
+        EXPECT_EQ(published(), enabled ? 2u : 0u) << enabled;
+
+        // Without a video device the view is no longer followed.
+        replay.rig.manager->SetRenderers(boost::none, boost::none);
+        replay.device->ShowIn(1280, 720);
+        EXPECT_EQ(published(), enabled ? 2u : 0u) << enabled;
+        if (!enabled) {
+            // The initial verdict, which accepts every rendition alike, still rules.
+            EXPECT_TRUE(replay.served->Serves(3000000));
+        }
+    }
+}
+
+TEST(HlsTimeShiftManagerTest, VideoDeviceWithoutAViewLeavesTheInitialVerdict) {
+    ManagerRig rig(false);
+    const tavrin::test::CapturingLogSink log;
+    rig.manager->SetRenderers(
+        boost::none, std::shared_ptr<media::video::IVideoRenderDevice>(std::make_shared<media::NullRenderDevice>()));
+    EXPECT_TRUE(log.Contains(": Render devices have been set"));
+    EXPECT_FALSE(log.Contains(": ideal content height has changed to ["));
 }
 
 }  // namespace

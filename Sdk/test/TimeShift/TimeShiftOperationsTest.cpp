@@ -2,6 +2,7 @@
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
+#include "CommonTest/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,46 @@ TEST(TimeShiftPlaybackTest, EnteringTheBackgroundPausesUnlessAudioMayPlay) {
         } else {
             EXPECT_LT(waited, std::chrono::seconds(1)) << c.name;
         }
+    }
+}
+
+TEST(TimeShiftPlaybackTest, BackgroundPauseWaitsForTheSegmentsOwnThreadAtMostTwoSeconds) {
+    const struct {
+        const char* name;
+        std::chrono::milliseconds answerDelay;
+        bool warned;
+    } cases[] = {
+        {"answered while waiting", std::chrono::milliseconds(300), false},
+        {"answered after the wait", std::chrono::milliseconds(2600), true},
+    };
+    for (const auto& c : cases) {
+        TimeShiftRig rig;
+        const tavrin::test::CapturingLogSink log;
+        const auto timeShift = rig.Create();
+        const auto begin = std::chrono::steady_clock::now();
+        std::thread segmentThread([&rig, &c, begin] {
+            ASSERT_TRUE(tavrin::test::WaitUntil([&rig] { return !rig.segment->States().empty(); }));
+            std::this_thread::sleep_until(begin + c.answerDelay);
+            rig.segment->StateAnswer(0)->OnNext(MediaStatus::OK);
+        });
+        rig.application->EnterBackground();
+        const auto waited = std::chrono::steady_clock::now() - begin;
+        const auto warningsAtReturn = CountLines(log, ": Failed to pause DVR segment when entering background ");
+        segmentThread.join();
+        if (c.warned) {
+            EXPECT_GE(waited, std::chrono::milliseconds(1950)) << c.name;
+            EXPECT_LT(waited, c.answerDelay) << c.name;
+            EXPECT_EQ(warningsAtReturn, 1u) << c.name;
+            EXPECT_TRUE(log.Contains("entering background with status [N/A]")) << c.name;
+        } else {
+            EXPECT_GE(waited, c.answerDelay) << c.name;
+            EXPECT_LT(waited, std::chrono::milliseconds(1500)) << c.name;
+            EXPECT_EQ(warningsAtReturn, 0u) << c.name;
+        }
+        // The late answer finds no one waiting and changes nothing.
+        EXPECT_EQ(CountLines(log, ": Failed to pause DVR segment when entering background "), warningsAtReturn)
+            << c.name;
+        EXPECT_EQ(CountLines(log, "Will ensure time-shift is auto paused."), 1u) << c.name;
     }
 }
 

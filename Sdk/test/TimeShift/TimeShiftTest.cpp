@@ -231,6 +231,7 @@ TEST(TimeShiftObjectTest, CallbacksAfterDestructionDoNothing) {
     rig.Create();
     const auto startPlayout = rig.segmentFactory->startPlayout;
     const auto stopped = rig.segmentFactory->stopped;
+    EXPECT_EQ(rig.application->ReleasedRegistrations(), 0u);
     rig.timeShift.reset();
     startPlayout(nullptr);
     stopped();
@@ -238,7 +239,10 @@ TEST(TimeShiftObjectTest, CallbacksAfterDestructionDoNothing) {
     rig.lastPackets->OnNext(nullptr);
     EXPECT_TRUE(rig.endFlagAtStart.empty());
     EXPECT_EQ(rig.stops, 0);
+    EXPECT_EQ(rig.application->ReleasedRegistrations(), 1u);
+    // A platform that still calls the listener finds it dead, and nothing is paused.
     EXPECT_EQ(rig.application->EnterBackground(), 0u);
+    EXPECT_TRUE(rig.segment->States().empty());
 }
 
 }  // namespace

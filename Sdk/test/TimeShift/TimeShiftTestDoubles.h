@@ -157,8 +157,10 @@ public:
         const ListenerType& listener) const override {
         std::lock_guard<std::mutex> lock(mutex_);
         listeners_.push_back(listener);
-        return nullptr;
+        return std::make_unique<Registration>(released_);
     }
+    // How many registrations their holders have ended; the listeners stay, to show how they answer then.
+    size_t ReleasedRegistrations() const { return released_->load(); }
     ObservablePointer<bool> GetObservableIsBackgroundedStatus() const override { return backgrounded; }
 
     // Calls the listeners as the platform would; returns how many reported themselves alive.
@@ -179,8 +181,26 @@ public:
     const std::shared_ptr<observable::ISubject<bool, std::exception>> backgrounded;
 
 private:
+    class Registration final : public disposable::IDisposable {
+    public:
+        explicit Registration(const std::shared_ptr<std::atomic<size_t>>& released) : released_(released) {}
+        ~Registration() override { Dispose(); }
+        std::unique_ptr<disposable::IDisposable> Clone() const override { return nullptr; }
+        void Dispose() override {
+            if (!disposed_) {
+                disposed_ = true;
+                ++*released_;
+            }
+        }
+
+    private:
+        const std::shared_ptr<std::atomic<size_t>> released_;
+        bool disposed_ = false;
+    };
+
     mutable std::mutex mutex_;
     mutable std::vector<ListenerType> listeners_;
+    const std::shared_ptr<std::atomic<size_t>> released_ = std::make_shared<std::atomic<size_t>>(0);
 };
 
 // A chunk server that has a manifest only.

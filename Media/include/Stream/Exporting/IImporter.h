@@ -24,7 +24,8 @@ namespace stream {
 namespace exporting {
 
 // Reads queued MPEG-TS files, one transport-stream packet per payload, and publishes them as a stream.
-// EnqueueFile, Start and Stop may be called from the owner's thread while the reader runs on its own.
+// EnqueueFile, EnqueueEndOfSegment, Start and Stop may be called from the owner's thread while the reader runs on its
+// own.
 class IImporter : public system::IPrintable {
 public:
     struct Options {
@@ -44,6 +45,8 @@ public:
     virtual void Start() = 0;
     virtual void Stop() = 0;
     virtual void EnqueueFile(const std::string& path, bool isEndOfSegment) = 0;
+    // The segment ends after the files queued so far: for a last file that never came.
+    virtual void EnqueueEndOfSegment() = 0;
     virtual std::shared_ptr<webrtc::IStreamOrigin> GetOutputStream() const = 0;
     // Every payload leaving with LastPacketInSegment set, on the reader thread.
     virtual std::shared_ptr<PayloadObservable> GetLastPacketInSegmentObservable() const = 0;

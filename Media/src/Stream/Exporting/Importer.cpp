@@ -61,6 +61,13 @@ void Importer::EnqueueFile(const std::string& path, bool isEndOfSegment) {
     }
 }
 
+void Importer::EnqueueEndOfSegment() {
+    payloadProvider_->EnqueueEndOfSegment();
+    if (options_.autoStartOnEnqueue) {
+        Start();
+    }
+}
+
 std::shared_ptr<IImporter::QueueSizeObservable> Importer::GetQueueSizeObservable() const {
     return payloadProvider_->GetQueueSizeObservable();
 }

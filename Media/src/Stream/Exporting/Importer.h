@@ -45,6 +45,7 @@ public:
     void Start() override;
     void Stop() override;
     void EnqueueFile(const std::string& path, bool isEndOfSegment) override;
+    void EnqueueEndOfSegment() override;
     std::shared_ptr<webrtc::IStreamOrigin> GetOutputStream() const override { return outputStreamOrigin_; }
     std::shared_ptr<PayloadObservable> GetLastPacketInSegmentObservable() const override {
         return lastPacketInSegmentObservable_;

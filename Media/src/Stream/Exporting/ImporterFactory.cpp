@@ -110,8 +110,9 @@ std::shared_ptr<IImporter> ImporterFactory::Create(const IImporter::Options& opt
     // that stages keeping only their input's payloads see the end too.
     // With manual flagging the owner marks the file that ends the segment: a queue that runs dry after
     // any other file is a gap in the input, and its end of stream stays here (the depacketizer would
-    // take it for the end of the segment). A reader restarted on a new file may run it while the one that
-    // stopped still passes its end of stream, hence the atomic.
+    // take it for the end of the segment), unless the end of stream itself ends the segment (its last file
+    // never came). A reader restarted on a new file may run it while the one that stopped still passes its
+    // end of stream, hence the atomic.
     const pipeline::PayloadIdentifier streamIdentifier(ssrc);
     const bool endsOnlyWithFlaggedFile =
         options.lastPacketInSegmentFlaggingStrategy == LastPacketInSegmentFlaggingStrategy::kManual;
@@ -119,13 +120,15 @@ std::shared_ptr<IImporter> ImporterFactory::Create(const IImporter::Options& opt
     builder->AddFilter(std::make_shared<pipeline::GenericFilter>(
         [streamIdentifier, endsOnlyWithFlaggedFile, segmentEnded, logger](
             pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
+            const bool endsSegment = (static_cast<uint8_t>(payload->GetExtendedMarker()) &
+                                      static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kLastPacketInSegment)) != 0;
             if (payload->GetMediaType() != pipeline::MediaType::kControl) {
-                segmentEnded->store((static_cast<uint8_t>(payload->GetExtendedMarker()) &
-                                     static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kLastPacketInSegment)) != 0);
+                segmentEnded->store(endsSegment);
                 sink(payload);
                 return;
             }
-            if (endsOnlyWithFlaggedFile && !segmentEnded->load() && ImporterFactoryIsEndOfStream(*payload)) {
+            if (endsOnlyWithFlaggedFile && !endsSegment && !segmentEnded->load() &&
+                ImporterFactoryIsEndOfStream(*payload)) {
                 TAVRIN_LOG(logger, Debug) << "Importer queue ran dry before the end of the segment";
                 return;
             }

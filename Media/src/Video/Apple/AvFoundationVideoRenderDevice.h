@@ -101,10 +101,10 @@ public:
     std::shared_ptr<IRenderDeviceControl> GetRenderDeviceControls() override { return nullptr; }
 
     // The display layer's size in pixels, from its first bounds change on.
-    std::shared_ptr<DimensionsObservable> GetViewportSizeObservable() const;
+    std::shared_ptr<DimensionsObservable> GetViewportSizeObservable() const override;
     // The display size of the video, each time a pool is made for it.
-    std::shared_ptr<DimensionsObservable> GetContentSizeObservable() const;
-    std::shared_ptr<AspectRatioModeObservable> GetAspectRatioModeObservable() const;
+    std::shared_ptr<DimensionsObservable> GetContentSizeObservable() const override;
+    std::shared_ptr<AspectRatioModeObservable> GetAspectRatioModeObservable() const override;
 
     // The current display layer, or null.
     std::shared_ptr<platform::display::SampleBufferDisplayLayer> GetRenderLayer() const;

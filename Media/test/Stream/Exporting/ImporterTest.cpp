@@ -203,6 +203,62 @@ TEST_F(ImporterTest, ManualFlaggingPublishesNoEndOfStreamForAGapBeforeTheSegment
     EXPECT_TRUE(tavrin::test::WaitUntil([this] { return IdleValues().size() == 5 && IdleValues().back(); }));
 }
 
+// Manual: when the segment's last file never comes, the end of the segment queued in its place lets the one
+// end of stream out, whether the reader is still on the file before it or the queue has already run dry.
+TEST_F(ImporterTest, ManualFlaggingEndsASegmentWhoseLastFileNeverCame) {
+    for (const bool afterTheGap : {false, true}) {
+        SCOPED_TRACE(afterTheGap ? "after the queue ran dry" : "behind the last file");
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lastPackets_.clear();
+            idleValues_.clear();
+        }
+        // Behind the last file, the end is queued before the reader starts, so that it finds the end queued.
+        const auto importer = CreateImporter(LastPacketInSegmentFlaggingStrategy::kManual, afterTheGap);
+        ReceivedPayloads received(services_.streams.streamManager, importer->GetOutputStream());
+        const auto ends = [&received] {
+            size_t count = 0;
+            for (const auto& entry : received.Entries()) {
+                const auto& payload = *entry.payload;
+                count += payload.GetMediaType() == pipeline::MediaType::kControl &&
+                         payload.GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
+                             pipeline::control::ControlPayloadType::kEndOfStream;
+            }
+            return count;
+        };
+        const size_t first = chunks_.SizeOf(TsChunkFiles::kFirst) / kImporterTestPacketSize;
+        importer->EnqueueFile(chunks_.File(TsChunkFiles::kFirst), false);
+        if (afterTheGap) {
+            ASSERT_TRUE(received.WaitForMedia(first));
+            ASSERT_TRUE(WaitForIdle());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_EQ(ends(), 0u);
+        }
+        importer->EnqueueEndOfSegment();
+        if (!afterTheGap) {
+            importer->Start();
+        }
+        ASSERT_TRUE(received.WaitForMedia(first));
+        ASSERT_TRUE(tavrin::test::WaitUntil([&ends] { return ends() == 1; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(ends(), 1u);
+        EXPECT_EQ(importer->GetQueueSize(), 0u);
+        const auto reported = LastPackets();
+        ASSERT_EQ(reported.size(), 1u);
+        const auto media = received.Media();
+        ASSERT_EQ(media.size(), first);
+        if (afterTheGap) {
+            // The file had left unmarked; the end of stream carries the end.
+            EXPECT_EQ(reported.front()->GetMediaType(), pipeline::MediaType::kControl);
+            EXPECT_NE(media.back().payload->GetExtendedMarker(), pipeline::ExtendedMediaMarker::kLastPacketInSegment);
+        } else {
+            EXPECT_EQ(reported.front()->GetSequenceNumber(), media.back().payload->GetSequenceNumber());
+            EXPECT_EQ(media.back().payload->GetExtendedMarker(), pipeline::ExtendedMediaMarker::kLastPacketInSegment);
+        }
+        EXPECT_TRUE(tavrin::test::WaitUntil([this] { return !IdleValues().empty() && IdleValues().back(); }));
+    }
+}
+
 // Automatic: the last packet before the queue runs dry is reported; a file queued afterwards
 // restarts the reader (automatic start), and its end-of-stream stops it again.
 TEST_F(ImporterTest, AutomaticFlaggingReportsTheLastPacketBeforeTheQueueRunsDryAndRestarts) {

@@ -7,11 +7,14 @@
 #include "Sdk/Kovra/HardwareAcceleratedDecodingMode.h"
 #include "Sdk/Kovra/TimeShiftOptions.h"
 
+#include "Common/Generic/IFactory.h"
+#include "Common/Meta/TypeList.h"
 #include "Common/System/IPrintable.h"
 #include "Media/DVR/DvrType.h"
 #include "Media/DVR/RetryingChunkServer.h"
 #include "Media/DVR/SwitchingChunkServer.h"
 #include "Media/MediaStatus.h"
+#include "Media/Video/IdealContentHeightCalculator.h"
 
 #include <atomic>
 #include <cstdint>
@@ -94,6 +97,12 @@ public:
     static constexpr std::chrono::milliseconds kFirstRetryDelay{1000};
     static constexpr size_t kReplayDispatcherCapacity = 20;
 
+    using IdealContentHeightCalculatorFactory = generic::IFactory<
+        media::video::IdealContentHeightCalculator,
+        meta::TypeList<const std::shared_ptr<media::video::IdealContentHeightCalculator::DimensionsObservable>&,
+                       const std::shared_ptr<media::video::IdealContentHeightCalculator::DimensionsObservable>&,
+                       const std::shared_ptr<media::video::IdealContentHeightCalculator::AspectRatioModeObservable>&>>;
+
     // What the hand-over to the renderer's devices builds the time shift's rendering with.
     struct Rendering {
         std::shared_ptr<const media::IMediaStreamRenderPipelineFactory> renderPipelineFactory;
@@ -101,6 +110,8 @@ public:
         std::shared_ptr<const media::LatencyMonitorFactory> latencyMonitorFactory;
         std::shared_ptr<const media::PayloadPipelineObserverFactory> payloadPipelineObserverFactory;
         std::shared_ptr<const tavrin::protocol::telemetry::ITelemetryMetricObserver> telemetryMetricObserver;
+        // Follows the video device's view, when viewport-based rendition selection is enabled.
+        std::shared_ptr<const IdealContentHeightCalculatorFactory> idealContentHeightCalculatorFactory;
     };
 
     HlsTimeShiftManager(
@@ -170,6 +181,8 @@ private:
     bool TrySetupRenderers(const std::shared_ptr<TimeShiftContext>& context,
                            const std::shared_ptr<const media::dvr::ChunkMediaStream>& chunkMediaStream) const;
     void OnTimeShiftStoppingPlayout(uint64_t contextIdentifier);
+    // With the lock held: publishes a viewport predicate for every ideal content height of the device's view.
+    void FollowIdealContentHeight(const std::shared_ptr<media::video::IVideoRenderDevice>& videoRenderDevice);
     void OnTimeShiftDestroyed(uint64_t contextIdentifier);
 
     // Passed in.
@@ -201,6 +214,8 @@ private:
     mutable std::mutex mutex_;
     boost::optional<std::shared_ptr<media::IRenderDevice>> audioRenderDevice_;
     boost::optional<std::shared_ptr<media::video::IVideoRenderDevice>> videoRenderDevice_;
+    std::shared_ptr<media::video::IdealContentHeightCalculator> idealContentHeightCalculator_;
+    std::unique_ptr<disposable::IDisposable> idealContentHeightSubscription_;
     std::unordered_map<uint64_t, std::shared_ptr<TimeShiftContext>> contexts_;
 };
 

@@ -103,7 +103,32 @@ void HlsTimeShiftManager::SetRenderers(
     std::lock_guard<std::mutex> lock(mutex_);
     audioRenderDevice_ = audioRenderDevice;
     videoRenderDevice_ = videoRenderDevice;
+    idealContentHeightCalculator_.reset();
+    idealContentHeightSubscription_.reset();
+    if (videoRenderDevice && options_.viewportSizeBasedRenditionSelectionEnabled) {
+        FollowIdealContentHeight(*videoRenderDevice);
+    }
     TAVRIN_LOG(logger_, Info) << *this << ": Render devices have been set";
+}
+
+void HlsTimeShiftManager::FollowIdealContentHeight(
+    const std::shared_ptr<media::video::IVideoRenderDevice>& videoRenderDevice) {
+    const auto viewportSizes = videoRenderDevice->GetViewportSizeObservable();
+    const auto contentSizes = videoRenderDevice->GetContentSizeObservable();
+    const auto aspectRatioModes = videoRenderDevice->GetAspectRatioModeObservable();
+    const auto& calculatorFactory = rendering_.idealContentHeightCalculatorFactory;
+    // A device that does not know its view leaves the rendition to the bandwidth alone.
+    if (!calculatorFactory || !viewportSizes || !contentSizes || !aspectRatioModes) {
+        return;
+    }
+    idealContentHeightCalculator_ = calculatorFactory->Create(viewportSizes, contentSizes, aspectRatioModes);
+    const std::weak_ptr<HlsTimeShiftManager> weakSelf = shared_from_this();
+    idealContentHeightSubscription_ = idealContentHeightCalculator_->GetIdealContentHeightObservable()->Subscribe(
+        observable::Subscriber<uint64_t, std::exception>([weakSelf](const uint64_t& height) {
+            if (const auto self = weakSelf.lock()) {
+                self->OnIdealContentHeightChanged(height);
+            }
+        }));
 }
 
 tavrin::common::RequestStatus HlsTimeShiftManager::OnTimeShiftAttemptingToStart(

@@ -82,7 +82,8 @@ boost::optional<std::shared_ptr<TimeShiftManager>> TimeShiftManagerFactory::TryC
         observablePropertyFactory_, observableFactory_, disposableFactory_, dispatcherFactory_,
         backoffDelayCalculatorFactory_, appPermissions_, applicationStatusChangeNotifier_,
         HlsTimeShiftManager::Rendering{renderPipelineFactory_, renderDeviceUtilities_, latencyMonitorFactory_,
-                                       payloadPipelineObserverFactory_, telemetryMetricObserver},
+                                       payloadPipelineObserverFactory_, telemetryMetricObserver,
+                                       idealContentHeightCalculatorFactory_},
         logger_));
 }
 

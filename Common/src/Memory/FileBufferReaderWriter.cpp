@@ -6,7 +6,6 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferUtilities.h"
-#include "Common/Memory/RecyclingAllocator.h"
 #include "Common/System/Checks.h"
 #include "Memory/FileUtilities.h"
 
@@ -19,20 +18,10 @@
 
 namespace tavrin {
 namespace memory {
-namespace {
-
-// A pooled block holds a buffer object with its reference counts and allocator.
-constexpr size_t kFileReaderWindowBlockSize = sizeof(Buffer) + 64;
-// About the blocks of one window that the stages after a reader keep at once.
-constexpr size_t kFileReaderKeptWindowBlocks = 512;
-
-}  // namespace
 
 FileBufferReaderWriter::FileBufferReaderWriter(const std::shared_ptr<const BufferFactory>& bufferFactory,
                                                const std::string& fullFilePath, bool truncate)
-    : bufferFactory_(bufferFactory),
-      fullFilePath_(fullFilePath),
-      windowBlocks_(std::make_shared<RecyclingBlockPool>(kFileReaderWindowBlockSize, kFileReaderKeptWindowBlocks)) {
+    : bufferFactory_(bufferFactory), fullFilePath_(fullFilePath) {
     if (FileUtilities::DoesFileExist(fullFilePath_) && !truncate) {
         file_ = FileUtilities::SafelyOpenFile(fullFilePath_, FileModeType::kUpdate, FileType::kBinary);
         uint64_t size = 0;
@@ -235,8 +224,7 @@ int64_t FileBufferReaderWriter::TryReadVariableLengthBlock(size_t offset, size_t
         }
         // The block's capacity is its size, so that no write through it reaches the next block's bytes.
         const auto count = static_cast<size_t>(windowed);
-        *buffer = std::allocate_shared<Buffer>(RecyclingAllocator<Buffer>(windowBlocks_), count, count,
-                                               std::shared_ptr<uint8_t>(readAhead_, window));
+        *buffer = std::make_shared<Buffer>(count, count, std::shared_ptr<uint8_t>(readAhead_, window));
         return windowed;
     }
     uint64_t remembered = 0;

@@ -2,7 +2,6 @@
 
 #include "Common/Memory/BufferFactory.h"
 #include "Common/Memory/IBufferReaderWriter.h"
-#include "Common/Memory/RecyclingBlockPool.h"
 
 #include <cstdio>
 #include <memory>
@@ -18,7 +17,7 @@ namespace memory {
 // per window rather than a size query, seeks and a read per block; writes drop the window. A window
 // is read at its offset without moving the stream (bytes written through the stream are flushed
 // first). A block read into a buffer of its own shares the window's memory (which is never written
-// again while a block holds it) instead of a copy, and its buffer object comes from a pool.
+// again while a block holds it) instead of a copy.
 class FileBufferReaderWriter : public IBufferReaderWriter {
 public:
     static constexpr size_t kDefaultBlockLength = 4096;
@@ -87,8 +86,6 @@ private:
     // Bytes written through the stream that may still sit in its buffer; any written since opening.
     mutable bool unflushedWrites_ = false;
     bool written_ = false;
-    // Buffer objects of the blocks that share a window.
-    const std::shared_ptr<RecyclingBlockPool> windowBlocks_;
 };
 
 }  // namespace memory

@@ -256,9 +256,9 @@ TEST_F(FileBufferReaderWriterTest, SmallSequentialReadsSeeWritesAndGrowth) {
               std::string(1, static_cast<char>(original[69999])) + "\x01\x02\x03");
 }
 
-// Blocks of a window recycle their buffer objects: a block dropped at once and one kept past the
-// reader's close and destruction both keep their own bytes.
-TEST_F(FileBufferReaderWriterTest, WindowBlocksRecycleAndOutliveTheirReader) {
+// Blocks of windows read again and again: a block dropped at once and one kept past the reader's
+// close and destruction both keep their own bytes.
+TEST_F(FileBufferReaderWriterTest, WindowBlocksKeepTheirBytesAndOutliveTheirReader) {
     const std::string path = folder_.File("chunk");
     ASSERT_EQ(RunCommand("dd if=/dev/urandom of=" + path + " bs=188 count=1000 status=none"), 0);
     const Bytes original = ReadFile(path);

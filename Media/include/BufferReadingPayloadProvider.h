@@ -117,6 +117,9 @@ private:
     // Touched only by the thread of GetNextFrame.
     std::optional<std::shared_ptr<memory::IBufferReaderWriter>> currentReader_;
     std::optional<std::shared_ptr<memory::IBufferReaderWriter>> nextReader_;
+    // The segment-end flags of the queue entries the two readers read.
+    bool currentReaderFlagged_ = false;
+    bool nextReaderFlagged_ = false;
     uint64_t readOffset_ = 0;
     std::shared_ptr<const memory::IBuffer> pendingBuffer_;
     uint64_t nextSequenceNumber_ = 0;

@@ -121,6 +121,7 @@ void BufferReadingPayloadProvider::TryCreateNextFileReader() {
                 (*reader)->TrySeek(0);
                 RegisterReader(*reader);
                 nextReader_ = *reader;
+                nextReaderFlagged_ = queue_.front().isLastPacketInSegment;
                 break;
             }
             TAVRIN_DEBUG_ASSERT(false, "Unable to open file [" << fileName << "] for reading. Will skip.");
@@ -220,6 +221,7 @@ std::shared_ptr<pipeline::Payload> BufferReadingPayloadProvider::GetNextFrame() 
                 }
             }
             currentReader_ = std::move(nextReader_);
+            currentReaderFlagged_ = nextReaderFlagged_;
             nextReader_.reset();
             readOffset_ = 0;
             TryReadNextBuffer(true);
@@ -229,11 +231,8 @@ std::shared_ptr<pipeline::Payload> BufferReadingPayloadProvider::GetNextFrame() 
     pendingBuffer_.reset();
     TryReadNextBuffer(false);
 
-    bool isFlagged = false;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        isFlagged = !queue_.empty() && queue_.front().isLastPacketInSegment;
-    }
+    // The file being read stays the queue's head until this thread removes it.
+    const bool isFlagged = currentReaderFlagged_;
     const bool isLastOfFile = !pendingBuffer_;
     if (isLastOfFile) {
         PopCurrentQueueHead();

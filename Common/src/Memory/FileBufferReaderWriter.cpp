@@ -149,29 +149,43 @@ int64_t FileBufferReaderWriter::ReadInto(uint8_t* data, size_t length, size_t of
 
 int64_t FileBufferReaderWriter::FillReadAhead(size_t offset) const {
     DropReadAhead();
-    uint64_t remembered = 0;
-    const int64_t prepared = PrepareBlockRead(offset, 0, &remembered);
-    if (prepared <= 0) {
-        return prepared;
-    }
-    int64_t count = -1;
-    try {
-        // Blocks handed out still read the last window: a new one is read into fresh memory.
-        if (!readAhead_ || readAhead_.use_count() != 1) {
-            readAhead_ = std::shared_ptr<uint8_t[]>(new uint8_t[kReadAheadLength]);
+    if (unflushedWrites_) {
+        if (std::fflush(file_) != 0) {
+            const int error = errno;
+            TAVRIN_DEBUG_ASSERT(
+                false, "[" << Printed() << "] fflush() failed before reading ahead with errno [" << error << "]");
+            return -1;
         }
-        count = ReadInto(readAhead_.get(), kReadAheadLength, offset);
-    } catch (...) {
-        RestorePosition(remembered, false);
-        throw;
+        unflushedWrites_ = false;
     }
-    RestorePosition(remembered, false);
-    if (count < 0) {
-        return -1;
+    // Blocks handed out still read the last window: a new one is read into fresh memory.
+    if (!readAhead_ || readAhead_.use_count() != 1) {
+        readAhead_ = std::shared_ptr<uint8_t[]>(new uint8_t[kReadAheadLength]);
+    }
+    // Read at the offset itself, so the stream's position stays where it is; short only at the end.
+    const int descriptor = fileno(file_);
+    size_t filled = 0;
+    while (filled < kReadAheadLength) {
+        const ssize_t count = pread(descriptor, readAhead_.get() + filled, kReadAheadLength - filled,
+                                    static_cast<off_t>(offset + filled));
+        if (count < 0) {
+            const int error = errno;
+            if (error == EINTR) {
+                continue;
+            }
+            TAVRIN_DEBUG_ASSERT(false, "[" << Printed() << "] Failed to read [" << kReadAheadLength - filled
+                                           << "] bytes at offset [" << offset + filled << "] with errno [" << error
+                                           << "]");
+            return -1;
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += static_cast<size_t>(count);
     }
     readAheadOffset_ = offset;
-    readAheadSize_ = static_cast<size_t>(count);
-    return count;
+    readAheadSize_ = filled;
+    return static_cast<int64_t>(filled);
 }
 
 int64_t FileBufferReaderWriter::TryReadAhead(size_t offset, size_t length, uint8_t** data) const {
@@ -278,6 +292,8 @@ size_t FileBufferReaderWriter::WriteBytes(const uint8_t* data, size_t size) {
         return 0;
     }
     DropReadAhead();
+    unflushedWrites_ = true;
+    written_ = true;
     const size_t written = std::fwrite(data, 1, size, file_);
     if (written != size) {
         const int error = errno;
@@ -323,6 +339,9 @@ void FileBufferReaderWriter::Flush() {
         return;
     }
     const int code = std::fflush(file_);
+    if (code == 0) {
+        unflushedWrites_ = false;
+    }
     if (code != 0) {
         const int error = errno;
         TAVRIN_DEBUG_ASSERT(false, "[" << Printed() << "] fflush() failed in file writer with code [" << code
@@ -354,7 +373,8 @@ void FileBufferReaderWriter::Close() {
     Flush();
     DropReadAhead();
     readAhead_.reset();
-    const int syncCode = fsync(fileno(file_));
+    // A file only read has nothing of this object's to make durable.
+    const int syncCode = written_ ? fsync(fileno(file_)) : 0;
     if (syncCode != 0) {
         const int error = errno;
         TAVRIN_DEBUG_ASSERT(false, "[" << Printed() << "] fsync() failed in file writer with code [" << syncCode

@@ -14,13 +14,14 @@ namespace memory {
 // const and restore the stream's position, so a writer can go on appending while it serves reads.
 // One thread at a time: reads move the position and move it back. Blocks read one after the other
 // come from a window read ahead of them, so a file read in small blocks costs one read of the file
-// per window rather than a size query, seeks and a read per block; writes drop the window. A block
-// read into a buffer of its own shares the window's memory (which is never written again while a
-// block holds it) instead of a copy.
+// per window rather than a size query, seeks and a read per block; writes drop the window. A window
+// is read at its offset without moving the stream (bytes written through the stream are flushed
+// first). A block read into a buffer of its own shares the window's memory (which is never written
+// again while a block holds it) instead of a copy.
 class FileBufferReaderWriter : public IBufferReaderWriter {
 public:
     static constexpr size_t kDefaultBlockLength = 4096;
-    static constexpr size_t kReadAheadLength = 32768;
+    static constexpr size_t kReadAheadLength = 65536;
 
     // Opens the file, keeping an existing file's bytes unless truncate is set. A file that cannot be
     // opened leaves the object closed (IsOpen false); nothing is thrown.
@@ -82,6 +83,9 @@ private:
     mutable size_t readAheadSize_ = 0;
     // Where a block following the last one read starts.
     mutable uint64_t nextSequentialOffset_ = 0;
+    // Bytes written through the stream that may still sit in its buffer; any written since opening.
+    mutable bool unflushedWrites_ = false;
+    bool written_ = false;
 };
 
 }  // namespace memory

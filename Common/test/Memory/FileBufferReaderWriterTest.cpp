@@ -256,6 +256,35 @@ TEST_F(FileBufferReaderWriterTest, SmallSequentialReadsSeeWritesAndGrowth) {
               std::string(1, static_cast<char>(original[69999])) + "\x01\x02\x03");
 }
 
+// Blocks of windows read again and again: a block dropped at once and one kept past the reader's
+// close and destruction both keep their own bytes.
+TEST_F(FileBufferReaderWriterTest, WindowBlocksKeepTheirBytesAndOutliveTheirReader) {
+    const std::string path = folder_.File("chunk");
+    ASSERT_EQ(RunCommand("dd if=/dev/urandom of=" + path + " bs=188 count=1000 status=none"), 0);
+    const Bytes original = ReadFile(path);
+    auto file = Open(path, false);
+    std::vector<std::shared_ptr<const IBuffer>> kept;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t offset = 0; offset < original.size(); offset += 188) {
+            std::shared_ptr<const IBuffer> block;
+            ASSERT_EQ(file->TryReadVariableLengthBlock(offset, 188, &block), 188);
+            const Bytes expected(original.begin() + static_cast<std::ptrdiff_t>(offset),
+                                 original.begin() + static_cast<std::ptrdiff_t>(offset + 188));
+            ASSERT_EQ(Contents(*block), expected) << "pass " << pass << ", offset " << offset;
+            if (pass == 1 && offset % 1880 == 0) {
+                kept.push_back(block);
+            }
+        }
+    }
+    file->Close();
+    file.reset();
+    ASSERT_EQ(kept.size(), 100u);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const auto offset = static_cast<std::ptrdiff_t>(i * 1880);
+        EXPECT_EQ(Contents(*kept[i]), Bytes(original.begin() + offset, original.begin() + offset + 188)) << i;
+    }
+}
+
 TEST(FileUtilitiesTest, ExistenceModesSeeksAndSizes) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     TemporaryFolder folder;

@@ -19,6 +19,9 @@ class RtpEncoderFilter final : public pipeline::IPayloadFilter2<const std::share
 public:
     RtpEncoderFilter(uint8_t payloadType, std::shared_ptr<const pipeline::PayloadFactory> payloadFactory);
 
+    // The payload information an encoded payload carries: RTP of the payload type, no header bytes yet.
+    static pipeline::PayloadInfo MakeRtpPayloadInfo(uint8_t payloadType);
+
     void Print(std::ostream* stream) const override;
     void ApplyFilter(const std::shared_ptr<pipeline::Payload>& payload,
                      const pipeline::MediaSinkHandler2<const std::shared_ptr<pipeline::Payload>&>& sink) override;

@@ -7,20 +7,16 @@ namespace tavrin {
 namespace protocol {
 namespace rtp {
 
-namespace {
+RtpEncoderFilter::RtpEncoderFilter(uint8_t payloadType, std::shared_ptr<const pipeline::PayloadFactory> payloadFactory)
+    : payloadType_(payloadType),
+      payloadFactory_(std::move(payloadFactory)),
+      rtpPayloadInfo_(MakeRtpPayloadInfo(payloadType)) {}
 
-pipeline::PayloadInfo MakeRtpInfo(uint8_t payloadType) {
+pipeline::PayloadInfo RtpEncoderFilter::MakeRtpPayloadInfo(uint8_t payloadType) {
     pipeline::rtp::RtpPayloadInfo info;
     info.type = payloadType;
     return pipeline::PayloadInfo(info, pipeline::MediaType::kRtp);
 }
-
-}  // namespace
-
-RtpEncoderFilter::RtpEncoderFilter(uint8_t payloadType, std::shared_ptr<const pipeline::PayloadFactory> payloadFactory)
-    : payloadType_(payloadType),
-      payloadFactory_(std::move(payloadFactory)),
-      rtpPayloadInfo_(MakeRtpInfo(payloadType)) {}
 
 void RtpEncoderFilter::Print(std::ostream* stream) const {
     *stream << "RtpEncoderFilter[RtpPayloadType=" << static_cast<unsigned>(payloadType_) << "]";

@@ -143,23 +143,35 @@ void BM_ImporterToDepackagers(benchmark::State& state) {
             },
             "bench"));
     }
+    // A pass ends when a run of the reader that began after its start has ended: a reader that
+    // finishes before the pass waits must not leave the pass waiting for a run that already went by.
     std::mutex mutex;
     std::condition_variable idleChanged;
     bool idle = true;
+    uint64_t runsEnded = 0;
     const auto idleSubscription = importer->GetIsIdleObservable()->Subscribe(
         exporting::IImporter::IsIdleObservable::SubscriberType([&](bool value) {
             std::lock_guard<std::mutex> lock(mutex);
+            if (value && !idle) {
+                ++runsEnded;
+            }
             idle = value;
             idleChanged.notify_all();
         }));
     const auto runOnce = [&] {
+        uint64_t before = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            before = runsEnded;
+        }
         for (const auto& file : chunks.Files()) {
             importer->EnqueueFile(file, false);
         }
         importer->Start();
         std::unique_lock<std::mutex> lock(mutex);
-        idleChanged.wait_for(lock, std::chrono::seconds(30), [&] { return !idle; });
-        idleChanged.wait_for(lock, std::chrono::seconds(30), [&] { return idle; });
+        if (!idleChanged.wait_for(lock, std::chrono::seconds(30), [&] { return runsEnded > before; })) {
+            state.SkipWithError("the importer's reader did not finish a pass");
+        }
     };
     runOnce();
     outputs = 0;

@@ -41,9 +41,10 @@ void Importer::Start() {
     if (!mediaSource_) {
         return;
     }
-    // Start waits for the end of a previous run, whose end-of-stream already reported idle.
-    mediaSource_->Start();
+    // Start waits for the end of a previous run, whose end-of-stream already reported idle. Not idle
+    // before the run begins: a run that ends at once, before Start returns, reports idle after this.
     idleState_->Set(false);
+    mediaSource_->Start();
 }
 
 void Importer::Stop() {

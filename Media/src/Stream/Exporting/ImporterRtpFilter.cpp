@@ -3,7 +3,7 @@
 #include "Pipeline/ExtendedMediaMarker.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadRewriter.h"
-#include "Pipeline/Rtp/RtpPayloadInfo.h"
+#include "Protocol/Rtp/RtpEncoderFilter.h"
 
 #include <cmath>
 #include <limits>
@@ -15,12 +15,6 @@ namespace stream {
 namespace exporting {
 namespace {
 
-pipeline::PayloadInfo ImporterRtpInfo(uint8_t payloadType) {
-    pipeline::rtp::RtpPayloadInfo info;
-    info.type = payloadType;
-    return pipeline::PayloadInfo(info, pipeline::MediaType::kRtp);
-}
-
 bool ImporterIsLastPacketInSegment(const pipeline::Payload& payload) {
     return (static_cast<uint8_t>(payload.GetExtendedMarker()) &
             static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kLastPacketInSegment)) != 0;
@@ -31,7 +25,7 @@ bool ImporterIsLastPacketInSegment(const pipeline::Payload& payload) {
 ImporterRtpFilter::ImporterRtpFilter(uint32_t clockRate, uint8_t payloadType, LastPacketReporter reportLastPacket)
     : clockRate_(clockRate),
       payloadType_(payloadType),
-      rtpPayloadInfo_(ImporterRtpInfo(payloadType)),
+      rtpPayloadInfo_(protocol::rtp::RtpEncoderFilter::MakeRtpPayloadInfo(payloadType)),
       reportLastPacket_(std::move(reportLastPacket)) {}
 
 uint64_t ImporterRtpFilter::ToRtpTimeStamp(pipeline::Payload::TimeStamp timeStamp, uint32_t clockRate) {

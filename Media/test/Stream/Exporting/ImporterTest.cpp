@@ -285,6 +285,20 @@ TEST_F(ImporterTest, AutomaticFlaggingReportsTheLastPacketBeforeTheQueueRunsDryA
     EXPECT_EQ(reported[1]->GetSequenceNumber(), media.back().payload->GetSequenceNumber());
 }
 
+// A run that ends before Start returns (nothing queued: the reader ends at once) still leaves the
+// importer idle: not idle is reported before the run begins, never after its end.
+TEST_F(ImporterTest, ARunEndingBeforeStartReturnsLeavesTheImporterIdle) {
+    const auto importer = CreateImporter(LastPacketInSegmentFlaggingStrategy::kAutomatic, false);
+    for (size_t round = 1; round <= 20; ++round) {
+        importer->Start();
+        ASSERT_TRUE(tavrin::test::WaitUntil([this, round] {
+            const auto values = IdleValues();
+            return values.size() == 1 + 2 * round && values.back();
+        })) << "round "
+            << round << ", idle values " << ::testing::PrintToString(IdleValues());
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace exporting

@@ -232,7 +232,7 @@ std::shared_ptr<pipeline::Payload> BufferReadingPayloadProvider::GetNextFrame() 
     TryReadNextBuffer(false);
 
     // The file being read stays the queue's head until this thread removes it.
-    const bool isFlagged = currentReaderFlagged_;
+    bool isFlagged = currentReaderFlagged_;
     const bool isLastOfFile = !pendingBuffer_;
     if (isLastOfFile) {
         PopCurrentQueueHead();

@@ -118,7 +118,7 @@ void BM_MpegTsPacketReaderFfmpegStream(benchmark::State& state) {
     ReadPacketsOfFfmpegStream(state, [](const media::mpegts::parsing::PacketReader& reader,
                                         const std::shared_ptr<const memory::IBuffer>& packet,
                                         const std::shared_ptr<media::mpegts::PsiTracker>& tracker) {
-        return reader.TryParse(packet, tracker, boost::none);
+        return reader.TryParse(packet, *tracker, boost::none);
     });
 }
 BENCHMARK(BM_MpegTsPacketReaderFfmpegStream);

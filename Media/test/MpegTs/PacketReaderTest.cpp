@@ -309,7 +309,7 @@ TEST_F(PacketReaderTest, EveryWayOfReadingGivesTheSameFieldsWholeOrInPieces) {
     const std::string stream = directory.ReadFile("av.ts");
     ASSERT_EQ(stream.size() % 188, 0u);
 
-    enum class Way { kShared, kBorrowing, kHeaders };
+    enum class Way { kShared, kSharedOwnTracker, kBorrowing, kHeaders };
     struct Case {
         const char* name;
         Way way;
@@ -321,6 +321,7 @@ TEST_F(PacketReaderTest, EveryWayOfReadingGivesTheSameFieldsWholeOrInPieces) {
         {"shared, cut inside the header", Way::kShared, {1, 2}},
         {"borrowing, cut inside the header", Way::kBorrowing, {3}},
         {"shared, cut inside the adaptation field", Way::kShared, {4, 3}},
+        {"shared, the tracker by reference, cut inside the PES header", Way::kSharedOwnTracker, {12, 9}},
         {"borrowing, cut inside the PES header", Way::kBorrowing, {13, 5}},
         {"shared, a byte a piece", Way::kShared, std::vector<size_t>(187, 1)},
         {"headers only, a byte a piece", Way::kHeaders, std::vector<size_t>(187, 1)},
@@ -362,6 +363,9 @@ TEST_F(PacketReaderTest, EveryWayOfReadingGivesTheSameFieldsWholeOrInPieces) {
             switch (c.way) {
                 case Way::kShared:
                     read = reader_.TryParse(buffer, trackers[k], boost::none);
+                    break;
+                case Way::kSharedOwnTracker:
+                    read = reader_.TryParse(buffer, *trackers[k], boost::none);
                     break;
                 case Way::kBorrowing:
                     read = reader_.TryParseBorrowing(*buffer, *trackers[k], boost::none);

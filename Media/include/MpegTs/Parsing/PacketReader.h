@@ -43,9 +43,12 @@ public:
     boost::optional<Packet> TryParse(
         const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
+    // The same with the stream's own tracker, asked without a virtual call.
+    boost::optional<Packet> TryParse(
+        const std::shared_ptr<const memory::IBuffer>& buffer, PsiTracker& psiTracker,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
     // The same for a caller that uses the packet only while it holds the buffer: the payload borrows the
-    // buffer (PayloadView::Borrowing) instead of sharing it, so reading takes no reference per packet, and
-    // the stream's tracker is asked without a virtual call.
+    // buffer (PayloadView::Borrowing) instead of sharing it, so reading takes no reference per packet.
     boost::optional<Packet> TryParseBorrowing(
         const memory::IBuffer& buffer, PsiTracker& psiTracker,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;

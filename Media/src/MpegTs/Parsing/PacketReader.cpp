@@ -295,6 +295,12 @@ boost::optional<Packet> PacketReader::TryParse(
     return TryParseTracked(*buffer, &buffer, *psiTracker, rolloverCounter, PayloadHold::kShared);
 }
 
+boost::optional<Packet> PacketReader::TryParse(
+    const std::shared_ptr<const memory::IBuffer>& buffer, PsiTracker& psiTracker,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    return TryParseTracked(*buffer, &buffer, psiTracker, rolloverCounter, PayloadHold::kShared);
+}
+
 boost::optional<Packet> PacketReader::TryParseBorrowing(
     const memory::IBuffer& buffer, PsiTracker& psiTracker,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {

@@ -239,6 +239,12 @@ template <typename TypeOf, typename OnSectionRead>
     if (hasAdaptationField ||
         (header.payloadUnitStartIndicator && packetType != PacketType::kProgramSpecificInformation)) {
         bytes = ContiguousBytes::Of(buffer, 0, kPacketSize, scratch);
+        if (bytes == nullptr) {
+            // Its pieces hold fewer bytes than its size says.
+            TsPacketReaderDropPacketSize(size, kPacketSize);
+            read.reset();
+            return read;
+        }
     }
     if (hasAdaptationField) {
         size_t fieldSize = 0;

@@ -58,7 +58,8 @@ boost::optional<Packet> PacketReader::TryParseAt(
     const size_t taken = std::min(size, kMaxHeaderSize);
     uint8_t scratch[kMaxHeaderSize];
     const uint8_t* bytes = taken == 0 ? scratch : ContiguousBytes::Of(buffer, offset, taken, scratch);
-    return TryParseFrom(bytes, taken, position, rolloverCounter);
+    // None only where the buffer's pieces hold fewer bytes than its size says: nothing to read then.
+    return TryParseFrom(bytes, bytes != nullptr ? taken : 0, position, rolloverCounter);
 }
 
 boost::optional<Packet> PacketReader::TryParseFrom(

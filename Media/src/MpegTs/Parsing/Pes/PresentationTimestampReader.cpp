@@ -24,7 +24,7 @@ boost::optional<PresentationTimestamp> PresentationTimestampReader::TryParseAt(c
     const uint8_t* bytes = size < PresentationTimestamp::kSize
                                ? scratch
                                : ContiguousBytes::Of(buffer, offset, PresentationTimestamp::kSize, scratch);
-    return TryParseFrom(bytes, size, position);
+    return TryParseFrom(bytes, bytes != nullptr ? size : 0, position);
 }
 
 boost::optional<PresentationTimestamp> PresentationTimestampReader::TryParseFrom(const uint8_t* bytes, size_t size,

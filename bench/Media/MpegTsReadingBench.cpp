@@ -1,7 +1,8 @@
 // Reading a transport stream that ffmpeg made (H.264 with B-frames and AAC, 188-byte packets in memory),
 // in the same run:
-// - the packet reader with a PSI tracker, ns and allocations per packet, against a bare loop over the same
-//   bytes that checks only each sync byte and takes each PID;
+// - the packet reader with a PSI tracker, ns and allocations per packet, its payload view sharing or
+//   borrowing the packet's buffer, against a bare loop over the same bytes that checks only each sync byte
+//   and takes each PID;
 // - the demultiplexer and a depacketizer per output, MB/s and allocations per packet, against
 //   libavformat's MPEG-TS demuxer (av_read_frame) over the same bytes in memory.
 #include "Media/MpegTs/DepacketizerFilter.h"
@@ -81,7 +82,10 @@ void ReportPerPacket(benchmark::State& state, size_t packets, uint64_t allocatio
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_MpegTsPacketReaderFfmpegStream(benchmark::State& state) {
+// Reads every packet with a fresh tracker per pass, as a filter has per stream; its first PAT is part of
+// the work. read(reader, packet, tracker) reads one packet.
+template <typename Read>
+void ReadPacketsOfFfmpegStream(benchmark::State& state, const Read& read) {
     const auto packets = PacketsOf(FfmpegTransportStream());
     if (packets.empty()) {
         state.SkipWithError("ffmpeg made no stream");
@@ -89,27 +93,46 @@ void BM_MpegTsPacketReaderFfmpegStream(benchmark::State& state) {
     }
     const auto logger = std::make_shared<logging::Logger>("MpegTsReadingBench", boost::none, false);
     const media::mpegts::parsing::PacketReader reader(logger);
-    size_t read = 0;
+    size_t readCount = 0;
     size_t total = 0;
     uint64_t allocations = 0;
     for (auto _ : state) {
-        // A fresh tracker per pass, as a filter has per stream; its first PAT is part of the work.
         state.PauseTiming();
         const auto tracker = std::make_shared<media::mpegts::PsiTracker>(logger);
         state.ResumeTiming();
         const uint64_t before = bench::AllocationCount();
         for (const auto& packet : packets) {
-            const auto parsed = reader.TryParse(packet, tracker, boost::none);
-            read += parsed ? 1 : 0;
+            const auto parsed = read(reader, packet, tracker);
+            readCount += parsed ? 1 : 0;
             benchmark::DoNotOptimize(parsed);
         }
         allocations += bench::AllocationCount() - before;
         total += packets.size();
     }
-    state.counters["read"] = static_cast<double>(read) / static_cast<double>(total);
+    state.counters["read"] = static_cast<double>(readCount) / static_cast<double>(total);
     ReportPerPacket(state, total, allocations);
 }
+
+// The packet as a value of its own: its payload view shares the packet's buffer.
+void BM_MpegTsPacketReaderFfmpegStream(benchmark::State& state) {
+    ReadPacketsOfFfmpegStream(state, [](const media::mpegts::parsing::PacketReader& reader,
+                                        const std::shared_ptr<const memory::IBuffer>& packet,
+                                        const std::shared_ptr<media::mpegts::PsiTracker>& tracker) {
+        return reader.TryParse(packet, *tracker, boost::none);
+    });
+}
 BENCHMARK(BM_MpegTsPacketReaderFfmpegStream);
+
+// The packet used while its buffer is held, as a filter reads the payload it is given: every field and
+// the payload view as above, the view borrowing the buffer.
+void BM_MpegTsPacketReaderBorrowingFfmpegStream(benchmark::State& state) {
+    ReadPacketsOfFfmpegStream(state, [](const media::mpegts::parsing::PacketReader& reader,
+                                        const std::shared_ptr<const memory::IBuffer>& packet,
+                                        const std::shared_ptr<media::mpegts::PsiTracker>& tracker) {
+        return reader.TryParseBorrowing(*packet, *tracker, boost::none);
+    });
+}
+BENCHMARK(BM_MpegTsPacketReaderBorrowingFfmpegStream);
 
 // The floor: each packet's sync byte checked and its PID taken from the same buffers.
 void BM_MpegTsBareSyncAndPidLoopFfmpegStream(benchmark::State& state) {

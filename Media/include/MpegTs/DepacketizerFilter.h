@@ -32,7 +32,7 @@ class PayloadFactory;
 }  // namespace pipeline
 namespace media {
 namespace mpegts {
-class IPsiTracker;
+class PsiTracker;
 namespace parsing {
 class PacketReader;
 }  // namespace parsing
@@ -74,7 +74,7 @@ private:
     const std::shared_ptr<const environment::ITimeProvider> timeProvider_;
     const std::shared_ptr<logging::Logger> logger_;
     const std::shared_ptr<const parsing::PacketReader> packetReader_;
-    const std::shared_ptr<IPsiTracker> psiTracker_;
+    const std::shared_ptr<PsiTracker> psiTracker_;
     const pipeline::PayloadIdentifier payloadIdentifier_;
     boost::optional<uint16_t> elementaryStreamPacketId_;
     boost::optional<pipeline::MediaType> mediaType_;

@@ -147,7 +147,7 @@ void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
     lastPacketInSegmentReceived_ = payload->GetExtendedMarker() == pipeline::ExtendedMediaMarker::kLastPacketInSegment;
     parsing::PresentationTimestampRolloverCounter* counter = &presentationTimestampRolloverCounter_;
     const std::shared_ptr<const memory::IBuffer>& data = payload->GetMediaData();
-    const boost::optional<parsing::Packet> packet = packetReader_->TryParseHeaders(data, psiTracker_, counter);
+    const boost::optional<parsing::Packet> packet = packetReader_->TryParseHeaders(*data, *psiTracker_, counter);
     if (!packet) {
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
             << "[" << *this << "]: unable to parse MPEG-TS payload: [" << *payload << "]";

@@ -175,7 +175,7 @@ void MpegTsDemultiplexerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                   scte35SequenceNumber_++));
         return;
     }
-    const boost::optional<parsing::Packet> packet = packetReader_->TryParseHeaders(data, psiTracker_, boost::none);
+    const boost::optional<parsing::Packet> packet = packetReader_->TryParseHeaders(*data, *psiTracker_, boost::none);
     if (!packet) {
         TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kMpegTsDemultiplexerFilterLogInterval)
             << "[" << *this << "]: Unable to parse MPEG-TS payload: [" << Printed{payload} << "]";

@@ -107,7 +107,8 @@ void MuxerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload, const pipelin
     if (data->GetUInt8(0) == parsing::PacketReader::kSyncByte && (data->GetUInt16(1) & 0x1FFF) == kNullPid) {
         return;
     }
-    boost::optional<parsing::Packet> packet = packetReader_->TryParse(data, psiTracker_, boost::none);
+    // The packet is used only in this call, while the payload holds its buffer.
+    boost::optional<parsing::Packet> packet = packetReader_->TryParseBorrowing(*data, *psiTracker_, boost::none);
     if (!packet) {
         TAVRIN_LOG_THROTTLED_SITE(logger_, Info, kLogInterval)
             << "[" << *this << "]: Failed to parse MPEG-TS packet [" << *payload << "]";

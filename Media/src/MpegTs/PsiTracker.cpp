@@ -9,14 +9,6 @@ namespace mpegts {
 
 namespace {
 
-constexpr uint16_t kNullPacketId = 0x1FFF;
-
-// PIDs 0x0000-0x0003 and 0x0011 always carry PSI.
-bool IsFixedPsiPacketId(uint16_t pid) {
-    constexpr uint32_t kFixedPsiMask = (1u << 0x00) | (1u << 0x01) | (1u << 0x02) | (1u << 0x03) | (1u << 0x11);
-    return pid <= 0x11 && ((kFixedPsiMask >> pid) & 1u) != 0;
-}
-
 // Whether a whole PAT in one section gives exactly the programs already known: each program number
 // and PID once, each already mapped so. The PAT repeats unchanged many times a second, and this keeps
 // it from rebuilding the maps each time.
@@ -46,24 +38,6 @@ bool PsiTrackerPatIsUnchanged(const parsing::psi::ProgramSpecificInformation& se
 }
 
 }  // namespace
-
-boost::optional<PacketType> PsiTracker::GetPacketTypeForPid(uint16_t pid) const {
-    if (IsFixedPsiPacketId(pid)) {
-        return PacketType::kProgramSpecificInformation;
-    }
-    if (pid == kNullPacketId) {
-        return PacketType::kNull;
-    }
-    if (programMapPacketIds_.empty()) {
-        return boost::none;
-    }
-    const bool programMap =
-        pid < programMapPacketIdBits_.size() ? programMapPacketIdBits_.test(pid) : programMapPacketIds_.count(pid) != 0;
-    if (programMap) {
-        return PacketType::kProgramSpecificInformation;
-    }
-    return PacketType::kElementaryStream;
-}
 
 void PsiTracker::AddPsiSection(uint16_t pid, const parsing::psi::ProgramSpecificInformation& section) {
     if (section.tableId != parsing::psi::TableId::kProgramAssociationTable) {

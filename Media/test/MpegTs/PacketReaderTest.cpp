@@ -1,6 +1,7 @@
 #include "MpegTsTestBytes.h"
 
 #include "Media/MpegTs/Parsing/PacketReader.h"
+#include "Media/MpegTs/PsiTracker.h"
 
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HexBytes.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,6 +226,174 @@ TEST_F(PacketReaderTest, RefusesWhatIsNoSuchPacket) {
             << PacketType::kNull << "|" << static_cast<PacketType>(2);
     EXPECT_EQ(printed.str(),
               "PSI packet|Elementary stream packet|Null packet|[Unknown tavrin::media::mpegts::PacketType=2]");
+}
+
+// Every field of a packet read, the payload's bytes included, as one line to compare.
+std::string DescribedPacket(const boost::optional<Packet>& packet) {
+    if (!packet) {
+        return "refused";
+    }
+    std::ostringstream text;
+    const PacketHeader& h = packet->header;
+    text << static_cast<int>(packet->packetType) << " pid " << h.packetId << " sync " << int{h.syncByte} << " tei "
+         << h.transportErrorIndicator << " pusi " << h.payloadUnitStartIndicator << " prio " << h.transportPriority
+         << " scr " << int{h.transportScramblingControl} << " afc " << int{h.adaptationFieldControl} << " cc "
+         << int{h.continuityCounter};
+    if (const auto& field = packet->adaptationField) {
+        const AdaptationFieldHeader& f = field->header;
+        text << " | af " << int{f.adaptationFieldLength} << " flags " << f.discontinuityIndicator
+             << f.randomAccessIndicator << f.elementaryStreamPriorityIndicator << f.programClockReferenceFlag
+             << f.opcrFlag << f.splicingPointFlag << f.transportPrivateDataFlag << f.adaptationFieldExtensionFlag
+             << " stuffing " << field->stuffingBytesCount;
+        if (field->programClockReference) {
+            text << " pcr " << field->programClockReference->GetBase() << "/"
+                 << field->programClockReference->GetExtension();
+        }
+    }
+    if (const auto& pes = packet->packetizedElementaryStreamPacket) {
+        text << " | pes " << int{pes->streamId} << " length " << pes->packetLength << " optional "
+             << pes->hasOptionalHeader << " " << int{pes->optionalHeaderFlags} << " "
+             << int{pes->ptsDtsIndicatorAndFlags} << " " << int{pes->headerDataLength} << " pts "
+             << (pes->presentationTimestamp ? std::to_string(*pes->presentationTimestamp) : "none");
+    }
+    if (const auto& psi = packet->programSpecificInformation) {
+        text << " | psi " << static_cast<int>(psi->tableId) << " programs "
+             << (psi->patTableElements ? psi->patTableElements->size() : 0) << " streams "
+             << (psi->pmtElementaryStreamDescriptors ? psi->pmtElementaryStreamDescriptors->size() : 0);
+    }
+    text << " | at " << packet->payloadOffset;
+    if (packet->payload) {
+        std::string bytes;
+        packet->payload->Visit([&bytes](const uint8_t* data, size_t length) {
+            bytes.append(reinterpret_cast<const char*>(data), length);
+        });
+        text << " payload " << packet->payload->GetOffset() << "+" << bytes.size() << " "
+             << std::hash<std::string>{}(bytes);
+    }
+    return text.str();
+}
+
+// The packet's bytes as a buffer of pieces of the given sizes, the last one taking the rest.
+std::shared_ptr<const memory::IBuffer> PiecesOf(const std::string& bytes, const std::vector<size_t>& sizes) {
+    std::vector<std::shared_ptr<const memory::IBuffer>> pieces;
+    size_t at = 0;
+    for (const size_t size : sizes) {
+        pieces.push_back(Bytes(bytes.substr(at, size)));
+        at += size;
+    }
+    pieces.push_back(Bytes(bytes.substr(at)));
+    return memory::BufferFactory().CreateBuffer(pieces);
+}
+
+// A stream of ffmpeg's with PCRs, stuffing and PES headers of both kinds of stream, read every way the
+// reader offers, from one buffer and from buffers held in pieces (cut inside the header, the adaptation
+// field and the PES header): each gives the fields and payload bytes of the shared read of the whole
+// packet, a borrowing read takes no reference on the buffer, and a read of the headers alone leaves the
+// payload out.
+TEST_F(PacketReaderTest, EveryWayOfReadingGivesTheSameFieldsWholeOrInPieces) {
+    tavrin::test::ScratchDirectory directory("mpegts");
+    const std::string ts = directory.File("av.ts");
+    auto made = tavrin::test::ExternalProcess::Run({"ffmpeg",    "-hide_banner",
+                                                    "-loglevel", "error",
+                                                    "-f",        "lavfi",
+                                                    "-i",        "testsrc=size=160x120:rate=25",
+                                                    "-f",        "lavfi",
+                                                    "-i",        "sine=frequency=1000:sample_rate=48000",
+                                                    "-t",        "1",
+                                                    "-c:v",      "libx264",
+                                                    "-bf",       "2",
+                                                    "-c:a",      "aac",
+                                                    "-f",        "mpegts",
+                                                    ts});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    const std::string stream = directory.ReadFile("av.ts");
+    ASSERT_EQ(stream.size() % 188, 0u);
+
+    enum class Way { kShared, kSharedOwnTracker, kBorrowing, kHeaders };
+    struct Case {
+        const char* name;
+        Way way;
+        std::vector<size_t> pieces;  // none: one buffer
+    };
+    const std::vector<Case> cases = {
+        {"borrowing, whole", Way::kBorrowing, {}},
+        {"headers only, whole", Way::kHeaders, {}},
+        {"shared, cut inside the header", Way::kShared, {1, 2}},
+        {"borrowing, cut inside the header", Way::kBorrowing, {3}},
+        {"shared, cut inside the adaptation field", Way::kShared, {4, 3}},
+        {"shared, the tracker by reference, cut inside the PES header", Way::kSharedOwnTracker, {12, 9}},
+        {"borrowing, cut inside the PES header", Way::kBorrowing, {13, 5}},
+        {"shared, a byte a piece", Way::kShared, std::vector<size_t>(187, 1)},
+        {"headers only, a byte a piece", Way::kHeaders, std::vector<size_t>(187, 1)},
+    };
+    const auto logger = std::make_shared<logging::Logger>("PacketReader", boost::none, true);
+    const auto reference = std::make_shared<PsiTracker>(logger);
+    std::vector<std::shared_ptr<PsiTracker>> trackers;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        trackers.push_back(std::make_shared<PsiTracker>(logger));
+    }
+    size_t readCount = 0;
+    size_t withField = 0;
+    size_t withPcr = 0;
+    size_t withPes = 0;
+    size_t sections = 0;
+    for (size_t offset = 0; offset < stream.size(); offset += 188) {
+        const std::string bytes = stream.substr(offset, 188);
+        // The SDT is no section the reader takes: it and anything else refused must be refused every way.
+        const auto expected = reader_.TryParse(Bytes(bytes), reference, boost::none);
+        if (expected) {
+            ++readCount;
+            withField += expected->adaptationField ? 1 : 0;
+            withPcr += expected->adaptationField && expected->adaptationField->programClockReference ? 1 : 0;
+            withPes += expected->packetizedElementaryStreamPacket ? 1 : 0;
+            sections += expected->programSpecificInformation ? 1 : 0;
+        }
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
+            if (!expected) {
+                EXPECT_EQ(
+                    DescribedPacket(reader_.TryParseBorrowing(*PiecesOf(bytes, c.pieces), *trackers[k], boost::none)),
+                    "refused")
+                    << c.name << ", packet at " << offset;
+                continue;
+            }
+            const auto buffer = c.pieces.empty() ? Bytes(bytes) : PiecesOf(bytes, c.pieces);
+            const long holders = buffer.use_count();
+            boost::optional<Packet> read;
+            switch (c.way) {
+                case Way::kShared:
+                    read = reader_.TryParse(buffer, trackers[k], boost::none);
+                    break;
+                case Way::kSharedOwnTracker:
+                    read = reader_.TryParse(buffer, *trackers[k], boost::none);
+                    break;
+                case Way::kBorrowing:
+                    read = reader_.TryParseBorrowing(*buffer, *trackers[k], boost::none);
+                    if (read && read->payload) {
+                        EXPECT_FALSE(read->payload->IsShared()) << c.name;
+                        EXPECT_EQ(buffer.use_count(), holders) << c.name << ": the view took a reference";
+                    }
+                    break;
+                case Way::kHeaders:
+                    read = reader_.TryParseHeaders(*buffer, *trackers[k], boost::none);
+                    if (read) {
+                        EXPECT_FALSE(read->payload) << c.name;
+                        // The rest of the line compares as if the payload were there.
+                        if (expected->payload) {
+                            read->payload.emplace(buffer, read->payloadOffset);
+                        }
+                    }
+                    break;
+            }
+            ASSERT_EQ(DescribedPacket(read), DescribedPacket(expected)) << c.name << ", packet at " << offset;
+        }
+    }
+    // The stream has every kind of header that the cases cut.
+    EXPECT_GT(readCount, stream.size() / 188 - 5);
+    EXPECT_GT(withField, 0u);
+    EXPECT_GT(withPcr, 0u);
+    EXPECT_GT(withPes, 25u);
+    EXPECT_GT(sections, 1u);
 }
 
 // ffmpeg's MPEG-TS muxer packs a libx264 stream; the payloads of its video PID, read here, are the

@@ -6,6 +6,7 @@
 #include "Common/Memory/IBuffer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include <boost/optional.hpp>
@@ -17,6 +18,7 @@ class Logger;
 namespace media {
 namespace mpegts {
 class IPsiTracker;
+class PsiTracker;
 namespace parsing {
 
 struct PresentationTimestampRolloverCounter;
@@ -41,10 +43,23 @@ public:
     boost::optional<Packet> TryParse(
         const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
+    // The same with the stream's own tracker, asked without a virtual call.
+    boost::optional<Packet> TryParse(
+        const std::shared_ptr<const memory::IBuffer>& buffer, PsiTracker& psiTracker,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
+    // The same for a caller that uses the packet only while it holds the buffer: the payload borrows the
+    // buffer (PayloadView::Borrowing) instead of sharing it, so reading takes no reference per packet.
+    boost::optional<Packet> TryParseBorrowing(
+        const memory::IBuffer& buffer, PsiTracker& psiTracker,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
     // The same without the elementary stream payload (payload stays empty): for readers that route packets
     // by their headers and take their bytes from payloadOffset.
     boost::optional<Packet> TryParseHeaders(
         const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
+    // The same with the stream's own tracker, asked without a virtual call.
+    boost::optional<Packet> TryParseHeaders(
+        const memory::IBuffer& buffer, PsiTracker& psiTracker,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
     // The same with the packet type given, no tracker asked or told.
     boost::optional<Packet> TryParseAsType(
@@ -52,27 +67,35 @@ public:
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const;
 
 private:
+    // What an elementary stream packet read holds of its payload: nothing, a view sharing the buffer
+    // (shared is then the buffer), or one borrowing it.
+    enum class PayloadHold { kNone, kShared, kBorrowed };
+
+    template <typename Tracker>
     boost::optional<Packet> TryParseTracked(
-        const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
-        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const;
+        const memory::IBuffer& buffer, const std::shared_ptr<const memory::IBuffer>* shared, Tracker& psiTracker,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, PayloadHold hold) const;
     // Every step; typeOf gives the type of a PID (none refuses the packet), onSectionRead takes the PID
     // and each section read.
     template <typename TypeOf, typename OnSectionRead>
     boost::optional<Packet> TryParseWithType(
-        const std::shared_ptr<const memory::IBuffer>& buffer, const TypeOf& typeOf, const OnSectionRead& onSectionRead,
-        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const;
-    // The header of a buffer of size bytes, into *header.
-    static bool TryParseHeader(const memory::IBuffer& buffer, size_t size, PacketHeader* header);
-    // The adaptation field at byte offset of a buffer of bufferSize bytes; *position becomes its size.
-    static boost::optional<AdaptationField> TryParseAdaptationField(const memory::IBuffer& buffer, size_t bufferSize,
-                                                                    size_t offset, size_t* position);
+        const memory::IBuffer& buffer, const std::shared_ptr<const memory::IBuffer>* shared, const TypeOf& typeOf,
+        const OnSectionRead& onSectionRead,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, PayloadHold hold) const;
+    // The header of buffer from its first four bytes, into *header.
+    static bool TryParseHeader(uint32_t bytes, const memory::IBuffer& buffer, PacketHeader* header);
+    // The adaptation field at byte offset of the packet at bytes; *position becomes its size.
+    static boost::optional<AdaptationField> TryParseAdaptationField(const uint8_t* bytes, size_t offset,
+                                                                    size_t* position);
     // These fill in the packet read so far, which is built in place; false when it is refused.
     // The section whose pointer field is at byte position of the packet.
     bool TryParsePsiPacket(const memory::IBuffer& buffer, size_t position, Packet* packet) const;
-    // The elementary stream packet whose headers end at byte position of the buffer.
+    // The elementary stream packet whose headers end at byte position; bytes are its bytes when it
+    // starts a PES packet.
     static bool TryParseElementaryStreamPacket(
-        const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet* packet,
-        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload);
+        const uint8_t* bytes, const memory::IBuffer& buffer, const std::shared_ptr<const memory::IBuffer>* shared,
+        size_t position, Packet* packet, const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter,
+        PayloadHold hold);
 
     const std::shared_ptr<logging::Logger> logger_;
 };

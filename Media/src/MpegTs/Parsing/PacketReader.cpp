@@ -3,10 +3,13 @@
 #include "Media/MpegTs/IPsiTracker.h"
 #include "Media/MpegTs/Parsing/Pes/PacketReader.h"
 #include "Media/MpegTs/Parsing/Psi/ProgramSpecificInformationReader.h"
+#include "Media/MpegTs/PsiTracker.h"
+#include "MpegTs/Parsing/ContiguousBytes.h"
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Logging/LoggingUtilities.h"
+#include "Common/Memory/NetworkByteOrder.h"
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
 
@@ -48,11 +51,6 @@ std::string HexText(const memory::IBuffer& buffer) {
         << "Incoming buffer size [" << size << "] should be equal [" << expected << "]";
 }
 
-[[gnu::cold, gnu::noinline]] void TsPacketReaderDropHeaderSize(size_t size, size_t headerSize) {
-    TAVRIN_DROP_INPUT(mpegTsPacketSizeDrops)
-        << "Incoming buffer size [" << size << "] isn't big enough for a MPEG-TS header [" << headerSize << "]";
-}
-
 [[gnu::cold, gnu::noinline]] void TsPacketReaderDropSyncByte(uint8_t syncByte, uint8_t expected,
                                                              const memory::IBuffer& buffer) {
     TAVRIN_DROP_INPUT(mpegTsSyncByteDrops)
@@ -71,21 +69,15 @@ std::string HexText(const memory::IBuffer& buffer) {
 
 }  // namespace
 
-[[gnu::always_inline]] inline bool PacketReader::TryParseHeader(const memory::IBuffer& buffer, size_t size,
+[[gnu::always_inline]] inline bool PacketReader::TryParseHeader(uint32_t word32, const memory::IBuffer& buffer,
                                                                 PacketHeader* read) {
-    if (size < kHeaderSize) {
-        TsPacketReaderDropHeaderSize(size, kHeaderSize);
-        return false;
-    }
-    // The whole header in one read, written where the packet keeps it: this runs for every packet.
-    const uint32_t bytes = buffer.GetUInt32(0);
     PacketHeader& header = *read;
-    header.syncByte = static_cast<uint8_t>(bytes >> 24);
+    header.syncByte = static_cast<uint8_t>(word32 >> 24);
     if (header.syncByte != kSyncByte) {
         TsPacketReaderDropSyncByte(header.syncByte, kSyncByte, buffer);
         return false;
     }
-    const auto word = static_cast<uint16_t>(bytes >> 8);
+    const auto word = static_cast<uint16_t>(word32 >> 8);
     header.transportErrorIndicator = (word & 0x8000) != 0;
     header.payloadUnitStartIndicator = (word & 0x4000) != 0;
     header.transportPriority = (word & 0x2000) != 0;
@@ -94,17 +86,17 @@ std::string HexText(const memory::IBuffer& buffer) {
         TsPacketReaderDropNullUnitStart();
         return false;
     }
-    const auto last = static_cast<uint8_t>(bytes);
+    const auto last = static_cast<uint8_t>(word32);
     header.transportScramblingControl = static_cast<uint8_t>(last >> 6);
     header.adaptationFieldControl = static_cast<uint8_t>((last >> 4) & 0x3);
     header.continuityCounter = static_cast<uint8_t>(last & 0xF);
     return true;
 }
 
-boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(const memory::IBuffer& buffer, size_t bufferSize,
-                                                                       size_t offset, size_t* position) {
-    const size_t size = bufferSize > offset ? bufferSize - offset : 0;
-    if (size == 0 || (size < kAdaptationFieldHeaderSize && buffer.GetUInt8(offset + 0) != 0)) {
+boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(const uint8_t* bytes, size_t offset,
+                                                                       size_t* position) {
+    const size_t size = kPacketSize > offset ? kPacketSize - offset : 0;
+    if (size == 0 || (size < kAdaptationFieldHeaderSize && bytes[offset] != 0)) {
         TAVRIN_DROP_INPUT(mpegTsAdaptationFieldDrops)
             << "Incoming buffer size [" << size << "] isn't big enough for an adaptation field header ["
             << kAdaptationFieldHeaderSize << "]";
@@ -112,12 +104,12 @@ boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(const mem
     }
     AdaptationField field;
     AdaptationFieldHeader& header = field.header;
-    header.adaptationFieldLength = buffer.GetUInt8(offset + 0);
+    header.adaptationFieldLength = bytes[offset];
     if (header.adaptationFieldLength == 0) {
         *position = 1;
         return field;
     }
-    const uint8_t flags = buffer.GetUInt8(offset + 1);
+    const uint8_t flags = bytes[offset + 1];
     header.adaptationFieldExtensionFlag = (flags & 0x01) != 0;
     header.transportPrivateDataFlag = (flags & 0x02) != 0;
     header.splicingPointFlag = (flags & 0x04) != 0;
@@ -145,8 +137,8 @@ boost::optional<AdaptationField> PacketReader::TryParseAdaptationField(const mem
             return boost::none;
         }
         ProgramClockReference pcr;
-        pcr.baseUpperBits = buffer.GetUInt32(offset + 2);
-        pcr.lowerWord = buffer.GetUInt16(offset + 6);
+        pcr.baseUpperBits = memory::NetworkByteOrder::Read<uint32_t>(bytes + offset + 2);
+        pcr.lowerWord = memory::NetworkByteOrder::Read<uint16_t>(bytes + offset + 6);
         if (pcr.GetReserved() != kPcrReservedBits) {
             TAVRIN_DROP_INPUT(mpegTsAdaptationFieldDrops)
                 << "Wrong reserved bits [" << static_cast<int>(pcr.GetReserved()) << "] should be ["
@@ -180,13 +172,15 @@ bool PacketReader::TryParsePsiPacket(const memory::IBuffer& buffer, size_t posit
 }
 
 [[gnu::always_inline]] inline bool PacketReader::TryParseElementaryStreamPacket(
-    const std::shared_ptr<const memory::IBuffer>& buffer, size_t position, Packet* packet,
-    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) {
+    const uint8_t* bytes, const memory::IBuffer& buffer, const std::shared_ptr<const memory::IBuffer>* shared,
+    size_t position, Packet* packet, const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter,
+    PayloadHold hold) {
     // Every caller has checked the packet's size.
     if (packet->header.payloadUnitStartIndicator) {
         size_t pesHeaderSize = 0;
+        const size_t start = std::min(position, kPacketSize);
         packet->packetizedElementaryStreamPacket =
-            pes::PacketReader::TryParseAt(*buffer, std::min(position, kPacketSize), &pesHeaderSize, rolloverCounter);
+            pes::PacketReader::TryParseFrom(bytes + start, kPacketSize - start, &pesHeaderSize, rolloverCounter);
         if (!packet->packetizedElementaryStreamPacket) {
             // The PES reader has written the detail.
             mpegTsPesHeaderDrops.CountOnly();
@@ -196,26 +190,35 @@ bool PacketReader::TryParsePsiPacket(const memory::IBuffer& buffer, size_t posit
     }
     packet->payloadOffset = std::min(position, kPacketSize);
     // A view of the packet, not a slice: reading allocates nothing per packet.
-    if (withPayload) {
-        packet->payload.emplace(buffer, packet->payloadOffset, kPacketSize);
+    switch (hold) {
+        case PayloadHold::kNone:
+            break;
+        case PayloadHold::kShared:
+            packet->payload.emplace(*shared, packet->payloadOffset, kPacketSize);
+            break;
+        case PayloadHold::kBorrowed:
+            packet->payload = PayloadView::Borrowing(buffer, packet->payloadOffset, kPacketSize);
+            break;
     }
     return true;
 }
 
 template <typename TypeOf, typename OnSectionRead>
 [[gnu::always_inline]] inline boost::optional<Packet> PacketReader::TryParseWithType(
-    const std::shared_ptr<const memory::IBuffer>& buffer, const TypeOf& typeOf, const OnSectionRead& onSectionRead,
-    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const {
+    const memory::IBuffer& buffer, const std::shared_ptr<const memory::IBuffer>* shared, const TypeOf& typeOf,
+    const OnSectionRead& onSectionRead, const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter,
+    PayloadHold hold) const {
     // Built in place and returned as it is, on every path, so that it is never moved: a packet is large.
     boost::optional<Packet> read(boost::in_place_init);
     Packet& packet = *read;
-    const size_t size = buffer->GetSize();
+    const size_t size = buffer.GetSize();
     if (size != kPacketSize) {
         TsPacketReaderDropPacketSize(size, kPacketSize);
         read.reset();
         return read;
     }
-    if (!TryParseHeader(*buffer, size, &packet.header)) {
+    // The whole header in one read, written where the packet keeps it: this runs for every packet.
+    if (!TryParseHeader(buffer.GetUInt32(0), buffer, &packet.header)) {
         read.reset();
         return read;
     }
@@ -228,9 +231,24 @@ template <typename TypeOf, typename OnSectionRead>
     const PacketType packetType = *type;
     packet.packetType = packetType;
     size_t position = kHeaderSize;
-    if ((header.adaptationFieldControl & 0x2) != 0) {
+    const bool hasAdaptationField = (header.adaptationFieldControl & 0x2) != 0;
+    // A packet with more headers than its own has its bytes taken at one address, its size checked once,
+    // and every further field read from them; most packets carry only payload after theirs.
+    uint8_t scratch[kPacketSize];
+    const uint8_t* bytes = nullptr;
+    if (hasAdaptationField ||
+        (header.payloadUnitStartIndicator && packetType != PacketType::kProgramSpecificInformation)) {
+        bytes = ContiguousBytes::Of(buffer, 0, kPacketSize, scratch);
+        if (bytes == nullptr) {
+            // Its pieces hold fewer bytes than its size says.
+            TsPacketReaderDropPacketSize(size, kPacketSize);
+            read.reset();
+            return read;
+        }
+    }
+    if (hasAdaptationField) {
         size_t fieldSize = 0;
-        packet.adaptationField = TryParseAdaptationField(*buffer, kPacketSize, position, &fieldSize);
+        packet.adaptationField = TryParseAdaptationField(bytes, position, &fieldSize);
         if (!packet.adaptationField) {
             read.reset();
             return read;
@@ -244,56 +262,75 @@ template <typename TypeOf, typename OnSectionRead>
             read.reset();
             return read;
         case PacketType::kProgramSpecificInformation:
-            if (TryParsePsiPacket(*buffer, position, &packet)) {
+            if (TryParsePsiPacket(buffer, position, &packet)) {
                 onSectionRead(header.packetId, *packet.programSpecificInformation);
             } else {
                 read.reset();
             }
             return read;
         default:
-            if (!TryParseElementaryStreamPacket(buffer, position, &packet, rolloverCounter, withPayload)) {
+            if (!TryParseElementaryStreamPacket(bytes, buffer, shared, position, &packet, rolloverCounter, hold)) {
                 read.reset();
             }
             return read;
     }
 }
 
+template <typename Tracker>
 [[gnu::always_inline]] inline boost::optional<Packet> PacketReader::TryParseTracked(
-    const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
-    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, bool withPayload) const {
+    const memory::IBuffer& buffer, const std::shared_ptr<const memory::IBuffer>* shared, Tracker& psiTracker,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter, PayloadHold hold) const {
     return TryParseWithType(
-        buffer,
+        buffer, shared,
         [this, &psiTracker](uint16_t pid) {
-            boost::optional<PacketType> type = psiTracker->GetPacketTypeForPid(pid);
-            if (!type && psiTracker->HasPatBeenReceived()) {
+            boost::optional<PacketType> type = psiTracker.GetPacketTypeForPid(pid);
+            if (!type && psiTracker.HasPatBeenReceived()) {
                 TsPacketReaderDropUnknownPid(logger_);
             }
             return type;
         },
         [&psiTracker](uint16_t pid, const psi::ProgramSpecificInformation& section) {
-            psiTracker->AddPsiSection(pid, section);
+            psiTracker.AddPsiSection(pid, section);
         },
-        rolloverCounter, withPayload);
+        rolloverCounter, hold);
 }
 
 boost::optional<Packet> PacketReader::TryParse(
     const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
-    return TryParseTracked(buffer, psiTracker, rolloverCounter, true);
+    return TryParseTracked(*buffer, &buffer, *psiTracker, rolloverCounter, PayloadHold::kShared);
+}
+
+boost::optional<Packet> PacketReader::TryParse(
+    const std::shared_ptr<const memory::IBuffer>& buffer, PsiTracker& psiTracker,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    return TryParseTracked(*buffer, &buffer, psiTracker, rolloverCounter, PayloadHold::kShared);
+}
+
+boost::optional<Packet> PacketReader::TryParseBorrowing(
+    const memory::IBuffer& buffer, PsiTracker& psiTracker,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    return TryParseTracked(buffer, nullptr, psiTracker, rolloverCounter, PayloadHold::kBorrowed);
 }
 
 boost::optional<Packet> PacketReader::TryParseHeaders(
     const std::shared_ptr<const memory::IBuffer>& buffer, const std::shared_ptr<IPsiTracker>& psiTracker,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
-    return TryParseTracked(buffer, psiTracker, rolloverCounter, false);
+    return TryParseTracked(*buffer, nullptr, *psiTracker, rolloverCounter, PayloadHold::kNone);
+}
+
+boost::optional<Packet> PacketReader::TryParseHeaders(
+    const memory::IBuffer& buffer, PsiTracker& psiTracker,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
+    return TryParseTracked(buffer, nullptr, psiTracker, rolloverCounter, PayloadHold::kNone);
 }
 
 boost::optional<Packet> PacketReader::TryParseAsType(
     const std::shared_ptr<const memory::IBuffer>& buffer, const PacketType& packetType,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) const {
     return TryParseWithType(
-        buffer, [&packetType](uint16_t) { return boost::optional<PacketType>(packetType); },
-        [](uint16_t, const psi::ProgramSpecificInformation&) {}, rolloverCounter, true);
+        *buffer, &buffer, [&packetType](uint16_t) { return boost::optional<PacketType>(packetType); },
+        [](uint16_t, const psi::ProgramSpecificInformation&) {}, rolloverCounter, PayloadHold::kShared);
 }
 
 }  // namespace parsing

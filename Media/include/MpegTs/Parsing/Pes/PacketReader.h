@@ -5,6 +5,7 @@
 #include "Common/Memory/IBuffer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include <boost/optional.hpp>
@@ -25,6 +26,10 @@ public:
     // The same at byte offset of the buffer, for readers that hold the packet and take no slice.
     static boost::optional<Packet> TryParseAt(
         const memory::IBuffer& buffer, size_t offset, size_t* position,
+        const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter);
+    // The same from the size bytes at bytes, for readers that hold the packet's bytes at one address.
+    static boost::optional<Packet> TryParseFrom(
+        const uint8_t* bytes, size_t size, size_t* position,
         const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter);
 };
 

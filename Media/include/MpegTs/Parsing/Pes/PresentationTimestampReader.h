@@ -6,6 +6,7 @@
 #include "Common/System/Checks.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include <boost/optional.hpp>
@@ -24,6 +25,8 @@ public:
     // The same from byte offset of buffer, for readers that hold the PES header's buffer and take no slice.
     static boost::optional<PresentationTimestamp> TryParseAt(const memory::IBuffer& buffer, size_t offset,
                                                              size_t* position);
+    // The same from the size bytes at bytes.
+    static boost::optional<PresentationTimestamp> TryParseFrom(const uint8_t* bytes, size_t size, size_t* position);
 
     // Whether the part's marker bit is 1; logs when it is not.
     template <typename Part>

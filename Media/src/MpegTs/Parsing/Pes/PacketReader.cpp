@@ -1,10 +1,14 @@
 #include "Media/MpegTs/Parsing/Pes/PacketReader.h"
-#include "Common/System/InputDropCounter.h"
 
 #include "Media/MpegTs/Parsing/Pes/PresentationTimestampReader.h"
 #include "Media/MpegTs/PresentationTimestampHelper.h"
+#include "MpegTs/Parsing/ContiguousBytes.h"
 
+#include "Common/Memory/NetworkByteOrder.h"
 #include "Common/System/Checks.h"
+#include "Common/System/InputDropCounter.h"
+
+#include <algorithm>
 
 namespace tavrin {
 namespace media {
@@ -17,6 +21,8 @@ namespace {
 constexpr size_t kFixedHeaderSize = 6;     // start code prefix, stream id, packet length
 constexpr size_t kOptionalHeaderSize = 3;  // two flags bytes, header data length
 constexpr size_t kTimestampSize = PresentationTimestamp::kSize;
+// The fixed and optional headers with the most header data that its length byte can give.
+constexpr size_t kMaxHeaderSize = kFixedHeaderSize + kOptionalHeaderSize + 0xFF;
 
 // ISO/IEC 13818-1 2.4.3.7: the stream ids whose PES packets have no optional header.
 bool HasOptionalHeader(uint8_t streamId) {
@@ -47,6 +53,18 @@ boost::optional<Packet> PacketReader::TryParseAt(
     const memory::IBuffer& buffer, size_t offset, size_t* position,
     const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
     const size_t size = buffer.GetSize() > offset ? buffer.GetSize() - offset : 0;
+    // No header is longer than kMaxHeaderSize, so the bytes after it are not taken; a size cut there gives
+    // the same answers and messages, which name sizes only below it.
+    const size_t taken = std::min(size, kMaxHeaderSize);
+    uint8_t scratch[kMaxHeaderSize];
+    const uint8_t* bytes = taken == 0 ? scratch : ContiguousBytes::Of(buffer, offset, taken, scratch);
+    // None only where the buffer's pieces hold fewer bytes than its size says: nothing to read then.
+    return TryParseFrom(bytes, bytes != nullptr ? taken : 0, position, rolloverCounter);
+}
+
+boost::optional<Packet> PacketReader::TryParseFrom(
+    const uint8_t* bytes, size_t size, size_t* position,
+    const boost::optional<PresentationTimestampRolloverCounter*>& rolloverCounter) {
     if (size < kFixedHeaderSize) {
         TAVRIN_DROP_DETAIL() << "Incoming buffer size [" << size
                              << "] isn't big enough for a packetized elementary stream "
@@ -57,16 +75,16 @@ boost::optional<Packet> PacketReader::TryParseAt(
     const uint8_t expected[] = {0, 0, 1};
     const char* names[] = {"first", "second", "third"};
     for (size_t i = 0; i < 3; ++i) {
-        if (buffer.GetUInt8(offset + i) != expected[i]) {
+        if (bytes[i] != expected[i]) {
             TAVRIN_DROP_DETAIL() << "Packetized elementary stream header start code " << names[i] << " byte ["
-                                 << static_cast<int>(buffer.GetUInt8(offset + i)) << "] isn't valid, should be ["
+                                 << static_cast<int>(bytes[i]) << "] isn't valid, should be ["
                                  << static_cast<int>(expected[i]) << "]";
             return boost::none;
         }
     }
     Packet packet;
-    packet.streamId = buffer.GetUInt8(offset + 3);
-    packet.packetLength = buffer.GetUInt16(offset + 4);
+    packet.streamId = bytes[3];
+    packet.packetLength = memory::NetworkByteOrder::Read<uint16_t>(bytes + 4);
     if (!HasOptionalHeader(packet.streamId)) {
         *position = kFixedHeaderSize;
         return packet;
@@ -78,9 +96,9 @@ boost::optional<Packet> PacketReader::TryParseAt(
         return boost::none;
     }
     packet.hasOptionalHeader = true;
-    packet.optionalHeaderFlags = buffer.GetUInt8(offset + 6);
-    packet.ptsDtsIndicatorAndFlags = buffer.GetUInt8(offset + 7);
-    packet.headerDataLength = buffer.GetUInt8(offset + 8);
+    packet.optionalHeaderFlags = bytes[6];
+    packet.ptsDtsIndicatorAndFlags = bytes[7];
+    packet.headerDataLength = bytes[8];
     const int markerBits = packet.optionalHeaderFlags >> 6;
     if (markerBits != 2) {
         TAVRIN_DROP_DETAIL() << "Wrong marker bits [" << markerBits << "] should be [" << 2 << "]";
@@ -101,8 +119,8 @@ boost::optional<Packet> PacketReader::TryParseAt(
     }
     if (hasPts) {
         size_t read = 0;
-        const boost::optional<PresentationTimestamp> pts =
-            PresentationTimestampReader::TryParseAt(buffer, offset + kFixedHeaderSize + kOptionalHeaderSize, &read);
+        const boost::optional<PresentationTimestamp> pts = PresentationTimestampReader::TryParseFrom(
+            bytes + kFixedHeaderSize + kOptionalHeaderSize, size - kFixedHeaderSize - kOptionalHeaderSize, &read);
         if (!pts) {
             return boost::none;
         }

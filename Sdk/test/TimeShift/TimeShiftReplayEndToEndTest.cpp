@@ -232,6 +232,20 @@ TEST_F(TimeShiftReplayEndToEndTest, PlaysPausesSeeksAndEnds) {
         return from + checked;
     };
 
+    // The playback head follows the pictures: at most a GOP before the seek's target, and no further past it
+    // than the time played since.
+    const auto head = timeShift->GetObservablePlaybackHead();
+    const auto expectHeadFrom = [&head](const tavrin::kovra::TimeShift::TimePoint& target,
+                                        std::chrono::milliseconds played) {
+        ASSERT_TRUE(head->HasValue());
+        const auto at = head->GetValue();
+        EXPECT_GE(at, target - std::chrono::seconds(1));
+        EXPECT_LE(at, target + played + milliseconds(500));
+    };
+    const auto playedFrom = [](const std::chrono::steady_clock::time_point& since) {
+        return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - since);
+    };
+
     const auto readiness = timeShift->GetObservableReadyForPlaybackStatus();
     ASSERT_TRUE(tavrin::test::WaitUntil([&readiness] { return readiness->GetValueOrDefault(); }, milliseconds(30000)));
     const auto start = timeShift->GetStartTime();
@@ -252,9 +266,11 @@ TEST_F(TimeShiftReplayEndToEndTest, PlaysPausesSeeksAndEnds) {
     EXPECT_EQ(seek(timeShift->Seek(start + std::chrono::seconds(6))),
               static_cast<int>(tavrin::common::RequestStatus::kOk));
     size_t mark = video->Count();
+    auto playing = std::chrono::steady_clock::now();
     timeShift->Play();
     ASSERT_TRUE(tavrin::test::WaitUntil([&video, mark] { return video->Count() >= mark + 25; }, milliseconds(10000)));
     expectPictures(mark, 6 * kReplayEndToEndFrameRate, 25);
+    expectHeadFrom(start + std::chrono::seconds(6), playedFrom(playing));
 
     // Seek from the beginning while paused.
     timeShift->Pause();
@@ -262,9 +278,23 @@ TEST_F(TimeShiftReplayEndToEndTest, PlaysPausesSeeksAndEnds) {
     EXPECT_EQ(seek(timeShift->Seek(milliseconds(2000), tavrin::kovra::SeekOrigin::Beginning)),
               static_cast<int>(tavrin::common::RequestStatus::kOk));
     mark = video->Count();
+    playing = std::chrono::steady_clock::now();
     timeShift->Play();
     ASSERT_TRUE(tavrin::test::WaitUntil([&video, mark] { return video->Count() >= mark + 25; }, milliseconds(10000)));
     expectPictures(mark, 2 * kReplayEndToEndFrameRate, 25);
+    expectHeadFrom(start + std::chrono::seconds(2), playedFrom(playing));
+
+    // Seek from the end while paused.
+    timeShift->Pause();
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(seek(timeShift->Seek(milliseconds(-4000), tavrin::kovra::SeekOrigin::End)),
+              static_cast<int>(tavrin::common::RequestStatus::kOk));
+    mark = video->Count();
+    playing = std::chrono::steady_clock::now();
+    timeShift->Play();
+    ASSERT_TRUE(tavrin::test::WaitUntil([&video, mark] { return video->Count() >= mark + 25; }, milliseconds(10000)));
+    expectPictures(mark, (kReplayEndToEndSeconds - 4) * kReplayEndToEndFrameRate, 25);
+    expectHeadFrom(start + std::chrono::seconds(kReplayEndToEndSeconds - 4), playedFrom(playing));
 
     // Play on to the end, reported once.
     EXPECT_TRUE(tavrin::test::WaitUntil([&endedCount] { return endedCount() > 0; }, milliseconds(20000)));

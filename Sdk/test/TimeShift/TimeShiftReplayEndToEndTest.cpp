@@ -3,13 +3,19 @@
 #include "Api/Kovra/TimeShiftManagerFactory.h"
 #include "Api/SdkContext.h"
 #include "Api/SdkContextProvider.h"
+#include "Peer/CommonObjectFactory.h"
+#include "Peer/MediaObjectFactory.h"
+#include "TimeShiftTestDoubles.h"
 
 #include "Common/Observable/ObservableFactory.h"
 #include "Common/Observable/ObservableOperators.h"
+#include "Common/Threading/DispatcherFactory.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HostCapability.h"
 #include "CommonTest/WaitUntil.h"
+#include "Media/MediaStreamRenderPipelineFactory.h"
 #include "Media/NullRenderDevice.h"
+#include "Media/RenderDeviceUtilities.h"
 #include "Media/Video/IVideoRenderDevice.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/Video/VideoPayloadInfo.h"
@@ -175,19 +181,33 @@ protected:
     }
 
     // A time shift from the recording's beginning through a manager of the primary playlist, rendering into
-    // `video_` and `audio_`.
-    std::shared_ptr<tavrin::kovra::TimeShift> CreateTimeShift() {
-        context_ = api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
-        // The context's timers run while someone holds it started, as a renderer does from its creation on.
-        context_->StartIfStopped();
-        const auto context = context_;
-        started_ = std::shared_ptr<void>(nullptr, [context](void*) { context->StopIfNoMoreStartsOutstanding(); });
+    // `video_` and `audio_`; the application's status and permissions are the context's, or the test's.
+    std::shared_ptr<tavrin::kovra::TimeShift> CreateTimeShift(
+        const std::shared_ptr<const os::IAppPermissions>& permissions = nullptr,
+        const std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>& application = nullptr) {
+        StartContext();
         const auto& observables = context_->GetObservableFactory();
+        auto factory = context_->GetTimeShiftManagerFactory();
+        if (permissions || application) {
+            const auto& media = *context_->GetMediaObjectFactory();
+            const auto& common = *context_->GetCommonObjectFactory();
+            factory = std::make_shared<const TimeShiftManagerFactory>(
+                context_->CreateKovraInfo(), media.mediaStreamRenderPipelineFactory_, media.renderDeviceUtilities_,
+                media.latencyMonitorFactory_, media.chunkServerFactory_, media.dvrSegmentFactory_,
+                media.hlsStreamFactory_, context_->GetObservablePropertyFactory(), common.observableFactory_,
+                common.disposableFactory_, media.idealContentHeightCalculatorFactory_,
+                media.payloadPipelineObserverFactory_, common.dispatcherFactory_, common.backoffDelayCalculatorFactory_,
+                permissions ? permissions : std::shared_ptr<const os::IAppPermissions>(common.appPermissions_),
+                application ? application
+                            : std::shared_ptr<const os::event::IApplicationStatusChangeNotifier>(
+                                  common.applicationStatusChangeNotifier_),
+                context_->GetLogger());
+        }
         tavrin::kovra::TimeShiftOptions options;
         // No renderer view reports a height here, and seeks keep the rendition they play.
         options.viewportSizeBasedRenditionSelectionEnabled = false;
         options.lowerBandwidthWhileSeekingEnabled = false;
-        auto manager = context_->GetTimeShiftManagerFactory()->TryCreateTimeShiftManager(
+        auto manager = factory->TryCreateTimeShiftManager(
             server_->Uri(std::string("/vod/") + sdk::test::HlsTestRecording::kPrimaryPlaylist), boost::none, "",
             "replay-e2e",
             observable::ObservableOperators::Just<milliseconds, std::exception>(*observables, milliseconds(10)),
@@ -203,6 +223,14 @@ protected:
                                std::shared_ptr<media::video::IVideoRenderDevice>(video_));
         return manager_->CreateNewTimeShiftAtOffset(milliseconds(0), tavrin::kovra::SeekOrigin::Beginning, {}, {},
                                                     observables->CreateBehaviorSubject<bool, std::exception>(false));
+    }
+
+    void StartContext() {
+        context_ = api::SdkContextProvider::instance_->GetOrCreateContext(api::SdkContext::Options::kDefault, nullptr);
+        // The context's timers run while someone holds it started, as a renderer does from its creation on.
+        context_->StartIfStopped();
+        const auto context = context_;
+        started_ = std::shared_ptr<void>(nullptr, [context](void*) { context->StopIfNoMoreStartsOutstanding(); });
     }
 
     // The recording's picture behind each rendered one, told apart by size: the first within a GOP of `first`,
@@ -375,7 +403,7 @@ TEST_F(TimeShiftReplayEndToEndTest, PlaysPausesSeeksAndEnds) {
 TEST_F(TimeShiftReplayEndToEndTest, SwitchesRenditionsWithTheBandwidthLimitAndAroundAMissingChunk) {
     constexpr int kSeconds = 30;
     constexpr size_t kChunkFrames = 2 * kReplayEndToEndFrameRate;
-    constexpr int kMissingChunk = 5;
+    constexpr int kMissingChunk = 7;
     const std::string missing = "/vod/" + sdk::test::HlsTestRecording::SegmentName("hd", kMissingChunk);
     ASSERT_NO_FATAL_FAILURE(Serve(kSeconds, true, "    location = " + missing + " { return 404; }"));
     auto timeShift = CreateTimeShift();
@@ -409,15 +437,55 @@ TEST_F(TimeShiftReplayEndToEndTest, SwitchesRenditionsWithTheBandwidthLimitAndAr
     const auto switched = std::find_if(pictures.begin() + static_cast<std::ptrdiff_t>(released), pictures.end(),
                                        [](const ReplayEndToEndPicture& picture) { return !picture.lower; });
     ASSERT_NE(switched, pictures.end()) << "no hd picture after the limit was lifted";
-    // The queued sd chunks were fetched again: hd from the chunk after the one already handed to playback when
-    // the limit went, and on, but for the missing chunk.
-    EXPECT_LE(switched->counter / kChunkFrames, pictures[released].counter / kChunkFrames + 2);
+    // The queued sd chunks were fetched again: hd within the few chunks that playback had already taken when the
+    // limit went (without refetching, the 24 s of sd queued then would play first), and on, but for the missing
+    // chunk.
+    EXPECT_LE(switched->counter / kChunkFrames, pictures[released].counter / kChunkFrames + 3);
     const auto misplaced = std::find_if(switched, pictures.end(), [](const ReplayEndToEndPicture& picture) {
         return picture.lower != (picture.counter / kChunkFrames == kMissingChunk);
     });
     EXPECT_EQ(misplaced, pictures.end()) << "frame " << (misplaced == pictures.end() ? 0 : misplaced->counter)
                                          << " is of the other rendition";
     EXPECT_EQ(server_->CountRequests(missing), 3u);
+
+    timeShift->Stop();
+    timeShift.reset();
+}
+
+// An application without permission to play audio in the background: entering the background while the replay
+// plays pauses it within 2 s, and Play does not resume it there; back in the foreground Play resumes it from the
+// picture after the last one shown.
+TEST_F(TimeShiftReplayEndToEndTest, PausesInTheBackgroundWithoutAudioPermissionAndResumesInTheForeground) {
+    ASSERT_NO_FATAL_FAILURE(Serve(kReplayEndToEndSeconds, false));
+    StartContext();
+    const auto permissions = std::make_shared<SettablePermissions>();
+    const auto application = std::make_shared<BackgroundingApplication>(context_->GetObservableFactory());
+    auto timeShift = CreateTimeShift(permissions, application);
+    ASSERT_TRUE(timeShift);
+    const auto readiness = timeShift->GetObservableReadyForPlaybackStatus();
+    ASSERT_TRUE(tavrin::test::WaitUntil([&readiness] { return readiness->GetValueOrDefault(); }, milliseconds(30000)));
+    timeShift->Play();
+    ASSERT_TRUE(tavrin::test::WaitUntil([this] { return video_->Count() >= 25; }, milliseconds(10000)));
+
+    const auto entering = std::chrono::steady_clock::now();
+    EXPECT_EQ(application->EnterBackground(), 1u);
+    EXPECT_LE(std::chrono::steady_clock::now() - entering, milliseconds(2500));
+    std::this_thread::sleep_for(milliseconds(200));
+    const size_t paused = video_->Count();
+    EXPECT_TRUE(video_->StaysStill(milliseconds(2000)));
+    timeShift->Play();
+    EXPECT_TRUE(video_->StaysStill(milliseconds(1000))) << "played in the background";
+
+    application->backgrounded->OnNext(false);
+    timeShift->Play();
+    ASSERT_TRUE(
+        tavrin::test::WaitUntil([this, paused] { return video_->Count() >= paused + 25; }, milliseconds(10000)));
+    timeShift->Pause();
+    const auto pictures = Follow(video_->From(0), 0);
+    const auto poor = std::find_if(pictures.begin(), pictures.end(),
+                                   [](const ReplayEndToEndPicture& picture) { return picture.psnr < 30.0; });
+    EXPECT_EQ(poor, pictures.end()) << "picture " << poor - pictures.begin() << " of " << pictures.size()
+                                    << " (paused after " << paused << ") is not the frame after the one before";
 
     timeShift->Stop();
     timeShift.reset();

@@ -408,22 +408,32 @@ TEST_F(TimeShiftReplayEndToEndTest, SwitchesRenditionsWithTheBandwidthLimitAndAr
     ASSERT_NO_FATAL_FAILURE(Serve(kSeconds, true, "    location = " + missing + " { return 404; }"));
     auto timeShift = CreateTimeShift();
     ASSERT_TRUE(timeShift);
-    // Set before the renditions' playlists have arrived, so that the first choice of rendition is made under it.
     auto limit = timeShift->LimitBandwidth(
         (sdk::test::HlsTestRecording::kAverageBandwidth + sdk::test::HlsTestRecording::kLowerAverageBandwidth) / 2);
     const auto readiness = timeShift->GetObservableReadyForPlaybackStatus();
     ASSERT_TRUE(tavrin::test::WaitUntil([&readiness] { return readiness->GetValueOrDefault(); }, milliseconds(30000)));
+    // The renditions may have been chosen before the limit came, and an hd chunk fetched: a seek to the beginning
+    // fills the queue again, under the limit. (Played and paused first: a seek before the first Play is not
+    // answered.)
+    timeShift->Play();
+    ASSERT_TRUE(tavrin::test::WaitUntil([this] { return video_->Count() > 0; }, milliseconds(10000)));
+    timeShift->Pause();
+    const auto sought = timeShift->Seek(milliseconds(0), tavrin::kovra::SeekOrigin::Beginning);
+    ASSERT_TRUE(tavrin::test::WaitUntil([&sought] { return sought->HasValue(); }, milliseconds(30000)));
+    EXPECT_EQ(sought->GetValue(), tavrin::common::RequestStatus::kOk);
+    const size_t first = video_->Count();
 
     timeShift->Play();
-    ASSERT_TRUE(tavrin::test::WaitUntil([this] { return video_->Count() >= 50; }, milliseconds(10000)));
+    ASSERT_TRUE(tavrin::test::WaitUntil([this, first] { return video_->Count() >= first + 50; }, milliseconds(10000)));
     limit.reset();
-    const size_t released = video_->Count();
+    const size_t released = video_->Count() - first;
     // On to the chunk after the missing one.
     const size_t until = (kMissingChunk + 1) * kChunkFrames + kChunkFrames / 2;
-    EXPECT_TRUE(tavrin::test::WaitUntil([this, until] { return video_->Count() >= until; }, milliseconds(30000)));
+    EXPECT_TRUE(tavrin::test::WaitUntil([this, first, until] { return video_->Count() >= first + until; },
+                                        milliseconds(30000)));
     timeShift->Pause();
 
-    const auto pictures = Follow(video_->From(0), 0);
+    const auto pictures = Follow(video_->From(first), 0);
     ASSERT_GE(pictures.size(), until);
     const auto poor = std::find_if(pictures.begin(), pictures.end(),
                                    [](const ReplayEndToEndPicture& picture) { return picture.psnr < 30.0; });

@@ -83,13 +83,13 @@ private:
     void StartNewRefetchJob(const std::shared_ptr<IChunkServer>& chunkServer);
     void SuspendOrResumeRefetchJobInProgressIfNecessary(const std::chrono::microseconds& amount);
     void LookForChunksToRefetch();
-    void Refetch(const std::shared_ptr<const ChunkQueue::QueueEntry>& entry);
+    void Refetch(const std::shared_ptr<const ChunkQueue::QueueEntry>& entry, const std::chrono::microseconds& ahead);
     void EnsureExpectedRefetchingActiveStatusIsReported(bool active);
     void RefetchingJobCompleted(const char* reason);
     void OnJobStart(const std::shared_ptr<IChunkServer>& chunkServer,
                     const std::shared_ptr<const ChunkServerManifest>& manifest);
     void OnRefetched(uint64_t requestId, const std::shared_ptr<const ChunkQueue::QueueEntry>& entry,
-                     const std::shared_ptr<const IChunk>& chunk);
+                     const std::chrono::microseconds& ahead, const std::shared_ptr<const IChunk>& chunk);
     void OnRefetchFailed(uint64_t requestId, uint64_t index, MediaStatus status);
     void OnRefetchCompleted(uint64_t requestId, uint64_t index);
 

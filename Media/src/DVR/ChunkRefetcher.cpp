@@ -221,13 +221,14 @@ void ChunkRefetcher::LookForChunksToRefetch() {
     TAVRIN_LOG(logger_, Debug) << *this << ": identified [" << matching.size()
                                << "] chunks that require refetching, will start with chunk index [" << *position << "]";
     EnsureExpectedRefetchingActiveStatusIsReported(true);
-    Refetch(matching[*position]);
+    Refetch(matching[*position], candidates[*position].offsetFromQueueHead);
 }
 
-void ChunkRefetcher::Refetch(const std::shared_ptr<const ChunkQueue::QueueEntry>& entry) {
+void ChunkRefetcher::Refetch(const std::shared_ptr<const ChunkQueue::QueueEntry>& entry,
+                             const std::chrono::microseconds& ahead) {
     auto self = shared_from_this();
     dispatcher_->Dispatch(
-        [self, entry] {
+        [self, entry, ahead] {
             if (!self->currentRefetchJob_) {
                 return;
             }
@@ -240,9 +241,9 @@ void ChunkRefetcher::Refetch(const std::shared_ptr<const ChunkQueue::QueueEntry>
                                     ->SubscribeOn(self->dispatcher_);
             self->refetchSubscription_.reset();
             auto subscription = chunks->Subscribe(IChunkServer::ChunkObservable::SubscriberType(
-                [weak, requestId, entry](const std::shared_ptr<const IChunk>& chunk) {
+                [weak, requestId, entry, ahead](const std::shared_ptr<const IChunk>& chunk) {
                     if (const auto refetcher = weak.lock()) {
-                        refetcher->OnRefetched(requestId, entry, chunk);
+                        refetcher->OnRefetched(requestId, entry, ahead, chunk);
                     }
                 },
                 [weak, requestId, index] {
@@ -264,7 +265,7 @@ void ChunkRefetcher::Refetch(const std::shared_ptr<const ChunkQueue::QueueEntry>
 }
 
 void ChunkRefetcher::OnRefetched(uint64_t requestId, const std::shared_ptr<const ChunkQueue::QueueEntry>& entry,
-                                 const std::shared_ptr<const IChunk>& chunk) {
+                                 const std::chrono::microseconds& ahead, const std::shared_ptr<const IChunk>& chunk) {
     if (!currentRefetchJob_ || requestId != refetchRequestId_) {
         return;
     }
@@ -277,6 +278,12 @@ void ChunkRefetcher::OnRefetched(uint64_t requestId, const std::shared_ptr<const
     chunkQueue_->Replace(entry, chunk);
     TAVRIN_LOG(logger_, Debug) << *this << ": successfully refetched and replaced chunk with index ["
                                << chunk->GetIndex() << "]";
+    // A server whose retries fell back to another rendition can deliver a chunk that still asks to be
+    // refetched: choosing it again would fetch the same chunk for ever and starve the entries behind it.
+    const auto& replaced = entry->GetChunkWithSectionInfo().chunkWithInfo.chunk;
+    if (replaced && shouldRefetchChunk_(currentRefetchJob_->manifest, replaced, ahead)) {
+        currentRefetchJob_->failedChunkIndices.insert(replaced->GetIndex());
+    }
     LookForChunksToRefetch();
 }
 

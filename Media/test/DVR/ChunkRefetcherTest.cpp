@@ -204,6 +204,28 @@ TEST_F(ChunkRefetcherTest, FailedAndEmptyRequestsSkipTheirChunkForTheRestOfTheJo
     EXPECT_EQ(again->RequestedIndices(), (std::vector<uint64_t>{0}));
 }
 
+// A server whose retries fell back to a lower rendition answers with a chunk that the predicate still wants
+// refetched: it is kept, and the job moves on to the entries behind it instead of asking for it again.
+TEST_F(ChunkRefetcherTest, AChunkThatStillNeedsRefetchingIsNotChosenAgainInTheJob) {
+    Create();
+    Queue(0, 3);
+    const auto server = Select(2000000);
+    const auto first = server->Outstanding(0);
+    ASSERT_NE(first, nullptr);
+    first->subscriber->OnNext(test::ChunkMachineryTestChunk::Of(oldManifest_, 0));
+    first->subscriber->OnCompleted();
+    dispatcher_->RunAll();
+    ASSERT_EQ(server->RequestedIndices(), (std::vector<uint64_t>{0, 1}));
+    for (uint64_t index = 1; index <= 3; ++index) {
+        ASSERT_TRUE(server->Answer(index));
+        dispatcher_->RunAll();
+    }
+    EXPECT_EQ(server->RequestedIndices(), (std::vector<uint64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(QueuedBandwidths(), (std::vector<boost::optional<uint64_t>>{uint64_t(500000), uint64_t(2000000),
+                                                                          uint64_t(2000000), uint64_t(2000000)}));
+    EXPECT_EQ(active_.back(), false);
+}
+
 TEST_F(ChunkRefetcherTest, ANewSelectionAbandonsTheRequestInFlight) {
     tavrin::test::CapturingLogSink logs;
     Create();

@@ -15,18 +15,20 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace tavrin {
 namespace sdk {
 namespace test {
 
 // An unprivileged nginx on a free loopback port serving the html folder of a scratch directory over plain
-// HTTP. Stopped, and its directory removed, with the object. Header only, like SpawnedProgram.
+// HTTP, with the caller's own directives (locations) in its server block. Stopped, and its directory removed,
+// with the object. Header only, like SpawnedProgram.
 class LoopbackNginx {
 public:
     static bool Available() { return std::filesystem::exists("/usr/sbin/nginx"); }
 
-    LoopbackNginx() {
+    explicit LoopbackNginx(std::string serverDirectives = "") : serverDirectives_(std::move(serverDirectives)) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tavrin-nginx-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             return;
@@ -54,6 +56,18 @@ public:
     std::string Uri(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     // A file of the scratch directory beside what nginx serves (logs of the programs around it).
     std::string ScratchFile(const std::string& name) const { return directory_ + "/" + name; }
+    // How many requests for the path the access log holds (written as each request ends).
+    size_t CountRequests(const std::string& path) const {
+        std::ifstream log(directory_ + "/access.log");
+        const std::string request = "\"GET " + path + " ";
+        size_t count = 0;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find(request) != std::string::npos) {
+                ++count;
+            }
+        }
+        return count;
+    }
 
 private:
     static constexpr int kAttempts = 5;
@@ -107,7 +121,8 @@ private:
              << "  client_body_temp_path " << directory_ << "/body;\n  proxy_temp_path " << directory_ << "/proxy;\n"
              << "  fastcgi_temp_path " << directory_ << "/fastcgi;\n  uwsgi_temp_path " << directory_ << "/uwsgi;\n"
              << "  scgi_temp_path " << directory_ << "/scgi;\n  root " << directory_ << "/html;\n"
-             << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    server_name 127.0.0.1;\n  }\n}\n";
+             << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    server_name 127.0.0.1;\n"
+             << serverDirectives_ << "\n  }\n}\n";
         const std::string confFile = directory_ + "/nginx.conf";
         std::ofstream(confFile) << conf.str();
         pid_ = SpawnedProgram::Start({"nginx", "-p", directory_, "-c", confFile, "-e", directory_ + "/error.log"},
@@ -138,6 +153,7 @@ private:
         }
     }
 
+    std::string serverDirectives_;
     std::string directory_;
     uint16_t port_ = 0;
     pid_t pid_ = -1;

@@ -4,7 +4,7 @@ GStreamer's webrtcbin doing the same job (bench/webrtcbin-pair.py), each pinned 
 the same codec, picture size, frame rate and bit-rate, runs taken in turn.
 
 usage: job-bench.py [--build build/release] [--codec vp8,h264] [--runs 3] [--seconds 30] [--cpus 0-3]
-                    [--video-kbps N] [--opus-complexity N] [--fec-share]
+                    [--video-kbps N] [--opus-complexity N] [--fec-share] [--threads] [--example-only]
 
 Every process runs under /usr/bin/time -v and taskset. Per side and codec it prints the medians over the
 runs: CPU seconds per media second (the example alone, and with the backend), peak RSS, voluntary and
@@ -12,7 +12,9 @@ involuntary context switches per rendered frame, capture-to-render p50/p95, bit-
 time; then the example's figures over webrtcbin's. Without --video-kbps webrtcbin is given the video
 bit-rate the example's publisher reached in its runs (what the backend received, less the audio's).
 With --fec-share, one more example run per codec has the backend capture the RTP it forwards, and tshark
-gives the FEC packets' share of the video (webrtcbin sends none). Exits 1 when a run failed."""
+gives the FEC packets' share of the video (webrtcbin sends none). With --threads, the example's voluntary
+switches per frame are also given for each of its threads (by name, from /proc, sampled during the run);
+--example-only leaves webrtcbin out. Exits 1 when a run failed."""
 import argparse
 import os
 import re
@@ -101,16 +103,23 @@ def run_example(options, codec, folder, capture=None):
         print("job-bench: the backend did not start", file=sys.stderr)
         return None
     environment = dict(os.environ, SSL_CERT_FILE=started["CA_BUNDLE"], TAVRIN_SYNTHETIC_MEDIA_SOURCE="1")
-    example = subprocess.run(
+    example = subprocess.Popen(
         timed(options.cpus, example_time,
               [os.path.join(options.build, "examples", "loopback"), "--backend", started["BASE_URI"], "--application",
                started["APPLICATION"], "--seconds", str(options.seconds), "--backend-figures", figures_file]),
         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=environment)
+    threads = {}
+    sampler = None
+    if options.threads:
+        sampler = threading.Thread(target=sample_threads, args=(example, threads), daemon=True)
+        sampler.start()
+    output, _ = example.communicate()
+    if sampler:
+        sampler.join(5)
     backend.stdin.close()
     backend.wait(60)
     reader.join(10)
     backend_log.close()
-    output = example.stdout
     with open(os.path.join(folder, "example.log"), "w") as file:
         file.write(output)
     video = re.search(r"video: (\d+) frames received, (\d+) matched .* p50 ([\d.]+) ms, p95 ([\d.]+) ms", output)
@@ -135,7 +144,55 @@ def run_example(options, codec, folder, capture=None):
         "kbps": statistics.mean(steady) if steady else 0.0,
         "setup_ms": float(setup.group(1)) if setup else 0.0,
         "openh264_errors": float(len(re.findall(r"\[OpenH264\].*Error:", output))),
+        "threads": {name: count / frames for name, count in thread_totals(threads).items()},
     }
+
+
+def read_thread(status_path):
+    """A thread's name and voluntary context switches from its status file, or None once it has gone."""
+    try:
+        with open(status_path) as file:
+            text = file.read()
+    except OSError:
+        return None
+    name = re.search(r"^Name:\s*(.*)$", text, re.MULTILINE)
+    switches = re.search(r"^voluntary_ctxt_switches:\s*(\d+)$", text, re.MULTILINE)
+    return (name.group(1), int(switches.group(1))) if name and switches else None
+
+
+def sample_threads(timer, threads):
+    """Until the example ends: the last voluntary switch count of each of its threads (by thread id, with
+    its name), read every 100 ms. The example is the child of /usr/bin/time (taskset execs it); a thread
+    that ends between two samples loses at most its last 100 ms."""
+    program = None
+    while timer.poll() is None:
+        if program is None:
+            try:
+                with open(f"/proc/{timer.pid}/task/{timer.pid}/children") as file:
+                    children = file.read().split()
+                if children and os.path.basename(os.readlink(f"/proc/{children[0]}/exe")) == "loopback":
+                    program = children[0]
+            except OSError:
+                pass
+        if program is not None:
+            try:
+                tasks = os.listdir(f"/proc/{program}/task")
+            except OSError:
+                tasks = []
+            for task in tasks:
+                figures = read_thread(f"/proc/{program}/task/{task}/status")
+                if figures:
+                    threads[task] = figures
+        time.sleep(0.1)
+
+
+def thread_totals(threads):
+    """Voluntary switches per thread name, threads of one name added up; the name carries their number."""
+    totals, numbers = {}, {}
+    for name, count in threads.values():
+        totals[name] = totals.get(name, 0) + count
+        numbers[name] = numbers.get(name, 0) + 1
+    return {f"{name} x{numbers[name]}": count for name, count in totals.items()}
 
 
 def fec_share(capture):
@@ -228,6 +285,15 @@ def report(codec, example, webrtcbin):
         cells = [form.format(value) if value is not None else "-" for value in (mine, theirs)]
         ratio = f"{mine / theirs:.2f}x" if mine is not None and theirs else ""
         print(f"{title:34}{cells[0]:>12}{cells[1]:>12}{ratio:>8}")
+    names = {name for run in example for name in run.get("threads", {})}
+    if names:
+        rows = sorted(((statistics.median(run.get("threads", {}).get(name, 0.0) for run in example), name)
+                       for name in names), reverse=True)
+        print("example's voluntary switches per frame, by thread (medians):")
+        for value, name in rows:
+            if value >= 0.1:
+                print(f"  {name:32}{value:>12.2f}")
+        print(f"  {'(all sampled threads)':32}{sum(value for value, _ in rows):>12.2f}")
     print(flush=True)
 
 
@@ -240,6 +306,9 @@ def main():
     parser.add_argument("--cpus", default="0-3")
     parser.add_argument("--video-kbps", type=float, default=None)
     parser.add_argument("--opus-complexity", type=int, default=None)
+    parser.add_argument("--threads", action="store_true",
+                        help="also the example's voluntary switches per frame for each of its threads, by name")
+    parser.add_argument("--example-only", action="store_true", help="no webrtcbin runs (no ratios)")
     parser.add_argument("--keep", help="folder for the runs' logs (default: a temporary one)")
     parser.add_argument("--fec-share", action="store_true",
                         help="one more example run per codec, its RTP captured by the backend, left out of the "
@@ -260,6 +329,8 @@ def main():
             if video_kbps is None:
                 reached = median(example, "kbps")
                 video_kbps = max(100.0, reached - AUDIO_KBPS) if reached else 650.0
+            if options.example_only:
+                continue
             theirs = run_webrtcbin(options, codec, video_kbps, folder)
             failed |= theirs is None
             if theirs:

@@ -7,6 +7,7 @@
 #include "Common/System/Checks.h"
 #include "Common/System/IPrintable.h"
 #include "Common/System/ScopeExit.h"
+#include "Common/Threading/HandOverBurst.h"
 #include "Common/Threading/HeldMutexScope.h"
 #include "Common/Threading/IStopConditionVariable.h"
 #include "Common/Threading/NotifierAtThreadExit.h"
@@ -106,17 +107,21 @@ public:
         return true;
     }
 
-    // Wakes the consumer if it sleeps.
-    void WakeSleepingConsumer() {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (!consumerState_->sleeping.load(std::memory_order_relaxed)) {
-            return;
+    // Queues the item like Produce; inside a hand-over burst of the calling thread (HandOverBurst) the
+    // consumer is woken once, when the burst ends, rather than for each item.
+    bool ProduceInBurst(T&& item) {
+        if (!startStop_.IsStarted()) {
+            return false;
         }
-        // Through the mutex: a consumer that has marked itself sleeping but not yet begun to wait holds
-        // it, so the notification cannot fall between its look at the queue and its wait.
-        { std::lock_guard<std::mutex> lock(*mutex_); }
-        condition_->notify_one();
+        container_->Push(std::move(item), OverflowHandler(), this, mutex_.get());
+        if (!HandOverBurst::Defer(*consumerState_)) {
+            WakeSleepingConsumer();
+        }
+        return true;
     }
+
+    // Wakes the consumer if it sleeps.
+    void WakeSleepingConsumer() { consumerState_->WakeIfSleeping(); }
 
     // Asks the consumer to end after its current batch, discards what is queued and waits for the
     // thread at most kStopTimeoutSeconds (not at all on the consumer thread itself).
@@ -181,7 +186,7 @@ public:
 private:
     // The state of the running consumer, shared by the PCT and the consumer thread, so that it
     // outlives the PCT when the thread is still finishing.
-    class ConsumerThread {
+    class ConsumerThread : public HandOverBurst::IReceiver, public std::enable_shared_from_this<ConsumerThread> {
     public:
         ConsumerThread(std::shared_ptr<std::mutex> mutex, std::shared_ptr<std::condition_variable> condition,
                        std::shared_ptr<Container> container, std::shared_ptr<NotifierAtThreadExit> exitNotifier,
@@ -216,7 +221,24 @@ private:
             }
         }
 
+        void WakeIfSleeping() {
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (!sleeping.load(std::memory_order_relaxed)) {
+                return;
+            }
+            // Through the mutex: a consumer that has marked itself sleeping but not yet begun to wait holds
+            // it, so the notification cannot fall between its look at the queue and its wait.
+            { std::lock_guard<std::mutex> lock(*mutex); }
+            condition->notify_one();
+        }
+
+        void OnHandOverBurstEnd() override { WakeIfSleeping(); }
+
+        std::weak_ptr<HandOverBurst::IReceiver> GetWeakHandOverReceiver() override { return this->weak_from_this(); }
+
         WaitForStopEndedReason WaitForStop(const std::chrono::microseconds& duration) {
+            // What this thread's batch handed over so far must not wait behind the sleep.
+            HandOverBurst::Flush();
             std::unique_lock<std::mutex> lock(*mutex);
             TAVRIN_ASSERT_SAME_THREAD_FOR(
                 asserter, "wait on queue condition for [" << duration.count() << "us] for stop or time");
@@ -257,13 +279,18 @@ private:
 
         void RunOnePass() {
             if (container->TryPop(&batch, mutex.get(), maxMsgToConsumeAtOnce)) {
+                // What the batch hands over to other consumers wakes each of them once, at its end.
+                const HandOverBurst::Scope burst;
                 consumer(&batch);
                 batch.clear();
             }
             if (hasScheduledDelegate.load()) {
                 boost::optional<std::chrono::microseconds> delay = delayFunction();
                 if (delay && delay->count() <= 0) {
-                    scheduledDelegate();
+                    {
+                        const HandOverBurst::Scope burst;
+                        scheduledDelegate();
+                    }
                     delay = delayFunction();
                 }
                 if (stopRequested.load()) {

@@ -12,6 +12,7 @@
 #include "Common/Network/Endpoint.h"
 #include "Common/System/Checks.h"
 #include "Common/Threading/CapturableRvalueReference.h"
+#include "Common/Threading/HandOverBurst.h"
 #include "Network/CustomSocketAllocHandler.h"
 #include "Network/ReadBurst.h"
 #include "Network/UdpSocketOptionsOverrides.h"
@@ -271,6 +272,8 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
     bool reading = true;
     {
         const ReadBurst::Scope burst;
+        // Consumer threads the datagrams are handed to downstream are woken once for the burst as well.
+        const threading::HandOverBurst::Scope handOver;
         DeliverDatagram(std::move(buffer), bytes, senderEndpoint_);
         // One wake-up of the loop serves what else has arrived meanwhile.
         reading = ReadReadyDatagrams();

@@ -353,6 +353,66 @@ TEST_F(ProducerConsumerThreadTest, AnItemProducedAsTheConsumerFallsAsleepWakesIt
     ExpectEveryItemWakesTheFallingAsleepConsumer(services_, std::make_shared<Lockfree>(10));
 }
 
+// One consumer's batch hands items to a second PCT. Handed over in a burst, the second consumer takes
+// nothing before the batch ends (or, when the batch waits for stop, before that wait) and then all at once;
+// handed over outside any batch, at once.
+TEST_F(ProducerConsumerThreadTest, ItemsHandedOverInABatchWakeTheNextConsumerOnceAtItsEndOrBeforeItWaits) {
+    enum class Then { EndBatchAfterAPause, WaitForStop };
+    for (const Then then : {Then::EndBatchAfterAPause, Then::WaitForStop}) {
+        SCOPED_TRACE(then == Then::WaitForStop ? "wait for stop" : "end of batch");
+        auto downstream = Create("downstream", 10, 16);
+        std::mutex mutex;
+        std::vector<size_t> batchSizes;
+        std::atomic<bool> upstreamDone{false};
+        std::atomic<bool> takenBeforeUpstreamDone{false};
+        downstream->Start([&](std::vector<std::string>* batch) {
+            std::lock_guard<std::mutex> lock(mutex);
+            batchSizes.push_back(batch->size());
+            takenBeforeUpstreamDone = takenBeforeUpstreamDone || !upstreamDone.load();
+        });
+        auto upstream = Create("upstream", 10, 1);
+        upstream->Start([&](std::vector<std::string>*) {
+            for (const char* item : {"a", "b", "c"}) {
+                downstream->ProduceInBurst(item);
+            }
+            if (then == Then::WaitForStop) {
+                upstream->WaitForStop(std::chrono::seconds(10));
+            } else {
+                std::this_thread::sleep_for(milliseconds(50));
+            }
+            upstreamDone = true;
+        });
+        upstream->Produce("go");
+        if (then == Then::WaitForStop) {
+            EXPECT_TRUE(tavrin::test::WaitUntil([&] {
+                std::lock_guard<std::mutex> lock(mutex);
+                return !batchSizes.empty();
+            })) << "items handed over before the wait reached the next consumer during it";
+            upstream->Stop();
+        }
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] { return upstreamDone.load(); }));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !batchSizes.empty();
+        }));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_EQ(batchSizes, std::vector<size_t>{3}) << "one wake-up for the three items";
+            EXPECT_EQ(takenBeforeUpstreamDone.load(), then == Then::WaitForStop);
+        }
+        upstream->Stop();
+
+        // Not in a batch: woken at once.
+        std::string outside = "outside";
+        downstream->ProduceInBurst(std::move(outside));
+        EXPECT_TRUE(tavrin::test::WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return batchSizes.size() == 2;
+        }));
+        downstream->Stop();
+    }
+}
+
 TEST_F(ProducerConsumerThreadTest, ConsumerThreadIsNamedAndRunsThroughTheSignalCatcher) {
     auto pct = Create("named", 10, 1);
     std::promise<std::string> name;

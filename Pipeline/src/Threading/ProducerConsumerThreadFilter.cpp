@@ -120,8 +120,9 @@ void ProducerConsumerThreadFilter::Resume() {
 void ProducerConsumerThreadFilter::ApplyFilter(const std::shared_ptr<Payload>& payload, const Sink& sink) {
     // The queue selector and the size managers read the payload on this and the consumer thread.
     TAVRIN_CHECK(payload != nullptr, "Cannot queue a null payload on [" << *this << "]");
-    pct_->Produce(ProducerConsumerThreadFilterMessage{payloadWithSinkFactory_->CreatePayloadWithSink(payload, sink),
-                                                      bufferWorker_});
+    // Called from another consumer's batch, the consumer is woken once when that batch ends.
+    pct_->ProduceInBurst(ProducerConsumerThreadFilterMessage{
+        payloadWithSinkFactory_->CreatePayloadWithSink(payload, sink), bufferWorker_});
 }
 
 void ProducerConsumerThreadFilter::Print(std::ostream* stream) const {

@@ -2,6 +2,7 @@
 
 #include "Common/Network/Endpoint.h"
 #include "Common/System/TavrinException.h"
+#include "Common/Threading/HandOverBurst.h"
 #include "Network/UdpSocketOptionsOverrides.h"
 
 #include "CommonTest/CapturingLogSink.h"
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <future>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <boost/asio/error.hpp>
 
@@ -429,6 +432,57 @@ TEST_F(UdpSocketTest, ABurstWaitingInTheKernelArrivesWholeInOrderWithItsSenders)
             << "datagram " << index;
     }
     EXPECT_EQ(UdpSocket::kDefaultReadBufferSize * 3, udp->GetReadBufferSize());
+}
+
+// Counts the ends of the hand-over bursts it deferred to, with the deliveries seen by then.
+class UdpSocketTestBurstReceiver : public threading::HandOverBurst::IReceiver,
+                                   public std::enable_shared_from_this<UdpSocketTestBurstReceiver> {
+public:
+    void OnHandOverBurstEnd() override { deliveriesAtEnds.push_back(deliveries.load()); }
+    std::weak_ptr<threading::HandOverBurst::IReceiver> GetWeakHandOverReceiver() override { return weak_from_this(); }
+
+    std::atomic<int> deliveries{0};
+    std::atomic<int> deferred{0};
+    std::vector<int> deliveriesAtEnds;
+};
+
+// The datagrams that one wake-up of the read loop delivers are one hand-over burst: a listener that hands
+// them on to a consumer thread wakes it once, after the last.
+TEST_F(UdpSocketTest, DatagramsDeliveredInOneWakeUpAreOneHandOverBurst) {
+    constexpr int kDatagrams = 5;
+    auto socket = env_.CreateUdpSocket();
+    const auto receiver = std::make_shared<UdpSocketTestBurstReceiver>();
+    std::promise<void> firstArrived;
+    std::promise<void> burstSent;
+    std::shared_future<void> released = burstSent.get_future().share();
+    std::promise<std::vector<int>> ends;
+    auto registration =
+        socket->RegisterReadEventHandler([&](const std::shared_ptr<ISocketReaderWriter>&, memory::Buffer2&&,
+                                             const std::shared_ptr<SenderReceiverSocketAddressPair>&) {
+            if (receiver->deliveries.load() == 0) {
+                firstArrived.set_value();
+                released.wait();
+            }
+            receiver->deferred += threading::HandOverBurst::Defer(*receiver) ? 1 : 0;
+            if (++receiver->deliveries == kDatagrams + 1) {
+                // Told on this thread once this delivery's burst is over.
+                socket->Post([&] { ends.set_value(receiver->deliveriesAtEnds); }, "ends");
+            }
+            return true;
+        });
+    socket->StartReading();
+    const uint16_t port = socket->GetLocalEndpoint()->GetPort().GetValue();
+    PlainUdpPeer peer;
+    ASSERT_TRUE(peer.SendTo(port, "start"));
+    ASSERT_EQ(std::future_status::ready, firstArrived.get_future().wait_for(10s));
+    for (int index = 0; index < kDatagrams; ++index) {
+        ASSERT_TRUE(peer.SendTo(port, "datagram " + std::to_string(index)));
+    }
+    burstSent.set_value();
+    auto told = ends.get_future();
+    ASSERT_EQ(std::future_status::ready, told.wait_for(10s));
+    EXPECT_EQ(receiver->deferred.load(), kDatagrams + 1) << "every delivery was inside a burst";
+    EXPECT_EQ(told.get(), std::vector<int>{kDatagrams + 1}) << "told once, after the last datagram";
 }
 
 // A write without a handler goes to the kernel at once when nothing is queued ahead of it; one with a handler

@@ -166,8 +166,8 @@ private:
     // An atomic copy of the latest value, for the types whose atomic needs no lock; nothing for others.
     // Written under mutex_ wherever the latest value changes, and never cleared: a property that had a
     // value keeps one.
-    template <typename U, bool = std::is_trivially_copyable<U>::value && std::is_default_constructible<U>::value &&
-                                  sizeof(U) <= sizeof(uint64_t)>
+    template <typename U, bool = (std::is_trivially_copyable<U>::value && std::is_default_constructible<U>::value &&
+                                  sizeof(U) <= sizeof(uint64_t))>
     struct LatestCopy {
         bool Has() const { return false; }
         U Load() const { return U(); }

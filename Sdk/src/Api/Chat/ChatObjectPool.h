@@ -49,7 +49,9 @@ public:
     }
 
 private:
-    ChatObjectPool() { free_.reserve(kChatObjectPoolMaximumFreeBlocks); }
+    ChatObjectPool() {
+        free_.reserve(kChatObjectPoolMaximumFreeBlocks);
+    }
 
     // Never destroyed: messages may still be released while the process exits.
     static ChatObjectPool& Instance() {

@@ -335,17 +335,15 @@ void RoomChatService::OnMessagesReceived(const std::string& roomId, const Fetche
             if (pending.empty()) {
                 self->initialChatHistoryReceived_ = true;
                 self->UpdateHeldDuplicates(roomId, page->older);
-                self->PublishMessages(
-                    self->ReconcileWithAndClearCachedMessages(roomId, *page, &self->messages_, onAdded, onDuplicate,
-                                                              kMaximumChatMessages));
+                self->PublishMessages(self->ReconcileWithAndClearCachedMessages(
+                    roomId, *page, &self->messages_, onAdded, onDuplicate, kMaximumChatMessages));
                 return;
             }
             ChatMessageList history(page->begin(), page->end());
             ChatMessageList withPending = self->ReconcileWithAndClearCachedMessages(roomId, pending, &history);
             self->initialChatHistoryReceived_ = true;
-            self->PublishMessages(
-                self->ReconcileWithAndClearCachedMessages(roomId, withPending, &self->messages_, onAdded, onDuplicate,
-                                                          kMaximumChatMessages));
+            self->PublishMessages(self->ReconcileWithAndClearCachedMessages(
+                roomId, withPending, &self->messages_, onAdded, onDuplicate, kMaximumChatMessages));
         },
         "void tavrin::sdk::api::chat::RoomChatService::OnMessagesReceived()");
 }

@@ -176,11 +176,10 @@ boost::optional<api::protocol::MemberUpdateData> Member::TryGetUpdateFromNewer(
             }
             // The SDK's own streams are read without a handle to their properties.
             const auto* own = typeid(stream) == typeid(Stream) ? static_cast<const Stream*>(&stream) : nullptr;
-            update.UpdateStreams =
-                wanted.AudioState != (own ? own->GetAudioStateProperty()->GetValue()
-                                          : stream.GetObservableAudioState()->GetValue()) ||
-                wanted.VideoState != (own ? own->GetVideoStateProperty()->GetValue()
-                                          : stream.GetObservableVideoState()->GetValue());
+            update.UpdateStreams = wanted.AudioState != (own ? own->GetAudioStateProperty()->GetValue()
+                                                             : stream.GetObservableAudioState()->GetValue()) ||
+                                   wanted.VideoState != (own ? own->GetVideoStateProperty()->GetValue()
+                                                             : stream.GetObservableVideoState()->GetValue());
         }
     });
     update.Streams = std::move(record->Streams);

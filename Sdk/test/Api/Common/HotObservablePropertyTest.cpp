@@ -460,12 +460,11 @@ TEST(HotObservablePropertyTest, ReadsOfSmallValuesFollowEveryChangeOfTheLatestVa
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        const auto property =
-            testCase.filtered
-                ? HotObservableProperty<int>::CreateHotObservableProperty(
-                      3, HotObservableProperty<int>::ValueFilter(
-                             [](const int& value) -> boost::optional<int> { return value * 2; }))
-                : HotObservableProperty<int>::CreateHotObservableProperty(3);
+        const auto property = testCase.filtered
+                                  ? HotObservableProperty<int>::CreateHotObservableProperty(
+                                        3, HotObservableProperty<int>::ValueFilter(
+                                               [](const int& value) -> boost::optional<int> { return value * 2; }))
+                                  : HotObservableProperty<int>::CreateHotObservableProperty(3);
         Received<int> received;
         std::unique_ptr<Disposable> subscription;
         if (testCase.subscribed) {

@@ -139,6 +139,35 @@ TEST_F(RoomChatLongHistoryTest, UnorderedPagesAndHeldEventsMergeEveryMessage) {
     EXPECT_EQ(list.back(), LongHistoryId(700));
 }
 
+// A long history that ends with a message older than the newest ones is merged as a whole: the late one
+// still finds its place among messages the list drops afterwards, and is announced.
+TEST_F(RoomChatLongHistoryTest, ALateOlderMessageAfterALongHistoryIsPlacedAndAnnounced) {
+    roomService_->SetActiveRoom("room-a");
+    const auto service = Create();
+    Follower follower;
+    Follow(*service, &follower);
+    Run();
+    AnswerFetch(1, LongHistoryStatus::Ok, "ok", LongHistoryPage(1, 200));
+    ASSERT_EQ(ListOf(*service).size(), 200u);
+    follower.ids.clear();
+
+    reJoined_->Trigger();
+    Run();
+    std::vector<api::protocol::ChatMessageData> page;
+    for (int n = 202; n <= 700; n += 2) {
+        page.push_back(Message(LongHistoryId(n)));
+    }
+    page.push_back(Message(LongHistoryId(203)));
+    AnswerFetch(2, LongHistoryStatus::Ok, "ok", page);
+
+    ASSERT_EQ(follower.ids.size(), page.size());
+    EXPECT_EQ(follower.ids.back(), LongHistoryId(203));
+    const auto list = ListOf(*service);
+    ASSERT_EQ(list.size(), 200u);
+    EXPECT_EQ(list.front(), LongHistoryId(302));
+    EXPECT_EQ(list.back(), LongHistoryId(700));
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace sdk

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,9 @@ namespace common {
 // Until the first subscription the value lives in the property itself and SetValue only stores it: the
 // delivery state (queue, subscriber list, value buffers) is made when somebody first subscribes, so the
 // many properties that nobody observes cost one allocation each.
+//
+// A small plain value (an enumeration, a number, a time point) is also kept in an atomic copy, so that
+// reading it takes no lock.
 template <typename T>
 class HotObservableProperty : public tavrin::common::Observable<T>,
                               public std::enable_shared_from_this<HotObservableProperty<T>> {
@@ -53,10 +58,14 @@ public:
     }
 
     HotObservableProperty(const T& initialValue, const boost::optional<ValueFilter>& valueFilter)
-        : valueFilter_(MakeValueFilter(valueFilter)), value_(initialValue) {}
+        : valueFilter_(MakeValueFilter(valueFilter)), value_(initialValue) {
+        latestCopy_.Store(*value_);
+    }
 
     HotObservableProperty(T&& initialValue, const boost::optional<ValueFilter>& valueFilter)
-        : valueFilter_(MakeValueFilter(valueFilter)), value_(std::move(initialValue)) {}
+        : valueFilter_(MakeValueFilter(valueFilter)), value_(std::move(initialValue)) {
+        latestCopy_.Store(*value_);
+    }
 
     explicit HotObservableProperty(const boost::optional<ValueFilter>& valueFilter)
         : valueFilter_(MakeValueFilter(valueFilter)) {}
@@ -96,11 +105,17 @@ public:
     }
 
     bool HasValue() const override {
+        if (latestCopy_.Has()) {
+            return true;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         return Latest() != nullptr;
     }
 
     T GetValue() const override {
+        if (latestCopy_.Has()) {
+            return latestCopy_.Load();
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         const T* latest = Latest();
         TAVRIN_CHECK(latest != nullptr, "Attempting to call GetValue on observable with no value");
@@ -108,6 +123,9 @@ public:
     }
 
     T GetValueOrDefault() const override {
+        if (latestCopy_.Has()) {
+            return latestCopy_.Load();
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         const T* latest = Latest();
         return latest ? *latest : T();
@@ -128,6 +146,11 @@ public:
     // and no call, when there is no value. The reader must not use this property.
     template <typename TReader>
     bool ReadValue(TReader&& reader) const {
+        if (latestCopy_.Has()) {
+            const T latest = latestCopy_.Load();
+            reader(latest);
+            return true;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         const T* latest = Latest();
         if (latest == nullptr) {
@@ -139,6 +162,34 @@ public:
 
 private:
     using Identity = ObservableValueIdentity<T>;
+
+    // An atomic copy of the latest value, for the types whose atomic needs no lock; nothing for others.
+    // Written under mutex_ wherever the latest value changes, and never cleared: a property that had a
+    // value keeps one.
+    template <typename U, bool = (std::is_trivially_copyable<U>::value && std::is_default_constructible<U>::value &&
+                                  sizeof(U) <= sizeof(uint64_t))>
+    struct LatestCopy {
+        bool Has() const { return false; }
+        U Load() const { return U(); }
+        void Store(const U&) {}
+    };
+
+    template <typename U>
+    struct LatestCopy<U, true> {
+        static constexpr bool kLockFree = std::atomic<U>::is_always_lock_free;
+
+        bool Has() const { return kLockFree && has.load(std::memory_order_acquire); }
+        U Load() const { return value.load(std::memory_order_acquire); }
+        void Store(const U& latest) {
+            if (kLockFree) {
+                value.store(latest, std::memory_order_release);
+                has.store(true, std::memory_order_release);
+            }
+        }
+
+        std::atomic<U> value{};
+        std::atomic<bool> has{false};
+    };
 
     struct Subscription {
         explicit Subscription(const Callback& subscriberCallback) : callback(subscriberCallback) {}
@@ -264,6 +315,7 @@ private:
             // Nobody subscribed yet: nothing to deliver, only the value to keep.
             if (!value_ || !(*value_ == value)) {
                 value_ = value;
+                latestCopy_.Store(value);
                 return;
             }
             if (Identity::IsSame(*value_, value)) {
@@ -281,6 +333,7 @@ private:
             delivery.Push(EventKind::kReplace, delivery.AcquireBuffer(value), nullptr);
         } else {
             delivery.latest = delivery.AcquireBuffer(value);
+            latestCopy_.Store(value);
             delivery.replayDiffers = false;
             delivery.Push(EventKind::kPublish, delivery.latest, nullptr);
         }
@@ -375,6 +428,7 @@ private:
     // the owner of a property held inside another object, once bound (and then never changed).
     boost::optional<T> value_;
     std::unique_ptr<Delivery> delivery_;
+    LatestCopy<T> latestCopy_;
     std::weak_ptr<const void> owner_;
     std::atomic<bool> ownerBound_{false};
 };

@@ -1,5 +1,7 @@
 #include "Api/Chat/ChatMessage.h"
 
+#include "Api/Chat/ChatObjectAllocator.h"
+
 #include "Common/System/Checks.h"
 
 #include <utility>
@@ -12,13 +14,13 @@ namespace chat {
 std::shared_ptr<ChatMessage> ChatMessage::CreateChatMessage(
     const api::protocol::ChatMessageData& data,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::make_shared<ChatMessage>(data, factory);
+    return std::allocate_shared<ChatMessage>(ChatObjectAllocator<ChatMessage>(), data, factory);
 }
 
 std::shared_ptr<ChatMessage> ChatMessage::CreateChatMessage(
     api::protocol::ChatMessageData&& data,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::make_shared<ChatMessage>(std::move(data), factory);
+    return std::allocate_shared<ChatMessage>(ChatObjectAllocator<ChatMessage>(), std::move(data), factory);
 }
 
 api::protocol::ChatMessageData ChatMessage::GetCurrentState(

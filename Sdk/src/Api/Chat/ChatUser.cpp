@@ -1,5 +1,7 @@
 #include "Api/Chat/ChatUser.h"
 
+#include "Api/Chat/ChatObjectAllocator.h"
+
 #include <utility>
 
 namespace tavrin {
@@ -10,14 +12,15 @@ namespace chat {
 std::shared_ptr<ChatUser> ChatUser::CreateChatUser(
     const api::protocol::ChatUserData& data,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::make_shared<ChatUser>(data.SessionId.value_or(std::string()), data.ScreenName, data.Role,
-                                      data.LastUpdate, factory);
+    return std::allocate_shared<ChatUser>(ChatObjectAllocator<ChatUser>(), data.SessionId.value_or(std::string()),
+                                          data.ScreenName, data.Role, data.LastUpdate, factory);
 }
 
 std::shared_ptr<ChatUser> ChatUser::CreateChatUser(
     api::protocol::ChatUserData&& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::make_shared<ChatUser>(data.SessionId ? std::move(*data.SessionId) : std::string(),
-                                      std::move(data.ScreenName), data.Role, data.LastUpdate, factory);
+    return std::allocate_shared<ChatUser>(ChatObjectAllocator<ChatUser>(),
+                                          data.SessionId ? std::move(*data.SessionId) : std::string(),
+                                          std::move(data.ScreenName), data.Role, data.LastUpdate, factory);
 }
 
 api::protocol::ChatUserData ChatUser::GetCurrentState(const std::shared_ptr<const tavrin::chat::ChatUser>& user) {

@@ -187,13 +187,15 @@ private:
     // Merges incoming (a list or vector of messages; empty entries are skipped) into base, whose entries it
     // takes over (base is left empty), and returns the list: ordered by id, without duplicates (each
     // reported to onDuplicate) and without messages older than the oldest held one. Incoming keeps its
-    // entries, shared with the result.
+    // entries, shared with the result. With keepNewest, the result may already lack messages that a list
+    // of that many newest would drop (each announced all the same), so that their nodes are reused.
     template <typename Incoming>
     ChatMessageList ReconcileWithAndClearCachedMessages(
         const std::string& roomId, const Incoming& incoming, ChatMessageList* base,
         const std::function<void(const ChatMessagePointer&)>& onAdded = [](const ChatMessagePointer&) {},
         const std::function<void(const ChatMessagePointer&, const api::protocol::ChatMessageData&)>& onDuplicate =
-            [](const ChatMessagePointer&, const api::protocol::ChatMessageData&) {}) const;
+            [](const ChatMessagePointer&, const api::protocol::ChatMessageData&) {},
+        size_t keepNewest = 0) const;
     // Updates each held message that has the id of one of the records (ascending by id), as the merge
     // does with a duplicate.
     void UpdateHeldDuplicates(const std::string& roomId, const std::vector<api::protocol::ChatMessageData>& older);

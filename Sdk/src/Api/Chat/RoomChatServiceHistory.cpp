@@ -51,6 +51,24 @@ const RoomChatService::FetchedMessages& RoomChatHistoryNone() {
     return none;
 }
 
+// Where the incoming messages begin to ascend by id up to the end (empty entries skipped).
+template <typename Incoming>
+size_t RoomChatHistoryAscendingTail(const Incoming& incoming) {
+    size_t start = incoming.size();
+    const std::string* following = nullptr;
+    for (auto entry = incoming.rbegin(); entry != incoming.rend(); ++entry) {
+        if (*entry) {
+            const std::string& id = (*entry)->GetMessageId();
+            if (following != nullptr && !(id < *following)) {
+                break;
+            }
+            following = &id;
+        }
+        --start;
+    }
+    return start;
+}
+
 // Whether every id is greater than the one before it.
 bool RoomChatHistoryAscending(const std::vector<api::protocol::ChatMessageData>& messages) {
     for (size_t index = 1; index < messages.size(); ++index) {
@@ -317,15 +335,15 @@ void RoomChatService::OnMessagesReceived(const std::string& roomId, const Fetche
             if (pending.empty()) {
                 self->initialChatHistoryReceived_ = true;
                 self->UpdateHeldDuplicates(roomId, page->older);
-                self->PublishMessages(
-                    self->ReconcileWithAndClearCachedMessages(roomId, *page, &self->messages_, onAdded, onDuplicate));
+                self->PublishMessages(self->ReconcileWithAndClearCachedMessages(
+                    roomId, *page, &self->messages_, onAdded, onDuplicate, kMaximumChatMessages));
                 return;
             }
             ChatMessageList history(page->begin(), page->end());
             ChatMessageList withPending = self->ReconcileWithAndClearCachedMessages(roomId, pending, &history);
             self->initialChatHistoryReceived_ = true;
-            self->PublishMessages(
-                self->ReconcileWithAndClearCachedMessages(roomId, withPending, &self->messages_, onAdded, onDuplicate));
+            self->PublishMessages(self->ReconcileWithAndClearCachedMessages(
+                roomId, withPending, &self->messages_, onAdded, onDuplicate, kMaximumChatMessages));
         },
         "void tavrin::sdk::api::chat::RoomChatService::OnMessagesReceived()");
 }
@@ -413,19 +431,30 @@ template <typename Incoming>
 RoomChatService::ChatMessageList RoomChatService::ReconcileWithAndClearCachedMessages(
     const std::string& roomId, const Incoming& incoming, ChatMessageList* base,
     const std::function<void(const ChatMessagePointer&)>& onAdded,
-    const std::function<void(const ChatMessagePointer&, const api::protocol::ChatMessageData&)>& onDuplicate) const {
+    const std::function<void(const ChatMessagePointer&, const api::protocol::ChatMessageData&)>& onDuplicate,
+    size_t keepNewest) const {
     base->remove(nullptr);
     // The base's entries move over as they are; it is taken to be ordered by id already.
     ChatMessageList merged;
     merged.splice(merged.end(), *base);
+    // From here on every incoming message that goes to the end is followed only by newer ones, which go
+    // to the end too: the oldest held beyond keepNewest can go at once, its node taking the new message.
+    const size_t ascendingFrom = keepNewest == 0 ? incoming.size() : RoomChatHistoryAscendingTail(incoming);
+    size_t position = 0;
     for (const auto& message : incoming) {
+        const bool inAscendingTail = position++ >= ascendingFrom;
         if (!message) {
             continue;
         }
         // Newer than everything held (the usual case): the search would end at the end.
         if (merged.empty() || merged.back()->GetMessageId() < message->GetMessageId()) {
             onAdded(message);
-            merged.push_back(message);
+            if (inAscendingTail && merged.size() >= keepNewest) {
+                merged.splice(merged.end(), merged, merged.begin());
+                merged.back() = message;
+            } else {
+                merged.push_back(message);
+            }
             continue;
         }
         const auto found =

@@ -1,8 +1,11 @@
 #include "Api/Express/MemberHelper.h"
 
+#include "Api/Room/Member.h"
+
 #include <algorithm>
 #include <locale>
 #include <string>
+#include <typeinfo>
 
 namespace tavrin {
 namespace sdk {
@@ -22,16 +25,32 @@ bool MemberHelperContainsIgnoringCase(const std::string& text, const std::string
 }  // namespace
 
 int MemberHelper::GetPriority(const tavrin::room::Member& member) {
-    const std::string screenName = member.GetObservableScreenName()->GetValue();
     const std::locale locale;
     const auto& characters = std::use_facet<std::ctype<char>>(locale);
-    if (MemberHelperContainsIgnoringCase(screenName, "primary", characters)) {
-        return 0;
+    const auto priority = [&characters](const std::string& screenName) {
+        if (MemberHelperContainsIgnoringCase(screenName, "primary", characters)) {
+            return 0;
+        }
+        if (MemberHelperContainsIgnoringCase(screenName, "alternate", characters)) {
+            return 1;
+        }
+        return 2;
+    };
+    // The room's own members are read in place, without a copy of the name.
+    if (typeid(member) == typeid(api::room::Member)) {
+        int result = 2;
+        static_cast<const api::room::Member&>(member).ReadScreenName(
+            [&](const std::string& screenName) { result = priority(screenName); });
+        return result;
     }
-    if (MemberHelperContainsIgnoringCase(screenName, "alternate", characters)) {
-        return 1;
+    return priority(member.GetObservableScreenName()->GetValue());
+}
+
+bool MemberHelper::HasSessionId(const tavrin::room::Member& member, const std::string& sessionId) {
+    if (typeid(member) == typeid(api::room::Member)) {
+        return static_cast<const api::room::Member&>(member).HasSessionId(sessionId);
     }
-    return 2;
+    return member.GetSessionId() == sessionId;
 }
 
 }  // namespace express

@@ -2,6 +2,8 @@
 
 #include "Sdk/Room/Member.h"
 
+#include <string>
+
 namespace tavrin {
 namespace sdk {
 namespace api {
@@ -12,6 +14,8 @@ public:
     // From the screen name: 0 when it holds "primary", else 1 when it holds "alternate", else 2, ignoring
     // case. Lower is preferred.
     static int GetPriority(const tavrin::room::Member& member);
+    // Whether the member's session id is the given one, without a copy of the room's own members' ids.
+    static bool HasSessionId(const tavrin::room::Member& member, const std::string& sessionId);
 };
 
 }  // namespace express

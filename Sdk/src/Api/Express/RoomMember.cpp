@@ -4,12 +4,14 @@
 #include "Api/Express/MemberHelper.h"
 #include "Api/Express/RoomModelExtensionsFactory.h"
 #include "Api/Express/StreamHelper.h"
+#include "Api/Room/Member.h"
 
 #include "Common/Disposable/NullDisposable.h"
 #include "Common/Observable/EmptyObservable.h"
 #include "Common/Observable/MergeObservable.h"
 #include "Common/Observable/ObservableFactory.h"
 
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -78,7 +80,12 @@ int RoomMember::GetPriority() const {
 }
 
 bool RoomMember::IsPresenter() const {
-    return model_->GetObservableRole()->GetValue() == tavrin::room::MemberRole::Presenter;
+    // The room's own members are read without a handle to the property.
+    const tavrin::room::Member& model = *model_;
+    if (typeid(model) == typeid(api::room::Member)) {
+        return static_cast<const api::room::Member&>(model).GetRole() == tavrin::room::MemberRole::Presenter;
+    }
+    return model.GetObservableRole()->GetValue() == tavrin::room::MemberRole::Presenter;
 }
 
 std::shared_ptr<observable::IObservable<bool, tavrin::common::RequestStatus>>

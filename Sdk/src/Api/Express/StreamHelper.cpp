@@ -1,6 +1,9 @@
 #include "Api/Express/StreamHelper.h"
 
 #include "Api/Express/KovraStreamUri.h"
+#include "Api/Room/Stream.h"
+
+#include <typeinfo>
 
 namespace tavrin {
 namespace sdk {
@@ -8,6 +11,10 @@ namespace api {
 namespace express {
 
 bool StreamHelper::IsActive(const tavrin::room::Stream& stream) {
+    // The room's own streams are read without handles to their properties.
+    if (typeid(stream) == typeid(api::room::Stream)) {
+        return static_cast<const api::room::Stream&>(stream).IsAnyTrackEnabled();
+    }
     if (stream.GetObservableAudioState()->GetValue() == tavrin::room::TrackState::TrackEnabled) {
         return true;
     }

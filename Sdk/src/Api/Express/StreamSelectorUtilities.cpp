@@ -229,7 +229,7 @@ StreamSelectorUtilities::GetSimilarHighAvailabilityStreams(
             const auto& owner = stream->GetOwner();
             if (owner.get() != lastOwner) {
                 lastOwner = owner.get();
-                ownerQualifies = owner->IsPresenter() && owner->GetModel().GetSessionId() != sessionId;
+                ownerQualifies = owner->IsPresenter() && !MemberHelper::HasSessionId(owner->GetModel(), sessionId);
             }
             if (ownerQualifies && StreamHelper::IsActive(stream->GetModel())) {
                 kept.push_back(stream);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <typeinfo>
 
 namespace tavrin {
 namespace room {
@@ -169,9 +170,16 @@ boost::optional<api::protocol::MemberUpdateData> Member::TryGetUpdateFromNewer(
                 continue;
             }
             const tavrin::room::Stream& stream = *current[i];
-            update.UpdateStreams = wanted.Type != stream.GetStreamType() || wanted.Uri != stream.GetStreamUri() ||
-                                   wanted.AudioState != stream.GetObservableAudioState()->GetValue() ||
-                                   wanted.VideoState != stream.GetObservableVideoState()->GetValue();
+            if (wanted.Type != stream.GetStreamType() || wanted.Uri != stream.GetStreamUri()) {
+                update.UpdateStreams = true;
+                continue;
+            }
+            // The SDK's own streams are read without a handle to their properties.
+            const auto* own = typeid(stream) == typeid(Stream) ? static_cast<const Stream*>(&stream) : nullptr;
+            update.UpdateStreams = wanted.AudioState != (own ? own->GetAudioStateProperty()->GetValue()
+                                                             : stream.GetObservableAudioState()->GetValue()) ||
+                                   wanted.VideoState != (own ? own->GetVideoStateProperty()->GetValue()
+                                                             : stream.GetObservableVideoState()->GetValue());
         }
     });
     update.Streams = std::move(record->Streams);

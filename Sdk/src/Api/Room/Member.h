@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tavrin {
 namespace sdk {
@@ -68,8 +69,13 @@ public:
     // record's TryGetDifference with this member's snapshot gives, without taking the snapshot. The
     // record's screen name and streams are moved into the update that comes back.
     boost::optional<api::protocol::MemberUpdateData> TryGetUpdateFromNewer(api::protocol::MemberData* record) const;
-    // The last update's current value, read without a handle to the property.
+    // The last update's, role's and screen name's current values, read without a handle to the property.
     TimePoint GetLastUpdate() const { return lastUpdate_.GetValue(); }
+    tavrin::room::MemberRole GetRole() const { return role_.GetValue(); }
+    template <typename TReader>
+    void ReadScreenName(TReader&& reader) const {
+        screenName_.ReadValue(std::forward<TReader>(reader));
+    }
     // Whether any update was applied since creation.
     bool HasReceivedServerUpdate() const { return receivedServerUpdate_.load(std::memory_order_acquire); }
 

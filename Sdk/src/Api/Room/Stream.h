@@ -35,6 +35,12 @@ public:
         return videoState_;
     }
 
+    // Whether either track is enabled, read without handles to the properties.
+    bool IsAnyTrackEnabled() const {
+        return audioState_->GetValue() == tavrin::room::TrackState::TrackEnabled ||
+               videoState_->GetValue() == tavrin::room::TrackState::TrackEnabled;
+    }
+
     const std::shared_ptr<TrackStateProperty>& GetAudioStateProperty() const { return audioState_; }
     const std::shared_ptr<TrackStateProperty>& GetVideoStateProperty() const { return videoState_; }
 

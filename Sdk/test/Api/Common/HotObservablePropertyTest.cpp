@@ -440,3 +440,89 @@ TEST(HotObservablePropertyTest, ConcurrentPublishersAndSubscribersSeeOneOrder) {
 }
 
 }  // namespace
+
+// Small plain values are read without the lock: every way the latest value changes must reach those reads.
+TEST(HotObservablePropertyTest, ReadsOfSmallValuesFollowEveryChangeOfTheLatestValue) {
+    struct Case {
+        const char* name;
+        bool subscribed;
+        bool filtered;  // the filter doubles each published value
+        std::vector<int> published;
+        int expected;
+    };
+    const Case cases[] = {
+        {"initial value only", false, false, {}, 3},
+        {"stored while nobody subscribed", false, false, {4, 5}, 5},
+        {"published to a subscriber", true, false, {4, 5}, 5},
+        {"a repeat after a change", true, false, {4, 3}, 3},
+        {"mapped by the filter", false, true, {4}, 8},
+        {"mapped while subscribed", true, true, {4, 6}, 12},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto property = testCase.filtered
+                                  ? HotObservableProperty<int>::CreateHotObservableProperty(
+                                        3, HotObservableProperty<int>::ValueFilter(
+                                               [](const int& value) -> boost::optional<int> { return value * 2; }))
+                                  : HotObservableProperty<int>::CreateHotObservableProperty(3);
+        Received<int> received;
+        std::unique_ptr<Disposable> subscription;
+        if (testCase.subscribed) {
+            subscription = received.Subscribe(property);
+        }
+        for (const int value : testCase.published) {
+            property->SetValue(value);
+        }
+        EXPECT_TRUE(property->HasValue());
+        EXPECT_EQ(property->GetValue(), testCase.expected);
+        EXPECT_EQ(property->GetValueOrDefault(), testCase.expected);
+        int read = -1;
+        EXPECT_TRUE(property->ReadValue([&read](const int& value) { read = value; }));
+        EXPECT_EQ(read, testCase.expected);
+        if (testCase.subscribed) {
+            EXPECT_EQ(received.Values().back(), testCase.expected);
+        }
+    }
+
+    // A property without a value gets one with its first publication, subscribed to or not.
+    for (const bool subscribed : {false, true}) {
+        using TimePoint = std::chrono::system_clock::time_point;
+        const auto property = HotObservableProperty<TimePoint>::CreateHotObservablePropertyWithoutValue();
+        Received<TimePoint> received;
+        std::unique_ptr<Disposable> subscription;
+        if (subscribed) {
+            subscription = received.Subscribe(property);
+        }
+        EXPECT_FALSE(property->HasValue());
+        EXPECT_EQ(property->GetValueOrDefault(), TimePoint());
+        EXPECT_FALSE(property->ReadValue([](const TimePoint&) {}));
+        const TimePoint later = TimePoint() + std::chrono::seconds(42);
+        property->SetValue(later);
+        EXPECT_TRUE(property->HasValue());
+        EXPECT_EQ(property->GetValue(), later);
+    }
+}
+
+// A reader on another thread never sees a value older than one it saw before, and sees the last one.
+TEST(HotObservablePropertyTest, AReaderOnAnotherThreadSeesTheValuesInOrder) {
+    const auto property = HotObservableProperty<int64_t>::CreateHotObservableProperty(0);
+    Received<int64_t> received;
+    const auto subscription = received.Subscribe(property);
+    constexpr int64_t kLast = 20000;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        int64_t seen = 0;
+        while (!done.load(std::memory_order_acquire)) {
+            const int64_t value = property->GetValue();
+            ASSERT_GE(value, seen);
+            seen = value;
+        }
+        EXPECT_EQ(property->GetValue(), kLast);
+    });
+    for (int64_t value = 1; value <= kLast; ++value) {
+        property->SetValue(value);
+    }
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(received.Values().size(), static_cast<size_t>(kLast + 1));
+}

@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -324,7 +326,9 @@ protected:
 };
 
 // The segment plays into the tracks of its chunk media stream; pausing stops the frames; a seek 4 s on
-// while paused restarts fetching at the fifth chunk, and playing again goes on with time bases at that time.
+// while paused restarts fetching at the fifth chunk, and the first time base after it is at that time. The
+// window ends 2 s after the target, where the segment starts a section at its start again: the next time
+// base is at the segment start, its RTP time stamp 2 s on at the 90 kHz video clock.
 TEST_F(DvrSegmentTest, PlaysPausesAndResumesAtTheSoughtTime) {
     segment_ = Create();
     ASSERT_TRUE(WaitReady(segment_));
@@ -335,19 +339,28 @@ TEST_F(DvrSegmentTest, PlaysPausesAndResumesAtTheSoughtTime) {
     ASSERT_EQ(tracks.size(), 2u);
     ASSERT_EQ(stream->timeBaseObservables.size(), 2u);
     std::mutex timeBaseMutex;
-    std::vector<boost::posix_time::ptime> videoTimeBases;
+    std::vector<ChunkMediaStream::TimeBaseWithRtp> videoTimeBases;
     auto timeBaseSubscription =
         stream->timeBaseObservables[0].second->Subscribe(ChunkMediaStream::TimeBaseObservable::SubscriberType(
             [&timeBaseMutex, &videoTimeBases](const ChunkMediaStream::TimeBaseWithRtp& timeBase) {
                 std::lock_guard<std::mutex> lock(timeBaseMutex);
-                videoTimeBases.push_back(timeBase.utcTimeBase);
+                videoTimeBases.push_back(timeBase);
             }));
+    const auto timeBasesSince = [&timeBaseMutex, &videoTimeBases](size_t first) {
+        std::lock_guard<std::mutex> lock(timeBaseMutex);
+        return std::vector<ChunkMediaStream::TimeBaseWithRtp>(
+            videoTimeBases.begin() + static_cast<std::ptrdiff_t>(std::min(first, videoTimeBases.size())),
+            videoTimeBases.end());
+    };
     DvrSegmentTestTrackOutput video(tracks[0]);
     ASSERT_TRUE(video.WaitForMore(5));
 
     EXPECT_EQ(Change(segment_, DvrSegmentTestState::Paused), MediaStatus::OK);
     EXPECT_TRUE(video.StaysStill(milliseconds(300)));
 
+    const auto beforeSeek = timeBasesSince(0);
+    ASSERT_FALSE(beforeSeek.empty());
+    EXPECT_EQ(beforeSeek.front().utcTimeBase, start_);
     server_->ForgetRequests();
     const auto target = start_ + boost::posix_time::seconds(4);
     EXPECT_EQ(DvrSegmentTestAnswer(segment_->TrySeek(At(target))).Wait(), MediaStatus::OK);
@@ -359,19 +372,22 @@ TEST_F(DvrSegmentTest, PlaysPausesAndResumesAtTheSoughtTime) {
     const size_t beforePlay = video.Count();
     EXPECT_EQ(Change(segment_, DvrSegmentTestState::Playing), MediaStatus::OK);
     ASSERT_TRUE(video.WaitForMore(beforePlay + 5));
-    // The new section's time base is published with its first spliced payload, which may trail the
-    // frames still draining from the regulator.
-    EXPECT_TRUE(tavrin::test::WaitUntil(
-        [&] {
-            std::lock_guard<std::mutex> lock(timeBaseMutex);
-            return !videoTimeBases.empty() && videoTimeBases.back() == target;
-        },
-        milliseconds(5000)));
-    {
-        std::lock_guard<std::mutex> lock(timeBaseMutex);
-        ASSERT_FALSE(videoTimeBases.empty());
-        EXPECT_EQ(videoTimeBases.front(), start_);
-        EXPECT_EQ(videoTimeBases.back(), target);
+    // The splicer, ahead of the regulator, publishes the time bases as the chunks are read ahead: the
+    // seek's and the start over's may both come while paused, or only once playing has freed the queues.
+    EXPECT_TRUE(
+        tavrin::test::WaitUntil([&] { return timeBasesSince(beforeSeek.size()).size() >= 2; }, milliseconds(10000)));
+    const auto afterSeek = timeBasesSince(beforeSeek.size());
+    ASSERT_GE(afterSeek.size(), 2u);
+    EXPECT_EQ(afterSeek.front().utcTimeBase, target);
+    EXPECT_GT(afterSeek.front().rtpTimeStampAtTimeBase, beforeSeek.back().rtpTimeStampAtTimeBase);
+    // Each start over follows the previous time base by what was played since: the rest of the window
+    // after the target, then the whole window.
+    for (size_t index = 1; index < afterSeek.size(); ++index) {
+        SCOPED_TRACE("time base " + std::to_string(index) + " after the seek");
+        const uint64_t played = index == 1 ? 2u : kDvrSegmentTestChunks;
+        EXPECT_EQ(afterSeek[index].utcTimeBase, start_);
+        EXPECT_EQ(afterSeek[index].rtpTimeStampAtTimeBase - afterSeek[index - 1].rtpTimeStampAtTimeBase,
+                  played * 90000u);
     }
     timeBaseSubscription.reset();
 

@@ -493,6 +493,10 @@ DvrSegment::Subscription DvrSegment::CreateSeekChain(
             })
             ->Map<Target>([weak](const Target& target) {
                 if (const auto self = weak.lock()) {
+                    // A stream not played since it was made or stopped still holds, at its rate regulators,
+                    // what the old section fetched; a Stop on a Stop changes no regulator state and would
+                    // leave it there to play before the target. Pausing first makes the Stop reset them.
+                    self->playoutControlSubject_->OnNext(ControlInfo(DvrSegmentControlType::kPause));
                     self->playoutControlSubject_->OnNext(ControlInfo(DvrSegmentControlType::kStop));
                     self->chunkQueue_->Clear();
                     self->pendingImporterChunks_.clear();
@@ -527,6 +531,9 @@ DvrSegment::Subscription DvrSegment::CreateSeekChain(
                         Subscription old = std::move(segment->sectionSubscription_);
                         old.reset();
                         segment->chunkReadyGate_->Reset();
+                        // Counted against the gate's maximum: what the old section fetched would pause the new
+                        // one before the gate has seen enough of it to become ready.
+                        segment->totalAmountOfChunksProduced_.store(0, std::memory_order_release);
                         for (auto& queue : segment->sectionStartTimeQueues_) {
                             Time discarded;
                             while (queue.pop(discarded)) {

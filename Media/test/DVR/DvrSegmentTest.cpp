@@ -24,7 +24,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -73,7 +76,65 @@ private:
     bool made_ = false;
 };
 
-// Serves the chunk files at once, recording the indices asked for.
+// Runs each answer a fixed time after it was handed in, in order, on a thread of its own, as a chunk server
+// across a network would answer.
+class DvrSegmentTestLateAnswers {
+public:
+    explicit DvrSegmentTestLateAnswers(milliseconds delay) : state_(std::make_shared<State>()) {
+        const auto state = state_;
+        thread_ = std::thread([state, delay] {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            while (!state->stopping) {
+                if (state->answers.empty()) {
+                    state->changed.wait(lock);
+                    continue;
+                }
+                const auto due = state->answers.front().first + delay;
+                if (std::chrono::steady_clock::now() < due) {
+                    state->changed.wait_until(lock, due);
+                    continue;
+                }
+                const auto answer = std::move(state->answers.front().second);
+                state->answers.pop_front();
+                lock.unlock();
+                answer();
+                lock.lock();
+            }
+        });
+    }
+    ~DvrSegmentTestLateAnswers() {
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->stopping = true;
+        }
+        state_->changed.notify_all();
+        // The last holder may be an answer running on the thread itself.
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            thread_.detach();
+        } else {
+            thread_.join();
+        }
+    }
+    void Add(std::function<void()>&& answer) {
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->answers.emplace_back(std::chrono::steady_clock::now(), std::move(answer));
+        }
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> answers;
+        bool stopping = false;
+    };
+    const std::shared_ptr<State> state_;
+    std::thread thread_;
+};
+
+// Serves the chunk files, at once or each after a delay, recording the indices asked for.
 class DvrSegmentTestChunkServer final : public IChunkServer {
 public:
     DvrSegmentTestChunkServer(const test::ChunkMachineryServices& services,
@@ -95,9 +156,29 @@ public:
         }
         const std::shared_ptr<const IChunk> chunk = std::make_shared<test::ChunkMachineryTestChunk>(
             index, seconds(1), seconds(index), manifest_, 1000, DvrSegmentTestChunkFiles::Get().File(index));
-        return observable::ObservableOperators::Just<std::shared_ptr<const IChunk>, MediaStatus>(
-            *services_.observableFactory, chunk);
+        if (!lateAnswers_) {
+            return observable::ObservableOperators::Just<std::shared_ptr<const IChunk>, MediaStatus>(
+                *services_.observableFactory, chunk);
+        }
+        const auto late = lateAnswers_;
+        const auto disposables = services_.disposableFactory;
+        return services_.observableFactory->CreateObservable<std::shared_ptr<const IChunk>, MediaStatus>(
+            [late, disposables, chunk](
+                const std::shared_ptr<observable::ISubscriber<std::shared_ptr<const IChunk>, MediaStatus>>& subscriber)
+                -> std::unique_ptr<disposable::IDisposable> {
+                const auto cancelled = std::make_shared<std::atomic<bool>>(false);
+                late->Add([cancelled, subscriber, chunk] {
+                    if (!cancelled->load()) {
+                        subscriber->OnNext(chunk);
+                        subscriber->OnCompleted();
+                    }
+                });
+                return disposables->CreateAllDisposable([cancelled] { cancelled->store(true); });
+            });
     }
+
+    // Before the segment is made: every chunk is answered this long after it was asked for.
+    void AnswerAfter(milliseconds delay) { lateAnswers_ = std::make_shared<DvrSegmentTestLateAnswers>(delay); }
 
     std::vector<uint64_t> Requested() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -114,6 +195,7 @@ private:
     const std::shared_ptr<observable::ISubject<std::shared_ptr<const ChunkServerManifest>, MediaStatus>> manifests_;
     mutable std::mutex mutex_;
     mutable std::vector<uint64_t> requested_;
+    std::shared_ptr<DvrSegmentTestLateAnswers> lateAnswers_;
 };
 
 // A regulator released while stopped with payloads held keeps its thread; each is let go playing.
@@ -196,6 +278,41 @@ public:
 
 private:
     std::atomic<size_t> count_{0};
+    std::unique_ptr<disposable::IDisposable> registration_;
+};
+
+// The RTP time stamps of the frames leaving one track, one entry per frame, in order.
+class DvrSegmentTestFrameTimes {
+public:
+    explicit DvrSegmentTestFrameTimes(const std::shared_ptr<webrtc::IMediaStreamTrack>& track) {
+        const auto stream = std::dynamic_pointer_cast<webrtc::IStreamSubscriptionBase>(track->GetIStream());
+        if (stream) {
+            registration_ = stream->RegisterRtpMessageHandler(
+                [this](const std::shared_ptr<pipeline::Payload>& payload) {
+                    if (payload->GetMediaType() != pipeline::MediaType::kControl) {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        if (times_.empty() || times_.back() != payload->GetRtpTimeStamp()) {
+                            times_.push_back(payload->GetRtpTimeStamp());
+                        }
+                    }
+                    return true;
+                },
+                "test");
+        }
+    }
+    ~DvrSegmentTestFrameTimes() {
+        if (registration_) {
+            registration_->Dispose();
+        }
+    }
+    std::vector<uint64_t> Times() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return times_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<uint64_t> times_;
     std::unique_ptr<disposable::IDisposable> registration_;
 };
 
@@ -533,6 +650,69 @@ TEST_F(DvrSegmentTest, ReleasedOnItsOwnDispatcherWhilePlayingItStopsAndGoes) {
     EXPECT_EQ(answer.Wait(), MediaStatus::OK);
     EXPECT_TRUE(tavrin::test::WaitUntil([this] { return destroyed_.expired(); }, milliseconds(5000)));
     EXPECT_TRUE(tavrin::test::WaitUntil([this] { return stopped_.load() == 1; }, milliseconds(5000)));
+}
+
+// Chunks answered as slowly as over a network: each is there this long after it was asked for, so that
+// a request to pause fetching takes effect after the chunk in flight, and the chunk ready gate, seeing
+// less than a chunk per second of retrieval, waits for its maximum or the last chunk.
+constexpr milliseconds kDvrSegmentTestSlowAnswer{700};
+
+class DvrSegmentSlowServerTest : public DvrSegmentTest {
+protected:
+    DvrSegmentSlowServerTest() { server_->AnswerAfter(kDvrSegmentTestSlowAnswer); }
+
+    // Records the video frames of the stream handed to playout, from its first frame on.
+    std::shared_ptr<DvrSegment> CreateRecording() {
+        auto segment = factory_->CreateDvrSegment(
+            starts_, servers_, servers_, durations_, configuration_,
+            [this](const std::shared_ptr<const ChunkMediaStream>& stream) {
+                const auto tracks = stream->mediaStream->GetTracks();
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!tracks.empty()) {
+                    video_ = std::make_shared<DvrSegmentTestFrameTimes>(tracks[0]);
+                }
+            },
+            [this] { ++stopped_; });
+        destroyed_ = segment;
+        return segment;
+    }
+    std::vector<uint64_t> VideoTimes() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return video_ ? video_->Times() : std::vector<uint64_t>();
+    }
+
+    std::shared_ptr<DvrSegmentTestFrameTimes> video_;
+};
+
+// Ready and never played, the segment has fetched as much as it may before playout and asked fetching to
+// pause. A seek 3 s on starts fetching over at the target; it is answered once the segment is ready
+// there, and playing then gives the frames from the target to the end of the recording one after the
+// other: nothing fetched before the seek is played.
+TEST_F(DvrSegmentSlowServerTest, SeekBeforeTheFirstPlayIsAnsweredAndPlaysOnFromTheTarget) {
+    constexpr size_t kTargetChunk = 3;
+    constexpr size_t kFramesPerChunk = 25;
+    constexpr uint64_t kFrameStep = 90000 / kFramesPerChunk;
+    segment_ = CreateRecording();
+    Settle();
+    server_->ForgetRequests();
+
+    const auto target = start_ + boost::posix_time::seconds(kTargetChunk);
+    ASSERT_EQ(DvrSegmentTestAnswer(segment_->TrySeek(At(target))).Wait(milliseconds(20000)), MediaStatus::OK);
+    const auto requested = server_->Requested();
+    ASSERT_FALSE(requested.empty());
+    EXPECT_EQ(requested.front(), kTargetChunk);
+
+    EXPECT_EQ(Change(segment_, DvrSegmentTestState::Playing), MediaStatus::OK);
+    const size_t toTheEnd = (kDvrSegmentTestChunks - kTargetChunk) * kFramesPerChunk;
+    ASSERT_TRUE(
+        tavrin::test::WaitUntil([this, toTheEnd] { return VideoTimes().size() >= toTheEnd; }, milliseconds(15000)));
+    // Time stamps run on across sections, so frames left from before the seek show as a step that
+    // is not one frame long where the sought ones begin.
+    const auto times = VideoTimes();
+    for (size_t index = 1; index < toTheEnd; ++index) {
+        ASSERT_EQ(times[index] - times[index - 1], kFrameStep) << "between frames " << index - 1 << " and " << index;
+    }
+    EXPECT_EQ(Change(segment_, DvrSegmentTestState::Stopped), MediaStatus::OK);
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ void SocketDispatcher::OnSocketRead(std::shared_ptr<SocketDispatcher>&& self, me
     // The reading thread runs in short slices as well: its yield below then costs it one short slice.
     ShortTimeSlice::RequestOnceForCallingThread();
     SocketReadDataStruct record(std::move(self), addressPair, std::move(data));
-    if (ReadBurst::DeferWaking(this, weakWaker_)) {
+    if (threading::HandOverBurst::Defer(*this)) {
         readQueue_->ProduceWithoutWaking(std::move(record));
     } else {
         readQueue_->Produce(std::move(record));
@@ -267,7 +267,7 @@ void SocketDispatcher::OnSocketRead(std::shared_ptr<SocketDispatcher>&& self, me
     }
 }
 
-void SocketDispatcher::WakeAfterReadBurst() {
+void SocketDispatcher::OnHandOverBurstEnd() {
     readQueue_->WakeSleepingConsumer();
 }
 

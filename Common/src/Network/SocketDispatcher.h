@@ -5,10 +5,10 @@
 #include "Common/Network/ISocket.h"
 #include "Common/Network/SocketReadDataStruct.h"
 #include "Common/Network/SocketSendDataStruct.h"
+#include "Common/Threading/HandOverBurst.h"
 #include "Common/Threading/ProducerConsumerThread.h"
 #include "Common/Threading/ProducerConsumerThreadPolicies/OnOverflowDropEarliest.h"
 #include "Common/Threading/ProducerConsumerThreadPolicies/UseLockingStdContainer.h"
-#include "Network/ReadBurst.h"
 #include "Network/SocketEventTypes.h"
 
 #include <atomic>
@@ -47,7 +47,7 @@ namespace network {
 // (ShortTimeSlice), so that on a busy machine it takes the reads as soon as it is woken; so does the thread
 // that reads the inner socket, which then gets its processor back one short slice after a yield.
 class SocketDispatcher : public ISocket,
-                         public ReadBurst::IWaker,
+                         public threading::HandOverBurst::IReceiver,
                          public std::enable_shared_from_this<SocketDispatcher> {
 public:
     using SendItem = std::shared_ptr<SocketSendDataStruct>;
@@ -118,7 +118,8 @@ public:
     void WriteMultipleData(const std::shared_ptr<IpAddress>& address, Port port, std::vector<memory::Buffer2>&& buffers,
                            WriteMultipleHandlerType&& handler) override;
 
-    void WakeAfterReadBurst() override;
+    void OnHandOverBurstEnd() override;
+    std::weak_ptr<threading::HandOverBurst::IReceiver> GetWeakHandOverReceiver() override { return weakWaker_; }
 
     // Reads dropped from the full read queue so far (each also logged, at most once per interval).
     uint64_t GetDroppedReadCount() const { return droppedReads_.load(std::memory_order_relaxed); }
@@ -149,7 +150,7 @@ private:
     // The send queue's records come from this, so that steady traffic allocates none.
     const std::shared_ptr<memory::RecyclingBlockPool> sendRecords_;
     // Set once by Initialize: the read burst keeps it without taking a reference per read.
-    std::weak_ptr<ReadBurst::IWaker> weakWaker_;
+    std::weak_ptr<threading::HandOverBurst::IReceiver> weakWaker_;
     std::shared_ptr<SendQueue> sendQueue_;
     // The read queue's container: its size is read on each read, without the queue's mutex.
     std::shared_ptr<ReadContainer> readContainer_;

@@ -14,7 +14,6 @@
 #include "Common/Threading/CapturableRvalueReference.h"
 #include "Common/Threading/HandOverBurst.h"
 #include "Network/CustomSocketAllocHandler.h"
-#include "Network/ReadBurst.h"
 #include "Network/UdpSocketOptionsOverrides.h"
 #include "Threading/Strand.h"
 
@@ -271,9 +270,9 @@ void UdpSocket::OnReceived(const boost::system::error_code& error, size_t bytes,
     }
     bool reading = true;
     {
-        const ReadBurst::Scope burst;
-        // Consumer threads the datagrams are handed to downstream are woken once for the burst as well.
-        const threading::HandOverBurst::Scope handOver;
+        // The threads the datagrams are handed to (the dispatcher's "-read" thread, consumer threads further
+        // on) are woken once for the burst.
+        const threading::HandOverBurst::Scope burst;
         DeliverDatagram(std::move(buffer), bytes, senderEndpoint_);
         // One wake-up of the loop serves what else has arrived meanwhile.
         reading = ReadReadyDatagrams();

@@ -1,6 +1,7 @@
 #include "Network/SocketDispatcher.h"
 
 #include "Common/System/TavrinException.h"
+#include "Common/Threading/HandOverBurst.h"
 #include "Network/ShortTimeSlice.h"
 
 #include "CommonTest/CapturingLogSink.h"
@@ -293,7 +294,7 @@ TEST_F(SocketDispatcherTest, AThrowingReadListenerIsLoggedAndLaterReadsStillArri
 // every read of every dispatcher arrives, in order, also for more dispatchers than a burst remembers (they
 // wake at once), and a dispatcher that goes away during the burst is skipped.
 TEST_F(SocketDispatcherTest, EveryReadOfABurstArrivesOnceTheBurstEnds) {
-    constexpr size_t kDispatchers = ReadBurst::kMaxWakers + 2;
+    constexpr size_t kDispatchers = threading::HandOverBurst::kMaxReceivers + 2;
     constexpr int kReads = 30;
     std::vector<std::shared_ptr<FakeSocket>> fakes;
     std::vector<std::shared_ptr<SocketDispatcher>> dispatchers;
@@ -306,7 +307,7 @@ TEST_F(SocketDispatcherTest, EveryReadOfABurstArrivesOnceTheBurstEnds) {
         registrations.push_back(dispatchers.back()->RegisterReadEventHandler(reads.back()->Listener()));
     }
     {
-        const ReadBurst::Scope burst;
+        const threading::HandOverBurst::Scope burst;
         for (int read = 0; read < kReads; ++read) {
             for (size_t index = 0; index < kDispatchers; ++index) {
                 fakes[index]->TriggerRead(std::to_string(read));
@@ -338,7 +339,7 @@ TEST_F(SocketDispatcherTest, ABurstThatFillsTheReadQueueWakesTheReadThreadBefore
     ASSERT_TRUE(reads.WaitFor(1));
     constexpr size_t kReads = SocketDispatcher::kYieldingReadQueueSize;
     {
-        const ReadBurst::Scope burst;
+        const threading::HandOverBurst::Scope burst;
         for (size_t read = 0; read < kReads; ++read) {
             fake->TriggerRead(std::to_string(read));
         }

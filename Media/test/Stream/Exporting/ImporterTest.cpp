@@ -44,6 +44,18 @@ protected:
         return importer;
     }
 
+    // The ends of stream received so far.
+    static size_t EndsOfStream(const ReceivedPayloads& received) {
+        size_t count = 0;
+        for (const auto& entry : received.Entries()) {
+            const auto& payload = *entry.payload;
+            count += payload.GetMediaType() == pipeline::MediaType::kControl &&
+                     payload.GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
+                         pipeline::control::ControlPayloadType::kEndOfStream;
+        }
+        return count;
+    }
+
     std::vector<std::shared_ptr<pipeline::Payload>> LastPackets() {
         std::lock_guard<std::mutex> lock(mutex_);
         return lastPackets_;
@@ -177,16 +189,7 @@ TEST_F(ImporterTest, ManualFlaggingReportsOnlyTheEndOfTheSegmentAndStopsWhenTheQ
 TEST_F(ImporterTest, ManualFlaggingPublishesNoEndOfStreamForAGapBeforeTheSegmentsEnd) {
     const auto importer = CreateImporter(LastPacketInSegmentFlaggingStrategy::kManual, true);
     ReceivedPayloads received(services_.streams.streamManager, importer->GetOutputStream());
-    const auto ends = [&received] {
-        size_t count = 0;
-        for (const auto& entry : received.Entries()) {
-            const auto& payload = *entry.payload;
-            count += payload.GetMediaType() == pipeline::MediaType::kControl &&
-                     payload.GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
-                         pipeline::control::ControlPayloadType::kEndOfStream;
-        }
-        return count;
-    };
+    const auto ends = [&received] { return EndsOfStream(received); };
     const size_t first = chunks_.SizeOf(TsChunkFiles::kFirst) / kImporterTestPacketSize;
     importer->EnqueueFile(chunks_.File(TsChunkFiles::kFirst), false);
     ASSERT_TRUE(received.WaitForMedia(first));
@@ -216,16 +219,7 @@ TEST_F(ImporterTest, ManualFlaggingEndsASegmentWhoseLastFileNeverCame) {
         // Behind the last file, the end is queued before the reader starts, so that it finds the end queued.
         const auto importer = CreateImporter(LastPacketInSegmentFlaggingStrategy::kManual, afterTheGap);
         ReceivedPayloads received(services_.streams.streamManager, importer->GetOutputStream());
-        const auto ends = [&received] {
-            size_t count = 0;
-            for (const auto& entry : received.Entries()) {
-                const auto& payload = *entry.payload;
-                count += payload.GetMediaType() == pipeline::MediaType::kControl &&
-                         payload.GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
-                             pipeline::control::ControlPayloadType::kEndOfStream;
-            }
-            return count;
-        };
+        const auto ends = [&received] { return EndsOfStream(received); };
         const size_t first = chunks_.SizeOf(TsChunkFiles::kFirst) / kImporterTestPacketSize;
         importer->EnqueueFile(chunks_.File(TsChunkFiles::kFirst), false);
         if (afterTheGap) {

@@ -2,6 +2,7 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,13 @@ size_t HlsDownloadFixture::CountExchanges(const std::string& path) const {
 bool HlsDownloadFixture::ExchangesReach(const std::string& path, size_t count) const {
     tavrin::test::WaitUntil([&] { return CountExchanges(path) >= count; });
     return CountExchanges(path) == count;
+}
+
+bool HlsDownloadFixture::AccessLogReaches(const std::string& line) const {
+    return tavrin::test::WaitUntil([&] {
+        const auto log = server_.AccessLog();
+        return std::find(log.begin(), log.end(), line) != log.end();
+    });
 }
 
 }  // namespace test

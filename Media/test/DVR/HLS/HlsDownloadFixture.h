@@ -137,6 +137,8 @@ protected:
     // Whether the access log comes to hold exactly count exchanges of path: nginx may write an exchange's
     // line after its client has the answer, so this waits up to 10 s for the count to be reached.
     bool ExchangesReach(const std::string& path, size_t count) const;
+    // Whether the access log comes to hold this line (status, request URI and content type), within 10 s.
+    bool AccessLogReaches(const std::string& line) const;
 
     tavrin::test::ThreadingTestServices services_;
     HlsTestServer server_;

@@ -66,9 +66,8 @@ TEST_F(HlsDownloaderSessionTest, DeliversPlaylistsAndChunksWithTheirContentTypes
     EXPECT_EQ(playlist.Values()[0].uri, server_.Uri("/p/playlist.m3u8"));
     ASSERT_EQ(chunk.Values().size(), 1u);
     EXPECT_EQ(chunk.Values()[0].body, std::string(20000, 'G'));
-    const auto log = server_.AccessLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), "200 /p/playlist.m3u8 application/x-mpegURL"), log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(), "200 /p/seg_001.ts video/MP2T"), log.end());
+    EXPECT_TRUE(AccessLogReaches("200 /p/playlist.m3u8 application/x-mpegURL"));
+    EXPECT_TRUE(AccessLogReaches("200 /p/seg_001.ts video/MP2T"));
 }
 
 TEST_F(HlsDownloaderSessionTest, AddsTheSessionIdToEveryRequest) {
@@ -82,10 +81,8 @@ TEST_F(HlsDownloaderSessionTest, AddsTheSessionIdToEveryRequest) {
         ASSERT_TRUE(recorder.WaitForEnd());
         EXPECT_EQ(recorder.Values().size(), 1u);
     }
-    const auto log = server_.AccessLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), "200 /s/a.m3u8?sessionId=id%201%262 application/x-mpegURL"), log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(), "200 /s/a.m3u8?x=1&sessionId=id%201%262 application/x-mpegURL"),
-              log.end());
+    EXPECT_TRUE(AccessLogReaches("200 /s/a.m3u8?sessionId=id%201%262 application/x-mpegURL"));
+    EXPECT_TRUE(AccessLogReaches("200 /s/a.m3u8?x=1&sessionId=id%201%262 application/x-mpegURL"));
 }
 
 TEST_F(HlsDownloaderSessionTest, WaitsForTheSessionIdAndFailsWith400WhenItsSourceFails) {

@@ -196,6 +196,18 @@ protected:
         return *publisher ? (*publisher)->GetStreamId() : std::string();
     }
 
+    // The answer to the viewer's subscription to the origin with this token; its objects released.
+    static RequestStatus SubscribeStatus(const std::shared_ptr<KovraServer>& viewer, const std::string& token,
+                                         const std::string& origin) {
+        Answers subscribed;
+        tavrin::kovra::SubscribeOptions subscribeOptions;
+        subscribeOptions.OriginStreamId = origin;
+        viewer->Subscribe(token, subscribed.Subscription(), subscribeOptions);
+        const RequestStatus status = subscribed.Wait().status;
+        subscribed.ReleaseObjects();
+        return status;
+    }
+
     // The member as the backend keeps it.
     boost::optional<roomapi::Member> Stored(const std::string& roomId, const std::string& sessionId) {
         const auto room = backend_->InspectRoom(roomId);
@@ -302,12 +314,8 @@ TEST_F(RoomPublisherBackendTest, PublishesIntoARoomAcrossARejoin) {
     const auto viewer = StartedSession(&viewerId);
     const auto announced = api::express::KovraStreamUri::TryParse(stored->streams(0).uri());
     ASSERT_TRUE(announced);
-    Answers subscribed;
-    tavrin::kovra::SubscribeOptions subscribeOptions;
-    subscribeOptions.OriginStreamId = announced->streamId;
-    viewer->Subscribe(StreamToken(viewerId, announced->streamId), subscribed.Subscription(), subscribeOptions);
-    EXPECT_EQ(subscribed.Wait().status, RequestStatus::kOk);
-    subscribed.ReleaseObjects();
+    EXPECT_EQ(SubscribeStatus(viewer, StreamToken(viewerId, announced->streamId), announced->streamId),
+              RequestStatus::kOk);
 
     // Muted video, then the connection drops and the room is re-joined: the publication restarts.
     publisher->DisableVideo();
@@ -462,12 +470,7 @@ TEST_F(RoomPublisherBackendTest, AViewerSubscribesWithTheAnnouncedWildcardToken)
 
     std::string viewerId;
     const auto viewer = StartedSession(&viewerId);
-    Answers subscribed;
-    tavrin::kovra::SubscribeOptions subscribeOptions;
-    subscribeOptions.OriginStreamId = streamId;
-    viewer->Subscribe(*token, subscribed.Subscription(), subscribeOptions);
-    EXPECT_EQ(subscribed.Wait().status, RequestStatus::kOk);
-    subscribed.ReleaseObjects();
+    EXPECT_EQ(SubscribeStatus(viewer, *token, streamId), RequestStatus::kOk);
 
     // The same token does not publish.
     Answers refused;
@@ -539,12 +542,7 @@ TEST_F(RoomPublisherBackendTest, AdminTokensForAnySessionSubscribeToTheirOrigins
     for (const auto& row :
          {Subscription{originId, true}, Subscription{alternateId, true}, Subscription{otherId, false}}) {
         SCOPED_TRACE(row.streamId);
-        Answers subscribed;
-        tavrin::kovra::SubscribeOptions subscribeOptions;
-        subscribeOptions.OriginStreamId = row.streamId;
-        viewer->Subscribe(wildcard, subscribed.Subscription(), subscribeOptions);
-        EXPECT_EQ(subscribed.Wait().status == RequestStatus::kOk, row.accepted);
-        subscribed.ReleaseObjects();
+        EXPECT_EQ(SubscribeStatus(viewer, wildcard, row.streamId) == RequestStatus::kOk, row.accepted);
     }
 }
 
@@ -607,12 +605,7 @@ TEST_F(RoomPublisherBackendTest, AnnouncedTokensAlsoReachTheSimilarStreamsOfTheR
                 return false;
             }
             tried = *token;
-            Answers subscribed;
-            tavrin::kovra::SubscribeOptions subscribeOptions;
-            subscribeOptions.OriginStreamId = similarId;
-            viewer->Subscribe(*token, subscribed.Subscription(), subscribeOptions);
-            reached = subscribed.Wait().status == RequestStatus::kOk;
-            subscribed.ReleaseObjects();
+            reached = SubscribeStatus(viewer, *token, similarId) == RequestStatus::kOk;
             return reached;
         },
         std::chrono::seconds(20)));
@@ -661,12 +654,7 @@ TEST_F(RoomPublisherBackendTest, AWildcardTokenSubscribesInTheWaysItsOriginOffer
         claims.originStreamId = row.origin;
         claims.capabilities = row.kind;
         claims.expires = NowMilliseconds() + 3600000;
-        Answers subscribed;
-        tavrin::kovra::SubscribeOptions subscribeOptions;
-        subscribeOptions.OriginStreamId = row.origin;
-        viewer->Subscribe(backend_->MintToken(claims), subscribed.Subscription(), subscribeOptions);
-        EXPECT_EQ(subscribed.Wait().status == RequestStatus::kOk, row.accepted);
-        subscribed.ReleaseObjects();
+        EXPECT_EQ(SubscribeStatus(viewer, backend_->MintToken(claims), row.origin) == RequestStatus::kOk, row.accepted);
     }
     // A token of the viewer's own session is not held to the origin's capabilities.
     testbackend::TokenClaims own;
@@ -675,12 +663,7 @@ TEST_F(RoomPublisherBackendTest, AWildcardTokenSubscribesInTheWaysItsOriginOffer
     own.originStreamId = plainId;
     own.capabilities = streaming;
     own.expires = NowMilliseconds() + 3600000;
-    Answers subscribed;
-    tavrin::kovra::SubscribeOptions subscribeOptions;
-    subscribeOptions.OriginStreamId = plainId;
-    viewer->Subscribe(backend_->MintToken(own), subscribed.Subscription(), subscribeOptions);
-    EXPECT_EQ(subscribed.Wait().status, RequestStatus::kOk);
-    subscribed.ReleaseObjects();
+    EXPECT_EQ(SubscribeStatus(viewer, backend_->MintToken(own), plainId), RequestStatus::kOk);
 }
 
 }  // namespace

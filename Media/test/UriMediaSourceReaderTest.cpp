@@ -1,6 +1,7 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/FailureOf.h"
+#include "CommonTest/LoopbackPorts.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/ThreadingTestServices.h"
 #include "CommonTest/WaitUntil.h"
@@ -447,25 +448,12 @@ TEST_F(UriMediaSourceReaderTest, MpegTsOverTcpComesThroughOurStreamReader) {
     EXPECT_TRUE(log_.Contains("MpegTsTcpStreamReaderExe --host '127.0.0.1' --port "));
 }
 
-// A free UDP port of the loopback interface, as the system hands them out.
-uint16_t FreeUdpPort() {
-    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    socklen_t length = sizeof(address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 TEST_F(UriMediaSourceReaderTest, MpegTsOverUdpFromALiveSenderIsReadAsFfmpegDecodesTheFile) {
     // Every frame a picture of its own (intra only), so joining the stream late loses nothing of
     // the frames that follow.
     const std::string path =
         MakeFile("live.ts", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "1", "-c:a", "mp2"}, true, true, 6);
-    const uint16_t port = FreeUdpPort();
+    const uint16_t port = tavrin::test::FreeLoopbackUdpPort();
     tavrin::test::ExternalProcess sender({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-i", path,
                                           "-c", "copy", "-f", "mpegts",
                                           "udp://127.0.0.1:" + std::to_string(port) + "?pkt_size=1316"});

@@ -1,13 +1,9 @@
 #include "NginxServer.h"
 
+#include "CommonTest/LoopbackPorts.h"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <array>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -23,40 +19,6 @@ constexpr int kRedirectChainLength = 12;
 constexpr int kStartAttempts = 5;
 constexpr auto kStartTimeout = std::chrono::seconds(10);
 constexpr const char* kEchoModule = "/usr/lib/nginx/modules/ngx_http_echo_module.so";
-
-// Ports the kernel just handed out, all distinct: every probe socket stays bound until the last port
-// is chosen, so two servers of one configuration never share a port. nginx binds them again right
-// after; another process may take one meanwhile, in which case nginx fails and the start is retried.
-template <size_t N>
-std::array<uint16_t, N> FreeLoopbackPorts() {
-    std::array<int, N> sockets{};
-    std::array<uint16_t, N> ports{};
-    for (size_t i = 0; i < N; ++i) {
-        sockets[i] = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        bind(sockets[i], reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        getsockname(sockets[i], reinterpret_cast<sockaddr*>(&address), &length);
-        ports[i] = ntohs(address.sin_port);
-    }
-    for (int fd : sockets) {
-        close(fd);
-    }
-    return ports;
-}
-
-bool Accepts(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return connected;
-}
 
 std::string Locations(uint16_t otherOrigin) {
     std::ostringstream text;
@@ -118,7 +80,7 @@ NginxServer::~NginxServer() {
 
 bool NginxServer::TryStart() {
     process_.reset();
-    const auto ports = FreeLoopbackPorts<6>();
+    const auto ports = tavrin::test::FreeLoopbackPorts<6>();
     plain = ports[0];
     secure = ports[1];
     otherHost = ports[2];
@@ -158,7 +120,7 @@ bool NginxServer::TryStart() {
         }
         bool ready = true;
         for (uint16_t port : {plain, secure, otherHost, untrusted, tlsOld, otherOrigin}) {
-            ready = ready && Accepts(port);
+            ready = ready && tavrin::test::AcceptsOnLoopback(port);
         }
         if (ready) {
             return true;

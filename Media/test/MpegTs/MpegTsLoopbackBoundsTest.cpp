@@ -5,6 +5,7 @@
 
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
+#include "CommonTest/LoopbackPorts.h"
 #include "CommonTest/ScopedLogThrottleClock.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/SettableTimeProvider.h"
@@ -51,18 +52,6 @@ namespace {
 
 constexpr size_t kLoopbackPacketSize = 188;
 const pipeline::PayloadIdentifier kLoopbackStream{1337};
-
-uint16_t LoopbackFreeTcpPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
 
 // Whether a socket listens on the loopback port, as the kernel's table says: a probing connection would
 // take the one connection a listening ffmpeg accepts.
@@ -134,7 +123,7 @@ protected:
 
     // Starts ffmpeg serving the file and connects to it.
     std::shared_ptr<memory::IBufferReaderWriter> Serve(const std::string& file) {
-        const uint16_t port = LoopbackFreeTcpPort();
+        const uint16_t port = tavrin::test::FreeLoopbackTcpPort();
         const std::string url = "tcp://127.0.0.1:" + std::to_string(port);
         sender_ = std::make_unique<tavrin::test::ExternalProcess>(
             std::vector<std::string>{"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "data", "-i", file, "-map",

@@ -15,6 +15,7 @@
 #include "CommonTest/CapturingLogSink.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HexBytes.h"
+#include "CommonTest/LoopbackPorts.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/WaitUntil.h"
 
@@ -103,30 +104,6 @@ bool IsBound(uint16_t port) {
     return bound;
 }
 
-uint16_t FreeUdpPort() {
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
-uint16_t FreeTcpPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
 // Whether a socket listens on the loopback port, as the kernel's table says: a probing connection would
 // take the one connection a listening ffmpeg accepts.
 bool IsListening(uint16_t port) {
@@ -184,7 +161,7 @@ protected:
 
     tavrin::test::ScratchDirectory directory_{"mpegts-socket"};
     const std::string fifo_ = directory_.File("ancillary");
-    const uint16_t port_ = FreeUdpPort();
+    const uint16_t port_ = tavrin::test::FreeLoopbackUdpPort();
     const std::string address_ = "udp://127.0.0.1:" + std::to_string(port_);
     int reader_ = -1;
     std::string pipeText_;
@@ -399,7 +376,7 @@ TEST_F(MediaObjectFactoryMpegTsSocketSourceTest, RendersTheStreamOfATcpServerAsF
     ASSERT_GT(videoTimeStamps.size(), 40u);
     ASSERT_GT(audioFrames, 80u);
 
-    const uint16_t port = FreeTcpPort();
+    const uint16_t port = tavrin::test::FreeLoopbackTcpPort();
     const std::string address = "tcp://127.0.0.1:" + std::to_string(port);
     tavrin::test::ExternalProcess server({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-i", ts, "-c", "copy",
                                           "-pes_payload_size", "0", "-f", "mpegts", address + "?listen=1"});

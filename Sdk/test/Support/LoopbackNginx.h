@@ -1,11 +1,9 @@
 #pragma once
 
+#include "CommonTest/LoopbackPorts.h"
 #include "SpawnedProgram.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,41 +71,10 @@ private:
     static constexpr int kAttempts = 5;
     static constexpr std::chrono::seconds kStartTimeout{10};
 
-    static uint16_t FreePort() {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        uint16_t port = 0;
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            port = ntohs(address.sin_port);
-        }
-        if (fd >= 0) {
-            close(fd);
-        }
-        return port;
-    }
-
-    static bool Accepts(uint16_t port) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        if (fd < 0) {
-            return false;
-        }
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        close(fd);
-        return connected;
-    }
-
     // Another process may take the port between its choice and nginx's bind: then nginx exits and the
     // next attempt chooses again.
     bool TryStart() {
-        port_ = FreePort();
+        port_ = tavrin::test::FreeLoopbackTcpPort();
         if (port_ == 0) {
             return false;
         }
@@ -136,7 +103,7 @@ private:
                 pid_ = -1;
                 return false;
             }
-            if (Accepts(port_)) {
+            if (tavrin::test::AcceptsOnLoopback(port_)) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -15,7 +15,8 @@ namespace crypto {
 
 // Makes the process's TLS identity: a fresh RSA key and a self-signed X.509 v3 certificate for it (SHA-256
 // with RSA, a random 64-bit serial, an 8-character random common name, valid from a day ago for ten years),
-// both as PEM values. The key is 2048 bits, which the TLS library accepts for TLS and DTLS in both roles.
+// both as PEM values. The key is 2048 bits, which the TLS library accepts for TLS and DTLS in both roles,
+// built from two primes of the library's prime generator (faster than its own RSA generation).
 // Built for one generation, off the start-up path: making the key takes a while.
 class TlsCertificateAndRsaKeyGenerator {
 public:

@@ -11,10 +11,16 @@
 #include "TlsHandshakeProbe.h"
 
 #include <gtest/gtest.h>
+#include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 
 #include <cctype>
 #include <ctime>
+#include <memory>
+#include <set>
 
 #include <boost/regex.hpp>
 
@@ -134,6 +140,70 @@ TEST_F(TlsCertificateAndRsaKeyGeneratorTest, ServesDtlsInTheServerRole) {
     const auto outcome = test::RunDtlsServerHandshake(CertificatePem(), KeyPem(), {"-dtls1_2"});
     EXPECT_TRUE(outcome.serverSucceeded) << outcome.serverError << "\n" << outcome.clientOutput;
     EXPECT_NE(outcome.clientOutput.find("Protocol  : DTLSv1.2"), std::string::npos) << outcome.clientOutput;
+}
+
+// The parts of a private key as the TLS library reads them back from its PEM text.
+struct RsaKeyParts {
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> n{nullptr, &BN_free};
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> d{nullptr, &BN_free};
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> p{nullptr, &BN_free};
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> q{nullptr, &BN_free};
+};
+
+RsaKeyParts ReadRsaKeyParts(const std::string& pem) {
+    RsaKeyParts parts;
+    const std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
+                                                        &BIO_free);
+    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+    if (!key) {
+        ADD_FAILURE() << "unreadable key: " << pem;
+        return parts;
+    }
+    const std::pair<const char*, std::unique_ptr<BIGNUM, decltype(&BN_free)>*> fields[] = {
+        {OSSL_PKEY_PARAM_RSA_N, &parts.n},
+        {OSSL_PKEY_PARAM_RSA_D, &parts.d},
+        {OSSL_PKEY_PARAM_RSA_FACTOR1, &parts.p},
+        {OSSL_PKEY_PARAM_RSA_FACTOR2, &parts.q}};
+    for (const auto& [name, field] : fields) {
+        BIGNUM* value = nullptr;
+        EXPECT_EQ(EVP_PKEY_get_bn_param(key.get(), name, &value), 1) << name;
+        field->reset(value);
+    }
+    return parts;
+}
+
+// Each key passes the tool's full check (primes, exponents and CRT values consistent), is made of two
+// primes of 1024 bits, far apart, with a private exponent above half the modulus, and shares no prime with
+// any other key.
+TEST_F(TlsCertificateAndRsaKeyGeneratorTest, EveryKeyIsASoundPairOfFreshPrimes) {
+    constexpr int kKeys = 6;
+    std::set<std::string> primes;
+    for (int index = 0; index < kKeys; ++index) {
+        SCOPED_TRACE("key " + std::to_string(index));
+        const auto identity = Generate(static_cast<uint32_t>(index));
+        const std::string& pem = identity->GetRsaKey()->GetPemEncodedString();
+        const auto checked = ExternalProcess::Run({"openssl", "rsa", "-check", "-noout"}, pem);
+        EXPECT_EQ(checked.exitCode, 0) << checked.output << checked.errors;
+        EXPECT_NE(checked.output.find("RSA key ok"), std::string::npos) << checked.output << checked.errors;
+
+        const RsaKeyParts parts = ReadRsaKeyParts(pem);
+        ASSERT_TRUE(parts.n && parts.d && parts.p && parts.q);
+        EXPECT_EQ(BN_num_bits(parts.n.get()), 2048);
+        EXPECT_EQ(BN_num_bits(parts.p.get()), 1024);
+        EXPECT_EQ(BN_num_bits(parts.q.get()), 1024);
+        EXPECT_GT(BN_num_bits(parts.d.get()), 1024);
+        const std::unique_ptr<BIGNUM, decltype(&BN_free)> distance(BN_new(), &BN_free);
+        ASSERT_EQ(BN_sub(distance.get(), parts.p.get(), parts.q.get()), 1);
+        EXPECT_GT(BN_num_bits(distance.get()), 1024 - 100);
+        for (const BIGNUM* prime : {parts.p.get(), parts.q.get()}) {
+            const std::unique_ptr<char, void (*)(char*)> hex(BN_bn2hex(prime), [](char* text) { OPENSSL_free(text); });
+            EXPECT_TRUE(primes.insert(hex.get()).second) << "a prime came back: " << hex.get();
+        }
+        // The certificate carries this key's public half.
+        EXPECT_EQ(Openssl({"x509", "-noout", "-modulus"}, identity->GetTlsCertificate()->GetPemEncodedString()),
+                  Openssl({"rsa", "-noout", "-modulus"}, pem));
+    }
 }
 
 TEST(TlsCertificateAndRsaKeyGeneratorSeedTest, SubjectFollowsTheSeedAndSerialDoesNot) {

@@ -2,6 +2,9 @@
 // same binary: a synchronous getter (the publisher's stream id, which the facade checks for UTF-8), and a
 // subscribe whose core answers at once, so that the facade's whole road is timed: the argument checks,
 // the function handed to the core, the status conversion and the new subscriber wrapper per delivery.
+// The core is called as an application calls it, through its interface with the object's class unknown
+// at the call, as the facade calls it; the rows named Inlined call it where the compiler sees the class
+// and may inline the call, a floor rather than a reference.
 #include "Facade/TavrinSubscribeOptionsWrapper.h"
 #include "Sdk/Express/ExpressPublisher.h"
 #include "Sdk/Express/ExpressSubscriber.h"
@@ -87,14 +90,41 @@ std::shared_ptr<const tavrin::express::SubscribeOptions> FacadeBenchSubscribeOpt
     return builder->BuildSubscribeOptions();
 }
 
+// The object behind the pointer with its class hidden from the compiler at every call, as an object made in
+// another library is: the call goes through the interface's table. The bench's own class is the only one in
+// this unit, which GCC would otherwise guess and inline behind a check of the table's entry; an application
+// calling the core's objects sees none of their classes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-devirtualize-speculatively")
+#endif
+template <typename Interface>
+Interface& FacadeCallBenchThroughInterface(const std::shared_ptr<Interface>& pointer) {
+    Interface* object = pointer.get();
+    benchmark::DoNotOptimize(object);
+    return *object;
+}
+
 void CoreStreamId(benchmark::State& state) {
+    const std::shared_ptr<tavrin::express::ExpressPublisher> publisher = std::make_shared<FacadeBenchPublisher>();
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FacadeCallBenchThroughInterface(publisher).GetStreamId());
+    }
+}
+BENCHMARK(CoreStreamId);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+void CoreStreamIdInlined(benchmark::State& state) {
     const std::shared_ptr<tavrin::express::ExpressPublisher> publisher = std::make_shared<FacadeBenchPublisher>();
     tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(publisher->GetStreamId());
     }
 }
-BENCHMARK(CoreStreamId);
+BENCHMARK(CoreStreamIdInlined);
 
 void FacadeStreamId(benchmark::State& state) {
     const auto publisher =
@@ -105,6 +135,11 @@ void FacadeStreamId(benchmark::State& state) {
     }
 }
 BENCHMARK(FacadeStreamId);
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-devirtualize-speculatively")
+#endif
 
 void CoreSubscribe(benchmark::State& state) {
     const std::shared_ptr<tavrin::express::KovraExpress> express = std::make_shared<FacadeBenchExpress>();
@@ -119,11 +154,32 @@ void CoreSubscribe(benchmark::State& state) {
         };
     tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
-        express->Subscribe(options, callback);
+        FacadeCallBenchThroughInterface(express).Subscribe(options, callback);
     }
     state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
 }
 BENCHMARK(CoreSubscribe);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+void CoreSubscribeInlined(benchmark::State& state) {
+    const std::shared_ptr<tavrin::express::KovraExpress> express = std::make_shared<FacadeBenchExpress>();
+    const auto options = FacadeBenchSubscribeOptions();
+    uint64_t delivered = 0;
+    const tavrin::express::KovraExpress::SubscribeCallback callback =
+        [&delivered](const tavrin::common::RequestStatus& status,
+                     const std::shared_ptr<tavrin::express::ExpressSubscriber>& subscriber,
+                     const std::shared_ptr<tavrin::kovra::Renderer>&) {
+            delivered += status == tavrin::common::RequestStatus::kOk && subscriber ? 1 : 0;
+        };
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        express->Subscribe(options, callback);
+    }
+    state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+}
+BENCHMARK(CoreSubscribeInlined);
 
 void FacadeSubscribe(benchmark::State& state) {
     const auto express =

@@ -2,6 +2,9 @@
 // same binary: a synchronous getter (the publisher's stream id, which the facade checks for UTF-8), and a
 // subscribe whose core answers at once, so that the facade's whole road is timed: the argument checks,
 // the function handed to the core, the status conversion and the new subscriber wrapper per delivery.
+// The Delivery rows subscribe once and time the core's answer alone, so that what a delivery costs (the
+// new subscriber wrapper) is told apart from what the call costs (the core's function over the
+// application's).
 // The core is called as an application calls it, through its interface with the object's class unknown
 // at the call, as the facade calls it; the rows named Inlined call it where the compiler sees the class
 // and may inline the call, a floor rather than a reference.
@@ -61,9 +64,15 @@ public:
     void DisableVideo() override {}
 };
 
-// Answers every subscribe at once, on the calling thread, with the same subscriber.
+// Answers every subscribe at once, on the calling thread, with the same subscriber; or, made keeping,
+// keeps the function of the last subscribe and answers it at every Answer, as a core answering later does.
 class FacadeBenchExpress final : public tavrin::express::KovraExpress {
 public:
+    FacadeBenchExpress() = default;
+    explicit FacadeBenchExpress(bool keeping) : keeping_(keeping) {}
+
+    void Answer() { kept_(tavrin::common::RequestStatus::kOk, subscriber_, nullptr); }
+
     void GetUserMedia(const tavrin::kovra::UserMediaOptions&, const GetUserMediaCallback&) override {}
     void Publish(const std::shared_ptr<const tavrin::express::PublishOptions>&, const PublishCallback&) override {}
     void Publish(const std::shared_ptr<const tavrin::express::PublishOptions>&,
@@ -72,6 +81,10 @@ public:
                        const PublishCallback&) override {}
     void Subscribe(const std::shared_ptr<const tavrin::express::SubscribeOptions>&,
                    const SubscribeCallback& callback) override {
+        if (keeping_) {
+            kept_ = callback;
+            return;
+        }
         callback(tavrin::common::RequestStatus::kOk, subscriber_, nullptr);
     }
     void WaitForOnline(const WaitForOnlineCallback&) override {}
@@ -80,8 +93,10 @@ public:
     const std::shared_ptr<tavrin::kovra::Kovra>& GetKovra() const override { return kovra_; }
 
 private:
+    const bool keeping_ = false;
     const std::shared_ptr<tavrin::express::ExpressSubscriber> subscriber_ = std::make_shared<FacadeBenchSubscriber>();
     const std::shared_ptr<tavrin::kovra::Kovra> kovra_;
+    SubscribeCallback kept_;
 };
 
 std::shared_ptr<const tavrin::express::SubscribeOptions> FacadeBenchSubscribeOptions() {
@@ -199,5 +214,40 @@ void FacadeSubscribe(benchmark::State& state) {
     state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
 }
 BENCHMARK(FacadeSubscribe);
+
+void CoreSubscribeDelivery(benchmark::State& state) {
+    const auto express = std::make_shared<FacadeBenchExpress>(true);
+    uint64_t delivered = 0;
+    express->Subscribe(FacadeBenchSubscribeOptions(),
+                       [&delivered](const tavrin::common::RequestStatus& status,
+                                    const std::shared_ptr<tavrin::express::ExpressSubscriber>& subscriber,
+                                    const std::shared_ptr<tavrin::kovra::Renderer>&) {
+                           delivered += status == tavrin::common::RequestStatus::kOk && subscriber ? 1 : 0;
+                       });
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        express->Answer();
+    }
+    state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+}
+BENCHMARK(CoreSubscribeDelivery);
+
+void FacadeSubscribeDelivery(benchmark::State& state) {
+    const auto core = std::make_shared<FacadeBenchExpress>(true);
+    const auto express = std::make_shared<tavrin::facade::TavrinKovraExpressWrapper>(core);
+    uint64_t delivered = 0;
+    express->subscribe(std::make_shared<tavrin::facade::TavrinSubscribeOptionsWrapper>(FacadeBenchSubscribeOptions()),
+                       [&delivered](tavrin::facade::TavrinRequestStatus status,
+                                    const std::shared_ptr<tavrin::facade::TavrinExpressSubscriberWrapper>& subscriber,
+                                    const std::shared_ptr<tavrin::facade::TavrinRendererWrapper>&) {
+                           delivered += status == tavrin::facade::TavrinRequestStatus::Ok && subscriber ? 1 : 0;
+                       });
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        core->Answer();
+    }
+    state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+}
+BENCHMARK(FacadeSubscribeDelivery);
 
 }  // namespace

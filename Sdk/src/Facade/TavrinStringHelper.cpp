@@ -221,16 +221,32 @@ void TavrinStringHelper::fromUtf8Into(const std::string& text, TavrinString* tar
     std::memmove(&bytes[0], text.data(), length);
 }
 
-void TavrinStringHelper::fromUtf8InPlace(TavrinString* text) {
-    if (!text->has_value()) {
-        return;
-    }
+namespace {
+
+// The rest of fromUtf8InPlace for a text that is not plain ASCII, kept out of line so that the plain case
+// calls nothing and saves no registers.
+[[gnu::noinline]] void TavrinStringHelperFinishInPlace(TavrinString* text, size_t plainPrefix) {
     std::string& bytes = **text;
-    const size_t length = TavrinStringHelperScan<true>(bytes.data(), bytes.size());
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t length = TavrinStringHelperScanFrom<true>(data, bytes.size(), plainPrefix);
     if (length == kTavrinStringHelperNotUtf8) {
         text->reset();
     } else if (length != bytes.size()) {
         bytes.resize(length);
+    }
+}
+
+}  // namespace
+
+void TavrinStringHelper::fromUtf8InPlace(TavrinString* text) {
+    if (!text->has_value()) {
+        return;
+    }
+    const std::string& bytes = **text;
+    const size_t plainPrefix =
+        TavrinStringHelperPlainPrefix<true>(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (plainPrefix != bytes.size()) {
+        TavrinStringHelperFinishInPlace(text, plainPrefix);
     }
 }
 

@@ -170,12 +170,18 @@ private:
         operator T() const { return read(); }
     };
 
+    // A function of its own, so that the value is returned where it was made (no move of the text).
+    template <typename Read>
+    static V AdoptFromCore(const Read& read) {
+        V value(std::in_place, CoreRead<Read>{read});
+        Derived::adoptObjCType(&value);
+        return value;
+    }
+
     template <typename Read>
     static V FromCore(const Read& read) {
         if constexpr (TavrinObservableAdoptsCoreValue<Derived, V>::value) {
-            V value(std::in_place, CoreRead<Read>{read});
-            Derived::adoptObjCType(&value);
-            return value;
+            return AdoptFromCore(read);
         } else {
             const T value = read();
             return Derived::convertToObjCType(&value);

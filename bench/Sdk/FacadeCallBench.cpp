@@ -2,6 +2,12 @@
 // same binary: a synchronous getter (the publisher's stream id, which the facade checks for UTF-8), and a
 // subscribe whose core answers at once, so that the facade's whole road is timed: the argument checks,
 // the function handed to the core, the status conversion and the new subscriber wrapper per delivery.
+// The Delivery rows subscribe once and time the core's answer alone, so that what a delivery costs (the
+// new subscriber wrapper) is told apart from what the call costs (the core's function over the
+// application's).
+// The core is called as an application calls it, through its interface with the object's class unknown
+// at the call, as the facade calls it; the rows named Inlined call it where the compiler sees the class
+// and may inline the call, a floor rather than a reference.
 #include "Facade/TavrinSubscribeOptionsWrapper.h"
 #include "Sdk/Express/ExpressPublisher.h"
 #include "Sdk/Express/ExpressSubscriber.h"
@@ -58,9 +64,15 @@ public:
     void DisableVideo() override {}
 };
 
-// Answers every subscribe at once, on the calling thread, with the same subscriber.
+// Answers every subscribe at once, on the calling thread, with the same subscriber; or, made keeping,
+// keeps the function of the last subscribe and answers it at every Answer, as a core answering later does.
 class FacadeBenchExpress final : public tavrin::express::KovraExpress {
 public:
+    FacadeBenchExpress() = default;
+    explicit FacadeBenchExpress(bool keeping) : keeping_(keeping) {}
+
+    void Answer() { kept_(tavrin::common::RequestStatus::kOk, subscriber_, nullptr); }
+
     void GetUserMedia(const tavrin::kovra::UserMediaOptions&, const GetUserMediaCallback&) override {}
     void Publish(const std::shared_ptr<const tavrin::express::PublishOptions>&, const PublishCallback&) override {}
     void Publish(const std::shared_ptr<const tavrin::express::PublishOptions>&,
@@ -69,6 +81,10 @@ public:
                        const PublishCallback&) override {}
     void Subscribe(const std::shared_ptr<const tavrin::express::SubscribeOptions>&,
                    const SubscribeCallback& callback) override {
+        if (keeping_) {
+            kept_ = callback;
+            return;
+        }
         callback(tavrin::common::RequestStatus::kOk, subscriber_, nullptr);
     }
     void WaitForOnline(const WaitForOnlineCallback&) override {}
@@ -77,8 +93,10 @@ public:
     const std::shared_ptr<tavrin::kovra::Kovra>& GetKovra() const override { return kovra_; }
 
 private:
+    const bool keeping_ = false;
     const std::shared_ptr<tavrin::express::ExpressSubscriber> subscriber_ = std::make_shared<FacadeBenchSubscriber>();
     const std::shared_ptr<tavrin::kovra::Kovra> kovra_;
+    SubscribeCallback kept_;
 };
 
 std::shared_ptr<const tavrin::express::SubscribeOptions> FacadeBenchSubscribeOptions() {
@@ -87,14 +105,41 @@ std::shared_ptr<const tavrin::express::SubscribeOptions> FacadeBenchSubscribeOpt
     return builder->BuildSubscribeOptions();
 }
 
+// The object behind the pointer with its class hidden from the compiler at every call, as an object made in
+// another library is: the call goes through the interface's table. The bench's own class is the only one in
+// this unit, which GCC would otherwise guess and inline behind a check of the table's entry; an application
+// calling the core's objects sees none of their classes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-devirtualize-speculatively")
+#endif
+template <typename Interface>
+Interface& FacadeCallBenchThroughInterface(const std::shared_ptr<Interface>& pointer) {
+    Interface* object = pointer.get();
+    benchmark::DoNotOptimize(object);
+    return *object;
+}
+
 void CoreStreamId(benchmark::State& state) {
+    const std::shared_ptr<tavrin::express::ExpressPublisher> publisher = std::make_shared<FacadeBenchPublisher>();
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FacadeCallBenchThroughInterface(publisher).GetStreamId());
+    }
+}
+BENCHMARK(CoreStreamId);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+void CoreStreamIdInlined(benchmark::State& state) {
     const std::shared_ptr<tavrin::express::ExpressPublisher> publisher = std::make_shared<FacadeBenchPublisher>();
     tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(publisher->GetStreamId());
     }
 }
-BENCHMARK(CoreStreamId);
+BENCHMARK(CoreStreamIdInlined);
 
 void FacadeStreamId(benchmark::State& state) {
     const auto publisher =
@@ -105,6 +150,11 @@ void FacadeStreamId(benchmark::State& state) {
     }
 }
 BENCHMARK(FacadeStreamId);
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-devirtualize-speculatively")
+#endif
 
 void CoreSubscribe(benchmark::State& state) {
     const std::shared_ptr<tavrin::express::KovraExpress> express = std::make_shared<FacadeBenchExpress>();
@@ -119,11 +169,32 @@ void CoreSubscribe(benchmark::State& state) {
         };
     tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
-        express->Subscribe(options, callback);
+        FacadeCallBenchThroughInterface(express).Subscribe(options, callback);
     }
     state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
 }
 BENCHMARK(CoreSubscribe);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+void CoreSubscribeInlined(benchmark::State& state) {
+    const std::shared_ptr<tavrin::express::KovraExpress> express = std::make_shared<FacadeBenchExpress>();
+    const auto options = FacadeBenchSubscribeOptions();
+    uint64_t delivered = 0;
+    const tavrin::express::KovraExpress::SubscribeCallback callback =
+        [&delivered](const tavrin::common::RequestStatus& status,
+                     const std::shared_ptr<tavrin::express::ExpressSubscriber>& subscriber,
+                     const std::shared_ptr<tavrin::kovra::Renderer>&) {
+            delivered += status == tavrin::common::RequestStatus::kOk && subscriber ? 1 : 0;
+        };
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        express->Subscribe(options, callback);
+    }
+    state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+}
+BENCHMARK(CoreSubscribeInlined);
 
 void FacadeSubscribe(benchmark::State& state) {
     const auto express =
@@ -143,5 +214,40 @@ void FacadeSubscribe(benchmark::State& state) {
     state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
 }
 BENCHMARK(FacadeSubscribe);
+
+void CoreSubscribeDelivery(benchmark::State& state) {
+    const auto express = std::make_shared<FacadeBenchExpress>(true);
+    uint64_t delivered = 0;
+    express->Subscribe(FacadeBenchSubscribeOptions(),
+                       [&delivered](const tavrin::common::RequestStatus& status,
+                                    const std::shared_ptr<tavrin::express::ExpressSubscriber>& subscriber,
+                                    const std::shared_ptr<tavrin::kovra::Renderer>&) {
+                           delivered += status == tavrin::common::RequestStatus::kOk && subscriber ? 1 : 0;
+                       });
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        express->Answer();
+    }
+    state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+}
+BENCHMARK(CoreSubscribeDelivery);
+
+void FacadeSubscribeDelivery(benchmark::State& state) {
+    const auto core = std::make_shared<FacadeBenchExpress>(true);
+    const auto express = std::make_shared<tavrin::facade::TavrinKovraExpressWrapper>(core);
+    uint64_t delivered = 0;
+    express->subscribe(std::make_shared<tavrin::facade::TavrinSubscribeOptionsWrapper>(FacadeBenchSubscribeOptions()),
+                       [&delivered](tavrin::facade::TavrinRequestStatus status,
+                                    const std::shared_ptr<tavrin::facade::TavrinExpressSubscriberWrapper>& subscriber,
+                                    const std::shared_ptr<tavrin::facade::TavrinRendererWrapper>&) {
+                           delivered += status == tavrin::facade::TavrinRequestStatus::Ok && subscriber ? 1 : 0;
+                       });
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        core->Answer();
+    }
+    state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+}
+BENCHMARK(FacadeSubscribeDelivery);
 
 }  // namespace

@@ -1,6 +1,9 @@
 // One change delivered through the facade's typed observables (conversion to the public value, a change
 // object, the application's block) against the same change delivered by the core's hot observable
-// property to a core subscriber, with allocations per delivery; and one read of the value each way.
+// property to a core subscriber, with allocations per delivery; and one read of the value each way. The
+// core's read is made as an application makes it, through the observable's interface with the property's
+// class unknown at the call, as the facade's is; the Inlined row lets the compiler see the class, a floor
+// rather than a reference. Both deliveries leave the same property's SetValue.
 #include "Sdk/Facade/TavrinObservableWrapper.h"
 
 #include "Sdk/Api/Common/HotObservableProperty.h"
@@ -101,14 +104,41 @@ void BM_FacadeMemberRoleChangeDelivery(benchmark::State& state) {
 }
 BENCHMARK(BM_FacadeMemberRoleChangeDelivery);
 
+// The object behind the pointer with its class hidden from the compiler at every call, as an object made in
+// another library is: the call goes through the interface's table. The bench's own class is the only one in
+// this unit, which GCC would otherwise guess and inline behind a check of the table's entry; an application
+// calling the core's objects sees none of their classes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-devirtualize-speculatively")
+#endif
+template <typename Interface>
+Interface& FacadeObservableBenchThroughInterface(const std::shared_ptr<Interface>& pointer) {
+    Interface* object = pointer.get();
+    benchmark::DoNotOptimize(object);
+    return *object;
+}
+
 void BM_CoreStringGetValue(benchmark::State& state) {
+    const auto property = FacadeBenchProperty<std::string>(kFacadeBenchTexts[0]);
+    tavrin::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FacadeObservableBenchThroughInterface(property).GetValue());
+    }
+}
+BENCHMARK(BM_CoreStringGetValue);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+void BM_CoreStringGetValueInlined(benchmark::State& state) {
     const auto property = FacadeBenchProperty<std::string>(kFacadeBenchTexts[0]);
     tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(property->GetValue());
     }
 }
-BENCHMARK(BM_CoreStringGetValue);
+BENCHMARK(BM_CoreStringGetValueInlined);
 
 void BM_FacadeStringGetValue(benchmark::State& state) {
     const auto property = FacadeBenchProperty<std::string>(kFacadeBenchTexts[0]);

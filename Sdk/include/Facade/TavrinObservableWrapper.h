@@ -51,11 +51,12 @@ public:
     static void ReportSkippedChange(const char* className, const std::exception& failure);
 };
 
-// Whether Derived can take a core value it may keep (static V takeToObjCType(T&&)), sparing a copy.
-template <typename Derived, typename T, typename = void>
-struct TavrinObservableTakesCoreValue : std::false_type {};
-template <typename Derived, typename T>
-struct TavrinObservableTakesCoreValue<Derived, T, std::void_t<decltype(Derived::takeToObjCType(std::declval<T&&>()))>>
+// Whether Derived's public value holds the core value itself, checked in place once made there
+// (static void adoptObjCType(V*)), so that a read neither copies nor moves it.
+template <typename Derived, typename V, typename = void>
+struct TavrinObservableAdoptsCoreValue : std::false_type {};
+template <typename Derived, typename V>
+struct TavrinObservableAdoptsCoreValue<Derived, V, std::void_t<decltype(Derived::adoptObjCType(std::declval<V*>()))>>
     : std::true_type {};
 
 // Whether Derived can convert a core value into a public value it overwrites
@@ -101,9 +102,13 @@ public:
 
     bool hasValue() const override { return wrappedObservable_->HasValue(); }
 
-    V getValue() const override { return FromCore(wrappedObservable_->GetValue()); }
+    V getValue() const override {
+        return FromCore([this] { return wrappedObservable_->GetValue(); });
+    }
 
-    V getValueOrDefault() const override { return FromCore(wrappedObservable_->GetValueOrDefault()); }
+    V getValueOrDefault() const override {
+        return FromCore([this] { return wrappedObservable_->GetValueOrDefault(); });
+    }
 
     void setValue(const V& value) override { wrappedObservable_->SetValue(Derived::convertToCppType(value)); }
 
@@ -158,10 +163,27 @@ private:
         block(reused.change);
     }
 
-    static V FromCore(T value) {
-        if constexpr (TavrinObservableTakesCoreValue<Derived, T>::value) {
-            return Derived::takeToObjCType(std::move(value));
+    // A value direct-initialised from this is the one `read` returns, made in the value's own storage.
+    template <typename Read>
+    struct CoreRead {
+        const Read& read;
+        operator T() const { return read(); }
+    };
+
+    // A function of its own, so that the value is returned where it was made (no move of the text).
+    template <typename Read>
+    static V AdoptFromCore(const Read& read) {
+        V value(std::in_place, CoreRead<Read>{read});
+        Derived::adoptObjCType(&value);
+        return value;
+    }
+
+    template <typename Read>
+    static V FromCore(const Read& read) {
+        if constexpr (TavrinObservableAdoptsCoreValue<Derived, V>::value) {
+            return AdoptFromCore(read);
         } else {
+            const T value = read();
             return Derived::convertToObjCType(&value);
         }
     }
@@ -176,7 +198,8 @@ public:
     static constexpr const char* kClassName = "TavrinObservableStringWrapper";
     using TavrinObservableWrapper::TavrinObservableWrapper;
     static TavrinString convertToObjCType(const std::string* value);
-    static TavrinString takeToObjCType(std::string&& value);
+    // Checks a core text made in the public text in place.
+    static void adoptObjCType(TavrinString* value);
     static void convertIntoObjCType(const std::string* value, TavrinString* target);
     static std::string convertToCppType(const TavrinString& value);
 };

@@ -23,6 +23,9 @@ public:
     static TavrinString fromUtf8(std::string&& text);
     // The same into *target, reusing the storage of the text it holds.
     static void fromUtf8Into(const std::string& text, TavrinString* target);
+    // The same in place, for a core text made in the public text: cut before its first NUL, reset when its
+    // bytes are not UTF-8; an absent text stays absent.
+    static void fromUtf8InPlace(TavrinString* text);
 
     // The core texts, in order, each as a public text; a core text that is not UTF-8 is skipped with a
     // warning, since the list holds only texts.

@@ -43,9 +43,15 @@ public:
     // A missing argument answered through the function with 400: "<prefix> <name> is null" at Warn.
     static void ReportNullArgument(const char* prefix, const char* name);
 
-    // A core text the caller owns, moved into the public text without copying the bytes: one pass finds
-    // where a NUL ends it and checks that the bytes before are UTF-8.
-    static TavrinString TakeUtf8(std::string text) { return TavrinStringHelper::fromUtf8(std::move(text)); }
+    // The core text `produce` returns, made straight in the public text (its bytes neither copied nor
+    // moved), then checked there in one pass that finds where a NUL ends it and that the bytes before are
+    // UTF-8.
+    template <typename Produce>
+    static TavrinString TakeUtf8(const Produce& produce) {
+        TavrinString text(std::in_place, Produced<Produce>{produce});
+        TavrinStringHelper::fromUtf8InPlace(&text);
+        return text;
+    }
 
     static TavrinRequestStatus Status(common::RequestStatus status) {
         return TavrinRequestStatusConverter::fromCppEnum(status);
@@ -67,6 +73,14 @@ public:
         }
         (*call)();
     }
+
+private:
+    // A value direct-initialised from this is the one `produce` returns, made in the value's own storage.
+    template <typename Produce>
+    struct Produced {
+        const Produce& produce;
+        operator decltype(std::declval<const Produce&>()())() const { return produce(); }
+    };
 };
 
 }  // namespace facade

@@ -20,7 +20,9 @@ express::KovraExpress::PublishCallback FacadeExpressCallbacks::Publishing(
         FacadeDelivery::Deliver(where, [&] {
             const auto publicStatus = FacadeDelivery::Status(status);
             auto publisherWrapper = FacadeDelivery::WrapOrNull<TavrinExpressPublisherWrapper>(publisher);
-            return [&callback, publicStatus, publisherWrapper] { callback(publicStatus, publisherWrapper); };
+            return [&callback, publicStatus, publisherWrapper = std::move(publisherWrapper)] {
+                callback(publicStatus, publisherWrapper);
+            };
         });
     };
 }
@@ -34,7 +36,8 @@ express::KovraExpress::PublishWithPreviewCallback FacadeExpressCallbacks::Publis
             const auto publicStatus = FacadeDelivery::Status(status);
             auto publisherWrapper = FacadeDelivery::WrapOrNull<TavrinExpressPublisherWrapper>(publisher);
             auto previewWrapper = FacadeDelivery::WrapOrNull<TavrinRendererWrapper>(preview);
-            return [&callback, publicStatus, publisherWrapper, previewWrapper] {
+            return [&callback, publicStatus, publisherWrapper = std::move(publisherWrapper),
+                    previewWrapper = std::move(previewWrapper)] {
                 callback(publicStatus, publisherWrapper, previewWrapper);
             };
         });
@@ -50,7 +53,8 @@ express::RoomExpress::PublishCallback FacadeExpressCallbacks::PublishingWithRoom
             const auto publicStatus = FacadeDelivery::Status(status);
             auto roomServiceWrapper = FacadeDelivery::WrapOrNull<TavrinRoomServiceWrapper>(roomService);
             auto publisherWrapper = FacadeDelivery::WrapOrNull<TavrinExpressPublisherWrapper>(publisher);
-            return [&callback, publicStatus, roomServiceWrapper, publisherWrapper] {
+            return [&callback, publicStatus, roomServiceWrapper = std::move(roomServiceWrapper),
+                    publisherWrapper = std::move(publisherWrapper)] {
                 callback(publicStatus, roomServiceWrapper, publisherWrapper);
             };
         });
@@ -68,7 +72,8 @@ express::RoomExpress::PublishWithPreviewCallback FacadeExpressCallbacks::Publish
             auto roomServiceWrapper = FacadeDelivery::WrapOrNull<TavrinRoomServiceWrapper>(roomService);
             auto publisherWrapper = FacadeDelivery::WrapOrNull<TavrinExpressPublisherWrapper>(publisher);
             auto previewWrapper = FacadeDelivery::WrapOrNull<TavrinRendererWrapper>(preview);
-            return [&callback, publicStatus, roomServiceWrapper, publisherWrapper, previewWrapper] {
+            return [&callback, publicStatus, roomServiceWrapper = std::move(roomServiceWrapper),
+                    publisherWrapper = std::move(publisherWrapper), previewWrapper = std::move(previewWrapper)] {
                 callback(publicStatus, roomServiceWrapper, publisherWrapper, previewWrapper);
             };
         });
@@ -84,7 +89,8 @@ express::KovraExpress::SubscribeCallback FacadeExpressCallbacks::Subscribing(
             const auto publicStatus = FacadeDelivery::Status(status);
             auto subscriberWrapper = FacadeDelivery::WrapOrNull<TavrinExpressSubscriberWrapper>(subscriber);
             auto rendererWrapper = FacadeDelivery::WrapOrNull<TavrinRendererWrapper>(renderer);
-            return [&callback, publicStatus, subscriberWrapper, rendererWrapper] {
+            return [&callback, publicStatus, subscriberWrapper = std::move(subscriberWrapper),
+                    rendererWrapper = std::move(rendererWrapper)] {
                 callback(publicStatus, subscriberWrapper, rendererWrapper);
             };
         });
@@ -98,7 +104,9 @@ express::RoomExpress::JoinRoomCallback FacadeExpressCallbacks::JoiningRoom(
         FacadeDelivery::Deliver(where, [&] {
             const auto publicStatus = FacadeDelivery::Status(status);
             auto roomServiceWrapper = FacadeDelivery::WrapOrNull<TavrinRoomServiceWrapper>(roomService);
-            return [&callback, publicStatus, roomServiceWrapper] { callback(publicStatus, roomServiceWrapper); };
+            return [&callback, publicStatus, roomServiceWrapper = std::move(roomServiceWrapper)] {
+                callback(publicStatus, roomServiceWrapper);
+            };
         });
     };
 }
@@ -110,7 +118,9 @@ express::RoomExpress::CreateRoomCallback FacadeExpressCallbacks::CreatingRoom(
         FacadeDelivery::Deliver(where, [&] {
             const auto publicStatus = FacadeDelivery::Status(status);
             auto roomWrapper = FacadeDelivery::WrapOrNull<TavrinImmutableRoomWrapper>(room);
-            return [&callback, publicStatus, roomWrapper] { callback(publicStatus, roomWrapper); };
+            return [&callback, publicStatus, roomWrapper = std::move(roomWrapper)] {
+                callback(publicStatus, roomWrapper);
+            };
         });
     };
 }

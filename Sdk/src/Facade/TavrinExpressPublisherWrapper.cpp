@@ -64,7 +64,7 @@ std::shared_ptr<TavrinDisposableWrapper> TavrinExpressPublisherWrapper::limitBan
 }
 
 TavrinString TavrinExpressPublisherWrapper::getStreamId() const {
-    return FacadeDelivery::TakeUtf8(wrappedExpressPublisher_->GetStreamId());
+    return FacadeDelivery::TakeUtf8([this] { return wrappedExpressPublisher_->GetStreamId(); });
 }
 
 bool TavrinExpressPublisherWrapper::hasEnded() const {

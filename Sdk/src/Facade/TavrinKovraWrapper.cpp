@@ -235,7 +235,7 @@ void TavrinKovraWrapper::subscribe(const Text& streamToken, const SubscribeCallb
 }
 
 TavrinKovraWrapper::Text TavrinKovraWrapper::getSessionId() const {
-    return FacadeDelivery::TakeUtf8(wrappedKovra_->GetSessionId());
+    return FacadeDelivery::TakeUtf8([this] { return wrappedKovra_->GetSessionId(); });
 }
 
 void TavrinKovraWrapper::collectLogMessages(const LogMessagesCallback& callback) {

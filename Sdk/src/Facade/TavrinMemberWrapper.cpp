@@ -15,7 +15,7 @@ TavrinMemberWrapper::TavrinMemberWrapper(const std::shared_ptr<room::Member>& me
 }
 
 TavrinString TavrinMemberWrapper::getSessionId() const {
-    return FacadeDelivery::TakeUtf8(wrappedMember_->GetSessionId());
+    return FacadeDelivery::TakeUtf8([this] { return wrappedMember_->GetSessionId(); });
 }
 
 std::shared_ptr<TavrinObservableMemberStateWrapper> TavrinMemberWrapper::getObservableState() const {

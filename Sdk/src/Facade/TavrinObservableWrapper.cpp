@@ -40,8 +40,8 @@ TavrinString TavrinObservableStringWrapper::convertToObjCType(const std::string*
     return TavrinStringHelper::fromUtf8(*value);
 }
 
-TavrinString TavrinObservableStringWrapper::takeToObjCType(std::string&& value) {
-    return TavrinStringHelper::fromUtf8(std::move(value));
+void TavrinObservableStringWrapper::adoptObjCType(TavrinString* value) {
+    TavrinStringHelper::fromUtf8InPlace(value);
 }
 
 void TavrinObservableStringWrapper::convertIntoObjCType(const std::string* value, TavrinString* target) {

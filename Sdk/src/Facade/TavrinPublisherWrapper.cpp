@@ -70,7 +70,7 @@ std::shared_ptr<TavrinObservablePublisherEndedInfoWrapper> TavrinPublisherWrappe
 }
 
 TavrinString TavrinPublisherWrapper::getStreamId() const {
-    return FacadeDelivery::TakeUtf8(wrappedPublisher_->GetStreamId());
+    return FacadeDelivery::TakeUtf8([this] { return wrappedPublisher_->GetStreamId(); });
 }
 
 bool TavrinPublisherWrapper::hasEnded() const {

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrin {
 namespace facade {
 
@@ -40,11 +44,44 @@ uint64_t TavrinStringHelperBlockFlags(const unsigned char* data) {
            TavrinStringHelperWordFlags<StopAtNul>(data + 16) | TavrinStringHelperWordFlags<StopAtNul>(data + 24);
 }
 
-// True when every byte of [data, data + size) is plain, reading no byte outside it: words, the last one
-// overlapping the one before, or single bytes when the range is shorter than a word.
+#if defined(__SSE2__)
+// True when every byte of [data, data + size), size at least 16, is plain: 16 bytes at a time, the last load
+// overlapping the one before. Non-ASCII bytes show in the high bits of the loads' union, NUL bytes as zeros
+// of their bytewise minimum.
 template <bool StopAtNul>
-bool TavrinStringHelperPlainRange(const unsigned char* data, size_t size) {
+[[gnu::always_inline]] inline bool TavrinStringHelperPlainVectors(const unsigned char* data, size_t size) {
+    constexpr size_t kVector = sizeof(__m128i);
+    __m128i any = _mm_setzero_si128();
+    __m128i lowest = _mm_set1_epi8(-1);
+    const auto add = [&any, &lowest](const unsigned char* at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        any = _mm_or_si128(any, bytes);
+        if (StopAtNul) {
+            lowest = _mm_min_epu8(lowest, bytes);
+        }
+    };
+    for (size_t index = 0; index + kVector < size; index += kVector) {
+        add(data + index);
+    }
+    add(data + size - kVector);
+    int flags = _mm_movemask_epi8(any);
+    if (StopAtNul) {
+        flags |= _mm_movemask_epi8(_mm_cmpeq_epi8(lowest, _mm_setzero_si128()));
+    }
+    return flags == 0;
+}
+#endif
+
+// True when every byte of [data, data + size) is plain, reading no byte outside it: vectors or words, the
+// last one overlapping the one before, or single bytes when the range is shorter than a word.
+template <bool StopAtNul>
+[[gnu::always_inline]] inline bool TavrinStringHelperPlainRange(const unsigned char* data, size_t size) {
     constexpr size_t kWord = sizeof(uint64_t);
+#if defined(__SSE2__)
+    if (size >= sizeof(__m128i)) {
+        return TavrinStringHelperPlainVectors<StopAtNul>(data, size);
+    }
+#endif
     if (size < kWord) {
         for (size_t index = 0; index < size; ++index) {
             if (data[index] >= 0x80 || (StopAtNul && data[index] == 0)) {
@@ -67,7 +104,7 @@ bool TavrinStringHelperPlainRange(const unsigned char* data, size_t size) {
 // the store buffer and waits for the stores to reach the cache, which cost more than the whole check.
 // Longer texts go 32 bytes at a time.
 template <bool StopAtNul>
-size_t TavrinStringHelperPlainPrefix(const unsigned char* data, size_t size) {
+[[gnu::always_inline]] inline size_t TavrinStringHelperPlainPrefix(const unsigned char* data, size_t size) {
     constexpr size_t kWord = sizeof(uint64_t);
     constexpr size_t kBlock = 4 * kWord;
     if (size <= 2 * kBlock) {
@@ -138,11 +175,11 @@ size_t TavrinStringHelperScanFrom(const unsigned char* data, size_t size, size_t
     return size;
 }
 
-// One pass over the bytes: with StopAtNul, the length before the first NUL (NUL-terminated texts end
-// there) when those bytes are well-formed UTF-8; otherwise the size when all of them are. Bytes that are
-// not UTF-8 give kTavrinStringHelperNotUtf8.
+// One pass over the bytes, inlined so that a plain text costs its callers no call: with StopAtNul, the
+// length before the first NUL (NUL-terminated texts end there) when those bytes are well-formed UTF-8;
+// otherwise the size when all of them are. Bytes that are not UTF-8 give kTavrinStringHelperNotUtf8.
 template <bool StopAtNul>
-size_t TavrinStringHelperScan(const char* bytes, size_t size) {
+[[gnu::always_inline]] inline size_t TavrinStringHelperScan(const char* bytes, size_t size) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes);
     const size_t index = TavrinStringHelperPlainPrefix<StopAtNul>(data, size);
     return index == size ? size : TavrinStringHelperScanFrom<StopAtNul>(data, size, index);
@@ -182,6 +219,35 @@ void TavrinStringHelper::fromUtf8Into(const std::string& text, TavrinString* tar
     std::string& bytes = **target;
     bytes.resize(length);
     std::memmove(&bytes[0], text.data(), length);
+}
+
+namespace {
+
+// The rest of fromUtf8InPlace for a text that is not plain ASCII, kept out of line so that the plain case
+// calls nothing and saves no registers.
+[[gnu::noinline]] void TavrinStringHelperFinishInPlace(TavrinString* text, size_t plainPrefix) {
+    std::string& bytes = **text;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t length = TavrinStringHelperScanFrom<true>(data, bytes.size(), plainPrefix);
+    if (length == kTavrinStringHelperNotUtf8) {
+        text->reset();
+    } else if (length != bytes.size()) {
+        bytes.resize(length);
+    }
+}
+
+}  // namespace
+
+void TavrinStringHelper::fromUtf8InPlace(TavrinString* text) {
+    if (!text->has_value()) {
+        return;
+    }
+    const std::string& bytes = **text;
+    const size_t plainPrefix =
+        TavrinStringHelperPlainPrefix<true>(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (plainPrefix != bytes.size()) {
+        TavrinStringHelperFinishInPlace(text, plainPrefix);
+    }
 }
 
 TavrinString TavrinStringHelper::fromUtf8(std::string&& text) {

@@ -58,6 +58,10 @@ TEST(TavrinStringHelperLongTextTest, EveryPositionOfEveryLength) {
                 TavrinString absent;
                 TavrinStringHelper::fromUtf8Into(text, &absent);
                 EXPECT_EQ(absent, expected);
+                // In place, as a core text made in the public text is checked.
+                TavrinString inPlace(text);
+                TavrinStringHelper::fromUtf8InPlace(&inPlace);
+                EXPECT_EQ(inPlace, expected);
                 EXPECT_EQ(TavrinStringHelper::toUtf8(text), expected ? *expected : "not UTF8 convertible");
             }
         }
@@ -66,6 +70,9 @@ TEST(TavrinStringHelperLongTextTest, EveryPositionOfEveryLength) {
     const std::string afterNul = std::string(11, 'a') + '\0' + std::string(9, 'b') + "\xff";
     EXPECT_EQ(TavrinStringHelper::toUtf8(afterNul), std::string(11, 'a'));
     EXPECT_TRUE(TavrinStringHelper::isUtf8(std::string(20, '\0').data(), 20));
+    TavrinString absent;
+    TavrinStringHelper::fromUtf8InPlace(&absent);
+    EXPECT_EQ(absent, std::nullopt);
 }
 
 int TextDeliveryLines(const test::CapturingLogSink& log, const std::string& text) {

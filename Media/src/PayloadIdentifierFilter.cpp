@@ -21,19 +21,36 @@ PayloadIdentifierFilter::PayloadIdentifierFilter(
     const std::shared_ptr<logging::Logger>& logger)
     : logger_(logger),
       payloadIdentifiersToPassThrough_(payloadIdentifiersToPassThrough.begin(), payloadIdentifiersToPassThrough.end()) {
+    PublishSingleIdentifier();
+}
+
+void PayloadIdentifierFilter::PublishSingleIdentifier() {
+    if (payloadIdentifiersToPassThrough_.size() != 1) {
+        return;
+    }
+    singleIdentifier_.store(payloadIdentifiersToPassThrough_.begin()->GetValue(), std::memory_order_relaxed);
+    hasSingleIdentifier_.store(true, std::memory_order_release);
 }
 
 void PayloadIdentifierFilter::SetPayloadIdentifiersToPassThrough(const Identifiers& payloadIdentifiersToPassThrough) {
     Lock();
+    // Cleared first: a payload checked against the single value meanwhile sees the old set or the new one.
+    hasSingleIdentifier_.store(false, std::memory_order_release);
     payloadIdentifiersToPassThrough_ = payloadIdentifiersToPassThrough;
+    PublishSingleIdentifier();
     Unlock();
 }
 
 void PayloadIdentifierFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                           const pipeline::SharedPayloadSinkHandler& sink) {
-    Lock();
-    const bool passes = payloadIdentifiersToPassThrough_.count(payload->GetPayloadIdentifier()) != 0;
-    Unlock();
+    bool passes = false;
+    if (hasSingleIdentifier_.load(std::memory_order_acquire)) {
+        passes = singleIdentifier_.load(std::memory_order_relaxed) == payload->GetPayloadIdentifier().GetValue();
+    } else {
+        Lock();
+        passes = payloadIdentifiersToPassThrough_.count(payload->GetPayloadIdentifier()) != 0;
+        Unlock();
+    }
     if (passes) {
         sink(payload);
         return;

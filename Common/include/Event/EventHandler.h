@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,8 @@ namespace event {
 // so they may add or remove listeners or trigger again. Each registration is a disposable; a listener bound
 // weakly to an object drops out at the first trigger after the object is gone. Any thread may use it.
 // Listeners run in registration order. The list is immutable and replaced on every change, so a trigger
-// only takes a reference to the current one and allocates nothing.
+// only takes a reference to the current one and allocates nothing; the reference is taken under a spin
+// lock held for the copy alone, while changes are serialized by a mutex.
 // Made only by EventHandlerFactory, always owned by a shared pointer.
 template <typename... Args>
 class EventHandler : public std::enable_shared_from_this<EventHandler<Args...>> {
@@ -132,21 +134,39 @@ private:
     using ListenerList = std::vector<Listener>;
 
     std::shared_ptr<const ListenerList> Snapshot() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return listeners_;
+        LockList();
+        std::shared_ptr<const ListenerList> snapshot = listeners_;
+        listLock_.clear(std::memory_order_release);
+        return snapshot;
+    }
+
+    // Held for a copy or a swap of the list pointer only, so a short spin; a long wait yields.
+    void LockList() const {
+        for (unsigned attempt = 0; listLock_.test_and_set(std::memory_order_acquire); ++attempt) {
+            if (attempt >= kListLockSpins) {
+                std::this_thread::yield();
+            }
+        }
     }
 
     // Called with mutex_ held; an empty list is held as no list. Returns the previous list, for the caller to
     // release once the lock is gone.
     std::shared_ptr<const ListenerList> Publish(std::shared_ptr<ListenerList> replacement) {
         count_.store(replacement ? replacement->size() : 0, std::memory_order_release);
-        std::shared_ptr<const ListenerList> old = std::move(listeners_);
+        std::shared_ptr<const ListenerList> old;
+        LockList();
+        old = std::move(listeners_);
         listeners_ = std::move(replacement);
+        listLock_.clear(std::memory_order_release);
         return old;
     }
 
+    static constexpr unsigned kListLockSpins = 64;
+
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
+    // Serializes changes of the list; listeners_ changes only under it, and then also under listLock_.
     mutable std::mutex mutex_;
+    mutable std::atomic_flag listLock_ = ATOMIC_FLAG_INIT;
     std::shared_ptr<const ListenerList> listeners_;
     std::atomic<uint64_t> count_{0};
 };

@@ -8,6 +8,7 @@
 #include "Memory/CompositeBufferUtilities.h"
 #include "Memory/SlicedBuffer.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace tavrin {
@@ -22,15 +23,11 @@ CompositeBuffer::CompositeBuffer(std::vector<std::shared_ptr<const IBuffer>>&& b
 }
 
 void CompositeBuffer::InitializeBufferLocationMap() {
-    bufferLocationMap_.reserve(buffers_.size());
-    bufferStarts_.reserve(buffers_.size());
+    bufferEnds_.reserve(buffers_.size());
     for (size_t number = 0; number < buffers_.size(); ++number) {
         TAVRIN_CHECK(buffers_[number] != nullptr, "Buffer [" << number << "] of a composite buffer is null");
-        bufferStarts_.push_back(size_);
         size_ += buffers_[number]->GetSize();
-        // Empty buffers repeat their predecessor's key and are never selected; one at the front
-        // gets the key 2^64 - 1, beyond every index.
-        bufferLocationMap_.emplace(size_ - 1, number);
+        bufferEnds_.push_back(size_);
     }
 }
 
@@ -43,8 +40,7 @@ void CompositeBuffer::Print(std::ostream* stream) const {
 }
 
 inline size_t CompositeBuffer::BufferSize(size_t bufferNumber) const {
-    const size_t end = bufferNumber + 1 < bufferStarts_.size() ? bufferStarts_[bufferNumber + 1] : size_;
-    return end - bufferStarts_[bufferNumber];
+    return bufferEnds_[bufferNumber] - BufferStart(bufferNumber);
 }
 
 void CompositeBuffer::CalculateBufferNumberAndIndex(size_t index, size_t* bufferNumber, size_t* indexInBuffer) const {
@@ -55,9 +51,10 @@ void CompositeBuffer::CalculateBufferNumberAndIndex(size_t index, size_t* buffer
 }
 
 inline void CompositeBuffer::Locate(size_t index, size_t* bufferNumber, size_t* indexInBuffer) const {
-    const auto entry = bufferLocationMap_.lower_bound(index);
-    *bufferNumber = entry->second;
-    *indexInBuffer = index - bufferStarts_[entry->second];
+    // The first buffer that ends after index: never an empty one, whose end is its predecessor's.
+    const auto entry = std::upper_bound(bufferEnds_.begin(), bufferEnds_.end(), index);
+    *bufferNumber = static_cast<size_t>(entry - bufferEnds_.begin());
+    *indexInBuffer = index - BufferStart(*bufferNumber);
 }
 
 void CompositeBuffer::FindSliceStart(size_t offset, size_t* bufferNumber, size_t* innerOffset) const {
@@ -66,10 +63,10 @@ void CompositeBuffer::FindSliceStart(size_t offset, size_t* bufferNumber, size_t
         *innerOffset = 0;
         return;
     }
-    // The first buffer whose end is at least offset: the first key (end − 1) not below offset − 1.
-    const auto entry = bufferLocationMap_.lower_bound(offset - 1);
-    *bufferNumber = entry->second;
-    *innerOffset = offset - bufferStarts_[entry->second];
+    // The first buffer whose end is at least offset.
+    const auto entry = std::lower_bound(bufferEnds_.begin(), bufferEnds_.end(), offset);
+    *bufferNumber = static_cast<size_t>(entry - bufferEnds_.begin());
+    *innerOffset = offset - BufferStart(*bufferNumber);
 }
 
 template <typename T>

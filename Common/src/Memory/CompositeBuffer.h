@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include <boost/container/flat_map.hpp>
+#include <boost/container/small_vector.hpp>
 
 namespace tavrin {
 namespace memory {
@@ -66,12 +66,16 @@ private:
     template <typename T>
     T GetValueFromBuffers(size_t bufferNumber, size_t indexInBuffer) const;
 
+    // Composite index of the byte after each joined buffer, in order (an empty buffer repeats its
+    // predecessor's), taken at construction; a few buffers, the usual case, need no allocation.
+    static constexpr size_t kInlineBufferEnds = 4;
+    using BufferEnds = boost::container::small_vector<size_t, kInlineBufferEnds>;
+
+    size_t BufferStart(size_t bufferNumber) const { return bufferNumber == 0 ? 0 : bufferEnds_[bufferNumber - 1]; }
+
     const std::vector<std::shared_ptr<const IBuffer>> buffers_;
     size_t size_ = 0;
-    // Composite index of the last byte of a buffer → the buffer's number; the first buffer of a key wins.
-    boost::container::flat_map<size_t, size_t> bufferLocationMap_;
-    // Composite index of each joined buffer's first byte, taken at construction like the map.
-    std::vector<size_t> bufferStarts_;
+    BufferEnds bufferEnds_;
 };
 
 }  // namespace memory

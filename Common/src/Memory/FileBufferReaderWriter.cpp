@@ -6,6 +6,7 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferUtilities.h"
+#include "Common/Memory/ProcessPoolAllocator.h"
 #include "Common/System/Checks.h"
 #include "Memory/FileUtilities.h"
 
@@ -18,6 +19,12 @@
 
 namespace tavrin {
 namespace memory {
+namespace {
+
+// A window block's buffer object with its reference counts, with room to spare.
+constexpr size_t kFileReaderWindowBlockSize = (sizeof(Buffer) + 32 + 63) / 64 * 64;
+
+}  // namespace
 
 FileBufferReaderWriter::FileBufferReaderWriter(const std::shared_ptr<const BufferFactory>& bufferFactory,
                                                const std::string& fullFilePath, bool truncate)
@@ -224,7 +231,8 @@ int64_t FileBufferReaderWriter::TryReadVariableLengthBlock(size_t offset, size_t
         }
         // The block's capacity is its size, so that no write through it reaches the next block's bytes.
         const auto count = static_cast<size_t>(windowed);
-        *buffer = std::make_shared<Buffer>(count, count, std::shared_ptr<uint8_t>(readAhead_, window));
+        *buffer = std::allocate_shared<Buffer>(ProcessPoolAllocator<Buffer, kFileReaderWindowBlockSize>(), count, count,
+                                               std::shared_ptr<uint8_t>(readAhead_, window));
         return windowed;
     }
     uint64_t remembered = 0;

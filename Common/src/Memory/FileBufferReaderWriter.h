@@ -17,7 +17,8 @@ namespace memory {
 // per window rather than a size query, seeks and a read per block; writes drop the window. A window
 // is read at its offset without moving the stream (bytes written through the stream are flushed
 // first). A block read into a buffer of its own shares the window's memory (which is never written
-// again while a block holds it) instead of a copy.
+// again while a block holds it) instead of a copy, and its buffer object comes from the process's
+// pool of blocks rather than the heap.
 class FileBufferReaderWriter : public IBufferReaderWriter {
 public:
     static constexpr size_t kDefaultBlockLength = 4096;

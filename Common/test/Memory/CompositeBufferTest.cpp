@@ -144,6 +144,29 @@ TEST_F(CompositeBufferTest, AsBuffer2SharesFragmentsOrFlattens) {
     EXPECT_EQ(shared.GetFragment(1).GetBytes(), b_->GetDirectPointer()->GetPointer());
 }
 
+// More joined buffers than the few kept without allocation, empty ones at both ends and between:
+// every byte, every value across a boundary and every slice start is found in the right buffer.
+TEST_F(CompositeBufferTest, ManyBuffersWithEmptyOnesLocateEveryByte) {
+    const Buffers parts = {e_, a_, e_, e_, b_, MakeBuffer(*factory_, {0x42}), e_, a_, e_};
+    const Bytes whole = {0x00, 0x01, 0xFF, 0xFE, 0x10, 0x42, 0x00, 0x01, 0xFF};
+    auto composite = factory_->CreateBuffer(Buffers(parts));
+    ASSERT_EQ(composite->GetSize(), whole.size());
+    EXPECT_EQ(Visited(*composite), whole);
+    for (size_t index = 0; index < whole.size(); ++index) {
+        EXPECT_EQ(composite->GetUInt8(index), whole[index]) << index;
+        if (index + 2 <= whole.size()) {
+            EXPECT_EQ(composite->GetUInt16(index), whole[index] << 8 | whole[index + 1]) << index;
+        }
+        for (size_t length = 0; index + length <= whole.size(); ++length) {
+            EXPECT_EQ(Visited(*composite->Slice(index, length)),
+                      Bytes(whole.begin() + static_cast<std::ptrdiff_t>(index),
+                            whole.begin() + static_cast<std::ptrdiff_t>(index + length)))
+                << index << "+" << length;
+        }
+    }
+    EXPECT_FALSE(ThrownMessage([&] { composite->GetUInt8(whole.size()); }).empty());
+}
+
 TEST_F(CompositeBufferTest, ValueAcrossBoundaryOfAnyBuffer) {
     auto composite = factory_->CreateBuffer(Buffers{a_, b_});
     EXPECT_EQ(CompositeBufferUtilities::GetValueAcrossBoundary<uint32_t>(1, composite), 0x01FFFE10u);

@@ -36,7 +36,8 @@ class PacketReader;
 // that output's stream, and the packets of that stream, each output with its registered identifier and
 // its own sequence numbers. SCTE-35 packets leave as ad markers with identifier 200. Before an output
 // has forwarded its first packet, each control payload on it is preceded by the control payload that
-// asks for its pipeline. Applied by one thread at a time.
+// asks for its pipeline. Applied by one thread at a time. A packet of one output that was handed over
+// (PayloadRewriter) leaves as the same payload, changed where it lies and no longer handed over.
 class MpegTsDemultiplexerFilter final : public pipeline::ISharedPayloadFilter {
 public:
     enum class PmtPacketType : uint8_t {
@@ -74,6 +75,10 @@ private:
                                                                    pipeline::MediaType mediaType,
                                                                    const pipeline::PayloadIdentifier& identifier,
                                                                    uint64_t sequenceNumber);
+    // Passes the packet on as the one payload of an output: rewritten when it was handed over, else built.
+    static void SendUpdatedPayload(pipeline::SharedPayloadFlow payload, pipeline::MediaType mediaType,
+                                   const pipeline::PayloadIdentifier& identifier, uint64_t sequenceNumber,
+                                   const pipeline::SharedPayloadSinkHandler& sink);
     // A PMT entry's PID stored in its slot, with the Info line of a new or changed value; each slot's
     // two lines have throttles of their own.
     struct ParsedPacketId {

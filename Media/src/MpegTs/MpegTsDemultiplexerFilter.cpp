@@ -17,6 +17,7 @@
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <chrono>
 #include <ostream>
@@ -122,6 +123,23 @@ std::shared_ptr<pipeline::Payload> MpegTsDemultiplexerFilter::CreateUpdatedPaylo
         .BuildPayloadWithMoving();
 }
 
+void MpegTsDemultiplexerFilter::SendUpdatedPayload(pipeline::SharedPayloadFlow payload, pipeline::MediaType mediaType,
+                                                   const pipeline::PayloadIdentifier& identifier,
+                                                   uint64_t sequenceNumber,
+                                                   const pipeline::SharedPayloadSinkHandler& sink) {
+    if (!pipeline::PayloadRewriter::CanRewrite(payload)) {
+        sink(CreateUpdatedPayload(payload, mediaType, identifier, sequenceNumber));
+        return;
+    }
+    // The stages after this one are not known to pass it on untouched: the hand-over ends here.
+    pipeline::PayloadRewriter(payload)
+        .WithMediaType(mediaType)
+        .WithPayloadIdentifier(identifier)
+        .WithSequenceNumber(sequenceNumber)
+        .WithoutHandOver();
+    sink(payload);
+}
+
 void MpegTsDemultiplexerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                             const pipeline::SharedPayloadSinkHandler& sink) {
     if (threadAsserterEnabled_) {
@@ -171,8 +189,8 @@ void MpegTsDemultiplexerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
     if (parsedScte35PacketId_.value && data->GetSize() == parsing::PacketReader::kPacketSize &&
         data->GetUInt8(0) == parsing::PacketReader::kSyncByte &&
         (data->GetUInt16(1) & 0x1FFF) == *parsedScte35PacketId_.value) {
-        sink(CreateUpdatedPayload(payload, pipeline::MediaType::kAdMarker, kScte35PayloadIdentifier,
-                                  scte35SequenceNumber_++));
+        SendUpdatedPayload(payload, pipeline::MediaType::kAdMarker, kScte35PayloadIdentifier, scte35SequenceNumber_++,
+                           sink);
         return;
     }
     const boost::optional<parsing::Packet> packet = packetReader_->TryParseHeaders(*data, *psiTracker_, boost::none);
@@ -362,18 +380,18 @@ void MpegTsDemultiplexerFilter::ProcessElementaryStreamPacket(const parsing::Pac
     if (pid == parsedVideoPacketId_.value) {
         if (registeredVideoPayloadIdentifier_) {
             videoElementaryStreamSeen_ = true;
-            sink(CreateUpdatedPayload(payload, pipeline::MediaType::kVideo, *registeredVideoPayloadIdentifier_,
-                                      videoSequenceNumber_++));
+            SendUpdatedPayload(payload, pipeline::MediaType::kVideo, *registeredVideoPayloadIdentifier_,
+                               videoSequenceNumber_++, sink);
         }
     } else if (pid == parsedAudioPacketId_.value) {
         if (registeredAudioPayloadIdentifier_) {
             audioElementaryStreamSeen_ = true;
-            sink(CreateUpdatedPayload(payload, pipeline::MediaType::kAudio, *registeredAudioPayloadIdentifier_,
-                                      audioSequenceNumber_++));
+            SendUpdatedPayload(payload, pipeline::MediaType::kAudio, *registeredAudioPayloadIdentifier_,
+                               audioSequenceNumber_++, sink);
         }
     } else if (pid == parsedScte35PacketId_.value) {
-        sink(CreateUpdatedPayload(payload, pipeline::MediaType::kAdMarker, kScte35PayloadIdentifier,
-                                  scte35SequenceNumber_++));
+        SendUpdatedPayload(payload, pipeline::MediaType::kAdMarker, kScte35PayloadIdentifier, scte35SequenceNumber_++,
+                           sink);
     } else {
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
             << "[" << *this << "]: Unexpected MPEG-TS packet ID [" << pid << "], full payload [" << Printed{payload}

@@ -91,6 +91,50 @@ TEST_F(PayloadIdentifierFilterTest, ReplacingTheSetWhilePayloadsPass) {
     replacer.join();
 }
 
+// A set of one identifier is checked without the lock: each replacement, to one, several or none,
+// decides alone what passes, the "not set" identifier included.
+TEST_F(PayloadIdentifierFilterTest, EachReplacementDecidesWhatPasses) {
+    constexpr uint64_t kNotSet = UINT64_MAX;
+    struct Step {
+        std::vector<uint64_t> set;
+        std::string verdicts;  // for 5, 7 and the "not set" identifier
+    };
+    const std::vector<Step> steps = {
+        {{5, 7}, "++-"}, {{7}, "-+-"}, {{}, "---"}, {{kNotSet}, "--+"}, {{5}, "+--"}, {{5, kNotSet}, "+-+"},
+    };
+    auto filter = PayloadIdentifierFilter::CreatePayloadIdentifierFilter({PayloadIdentifier(5)}, logger_);
+    EXPECT_EQ(Apply(*filter, {5, 7, kNotSet}), "+--");
+    for (const auto& step : steps) {
+        PayloadIdentifierFilter::Identifiers set;
+        for (const auto identifier : step.set) {
+            set.insert(PayloadIdentifier(identifier));
+        }
+        filter->SetPayloadIdentifiersToPassThrough(set);
+        EXPECT_EQ(Apply(*filter, {5, 7, kNotSet}), step.verdicts) << "set of " << step.set.size();
+    }
+}
+
+// The set goes from one identifier to two and back while payloads pass: the one in both sets always
+// passes and one in neither never does. Run under ThreadSanitizer.
+TEST_F(PayloadIdentifierFilterTest, ASetOfOneReplacedWhilePayloadsPass) {
+    auto filter = PayloadIdentifierFilter::CreatePayloadIdentifierFilter({PayloadIdentifier(1)}, logger_);
+    std::atomic<bool> done{false};
+    std::thread replacer([&] {
+        for (uint64_t i = 0; !done; ++i) {
+            if (i % 2 == 0) {
+                filter->SetPayloadIdentifiersToPassThrough({PayloadIdentifier(1), PayloadIdentifier(i % 5 + 2)});
+            } else {
+                filter->SetPayloadIdentifiersToPassThrough({PayloadIdentifier(1)});
+            }
+        }
+    });
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(Apply(*filter, {1, 9}), "+-");
+    }
+    done = true;
+    replacer.join();
+}
+
 }  // namespace
 }  // namespace media
 }  // namespace tavrin

@@ -22,6 +22,7 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,60 @@ protected:
     std::shared_ptr<pipeline::ControlPacketFactory> controls_ = std::make_shared<pipeline::ControlPacketFactory>(
         buffers_, payloads_, std::make_shared<tavrin::test::SettableTimeProvider>());
 };
+
+// A packet of one output that was handed over leaves as the same payload, changed where it lies and
+// no longer handed over; one that was not is left as it was and a new payload leaves in its place.
+TEST_F(MpegTsDemultiplexerFilterTest, AHandedOverPacketOfOneOutputLeavesAsTheSamePayload) {
+    const std::string pat = PacketBytes(PacketFactory::CreatePatPacket(0, 0x1000));
+    const std::string pmt = PmtPacket(
+        "02b02200"
+        "01c10000"
+        "e100f006"
+        "050443554549"
+        "1be100f000"
+        "0fe101f000"
+        "86e102f000");
+    struct Case {
+        const char* name;
+        std::string packet;
+        bool handedOver;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"video, handed over", EsPacket(256), true, "1111:video:2"},
+        {"audio, handed over", EsPacket(257), true, "2222:audio:2"},
+        {"SCTE-35, handed over", CuePacket(), true, "200:adMarker:0"},
+        {"video, not handed over", EsPacket(256), false, "1111:video:2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto filter = MakeFilter();
+        ASSERT_EQ(Apply(*filter, {MpegTsDemultiplexerFilterMp2tPayload(pat), MpegTsDemultiplexerFilterMp2tPayload(pmt)})
+                      .size(),
+                  4u);
+        auto payload = MpegTsDemultiplexerFilterMp2tPayload(c.packet);
+        if (c.handedOver) {
+            pipeline::PayloadRewriter::HandOver(payload);
+        }
+        const Payload* const input = payload.get();
+        std::vector<std::string> seen;
+        bool same = false;
+        bool rewritable = true;
+        filter->ApplyFilter(payload, pipeline::SharedPayloadSinkHandler([&](pipeline::SharedPayloadFlow out) {
+                                seen = Describe({out});
+                                same = out.get() == input;
+                                rewritable = pipeline::PayloadRewriter::CanRewrite(out);
+                                EXPECT_EQ(BytesOf(*out->GetMediaData()), c.packet);
+                            }));
+        EXPECT_EQ(seen, std::vector<std::string>{c.expected});
+        EXPECT_EQ(same, c.handedOver);
+        EXPECT_FALSE(rewritable) << "no stage after the demultiplexer may take the hand-over for granted";
+        if (!c.handedOver) {
+            EXPECT_EQ(payload->GetPayloadIdentifier(), PayloadIdentifier(1337));
+            EXPECT_EQ(payload->GetMediaType(), MediaType::kUndefined);
+        }
+    }
+}
 
 // The two outputs of an ffmpeg-made H.264 and AAC stream are transport streams of their own:
 // ffprobe reads one program with one stream in each, and ffmpeg takes out of them exactly the

@@ -6,6 +6,7 @@
 #include "Common/System/Checks.h"
 #include "Media/MpegTs/MpegTsDemultiplexerFilter.h"
 #include "Media/ProcessedStreamFactory.h"
+#include "Media/RtpDecoderFilter.h"
 #include "PayloadIdentifierFilter.h"
 #include "Pipeline/DropPayloadFilter.h"
 #include "Pipeline/GenericFilter.h"
@@ -113,10 +114,10 @@ std::shared_ptr<IDemuxer> DemuxerFactory::Create(const protocol::rtp::StreamIden
     }
 
     const auto head = payloadPipelineFactory_->CreatePayloadPipelineBuilder();
-    for (const auto& filter : processedStreamFactory_->CreateRtpDecoderFilters(
-             inputMediaType, webrtc::StreamHelper::GetPayloadTypeToMediaProtocolMapping(subscription))) {
-        head->AddFilter(filter);
-    }
+    // The demultiplexer takes each decoded packet over: handed over, it leaves as the same payload.
+    head->AddFilter(std::make_shared<RtpDecoderFilter>(
+        inputMediaType, webrtc::StreamHelper::GetPayloadTypeToMediaProtocolMapping(subscription), payloadFactory_,
+        logger_, std::nullopt, std::nullopt, true));
     head->AddFilter(
         std::make_shared<pipeline::DropPayloadFilter>(pipeline::DropPayloadFilter::kDropRtpCondition, logger_,
                                                       std::vector<std::string>{"mpeg-ts demuxer", "RTP dropper"}));

@@ -14,7 +14,6 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -142,26 +141,31 @@ private:
         }
         deliveringThread_.store(thisThread);
         // Deliveries may drop the last outside reference to this subject.
-        const auto keepAlive = this->weak_from_this().lock();
+        const auto keepAlive = PinSelf();
 
-        std::optional<Event> current(std::in_place, std::forward<PushedEvent>(event));
+        // The pushed event goes out as it is; only events queued meanwhile pass through the queue.
         std::exception_ptr firstError;
+        try {
+            Deliver(event, lock);
+        } catch (...) {
+            firstError = std::current_exception();
+        }
         for (;;) {
-            try {
-                Deliver(*current, lock);
-            } catch (...) {
-                if (!firstError) {
-                    firstError = std::current_exception();
-                }
-            }
             if (!lock.owns_lock()) {
                 lock.lock();
             }
             if (queue_.empty()) {
                 break;
             }
-            current.emplace(std::move(queue_.front()));
+            Event current(std::move(queue_.front()));
             queue_.pop_front();
+            try {
+                std::visit([this, &lock](auto& queued) { Deliver(queued, lock); }, current);
+            } catch (...) {
+                if (!firstError) {
+                    firstError = std::current_exception();
+                }
+            }
         }
         deliveringThread_.store(std::thread::id());
         ++servingTicket_;
@@ -169,6 +173,15 @@ private:
         turnChanged_.notify_all();
         if (firstError) {
             std::rethrow_exception(firstError);
+        }
+    }
+
+    // A strong reference for the length of a delivery; none for a subject that no shared pointer owns.
+    std::shared_ptr<IObservable<ObservableType, ErrorType>> PinSelf() {
+        try {
+            return this->shared_from_this();
+        } catch (const std::bad_weak_ptr&) {
+            return nullptr;
         }
     }
 
@@ -184,43 +197,54 @@ private:
         }
     }
 
-    // Called with the lock held; returns with it released.
-    void Deliver(Event& event, std::unique_lock<std::mutex>& lock) {
-        if (auto* registration = std::get_if<Registration>(&event)) {
-            subscribers_.push_back(registration->adapter);
-            subscribersChanged_ = true;
-            lock.unlock();
-            if (registration->replay) {
-                registration->replay(*registration->adapter);
-            }
-            return;
-        }
-        const std::shared_ptr<const Snapshot> snapshot = CurrentSnapshot();
+    // The Deliver overloads are called with the lock held and return with it released.
+    void Deliver(Registration& registration, std::unique_lock<std::mutex>& lock) {
+        subscribers_.push_back(registration.adapter);
+        subscribersChanged_ = true;
         lock.unlock();
-        if (auto* reference = std::get_if<NextReference>(&event)) {
-            for (const auto& adapter : *snapshot) {
-                adapter->OnNext(*reference->value);
-            }
-        } else if (auto* next = std::get_if<Next>(&event)) {
-            for (const auto& adapter : *snapshot) {
-                adapter->OnNext(next->value);
-            }
-        } else if (std::holds_alternative<Completed>(event)) {
-            for (const auto& adapter : *snapshot) {
-                adapter->OnCompleted();
-            }
-        } else if (auto* error = std::get_if<ErrorEvent>(&event)) {
-            for (const auto& adapter : *snapshot) {
-                adapter->OnError(error->error);
-            }
+        if (registration.replay) {
+            registration.replay(*registration.adapter);
         }
     }
 
-    // Called with the lock held. A new snapshot is made only after the subscribers changed, so a delivery in
-    // progress keeps walking the one it took.
-    std::shared_ptr<const Snapshot> CurrentSnapshot() {
+    void Deliver(NextReference& reference, std::unique_lock<std::mutex>& lock) {
+        const Snapshot& snapshot = CurrentSnapshot();
+        lock.unlock();
+        for (const auto& adapter : snapshot) {
+            adapter->OnNext(*reference.value);
+        }
+    }
+
+    void Deliver(Next& next, std::unique_lock<std::mutex>& lock) {
+        const Snapshot& snapshot = CurrentSnapshot();
+        lock.unlock();
+        for (const auto& adapter : snapshot) {
+            adapter->OnNext(next.value);
+        }
+    }
+
+    void Deliver(Completed&, std::unique_lock<std::mutex>& lock) {
+        const Snapshot& snapshot = CurrentSnapshot();
+        lock.unlock();
+        for (const auto& adapter : snapshot) {
+            adapter->OnCompleted();
+        }
+    }
+
+    void Deliver(ErrorEvent& error, std::unique_lock<std::mutex>& lock) {
+        const Snapshot& snapshot = CurrentSnapshot();
+        lock.unlock();
+        for (const auto& adapter : snapshot) {
+            adapter->OnError(error.error);
+        }
+    }
+
+    // Called with the lock held, by the holder of the turn only: the snapshot is rebuilt after the
+    // subscribers changed, and only between deliveries, so the holder walks it without a reference count
+    // while subscriptions change under the lock.
+    const Snapshot& CurrentSnapshot() {
         if (subscribersChanged_) {
-            snapshot_ = std::make_shared<const Snapshot>(subscribers_.begin(), subscribers_.end());
+            snapshot_.assign(subscribers_.begin(), subscribers_.end());
             subscribersChanged_ = false;
         }
         return snapshot_;
@@ -250,7 +274,8 @@ private:
 
     std::mutex mutex_;
     std::list<AdapterPointer> subscribers_;
-    std::shared_ptr<const Snapshot> snapshot_ = std::make_shared<const Snapshot>();
+    // Walked by the turn holder only.
+    Snapshot snapshot_;
     bool subscribersChanged_ = false;
     bool isStopped_ = false;
     // The delivery turn: tickets are served in arrival order, one thread delivering at a time.

@@ -108,6 +108,23 @@ TEST_F(SubjectTest, DisposingAfterTheSubjectIsGoneDoesNothing) {
     a->Dispose();
 }
 
+TEST_F(SubjectTest, SubscriberDroppingTheLastReferenceMidDeliveryLetsThePushFinish) {
+    IntSubject* const pushed = subject_.get();
+    std::weak_ptr<IntSubject> weak = subject_;
+    Disposable a = subject_->Subscribe(IntSubscriber([&](int v) {
+        log_.push_back("A" + std::to_string(v));
+        if (v == 1) {
+            subject_->OnNext(2);
+            subject_.reset();
+        }
+    }));
+    Disposable b = subject_->Subscribe(Named("B"));
+    pushed->OnNext(1);
+    EXPECT_EQ(log_, (std::vector<std::string>{"A1", "B1", "A2", "B2"}))
+        << "the current and the queued value still reach every subscriber";
+    EXPECT_TRUE(weak.expired()) << "the subject goes once its push has returned";
+}
+
 TEST_F(SubjectTest, SubscriptionDoesNotKeepTheSubscriberAliveAfterDisposal) {
     auto owner = std::make_shared<int>(0);
     std::weak_ptr<int> weak = owner;

@@ -1,5 +1,7 @@
 #include "Api/Chat/RoomChatService.h"
 
+#include "Api/Chat/CountedSubscriptionsObservable.h"
+
 #include "Sdk/Room/RoomService.h"
 
 #include "Common/Logging/LogStatement.h"
@@ -31,24 +33,9 @@ using RoomChatServiceAnnouncements =
 std::shared_ptr<RoomChatServiceAnnouncements> RoomChatServiceCountedSubscriptions(
     const observable::ObservableFactory& factory, const std::shared_ptr<RoomChatServiceAnnouncements>& subject,
     const std::shared_ptr<std::atomic<size_t>>& subscriptions) {
-    using Pointer = RoomChatService::ChatMessagePointer;
-    using Status = tavrin::common::RequestStatus;
-    const auto disposables = factory.GetUtilities()->GetDisposableFactory();
-    return factory.CreateObservable<Pointer, Status>(
-        [subject, subscriptions,
-         disposables](const std::shared_ptr<observable::ISubscriber<Pointer, Status>>& subscriber)
-            -> std::unique_ptr<disposable::IDisposable> {
-            subscriptions->fetch_add(1);
-            const std::shared_ptr<disposable::IDisposable> subscription =
-                subject->Subscribe(observable::Subscriber<Pointer, Status>(
-                    [subscriber](const Pointer& message) { subscriber->OnNext(message); },
-                    [subscriber] { subscriber->OnCompleted(); },
-                    [subscriber](const Status& error) { subscriber->OnError(error); }));
-            return disposables->CreateAnyDisposable([subscription, subscriptions] {
-                subscription->Dispose();
-                subscriptions->fetch_sub(1);
-            });
-        });
+    return std::make_shared<
+        CountedSubscriptionsObservable<RoomChatService::ChatMessagePointer, tavrin::common::RequestStatus>>(
+        subject, subscriptions, factory.GetUtilities()->GetDisposableFactory());
 }
 
 }  // namespace

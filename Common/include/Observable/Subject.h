@@ -140,8 +140,8 @@ private:
             ++nextTicket_;
         }
         deliveringThread_.store(thisThread);
-        // Deliveries may drop the last outside reference to this subject.
-        const auto keepAlive = PinSelf();
+        // Deliveries may drop the last outside reference to this subject (none for one no shared pointer owns).
+        const auto keepAlive = this->weak_from_this().lock();
 
         // The pushed event goes out as it is; only events queued meanwhile pass through the queue.
         std::exception_ptr firstError;
@@ -173,15 +173,6 @@ private:
         turnChanged_.notify_all();
         if (firstError) {
             std::rethrow_exception(firstError);
-        }
-    }
-
-    // A strong reference for the length of a delivery; none for a subject that no shared pointer owns.
-    std::shared_ptr<IObservable<ObservableType, ErrorType>> PinSelf() {
-        try {
-            return this->shared_from_this();
-        } catch (const std::bad_weak_ptr&) {
-            return nullptr;
         }
     }
 

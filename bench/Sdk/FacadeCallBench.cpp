@@ -20,6 +20,7 @@
 #include "Sdk/Facade/TavrinRendererWrapper.h"
 
 #include "Support/AllocationCounter.h"
+#include "Support/ThroughInterface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,32 +106,17 @@ std::shared_ptr<const tavrin::express::SubscribeOptions> FacadeBenchSubscribeOpt
     return builder->BuildSubscribeOptions();
 }
 
-// The object behind the pointer with its class hidden from the compiler at every call, as an object made in
-// another library is: the call goes through the interface's table. The bench's own class is the only one in
-// this unit, which GCC would otherwise guess and inline behind a check of the table's entry; an application
-// calling the core's objects sees none of their classes.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC push_options
-#pragma GCC optimize("no-devirtualize-speculatively")
-#endif
-template <typename Interface>
-Interface& FacadeCallBenchThroughInterface(const std::shared_ptr<Interface>& pointer) {
-    Interface* object = pointer.get();
-    benchmark::DoNotOptimize(object);
-    return *object;
-}
+TAVRIN_BENCH_CALLS_THROUGH_TABLES_BEGIN
 
 void CoreStreamId(benchmark::State& state) {
     const std::shared_ptr<tavrin::express::ExpressPublisher> publisher = std::make_shared<FacadeBenchPublisher>();
     tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FacadeCallBenchThroughInterface(publisher).GetStreamId());
+        benchmark::DoNotOptimize(tavrin::bench::ThroughInterface(publisher).GetStreamId());
     }
 }
 BENCHMARK(CoreStreamId);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC pop_options
-#endif
+TAVRIN_BENCH_CALLS_THROUGH_TABLES_END
 
 void CoreStreamIdInlined(benchmark::State& state) {
     const std::shared_ptr<tavrin::express::ExpressPublisher> publisher = std::make_shared<FacadeBenchPublisher>();
@@ -151,48 +137,44 @@ void FacadeStreamId(benchmark::State& state) {
 }
 BENCHMARK(FacadeStreamId);
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC push_options
-#pragma GCC optimize("no-devirtualize-speculatively")
-#endif
+// What both core subscribe rows call with: the application's function, made once as an application keeps it,
+// counting the subscribers it is answered with.
+struct FacadeBenchCoreSubscription {
+    const std::shared_ptr<tavrin::express::KovraExpress> express = std::make_shared<FacadeBenchExpress>();
+    const std::shared_ptr<const tavrin::express::SubscribeOptions> options = FacadeBenchSubscribeOptions();
+    uint64_t delivered = 0;
+    const tavrin::express::KovraExpress::SubscribeCallback callback =
+        [this](const tavrin::common::RequestStatus& status,
+               const std::shared_ptr<tavrin::express::ExpressSubscriber>& subscriber,
+               const std::shared_ptr<tavrin::kovra::Renderer>&) {
+            delivered += status == tavrin::common::RequestStatus::kOk && subscriber ? 1 : 0;
+        };
+
+    void Report(benchmark::State& state) const {
+        state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+    }
+};
+
+TAVRIN_BENCH_CALLS_THROUGH_TABLES_BEGIN
 
 void CoreSubscribe(benchmark::State& state) {
-    const std::shared_ptr<tavrin::express::KovraExpress> express = std::make_shared<FacadeBenchExpress>();
-    const auto options = FacadeBenchSubscribeOptions();
-    uint64_t delivered = 0;
-    // The application's function, made once as an application keeps it.
-    const tavrin::express::KovraExpress::SubscribeCallback callback =
-        [&delivered](const tavrin::common::RequestStatus& status,
-                     const std::shared_ptr<tavrin::express::ExpressSubscriber>& subscriber,
-                     const std::shared_ptr<tavrin::kovra::Renderer>&) {
-            delivered += status == tavrin::common::RequestStatus::kOk && subscriber ? 1 : 0;
-        };
+    FacadeBenchCoreSubscription subscription;
     tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
-        FacadeCallBenchThroughInterface(express).Subscribe(options, callback);
+        tavrin::bench::ThroughInterface(subscription.express).Subscribe(subscription.options, subscription.callback);
     }
-    state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+    subscription.Report(state);
 }
 BENCHMARK(CoreSubscribe);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC pop_options
-#endif
+TAVRIN_BENCH_CALLS_THROUGH_TABLES_END
 
 void CoreSubscribeInlined(benchmark::State& state) {
-    const std::shared_ptr<tavrin::express::KovraExpress> express = std::make_shared<FacadeBenchExpress>();
-    const auto options = FacadeBenchSubscribeOptions();
-    uint64_t delivered = 0;
-    const tavrin::express::KovraExpress::SubscribeCallback callback =
-        [&delivered](const tavrin::common::RequestStatus& status,
-                     const std::shared_ptr<tavrin::express::ExpressSubscriber>& subscriber,
-                     const std::shared_ptr<tavrin::kovra::Renderer>&) {
-            delivered += status == tavrin::common::RequestStatus::kOk && subscriber ? 1 : 0;
-        };
+    FacadeBenchCoreSubscription subscription;
     tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
-        express->Subscribe(options, callback);
+        subscription.express->Subscribe(subscription.options, subscription.callback);
     }
-    state.counters["delivered/iter"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+    subscription.Report(state);
 }
 BENCHMARK(CoreSubscribeInlined);
 

@@ -9,6 +9,7 @@
 #include "Sdk/Api/Common/HotObservableProperty.h"
 
 #include "Support/AllocationCounter.h"
+#include "Support/ThroughInterface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,32 +105,17 @@ void BM_FacadeMemberRoleChangeDelivery(benchmark::State& state) {
 }
 BENCHMARK(BM_FacadeMemberRoleChangeDelivery);
 
-// The object behind the pointer with its class hidden from the compiler at every call, as an object made in
-// another library is: the call goes through the interface's table. The bench's own class is the only one in
-// this unit, which GCC would otherwise guess and inline behind a check of the table's entry; an application
-// calling the core's objects sees none of their classes.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC push_options
-#pragma GCC optimize("no-devirtualize-speculatively")
-#endif
-template <typename Interface>
-Interface& FacadeObservableBenchThroughInterface(const std::shared_ptr<Interface>& pointer) {
-    Interface* object = pointer.get();
-    benchmark::DoNotOptimize(object);
-    return *object;
-}
+TAVRIN_BENCH_CALLS_THROUGH_TABLES_BEGIN
 
 void BM_CoreStringGetValue(benchmark::State& state) {
     const auto property = FacadeBenchProperty<std::string>(kFacadeBenchTexts[0]);
     tavrin::bench::AllocationScope allocations(state);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FacadeObservableBenchThroughInterface(property).GetValue());
+        benchmark::DoNotOptimize(tavrin::bench::ThroughInterface(property).GetValue());
     }
 }
 BENCHMARK(BM_CoreStringGetValue);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC pop_options
-#endif
+TAVRIN_BENCH_CALLS_THROUGH_TABLES_END
 
 void BM_CoreStringGetValueInlined(benchmark::State& state) {
     const auto property = FacadeBenchProperty<std::string>(kFacadeBenchTexts[0]);

@@ -3,6 +3,8 @@
 #include "Api/Protocol/ProtocolRegistry.h"
 #include "Sdk/Kovra/Publisher.h"
 
+#include <atomic>
+
 namespace tavrin {
 namespace sdk {
 namespace test {
@@ -181,14 +183,15 @@ void SessionExpressFixture::GoOnline() {
 }
 
 bool SessionExpressFixture::ServiceIsOnline() {
-    bool online = false;
+    // A change may arrive on the service's thread while the subscription lives.
+    std::atomic<bool> online{false};
     const auto subscription = service_->GetObservableAuthenticationResult()->Subscribe(
         observable::Subscriber<api::authentication::AuthenticationResult, RequestStatus>(
             [&online](const api::authentication::AuthenticationResult& result) {
                 online = result.onlineStatus == api::authentication::OnlineStatus::Online;
             },
             [] {}, [](const RequestStatus&) {}));
-    return online;
+    return online.load();
 }
 
 void SessionExpressFixture::ReportOnline() {
@@ -218,10 +221,11 @@ void SessionExpressFixture::GoOffline() {
 }
 
 bool SessionExpressFixture::IsOnline() {
-    bool online = false;
+    // A change may arrive on the session's thread while the subscription lives.
+    std::atomic<bool> online{false};
     const auto subscription = express_->GetObservableIsOnlineStatus()->Subscribe(
         [&online](const tavrin::common::ObservableChange<bool>& change) { online = change.value; });
-    return online;
+    return online.load();
 }
 
 std::shared_ptr<NiceMock<MockUserMediaStream>> SessionExpressFixture::NewUserMedia(RequestStatus applyStatus) {

@@ -1,7 +1,6 @@
 #include "Api/Chat/ChatMessage.h"
 
-#include "Api/Chat/ChatObjectAllocator.h"
-
+#include "Common/Memory/ProcessPoolAllocator.h"
 #include "Common/System/Checks.h"
 
 #include <utility>
@@ -10,17 +9,26 @@ namespace tavrin {
 namespace sdk {
 namespace api {
 namespace chat {
+namespace {
+
+// The message and its reference counts in one pooled block, with room to spare: a history merge makes and
+// drops them by the hundred.
+constexpr size_t kChatMessageBlockSize = (sizeof(ChatMessage) + 32 + 63) / 64 * 64;
+
+}  // namespace
 
 std::shared_ptr<ChatMessage> ChatMessage::CreateChatMessage(
     const api::protocol::ChatMessageData& data,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::allocate_shared<ChatMessage>(ChatObjectAllocator<ChatMessage>(), data, factory);
+    return std::allocate_shared<ChatMessage>(memory::ProcessPoolAllocator<ChatMessage, kChatMessageBlockSize>(), data,
+                                             factory);
 }
 
 std::shared_ptr<ChatMessage> ChatMessage::CreateChatMessage(
     api::protocol::ChatMessageData&& data,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::allocate_shared<ChatMessage>(ChatObjectAllocator<ChatMessage>(), std::move(data), factory);
+    return std::allocate_shared<ChatMessage>(memory::ProcessPoolAllocator<ChatMessage, kChatMessageBlockSize>(),
+                                             std::move(data), factory);
 }
 
 api::protocol::ChatMessageData ChatMessage::GetCurrentState(

@@ -1,6 +1,6 @@
 #include "Api/Chat/ChatUser.h"
 
-#include "Api/Chat/ChatObjectAllocator.h"
+#include "Common/Memory/ProcessPoolAllocator.h"
 
 #include <utility>
 
@@ -8,17 +8,25 @@ namespace tavrin {
 namespace sdk {
 namespace api {
 namespace chat {
+namespace {
+
+// The sender and its reference counts in one pooled block, with room to spare: a history merge makes and
+// drops them by the hundred.
+constexpr size_t kChatUserBlockSize = (sizeof(ChatUser) + 32 + 63) / 64 * 64;
+
+}  // namespace
 
 std::shared_ptr<ChatUser> ChatUser::CreateChatUser(
     const api::protocol::ChatUserData& data,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::allocate_shared<ChatUser>(ChatObjectAllocator<ChatUser>(), data.SessionId.value_or(std::string()),
-                                          data.ScreenName, data.Role, data.LastUpdate, factory);
+    return std::allocate_shared<ChatUser>(memory::ProcessPoolAllocator<ChatUser, kChatUserBlockSize>(),
+                                          data.SessionId.value_or(std::string()), data.ScreenName, data.Role,
+                                          data.LastUpdate, factory);
 }
 
 std::shared_ptr<ChatUser> ChatUser::CreateChatUser(
     api::protocol::ChatUserData&& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::allocate_shared<ChatUser>(ChatObjectAllocator<ChatUser>(),
+    return std::allocate_shared<ChatUser>(memory::ProcessPoolAllocator<ChatUser, kChatUserBlockSize>(),
                                           data.SessionId ? std::move(*data.SessionId) : std::string(),
                                           std::move(data.ScreenName), data.Role, data.LastUpdate, factory);
 }

@@ -4,7 +4,7 @@ GStreamer's webrtcbin doing the same job (bench/webrtcbin-pair.py), each pinned 
 the same codec, picture size, frame rate and bit-rate, runs taken in turn.
 
 usage: job-bench.py [--build build/release] [--codec vp8,h264] [--runs 3] [--seconds 30] [--cpus 0-3]
-                    [--video-kbps N] [--opus-complexity N] [--fec-share] [--threads] [--example-only]
+                    [--video-kbps N] [--opus-complexity N] [--vp8-threads N] [--fec-share] [--threads] [--example-only]
 
 Every process runs under /usr/bin/time -v and taskset. Per side and codec it prints the medians over the
 runs: CPU seconds per media second (the example alone, and with the backend), peak RSS, voluntary and
@@ -232,6 +232,8 @@ def run_webrtcbin(options, codec, video_kbps, folder):
                str(options.seconds), "--video-kbps", str(int(video_kbps)), "--audio-kbps", str(AUDIO_KBPS)]
     if options.opus_complexity is not None:
         command += ["--opus-complexity", str(options.opus_complexity)]
+    if options.vp8_threads is not None:
+        command += ["--vp8-threads", str(options.vp8_threads)]
     run = subprocess.run(timed(options.cpus, time_file, command), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                          text=True)
     with open(os.path.join(folder, "webrtcbin.log"), "w") as file:
@@ -306,6 +308,9 @@ def main():
     parser.add_argument("--cpus", default="0-3")
     parser.add_argument("--video-kbps", type=float, default=None)
     parser.add_argument("--opus-complexity", type=int, default=None)
+    parser.add_argument("--vp8-threads", type=int, default=None,
+                        help="webrtcbin's VP8 encoder threads (its default encodes on one thread; the example's "
+                             "encoder uses two at this picture size on three or more cores)")
     parser.add_argument("--threads", action="store_true",
                         help="also the example's voluntary switches per frame for each of its threads, by name")
     parser.add_argument("--example-only", action="store_true", help="no webrtcbin runs (no ratios)")

@@ -3,7 +3,7 @@
 same process, which decodes it into synced sinks, as the loopback example does through the SDK.
 
 usage: webrtcbin-pair.py --codec vp8|h264 [--width 480] [--height 360] [--fps 15] [--video-kbps 650]
-                         [--audio-kbps 32] [--opus-complexity N] [--seconds 30]
+                         [--audio-kbps 32] [--opus-complexity N] [--vp8-threads N] [--seconds 30]
 
 The sender and the receiver run as two pipelines on the system clock (the receiver's jitter buffer at 0 ms,
 as the example plays out at once). Prints one line, "webrtcbin: key=value ...": frames rendered, capture to
@@ -75,6 +75,8 @@ class Pair:
         self.options = options
         encoder, payloader, name, self.depayloader, self.decoder, pt = CODECS[options.codec]
         complexity = "" if options.opus_complexity is None else f" complexity={options.opus_complexity}"
+        if options.vp8_threads is not None and options.codec == "vp8":
+            encoder += f" threads={options.vp8_threads}"
         self.pattern = options.pattern
         self.sync = "true" if options.sync else "false"
         self.send = Gst.parse_launch(
@@ -202,6 +204,8 @@ def main():
     parser.add_argument("--video-kbps", type=int, default=650)
     parser.add_argument("--audio-kbps", type=int, default=32)
     parser.add_argument("--opus-complexity", type=int, default=None)
+    # vp8enc's default (0) encodes on the calling thread alone.
+    parser.add_argument("--vp8-threads", type=int, default=None)
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--no-sync", dest="sync", action="store_false")
     parser.add_argument("--pattern", default="pattern=smpte horizontal-speed=4")

@@ -25,6 +25,8 @@ namespace {
 constexpr uint32_t kI420PixelFormat = 0x79343230;  // 'y420'
 // Frames whose time stamps give the frame duration.
 constexpr size_t kFramesForDuration = 8;
+// A third of a second at 15 frames/s: the reader is woken once per batch, not once per frame.
+constexpr size_t kFramesPerWake = 5;
 // The pictures among which the first frame is looked for.
 constexpr size_t kSearchedPictures = 300;
 // Source frames a publisher may leave out between two frames it sends, as its encoder falls behind on a
@@ -60,7 +62,7 @@ int64_t SteadyMicroseconds() {
 
 }  // namespace
 
-FrameCheck::FrameCheck() = default;
+FrameCheck::FrameCheck(std::function<void()> wake) : wake_(std::move(wake)) {}
 FrameCheck::~FrameCheck() = default;
 
 std::function<void(const kovra::FrameNotification&)> FrameCheck::Callback(const std::shared_ptr<FrameCheck>& check) {
@@ -104,8 +106,15 @@ std::function<void(const kovra::FrameNotification&)> FrameCheck::CaptureCallback
 }
 
 void FrameCheck::Queue(Image image, int64_t arrivalMicroseconds) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queued_.push_back(Arrival{std::move(image), arrivalMicroseconds});
+    bool batchWaits = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_.push_back(Arrival{std::move(image), arrivalMicroseconds});
+        batchWaits = queued_.size() >= kFramesPerWake;
+    }
+    if (batchWaits && wake_) {
+        wake_();
+    }
 }
 
 void FrameCheck::AddCaptured(Image image) {

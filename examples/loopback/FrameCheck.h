@@ -33,7 +33,8 @@ public:
 
     static constexpr double kMatchingPsnr = 30;
 
-    FrameCheck();
+    // `wake`, if given, is called on the renderer's thread whenever a batch of frames waits for Process.
+    explicit FrameCheck(std::function<void()> wake = {});
     ~FrameCheck();
     FrameCheck(const FrameCheck&) = delete;
     FrameCheck& operator=(const FrameCheck&) = delete;
@@ -96,6 +97,7 @@ private:
     void DropPicturesBelow(size_t n);
     void Restart(size_t width, size_t height);
 
+    const std::function<void()> wake_;
     std::mutex mutex_;
     std::deque<Arrival> queued_;
     // The first frame captured and the time stamps of the first ones, kept under the mutex.

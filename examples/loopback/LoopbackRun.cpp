@@ -43,7 +43,8 @@ constexpr auto kEndWaitAfterFailure = 10s;
 // this often; while the streams run, the rendered frames are checked and the reports looked at less often
 // (a failure reported ends the wait at once).
 constexpr auto kPollInterval = 10ms;
-constexpr auto kRunPollInterval = 100ms;
+// The frame check also wakes the run once a batch of frames waits.
+constexpr auto kRunPollInterval = 1s;
 constexpr auto kProgressInterval = 1s;
 // What a run must reach: the share of rendered frames that match their source pictures, their mean PSNR,
 // and the longest time without a frame.
@@ -180,7 +181,7 @@ LoopbackRun::LoopbackRun(LoopbackSettings settings, Clock::time_point guardDeadl
       guardDeadline_(guardDeadline),
       log_(log),
       state_(std::make_shared<State>()),
-      frameCheck_(std::make_shared<FrameCheck>()) {}
+      frameCheck_(std::make_shared<FrameCheck>([] { threading::apple::MainQueue::Instance().Stop(); })) {}
 
 int LoopbackRun::Run() {
     bool passed = false;

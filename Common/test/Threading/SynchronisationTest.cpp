@@ -1,6 +1,7 @@
 #include "Common/Threading/Latch.h"
 #include "Common/Threading/SafeStartStop.h"
 #include "Common/Threading/Semaphore.h"
+#include "Common/Threading/SpinLock.h"
 #include "Common/Threading/WorkloadMeter.h"
 
 #include "Common/System/TavrinDebugAssert.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -66,6 +68,34 @@ TEST(LatchTest, ArrivalsWaitForEachOtherAndAnOpenLatchWaitsForNone) {
     EXPECT_EQ(through.load(), 2);
     EXPECT_EQ(latch.GetCount(), 0u);
     latch.CountDownAndWait();  // released: passes
+}
+
+// More threads than the test's processors contend for the lock, so waiters also reach the yielding path; a
+// count updated under it loses no step.
+TEST(SpinLockTest, ExcludesEveryOtherHolderAndTryLockFailsWhileHeld) {
+    threading::SpinLock lock;
+    ASSERT_TRUE(lock.try_lock());
+    EXPECT_FALSE(lock.try_lock());
+    lock.unlock();
+
+    constexpr int kSpinLockThreads = 8;
+    constexpr int kSpinLockSteps = 20000;
+    int64_t count = 0;
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kSpinLockThreads; ++thread) {
+        threads.emplace_back([&] {
+            for (int step = 0; step < kSpinLockSteps; ++step) {
+                const std::lock_guard<threading::SpinLock> held(lock);
+                count = count + 1;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(count, int64_t{kSpinLockThreads} * kSpinLockSteps);
+    EXPECT_TRUE(lock.try_lock());
+    lock.unlock();
 }
 
 TEST(SafeStartStopTest, StartAndStopAlternate) {

@@ -3,8 +3,8 @@
 #include "Media/IMediaSource.h"
 #include "Media/IMediaSourceControl.h"
 
+#include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace tavrin {
 namespace pipeline {
@@ -41,8 +41,12 @@ public:
 private:
     const std::shared_ptr<MediaFrameReaderWorker> worker_;
 
-    // Guards only the copy of the reference; Render runs outside it.
-    mutable std::mutex renderDeviceMutex_;
+    // A spin lock held only to lock or replace the reference, so a payload costs one exchange rather
+    // than a mutex's lock and unlock; Render runs outside it.
+    void LockRenderDevice() const;
+    void UnlockRenderDevice() const { renderDeviceLock_.clear(std::memory_order_release); }
+
+    mutable std::atomic_flag renderDeviceLock_ = ATOMIC_FLAG_INIT;
     std::weak_ptr<IRenderDevice> renderDevice_;
 };
 

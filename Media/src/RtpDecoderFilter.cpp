@@ -87,9 +87,13 @@ void RtpDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
     }
 
     pipeline::PayloadBuilder builder;
-    builder.WithPayload(payload, headerLength == 0 ? data : data->Slice(headerLength))
-        .WithMediaType(mediaType_)
-        .WithMediaProtocol(protocol->second);
+    // Without a header the data is shared as it is, with no temporary reference to count up and down.
+    if (headerLength == 0) {
+        builder.WithPayload(payload, data);
+    } else {
+        builder.WithPayload(payload, data->Slice(headerLength));
+    }
+    builder.WithMediaType(mediaType_).WithMediaProtocol(protocol->second);
     if (duration_) {
         builder.WithDuration(*duration_);
     }

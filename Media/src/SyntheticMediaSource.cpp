@@ -4,6 +4,9 @@
 #include "Media/MediaFrameReaderWorker.h"
 #include "Pipeline/MediaSinkHandler2.h"
 
+#include <thread>
+#include <utility>
+
 namespace tavrin {
 namespace media {
 
@@ -11,6 +14,8 @@ namespace {
 
 // MediaStatus is defined with the SDK's media types; 0 is its "OK".
 constexpr auto kMediaStatusOk = static_cast<MediaStatus>(0);
+// Spins before a waiter for the render device's lock starts yielding.
+constexpr unsigned kSyntheticMediaSourceLockSpins = 64;
 
 }  // namespace
 
@@ -20,14 +25,27 @@ SyntheticMediaSource::~SyntheticMediaSource() {
     worker_->Stop();
 }
 
+void SyntheticMediaSource::LockRenderDevice() const {
+    for (unsigned attempt = 0; renderDeviceLock_.test_and_set(std::memory_order_acquire); ++attempt) {
+        if (attempt >= kSyntheticMediaSourceLockSpins) {
+            std::this_thread::yield();
+        }
+    }
+}
+
 void SyntheticMediaSource::Attach(const std::weak_ptr<IRenderDevice>& renderDevice) {
-    std::lock_guard<std::mutex> lock(renderDeviceMutex_);
-    renderDevice_ = renderDevice;
+    // The previous reference is let go after the lock.
+    std::weak_ptr<IRenderDevice> previous = renderDevice;
+    LockRenderDevice();
+    renderDevice_.swap(previous);
+    UnlockRenderDevice();
 }
 
 void SyntheticMediaSource::Detach() {
-    std::lock_guard<std::mutex> lock(renderDeviceMutex_);
-    renderDevice_.reset();
+    std::weak_ptr<IRenderDevice> previous;
+    LockRenderDevice();
+    renderDevice_.swap(previous);
+    UnlockRenderDevice();
 }
 
 std::shared_ptr<IMediaSourceControl> SyntheticMediaSource::GetControls() const {
@@ -50,11 +68,9 @@ std::shared_ptr<IMediaSourceControl> SyntheticMediaSource::Unwrap() {
 }
 
 void SyntheticMediaSource::OnPayloadFromWorker(const std::shared_ptr<pipeline::Payload>& payload) const {
-    std::shared_ptr<IRenderDevice> renderDevice;
-    {
-        std::lock_guard<std::mutex> lock(renderDeviceMutex_);
-        renderDevice = renderDevice_.lock();
-    }
+    LockRenderDevice();
+    const std::shared_ptr<IRenderDevice> renderDevice = renderDevice_.lock();
+    UnlockRenderDevice();
     if (renderDevice) {
         renderDevice->Render(payload);
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace tavrin {
 namespace pipeline {
@@ -16,17 +17,33 @@ class PayloadBuilder {
 public:
     PayloadBuilder() = default;
     // Starts as a copy of the payload: fields and data (shared, no bytes copied).
-    explicit PayloadBuilder(const std::shared_ptr<const Payload>& payload) { WithPayload(payload); }
+    explicit PayloadBuilder(const std::shared_ptr<const Payload>& payload) { CopyPayload(*payload); }
+    // The same for a payload held as mutable, with no converted reference counted up and down.
+    explicit PayloadBuilder(const std::shared_ptr<Payload>& payload) { CopyPayload(*payload); }
 
     PayloadBuilder(const PayloadBuilder&) = delete;
     PayloadBuilder& operator=(const PayloadBuilder&) = delete;
 
     // Copies every field but the data, then shares whichever representation the payload holds.
-    PayloadBuilder& WithPayload(const std::shared_ptr<const Payload>& payload);
+    // Each form has an overload for a payload held as mutable, which passes it with no converted
+    // reference counted up and down.
+    PayloadBuilder& WithPayload(const std::shared_ptr<const Payload>& payload) { return CopyPayload(*payload); }
+    PayloadBuilder& WithPayload(const std::shared_ptr<Payload>& payload) { return CopyPayload(*payload); }
     // The payload's metadata with the given bytes.
     PayloadBuilder& WithPayload(const std::shared_ptr<const Payload>& payload,
-                                const std::shared_ptr<const memory::IBuffer>& buffer);
-    PayloadBuilder& WithPayload(const std::shared_ptr<const Payload>& payload, memory::Buffer2&& buffer);
+                                const std::shared_ptr<const memory::IBuffer>& buffer) {
+        return CopyPayload(*payload, buffer);
+    }
+    PayloadBuilder& WithPayload(const std::shared_ptr<Payload>& payload,
+                                const std::shared_ptr<const memory::IBuffer>& buffer) {
+        return CopyPayload(*payload, buffer);
+    }
+    PayloadBuilder& WithPayload(const std::shared_ptr<const Payload>& payload, memory::Buffer2&& buffer) {
+        return CopyPayload(*payload, std::move(buffer));
+    }
+    PayloadBuilder& WithPayload(const std::shared_ptr<Payload>& payload, memory::Buffer2&& buffer) {
+        return CopyPayload(*payload, std::move(buffer));
+    }
 
     template <typename BufferType,
               typename = std::enable_if_t<std::is_base_of_v<memory::IBuffer, std::remove_const_t<BufferType>>>>
@@ -111,6 +128,9 @@ public:
     bool HasMediaDataAsBuffer2() const { return mediaDataAsBuffer2_.has_value(); }
 
 private:
+    PayloadBuilder& CopyPayload(const Payload& payload);
+    PayloadBuilder& CopyPayload(const Payload& payload, const std::shared_ptr<const memory::IBuffer>& buffer);
+    PayloadBuilder& CopyPayload(const Payload& payload, memory::Buffer2&& buffer);
     void CopyMetadata(const Payload& payload);
     void CheckNoBuffer2() const {
         TAVRIN_CHECK(!mediaDataAsBuffer2_.has_value(),

@@ -23,30 +23,30 @@ void PayloadBuilder::CopyMetadata(const Payload& payload) {
     fragMarker_ = payload.fragMarker_;
 }
 
-PayloadBuilder& PayloadBuilder::WithPayload(const std::shared_ptr<const Payload>& payload) {
-    CopyMetadata(*payload);
-    if (payload->mediaDataAsIBuffer_ != nullptr) {
-        mediaDataAsIBuffer_ = payload->mediaDataAsIBuffer_;
+PayloadBuilder& PayloadBuilder::CopyPayload(const Payload& payload) {
+    CopyMetadata(payload);
+    if (payload.mediaDataAsIBuffer_ != nullptr) {
+        mediaDataAsIBuffer_ = payload.mediaDataAsIBuffer_;
     }
-    if (payload->mediaDataAsBuffer2_.has_value()) {
-        mediaDataAsBuffer2_ = payload->mediaDataAsBuffer2_->CreateShallowCopy();
+    if (payload.mediaDataAsBuffer2_.has_value()) {
+        mediaDataAsBuffer2_ = payload.mediaDataAsBuffer2_->CreateShallowCopy();
     }
     return *this;
 }
 
-PayloadBuilder& PayloadBuilder::WithPayload(const std::shared_ptr<const Payload>& payload,
+PayloadBuilder& PayloadBuilder::CopyPayload(const Payload& payload,
                                             const std::shared_ptr<const memory::IBuffer>& buffer) {
     mediaDataAsIBuffer_ = buffer;
     CheckNoBuffer2();
-    CopyMetadata(*payload);
+    CopyMetadata(payload);
     return *this;
 }
 
-PayloadBuilder& PayloadBuilder::WithPayload(const std::shared_ptr<const Payload>& payload, memory::Buffer2&& buffer) {
+PayloadBuilder& PayloadBuilder::CopyPayload(const Payload& payload, memory::Buffer2&& buffer) {
     mediaDataAsBuffer2_ = std::move(buffer);
     TAVRIN_CHECK(mediaDataAsIBuffer_ == nullptr,
                  "mediaDataAsIBuffer_ must be be null in order to set mediaDataAsBuffer2_");
-    CopyMetadata(*payload);
+    CopyMetadata(payload);
     return *this;
 }
 

@@ -20,6 +20,8 @@ public:
     Buffer() = default;
     // data must be a block of capacity bytes (null when the capacity is 0).
     Buffer(size_t size, size_t capacity, const std::shared_ptr<uint8_t>& data);
+    // The same, taking over the caller's reference to the block instead of sharing it once more.
+    Buffer(size_t size, size_t capacity, std::shared_ptr<uint8_t>&& data);
 
     void Print(std::ostream* stream) const override;
 
@@ -68,6 +70,9 @@ public:
     void SetBytesAsIntegralType(size_t offset, T value) const;
 
 private:
+    // Fails with TavrinException when the size passes the capacity or a capacity has no storage.
+    void CheckStorage() const;
+
     size_t size_ = 0;
     size_t capacity_ = 0;
     std::shared_ptr<uint8_t> data_;

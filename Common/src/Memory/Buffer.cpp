@@ -5,6 +5,7 @@
 #include "Memory/SlicedBuffer.h"
 
 #include <cstring>
+#include <utility>
 
 namespace tavrin {
 namespace memory {
@@ -22,10 +23,19 @@ int64_t SignedDifference(size_t size, size_t width) {
 
 Buffer::Buffer(size_t size, size_t capacity, const std::shared_ptr<uint8_t>& data)
     : size_(size), capacity_(capacity), data_(data) {
-    TAVRIN_CHECK(size <= capacity, "The size of a buffer ["
-                                       << size << "] cannot be greater than the capacity of the buffer [" << capacity
-                                       << "]");
-    TAVRIN_CHECK(capacity == 0 || data != nullptr, "A buffer of capacity [" << capacity << "] must have storage");
+    CheckStorage();
+}
+
+Buffer::Buffer(size_t size, size_t capacity, std::shared_ptr<uint8_t>&& data)
+    : size_(size), capacity_(capacity), data_(std::move(data)) {
+    CheckStorage();
+}
+
+void Buffer::CheckStorage() const {
+    TAVRIN_CHECK(size_ <= capacity_, "The size of a buffer [" << size_
+                                                              << "] cannot be greater than the capacity of the buffer ["
+                                                              << capacity_ << "]");
+    TAVRIN_CHECK(capacity_ == 0 || data_ != nullptr, "A buffer of capacity [" << capacity_ << "] must have storage");
 }
 
 void Buffer::Print(std::ostream* stream) const {

@@ -6,7 +6,9 @@
 #include "Pipeline/PayloadFlows.h"
 #include "Pipeline/PayloadIdentifier.h"
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -18,6 +20,7 @@ class Logger;
 }  // namespace logging
 namespace memory {
 class BufferFactory;
+class IBuffer;
 }  // namespace memory
 namespace pipeline {
 class ControlPacketFactory;
@@ -68,6 +71,11 @@ private:
     void TryCreateAndSendGeneratedPmtPacket(PmtPacketType type, uint8_t continuityCounter,
                                             pipeline::SharedPayloadFlow payload,
                                             const pipeline::SharedPayloadSinkHandler& sink);
+    // The bytes of the PMT generated for one output; null when they could not be written. A stream
+    // repeats its PMT, so each output keeps the one made for each continuity counter and makes it again
+    // only when the PIDs it lists change.
+    std::shared_ptr<const memory::IBuffer> GetGeneratedPmtData(PmtPacketType type, uint8_t continuityCounter,
+                                                               uint16_t programMapPid, uint16_t pid);
     static std::shared_ptr<pipeline::Payload> CreateUpdatedPayload(pipeline::SharedPayloadFlow payload,
                                                                    const pipeline::PayloadIdentifier& identifier,
                                                                    uint64_t sequenceNumber);
@@ -107,6 +115,14 @@ private:
     boost::optional<uint16_t> programClockReferencePacketId_;
     bool videoElementaryStreamSeen_ = false;
     bool audioElementaryStreamSeen_ = false;
+    struct GeneratedPmt {
+        uint16_t programMapPid = 0;
+        uint16_t pid = 0;
+        std::shared_ptr<const memory::IBuffer> data;
+    };
+    // By output kind, then by continuity counter (four bits).
+    static constexpr size_t kContinuityCounterValues = 16;
+    std::array<std::array<GeneratedPmt, kContinuityCounterValues>, 2> generatedPmts_;
 };
 
 }  // namespace mpegts

@@ -3,12 +3,12 @@
 #include "Common/Memory/Buffer2.h"
 #include "Common/Memory/Buffer2View.h"
 
+#include <boost/container/small_vector.hpp>
 #include <boost/optional.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace tavrin {
 namespace memory {
@@ -38,7 +38,10 @@ private:
 
     const std::shared_ptr<const memory::BufferFactory> bufferFactory_;
     const memory::Buffer2 bytes_;
-    std::vector<memory::Buffer2View<uint8_t*>> nalUnits_;
+    // Room for the units of a usual access unit (delimiter, parameter sets, SEI, slices) inside the
+    // iterator, so that finding them allocates nothing.
+    static constexpr size_t kInlineNalUnits = 8;
+    boost::container::small_vector<memory::Buffer2View<uint8_t*>, kInlineNalUnits> nalUnits_;
     size_t cursor_ = 0;
 };
 

@@ -116,7 +116,9 @@ void DepacketizerFilter::ClearAccumulatedPacketizedElementaryStreamFragmentsOnNe
 
 void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                      const pipeline::SharedPayloadSinkHandler& next) {
-    if (clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload_.exchange(false, std::memory_order_acq_rel)) {
+    // Read first and taken only when set: an exchange on every payload would be a locked operation.
+    if (clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload_.load(std::memory_order_acquire) &&
+        clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload_.exchange(false, std::memory_order_acq_rel)) {
         TAVRIN_LOG(logger_, Info) << "[" << *this << "]: Clearing PES fragments per request. Payload: [" << *payload
                                   << "]";
         ClearAccumulatedFragments();

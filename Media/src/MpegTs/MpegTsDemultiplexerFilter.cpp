@@ -8,6 +8,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Memory/Buffer.h"
 #include "Common/Memory/BufferFactory.h"
 #include "Common/System/Checks.h"
 #include "Common/System/InputDropCounter.h"
@@ -335,10 +336,7 @@ void MpegTsDemultiplexerFilter::TryCreateAndSendGeneratedPmtPacket(PmtPacketType
         return;
     }
     const uint16_t programMapPid = psiTracker_->TryGetProgramMapPacketId(*program).value_or(0);
-    const parsing::Packet pmt = PacketFactory::CreatePmtPacket(
-        continuityCounter, programMapPid, *pid, video ? ElementaryStream::kH264 : ElementaryStream::kAdtsAac);
-    boost::optional<std::shared_ptr<memory::Buffer>> data =
-        PacketHelper::TryCreatePayloadMediaData(pmt, bufferFactory_);
+    std::shared_ptr<const memory::IBuffer> data = GetGeneratedPmtData(type, continuityCounter, programMapPid, *pid);
     if (!data) {
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kMpegTsDemultiplexerFilterLogInterval)
             << "[" << *this << "]: Skipping sending generated PMT: payload media data was not created";
@@ -348,8 +346,30 @@ void MpegTsDemultiplexerFilter::TryCreateAndSendGeneratedPmtPacket(PmtPacketType
              .WithMediaType(video ? pipeline::MediaType::kVideo : pipeline::MediaType::kAudio)
              .WithPayloadIdentifier(*identifier)
              .WithSequenceNumber(sequenceNumber)
-             .WithMediaData(std::shared_ptr<const memory::IBuffer>(std::move(*data)))
+             .WithMediaData(std::move(data))
              .BuildPayloadWithMoving());
+}
+
+std::shared_ptr<const memory::IBuffer> MpegTsDemultiplexerFilter::GetGeneratedPmtData(PmtPacketType type,
+                                                                                      uint8_t continuityCounter,
+                                                                                      uint16_t programMapPid,
+                                                                                      uint16_t pid) {
+    const bool video = type == PmtPacketType::kVideo;
+    GeneratedPmt& kept = generatedPmts_[video ? 0 : 1][continuityCounter % kContinuityCounterValues];
+    if (kept.data != nullptr && kept.programMapPid == programMapPid && kept.pid == pid) {
+        return kept.data;
+    }
+    const parsing::Packet pmt = PacketFactory::CreatePmtPacket(
+        continuityCounter, programMapPid, pid, video ? ElementaryStream::kH264 : ElementaryStream::kAdtsAac);
+    boost::optional<std::shared_ptr<memory::Buffer>> data =
+        PacketHelper::TryCreatePayloadMediaData(pmt, bufferFactory_);
+    if (!data) {
+        return nullptr;
+    }
+    kept.programMapPid = programMapPid;
+    kept.pid = pid;
+    kept.data = std::move(*data);
+    return kept.data;
 }
 
 void MpegTsDemultiplexerFilter::ProcessElementaryStreamPacket(const parsing::Packet& packet,

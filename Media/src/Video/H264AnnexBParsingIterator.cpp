@@ -12,8 +12,6 @@ namespace {
 
 // A start code is looked for only where at least this many bytes remain.
 constexpr size_t kMinimumRemaining = 5;
-// Room for the units of a usual access unit (delimiter, parameter sets, SEI, slices) in one allocation.
-constexpr size_t kH264AnnexBParsingIteratorReservedUnits = 8;
 
 }  // namespace
 
@@ -31,7 +29,6 @@ boost::optional<memory::Buffer2View<uint8_t*>> H264AnnexBParsingIterator::GetNex
 }
 
 void H264AnnexBParsingIterator::FindAllNalUnits() {
-    nalUnits_.reserve(kH264AnnexBParsingIteratorReservedUnits);
     // Offsets found in the contiguous run are offsets into bytes_, which has the same length.
     memory::Buffer2ViewAccessor::VisitContiguous(
         bufferFactory_, memory::Buffer2View<const uint8_t*>(bytes_),

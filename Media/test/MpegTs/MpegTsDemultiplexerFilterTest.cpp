@@ -279,6 +279,56 @@ TEST_F(MpegTsDemultiplexerFilterTest, EachOutputIsAStreamFfmpegReadsAsTheOrigina
     }
 }
 
+// Each output's PMT follows the input's as it repeats: the same PMT again gives the same bytes, one that
+// moves a stream to another PID lists the new PID, and each carries the continuity counter of the PMT
+// packet it stands for, also when the PIDs come back to ones sent before under another counter.
+TEST_F(MpegTsDemultiplexerFilterTest, ARegeneratedPmtFollowsTheInputsPidsAndCounterAsItRepeats) {
+    const std::string pat = PacketBytes(PacketFactory::CreatePatPacket(0, 0x1000));
+    // H.264 on 256 or 272, AAC on 257; the packets carry continuity counter 0.
+    const std::string pmt = PmtPacket(
+        "02b01700"
+        "01c10000"
+        "e100f000"
+        "1be100f000"
+        "0fe101f000");
+    const std::string moved = PmtPacket(
+        "02b01700"
+        "01c10000"
+        "e100f000"
+        "1be110f000"
+        "0fe101f000");
+    std::string counted = pmt;
+    counted[3] = 0x15;  // payload only, continuity counter 5
+    struct Step {
+        const std::string* packet;
+        uint8_t continuityCounter;
+        uint16_t videoPid;
+    };
+    const std::vector<Step> steps = {{&pmt, 0, 256}, {&pmt, 0, 256},     {&moved, 0, 272},
+                                     {&pmt, 0, 256}, {&counted, 5, 256}, {&pmt, 0, 256}};
+    auto filter = MakeFilter();
+    std::vector<std::shared_ptr<Payload>> input = {MpegTsDemultiplexerFilterMp2tPayload(pat)};
+    for (const auto& step : steps) {
+        input.push_back(MpegTsDemultiplexerFilterMp2tPayload(*step.packet));
+    }
+    const auto out = Apply(*filter, input);
+    ASSERT_EQ(out.size(), 2 + 2 * steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const auto& video = out[2 + 2 * i];
+        const auto& audio = out[3 + 2 * i];
+        EXPECT_EQ(video->GetPayloadIdentifier(), kVideo) << "PMT " << i;
+        EXPECT_EQ(BytesOf(*video->GetMediaData()),
+                  PacketBytes(PacketFactory::CreatePmtPacket(steps[i].continuityCounter, 0x1000, steps[i].videoPid,
+                                                             ElementaryStream::kH264)))
+            << "PMT " << i;
+        EXPECT_EQ(audio->GetPayloadIdentifier(), kAudio) << "PMT " << i;
+        EXPECT_EQ(BytesOf(*audio->GetMediaData()),
+                  PacketBytes(PacketFactory::CreatePmtPacket(steps[i].continuityCounter, 0x1000, 257,
+                                                             ElementaryStream::kAdtsAac)))
+            << "PMT " << i;
+    }
+}
+
 TEST_F(MpegTsDemultiplexerFilterTest, RoutesByThePmtAndAnnouncesEachOutputBeforeItsFirstPacket) {
     const std::string pat = PacketBytes(PacketFactory::CreatePatPacket(0, 0x1000));
     // H.264 on 256, AAC on 257, SCTE-35 on 258, with or without the CUEI registration descriptor.

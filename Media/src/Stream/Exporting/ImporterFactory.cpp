@@ -123,7 +123,10 @@ std::shared_ptr<IImporter> ImporterFactory::Create(const IImporter::Options& opt
             const bool endsSegment = (static_cast<uint8_t>(payload->GetExtendedMarker()) &
                                       static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kLastPacketInSegment)) != 0;
             if (payload->GetMediaType() != pipeline::MediaType::kControl) {
-                segmentEnded->store(endsSegment);
+                // Written only when it changes: a store of every packet would be a locked exchange.
+                if (segmentEnded->load() != endsSegment) {
+                    segmentEnded->store(endsSegment);
+                }
                 sink(payload);
                 return;
             }

@@ -3,7 +3,8 @@
 #include "Media/IMediaSource.h"
 #include "Media/IMediaSourceControl.h"
 
-#include <atomic>
+#include "Common/Threading/SpinLock.h"
+
 #include <memory>
 
 namespace tavrin {
@@ -41,12 +42,9 @@ public:
 private:
     const std::shared_ptr<MediaFrameReaderWorker> worker_;
 
-    // A spin lock held only to lock or replace the reference, so a payload costs one exchange rather
-    // than a mutex's lock and unlock; Render runs outside it.
-    void LockRenderDevice() const;
-    void UnlockRenderDevice() const { renderDeviceLock_.clear(std::memory_order_release); }
-
-    mutable std::atomic_flag renderDeviceLock_ = ATOMIC_FLAG_INIT;
+    // Held only to lock or replace the reference, so a payload costs one exchange rather than a mutex's
+    // lock and unlock; Render runs outside it.
+    mutable tavrin::threading::SpinLock renderDeviceLock_;
     std::weak_ptr<IRenderDevice> renderDevice_;
 };
 

@@ -4,7 +4,7 @@
 #include "Media/MediaFrameReaderWorker.h"
 #include "Pipeline/MediaSinkHandler2.h"
 
-#include <thread>
+#include <mutex>
 #include <utility>
 
 namespace tavrin {
@@ -14,8 +14,6 @@ namespace {
 
 // MediaStatus is defined with the SDK's media types; 0 is its "OK".
 constexpr auto kMediaStatusOk = static_cast<MediaStatus>(0);
-// Spins before a waiter for the render device's lock starts yielding.
-constexpr unsigned kSyntheticMediaSourceLockSpins = 64;
 
 }  // namespace
 
@@ -25,27 +23,17 @@ SyntheticMediaSource::~SyntheticMediaSource() {
     worker_->Stop();
 }
 
-void SyntheticMediaSource::LockRenderDevice() const {
-    for (unsigned attempt = 0; renderDeviceLock_.test_and_set(std::memory_order_acquire); ++attempt) {
-        if (attempt >= kSyntheticMediaSourceLockSpins) {
-            std::this_thread::yield();
-        }
-    }
-}
-
 void SyntheticMediaSource::Attach(const std::weak_ptr<IRenderDevice>& renderDevice) {
     // The previous reference is let go after the lock.
     std::weak_ptr<IRenderDevice> previous = renderDevice;
-    LockRenderDevice();
+    const std::lock_guard<tavrin::threading::SpinLock> lock(renderDeviceLock_);
     renderDevice_.swap(previous);
-    UnlockRenderDevice();
 }
 
 void SyntheticMediaSource::Detach() {
     std::weak_ptr<IRenderDevice> previous;
-    LockRenderDevice();
+    const std::lock_guard<tavrin::threading::SpinLock> lock(renderDeviceLock_);
     renderDevice_.swap(previous);
-    UnlockRenderDevice();
 }
 
 std::shared_ptr<IMediaSourceControl> SyntheticMediaSource::GetControls() const {
@@ -68,9 +56,11 @@ std::shared_ptr<IMediaSourceControl> SyntheticMediaSource::Unwrap() {
 }
 
 void SyntheticMediaSource::OnPayloadFromWorker(const std::shared_ptr<pipeline::Payload>& payload) const {
-    LockRenderDevice();
-    const std::shared_ptr<IRenderDevice> renderDevice = renderDevice_.lock();
-    UnlockRenderDevice();
+    std::shared_ptr<IRenderDevice> renderDevice;
+    {
+        const std::lock_guard<tavrin::threading::SpinLock> lock(renderDeviceLock_);
+        renderDevice = renderDevice_.lock();
+    }
     if (renderDevice) {
         renderDevice->Render(payload);
     }

@@ -3,6 +3,7 @@
 #include "Common/Disposable/DisposableFactory.h"
 #include "Common/Disposable/IDisposable.h"
 #include "Common/Event/ListenerCreators.h"
+#include "Common/Threading/SpinLock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -134,19 +134,8 @@ private:
     using ListenerList = std::vector<Listener>;
 
     std::shared_ptr<const ListenerList> Snapshot() const {
-        LockList();
-        std::shared_ptr<const ListenerList> snapshot = listeners_;
-        listLock_.clear(std::memory_order_release);
-        return snapshot;
-    }
-
-    // Held for a copy or a swap of the list pointer only, so a short spin; a long wait yields.
-    void LockList() const {
-        for (unsigned attempt = 0; listLock_.test_and_set(std::memory_order_acquire); ++attempt) {
-            if (attempt >= kListLockSpins) {
-                std::this_thread::yield();
-            }
-        }
+        const std::lock_guard<threading::SpinLock> lock(listLock_);
+        return listeners_;
     }
 
     // Called with mutex_ held; an empty list is held as no list. Returns the previous list, for the caller to
@@ -154,19 +143,17 @@ private:
     std::shared_ptr<const ListenerList> Publish(std::shared_ptr<ListenerList> replacement) {
         count_.store(replacement ? replacement->size() : 0, std::memory_order_release);
         std::shared_ptr<const ListenerList> old;
-        LockList();
+        const std::lock_guard<threading::SpinLock> lock(listLock_);
         old = std::move(listeners_);
         listeners_ = std::move(replacement);
-        listLock_.clear(std::memory_order_release);
         return old;
     }
-
-    static constexpr unsigned kListLockSpins = 64;
 
     const std::shared_ptr<const disposable::DisposableFactory> disposableFactory_;
     // Serializes changes of the list; listeners_ changes only under it, and then also under listLock_.
     mutable std::mutex mutex_;
-    mutable std::atomic_flag listLock_ = ATOMIC_FLAG_INIT;
+    // Held for a copy or a swap of the list pointer only.
+    mutable threading::SpinLock listLock_;
     std::shared_ptr<const ListenerList> listeners_;
     std::atomic<uint64_t> count_{0};
 };

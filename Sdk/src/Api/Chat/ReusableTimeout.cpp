@@ -1,0 +1,91 @@
+#include "Api/Chat/ReusableTimeout.h"
+
+#include <utility>
+
+namespace tavrin {
+namespace sdk {
+namespace api {
+namespace chat {
+
+namespace {
+
+constexpr const char* kReusableTimeoutArmDescription = "void tavrin::sdk::api::chat::ReusableTimeout::TryArm()";
+
+}  // namespace
+
+ReusableTimeout::Attempt::Attempt(std::shared_ptr<std::atomic<bool>> timerBusy, std::function<void()> onTimeout)
+    : timerBusy_(std::move(timerBusy)), onTimeout_(std::move(onTimeout)) {}
+
+bool ReusableTimeout::Attempt::TryTake() {
+    if (taken_.exchange(true)) {
+        return false;
+    }
+    onTimeout_ = nullptr;
+    timerBusy_->store(false);
+    return true;
+}
+
+bool ReusableTimeout::Attempt::TryTakeForTimeout(std::function<void()>* onTimeout) {
+    if (taken_.exchange(true)) {
+        return false;
+    }
+    *onTimeout = std::move(onTimeout_);
+    timerBusy_->store(false);
+    return true;
+}
+
+ReusableTimeout::ReusableTimeout(std::shared_ptr<network::ITimerFactory> timerFactory,
+                                 const std::chrono::milliseconds& timeout)
+    : timerFactory_(std::move(timerFactory)), timeout_(timeout), busy_(std::make_shared<std::atomic<bool>>(false)) {}
+
+ReusableTimeout::~ReusableTimeout() {
+    if (timer_) {
+        timer_->Stop();
+    }
+}
+
+std::shared_ptr<ReusableTimeout::Attempt> ReusableTimeout::TryArm(std::function<void()> onTimeout) {
+    if (busy_->exchange(true)) {
+        return nullptr;
+    }
+    try {
+        if (!timer_) {
+            timer_ = timerFactory_->CreateTimer(std::chrono::duration_cast<std::chrono::microseconds>(timeout_), "");
+            timer_->RegisterTimeoutHandler([weakSelf = std::weak_ptr<ReusableTimeout>(shared_from_this())](
+                                               const std::shared_ptr<environment::ITimer>&) {
+                if (const auto self = weakSelf.lock()) {
+                    self->OnTimeout();
+                }
+            });
+        }
+        auto attempt = std::make_shared<Attempt>(busy_, std::move(onTimeout));
+        // The attempt becomes the current one and the timer is re-armed in one step on the timer's thread:
+        // a wait for an earlier attempt that ends before the step still finds that attempt, and one that ends
+        // after it is superseded by the re-arming and never reaches the handler.
+        timer_->Dispatch(
+            [weakSelf = std::weak_ptr<ReusableTimeout>(shared_from_this()), timer = timer_, attempt] {
+                if (const auto self = weakSelf.lock()) {
+                    self->current_ = attempt;
+                    timer->Restart();
+                }
+            },
+            kReusableTimeoutArmDescription);
+        return attempt;
+    } catch (...) {
+        busy_->store(false);
+        throw;
+    }
+}
+
+void ReusableTimeout::OnTimeout() {
+    const std::shared_ptr<Attempt> attempt = std::move(current_);
+    std::function<void()> work;
+    if (attempt && attempt->TryTakeForTimeout(&work) && work) {
+        work();
+    }
+}
+
+}  // namespace chat
+}  // namespace api
+}  // namespace sdk
+}  // namespace tavrin

@@ -10,6 +10,8 @@ namespace chat {
 namespace {
 
 constexpr const char* kReusableTimeoutArmDescription = "void tavrin::sdk::api::chat::ReusableTimeout::TryArm()";
+constexpr const char* kReusableTimeoutReleaseDescription =
+    "tavrin::sdk::api::chat::ReusableTimeout::~ReusableTimeout()";
 
 }  // namespace
 
@@ -39,8 +41,16 @@ ReusableTimeout::ReusableTimeout(std::shared_ptr<network::ITimerFactory> timerFa
     : timerFactory_(std::move(timerFactory)), timeout_(timeout), busy_(std::make_shared<std::atomic<bool>>(false)) {}
 
 ReusableTimeout::~ReusableTimeout() {
-    if (timer_) {
-        timer_->Stop();
+    if (!timer_) {
+        return;
+    }
+    timer_->Stop();
+    // The timer goes on its own thread, behind the steps already queued there, rather than on whatever thread
+    // this object goes: its release then completes before the timer's loop can stop.
+    try {
+        timer_->Dispatch([timer = timer_] { timer->Stop(); }, kReusableTimeoutReleaseDescription);
+    } catch (...) {
+        // Released here instead.
     }
 }
 
@@ -62,11 +72,13 @@ std::shared_ptr<ReusableTimeout::Attempt> ReusableTimeout::TryArm(std::function<
         // The attempt becomes the current one and the timer is re-armed in one step on the timer's thread:
         // a wait for an earlier attempt that ends before the step still finds that attempt, and one that ends
         // after it is superseded by the re-arming and never reaches the handler.
+        // Only the attempt is held by the step: a step still queued when this object goes keeps neither it nor
+        // its timer alive.
         timer_->Dispatch(
-            [weakSelf = std::weak_ptr<ReusableTimeout>(shared_from_this()), timer = timer_, attempt] {
+            [weakSelf = std::weak_ptr<ReusableTimeout>(shared_from_this()), attempt] {
                 if (const auto self = weakSelf.lock()) {
                     self->current_ = attempt;
-                    timer->Restart();
+                    self->timer_->Restart();
                 }
             },
             kReusableTimeoutArmDescription);

@@ -42,6 +42,7 @@ public:
     };
 
     ReusableTimeout(std::shared_ptr<network::ITimerFactory> timerFactory, const std::chrono::milliseconds& timeout);
+    // Stops the timer and lets it go on its own thread.
     ~ReusableTimeout();
 
     ReusableTimeout(const ReusableTimeout&) = delete;

@@ -1,5 +1,6 @@
 #include "Api/Chat/ReusableTimeout.h"
 
+#include <exception>
 #include <utility>
 
 namespace tavrin {
@@ -10,13 +11,15 @@ namespace chat {
 namespace {
 
 constexpr const char* kReusableTimeoutArmDescription = "void tavrin::sdk::api::chat::ReusableTimeout::TryArm()";
+constexpr const char* kReusableTimeoutStopDescription = "void tavrin::sdk::api::chat::ReusableTimeout::StopFor()";
 constexpr const char* kReusableTimeoutReleaseDescription =
     "tavrin::sdk::api::chat::ReusableTimeout::~ReusableTimeout()";
 
 }  // namespace
 
-ReusableTimeout::Attempt::Attempt(std::shared_ptr<std::atomic<bool>> timerBusy, std::function<void()> onTimeout)
-    : timerBusy_(std::move(timerBusy)), onTimeout_(std::move(onTimeout)) {}
+ReusableTimeout::Attempt::Attempt(std::weak_ptr<ReusableTimeout> owner, std::shared_ptr<std::atomic<bool>> timerBusy,
+                                  std::function<void()> onTimeout)
+    : owner_(std::move(owner)), timerBusy_(std::move(timerBusy)), onTimeout_(std::move(onTimeout)) {}
 
 bool ReusableTimeout::Attempt::TryTake() {
     if (taken_.exchange(true)) {
@@ -24,6 +27,9 @@ bool ReusableTimeout::Attempt::TryTake() {
     }
     onTimeout_ = nullptr;
     timerBusy_->store(false);
+    if (const auto owner = owner_.lock()) {
+        owner->StopFor(shared_from_this());
+    }
     return true;
 }
 
@@ -68,7 +74,7 @@ std::shared_ptr<ReusableTimeout::Attempt> ReusableTimeout::TryArm(std::function<
                 }
             });
         }
-        auto attempt = std::make_shared<Attempt>(busy_, std::move(onTimeout));
+        auto attempt = std::make_shared<Attempt>(weak_from_this(), busy_, std::move(onTimeout));
         // The attempt becomes the current one and the timer is re-armed in one step on the timer's thread:
         // a wait for an earlier attempt that ends before the step still finds that attempt, and one that ends
         // after it is superseded by the re-arming and never reaches the handler.
@@ -86,6 +92,23 @@ std::shared_ptr<ReusableTimeout::Attempt> ReusableTimeout::TryArm(std::function<
     } catch (...) {
         busy_->store(false);
         throw;
+    }
+}
+
+void ReusableTimeout::StopFor(const std::shared_ptr<Attempt>& attempt) {
+    // On the timer's thread, where the current attempt is known: an arming for a later attempt may have come first.
+    try {
+        timer_->Dispatch(
+            [weakSelf = weak_from_this(), attempt] {
+                const auto self = weakSelf.lock();
+                if (self && self->current_ == attempt) {
+                    self->current_.reset();
+                    self->timer_->Stop();
+                }
+            },
+            kReusableTimeoutStopDescription);
+    } catch (const std::exception&) {
+        // The wait lapses instead; its attempt is taken already.
     }
 }
 

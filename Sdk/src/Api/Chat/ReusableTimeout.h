@@ -16,15 +16,16 @@ namespace chat {
 // The time-out of one request at a time on a single timer, made at the first request and re-armed for each
 // later one: re-arming is one step on the timer's thread, where a timer of the request's own costs its
 // creation, registration, start and stop. The answer and the time-out race for the request's attempt, and
-// only the first of them takes it. The timer is free again once its attempt is taken; an answered attempt's
-// wait is left to lapse, or is replaced by the next arming.
+// only the first of them takes it. The timer is free again once its attempt is taken; an answer stops the
+// wait of its attempt unless a later arming has replaced it already.
 //
 // TryArm is called on one thread at a time; the time-outs run on the timer's thread.
 class ReusableTimeout : public std::enable_shared_from_this<ReusableTimeout> {
 public:
-    class Attempt {
+    class Attempt : public std::enable_shared_from_this<Attempt> {
     public:
-        Attempt(std::shared_ptr<std::atomic<bool>> timerBusy, std::function<void()> onTimeout);
+        Attempt(std::weak_ptr<ReusableTimeout> owner, std::shared_ptr<std::atomic<bool>> timerBusy,
+                std::function<void()> onTimeout);
 
         // True for the answer's side when it comes first; the time-out's work is then released, unrun.
         bool TryTake();
@@ -35,6 +36,7 @@ public:
         // True for the time-out's side when it comes first: the caller runs the work handed over.
         bool TryTakeForTimeout(std::function<void()>* onTimeout);
 
+        const std::weak_ptr<ReusableTimeout> owner_;
         const std::shared_ptr<std::atomic<bool>> timerBusy_;
         std::atomic<bool> taken_{false};
         // Touched only by the side that took the attempt.
@@ -54,6 +56,8 @@ public:
 
 private:
     void OnTimeout();
+    // Stops the timer's wait if it is still the attempt's.
+    void StopFor(const std::shared_ptr<Attempt>& attempt);
 
     // Passed in.
     const std::shared_ptr<network::ITimerFactory> timerFactory_;

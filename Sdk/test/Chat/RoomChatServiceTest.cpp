@@ -323,6 +323,34 @@ TEST_F(RoomChatServiceTest, TimeOutsRetryAtOnceOnTheDispatcherBeforeTheHistoryAn
     EXPECT_EQ(statuses.size(), 1u) << "the late answer is dropped";
 }
 
+// The history fetches share one timer, which a page request made meanwhile cannot take: each attempt still
+// times out 15 s after it was sent, not when a wait armed for an earlier attempt would have ended.
+TEST_F(RoomChatServiceTest, EachFetchAttemptTimesOutFifteenSecondsAfterItWasSentOnWhicheverTimer) {
+    roomService_->SetActiveRoom("room-a");
+    const auto service = Create();
+    Run();
+    Advance(std::chrono::seconds(10));
+    AnswerFetch(1, FetchStatus::Ok, "ok", Messages({"m1"}));
+    reJoined_->Trigger();
+    Run();
+    service->GetMessages(
+        10, "", "",
+        [](const std::shared_ptr<tavrin::chat::RoomChatService>&,
+           const std::vector<std::shared_ptr<tavrin::chat::ChatMessage>>&, tavrin::common::RequestStatus) {});
+    Run();
+    ASSERT_EQ(protocol_->Fetches().size(), 3u);
+    const auto created = timers_->GetCreatedTimers();
+    ASSERT_EQ(created.size(), 2u) << "the re-join's fetch reuses the first fetch's timer";
+    for (const auto& timer : created) {
+        EXPECT_EQ(timer.first, std::chrono::seconds(15));
+    }
+    Advance(std::chrono::milliseconds(14999));
+    EXPECT_EQ(protocol_->Fetches().size(), 3u) << "no attempt timed out early";
+    Advance(std::chrono::milliseconds(1));
+    // Both time out before the re-join's history arrived, so both are tried again at once.
+    EXPECT_EQ(protocol_->Fetches().size(), 5u);
+}
+
 TEST_F(RoomChatServiceTest, GetMessagesAsksForOnePageAndStopsRetryingAtItsMaximum) {
     using Status = tavrin::common::RequestStatus;
     struct Answer {

@@ -88,7 +88,9 @@ RoomChatService::RoomChatService(
           [subject = newChatMessageSubject_, subscriptions = lastChatMessageSubscriptions_,
            factory = observableFactory_]() -> std::shared_ptr<LastChatMessageProperty::InternalObservable> {
               return RoomChatServiceCountedSubscriptions(*factory, subject, subscriptions);
-          })) {
+          })),
+      fetchTimeout_(
+          std::make_shared<ReusableTimeout>(timerFactory_, std::chrono::milliseconds(kFetchTimeoutMilliseconds))) {
     TAVRIN_LOG(logger_, Info) << *this << ": Instantiating";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Api/Chat/ReusableTimeout.h"
 #include "Api/Protocol/ChatMessageData.h"
 #include "Api/Protocol/IProtocol.h"
 #include "Api/Protocol/Request.h"
@@ -86,6 +87,8 @@ public:
     };
     using FetchedMessages = std::shared_ptr<const FetchedPage>;
     using FetchCallback = std::function<void(api::protocol::RequestStatus, const std::string&, const FetchedMessages&)>;
+    // An answer on its way to the dispatcher: the arguments are copies.
+    using FetchResponse = std::function<void(api::protocol::RequestStatus, std::string, FetchedMessages)>;
     using Options = std::vector<api::protocol::RoomConversationOption>;
 
     // The attempts of one request share one context.
@@ -236,6 +239,9 @@ private:
     // How many subscriptions follow the added messages; read on any thread.
     const std::shared_ptr<std::atomic<size_t>> lastChatMessageSubscriptions_;
     const std::shared_ptr<LastChatMessageProperty> lastChatMessage_;
+    // Times the history fetches' attempts, one at a time; an attempt made while it serves another gets a
+    // timer of its own.
+    const std::shared_ptr<ReusableTimeout> fetchTimeout_;
 
     // Dispatcher only.
     bool initialChatHistoryReceived_ = false;

@@ -170,40 +170,53 @@ void RoomChatService::FetchRoomConversationWithRetry(const RoomPointer& room,
         return;
     }
     const std::weak_ptr<RoomChatService> weakSelf = shared_from_this();
-    std::function<void(api::protocol::RequestStatus, std::string, FetchedMessages)> onResponse =
-        [weakSelf, active, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext](
-            api::protocol::RequestStatus status, const std::string& statusText, const FetchedMessages& messages) {
-            const auto self = weakSelf.lock();
-            if (!self) {
-                callback(api::protocol::RequestStatus::Failed, kRoomChatHistoryServiceGone, RoomChatHistoryNone());
-                return;
-            }
-            self->OnFetchResponse(active, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext,
-                                  status, statusText, messages);
-        };
+    FetchResponse onResponse = [weakSelf, active, afterMessageId, beforeMessageId, batchSize, options, callback,
+                                retryContext](api::protocol::RequestStatus status, const std::string& statusText,
+                                              const FetchedMessages& messages) {
+        const auto self = weakSelf.lock();
+        if (!self) {
+            callback(api::protocol::RequestStatus::Failed, kRoomChatHistoryServiceGone, RoomChatHistoryNone());
+            return;
+        }
+        self->OnFetchResponse(active, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext,
+                              status, statusText, messages);
+    };
     // The time-out's work runs on the dispatcher too, where the flag and the retry count live.
-    const auto once = threading::DispatcherUtilities::WrapWithTimeoutInternal(
-        dispatcher_, timerFactory_, std::chrono::milliseconds(kFetchTimeoutMilliseconds), std::move(onResponse),
-        [weakSelf, active, afterMessageId, beforeMessageId, batchSize, options, callback,
-         retryContext](const std::function<void(api::protocol::RequestStatus, std::string, FetchedMessages)>& wrapped) {
-            const FetchCallback wrappedResponse = [wrapped](api::protocol::RequestStatus status,
-                                                            const std::string& text, const FetchedMessages& messages) {
-                wrapped(status, text, messages);
-            };
-            const auto self = weakSelf.lock();
-            if (!self) {
-                return;
+    const auto onTimeout = [weakSelf, active, afterMessageId, beforeMessageId, batchSize, options, callback,
+                            retryContext](const FetchResponse& wrapped) {
+        const FetchCallback wrappedResponse = [wrapped](api::protocol::RequestStatus status, const std::string& text,
+                                                        const FetchedMessages& messages) {
+            wrapped(status, text, messages);
+        };
+        const auto self = weakSelf.lock();
+        if (!self) {
+            return;
+        }
+        self->TryDispatch(
+            [weakSelf, active, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext,
+             wrappedResponse] {
+                if (const auto service = weakSelf.lock()) {
+                    service->OnFetchTimeout(active, afterMessageId, beforeMessageId, batchSize, options, callback,
+                                            retryContext, wrappedResponse);
+                }
+            },
+            "void tavrin::sdk::api::chat::RoomChatService::OnFetchTimeout()");
+    };
+    FetchResponse once;
+    // The service's one fetch timer serves this attempt unless another attempt still waits on it.
+    FetchResponse wrapped = threading::DispatcherUtilities::Wrap(dispatcher_, onResponse);
+    if (const auto attempt = fetchTimeout_->TryArm([onTimeout, wrapped] { onTimeout(wrapped); })) {
+        once = [attempt, wrapped](api::protocol::RequestStatus status, std::string statusText,
+                                  FetchedMessages messages) {
+            if (attempt->TryTake()) {
+                wrapped(status, std::move(statusText), std::move(messages));
             }
-            self->TryDispatch(
-                [weakSelf, active, afterMessageId, beforeMessageId, batchSize, options, callback, retryContext,
-                 wrappedResponse] {
-                    if (const auto service = weakSelf.lock()) {
-                        service->OnFetchTimeout(active, afterMessageId, beforeMessageId, batchSize, options, callback,
-                                                retryContext, wrappedResponse);
-                    }
-                },
-                "void tavrin::sdk::api::chat::RoomChatService::OnFetchTimeout()");
-        });
+        };
+    } else {
+        once = threading::DispatcherUtilities::WrapWithTimeoutInternal(
+            dispatcher_, timerFactory_, std::chrono::milliseconds(kFetchTimeoutMilliseconds), std::move(onResponse),
+            onTimeout);
+    }
     std::vector<std::string> mimeTypes(mimeTypes_.begin(), mimeTypes_.end());
     // Only the active room's history fetch subscribes, and only its pages are merged into the list.
     const bool merged =

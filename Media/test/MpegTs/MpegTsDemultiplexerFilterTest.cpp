@@ -96,6 +96,23 @@ std::string CuePacket() {
     return packet;
 }
 
+// The PAT the tests send: its program's PMT on PID 0x1000.
+std::string MpegTsDemultiplexerFilterPat() {
+    return PacketBytes(PacketFactory::CreatePatPacket(0, 0x1000));
+}
+
+// H.264 on 256, AAC on 257 and SCTE-35 on 258, with the CUEI registration descriptor.
+std::string MpegTsDemultiplexerFilterPmtWithCuei() {
+    return PmtPacket(
+        "02b02200"
+        "01c10000"
+        "e100f006"
+        "050443554549"
+        "1be100f000"
+        "0fe101f000"
+        "86e102f000");
+}
+
 class ThrottleClock {
 public:
     ThrottleClock() : saved_(logging::Logger::timeProvider_.exchange(clock_.get())) {}
@@ -163,15 +180,8 @@ protected:
 // A packet of one output that was handed over leaves as the same payload, changed where it lies and
 // no longer handed over; one that was not is left as it was and a new payload leaves in its place.
 TEST_F(MpegTsDemultiplexerFilterTest, AHandedOverPacketOfOneOutputLeavesAsTheSamePayload) {
-    const std::string pat = PacketBytes(PacketFactory::CreatePatPacket(0, 0x1000));
-    const std::string pmt = PmtPacket(
-        "02b02200"
-        "01c10000"
-        "e100f006"
-        "050443554549"
-        "1be100f000"
-        "0fe101f000"
-        "86e102f000");
+    const std::string pat = MpegTsDemultiplexerFilterPat();
+    const std::string pmt = MpegTsDemultiplexerFilterPmtWithCuei();
     struct Case {
         const char* name;
         std::string packet;
@@ -283,7 +293,7 @@ TEST_F(MpegTsDemultiplexerFilterTest, EachOutputIsAStreamFfmpegReadsAsTheOrigina
 // moves a stream to another PID lists the new PID, and each carries the continuity counter of the PMT
 // packet it stands for, also when the PIDs come back to ones sent before under another counter.
 TEST_F(MpegTsDemultiplexerFilterTest, ARegeneratedPmtFollowsTheInputsPidsAndCounterAsItRepeats) {
-    const std::string pat = PacketBytes(PacketFactory::CreatePatPacket(0, 0x1000));
+    const std::string pat = MpegTsDemultiplexerFilterPat();
     // H.264 on 256 or 272, AAC on 257; the packets carry continuity counter 0.
     const std::string pmt = PmtPacket(
         "02b01700"
@@ -330,16 +340,9 @@ TEST_F(MpegTsDemultiplexerFilterTest, ARegeneratedPmtFollowsTheInputsPidsAndCoun
 }
 
 TEST_F(MpegTsDemultiplexerFilterTest, RoutesByThePmtAndAnnouncesEachOutputBeforeItsFirstPacket) {
-    const std::string pat = PacketBytes(PacketFactory::CreatePatPacket(0, 0x1000));
+    const std::string pat = MpegTsDemultiplexerFilterPat();
     // H.264 on 256, AAC on 257, SCTE-35 on 258, with or without the CUEI registration descriptor.
-    const std::string pmtWithCuei = PmtPacket(
-        "02b02200"
-        "01c10000"
-        "e100f006"
-        "050443554549"
-        "1be100f000"
-        "0fe101f000"
-        "86e102f000");
+    const std::string pmtWithCuei = MpegTsDemultiplexerFilterPmtWithCuei();
     const std::string pmtWithoutCuei = PmtPacket(
         "02b01c00"
         "01c10000"

@@ -25,7 +25,8 @@ namespace media {
 // information). Other payloads, and RTP payloads of unmapped types, pass unchanged; RTP payloads
 // without bytes behind the header are dropped with a throttled warning. A road whose stages after
 // the decoder pass each payload on and never read it again may have the decoded payloads handed over,
-// so that those stages change them where they lie.
+// so that those stages change them where they lie. A packet without a header that reaches the decoder
+// handed over, its sole holder, is itself decoded where it lies.
 class RtpDecoderFilter final : public pipeline::ISharedPayloadFilter {
 public:
     using PayloadTypeMap = std::unordered_map<protocol::sdp::SdpRtpPayloadType, pipeline::MediaProtocol>;

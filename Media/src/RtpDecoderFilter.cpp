@@ -86,6 +86,23 @@ void RtpDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
         return;
     }
 
+    // A packet without a header that was handed over to this decoder alone is decoded where it lies.
+    if (headerLength == 0 && pipeline::PayloadRewriter::CanRewrite(payload)) {
+        pipeline::PayloadRewriter rewriter(payload);
+        rewriter.WithMediaType(mediaType_).WithMediaProtocol(protocol->second);
+        if (duration_) {
+            rewriter.WithDuration(*duration_);
+        }
+        if (payloadInfo_) {
+            rewriter.WithPayloadInfo(*payloadInfo_);
+        }
+        if (!handOverDecoded_) {
+            rewriter.WithoutHandOver();
+        }
+        sink(payload);
+        return;
+    }
+
     pipeline::PayloadBuilder builder;
     // Without a header the data is shared as it is, with no temporary reference to count up and down.
     if (headerLength == 0) {

@@ -21,6 +21,14 @@ public:
     // after their sink returns.
     static void HandOver(const std::shared_ptr<Payload>& payload);
 
+    // Ends the hand-over of a payload that its only holder passes to several readers; does nothing to a
+    // payload that others hold too or that was not handed over.
+    static void EndHandOver(const std::shared_ptr<Payload>& payload) {
+        if (CanRewrite(payload)) {
+            payload->handedOver_ = false;
+        }
+    }
+
     // True when the payload was handed over and the caller's reference is its only holder. A holder
     // that let go on another thread is done with the payload before it is rewritten.
     static bool CanRewrite(const std::shared_ptr<Payload>& payload) {
@@ -54,6 +62,14 @@ public:
 
     PayloadRewriter& WithMediaType(MediaType value) {
         payload_.mediaType_ = value;
+        return *this;
+    }
+    PayloadRewriter& WithMediaProtocol(MediaProtocol value) {
+        payload_.mediaProtocol_ = value;
+        return *this;
+    }
+    PayloadRewriter& WithDuration(const Payload::Duration& value) {
+        payload_.duration_ = value;
         return *this;
     }
     PayloadRewriter& WithSequenceNumber(uint64_t value) {

@@ -2,6 +2,7 @@
 
 #include "Common/System/Checks.h"
 #include "GuardedListenerRegistration.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Protocol/Sdp/SdpAccessHelper.h"
 
 namespace tavrin {
@@ -190,7 +191,15 @@ void Stream::PublishKeyFrameRequest(const protocol::rtcp::KeyFrameRequest& reque
 }
 
 void Stream::PublishRtpMessage(const std::shared_ptr<pipeline::Payload>& payload) {
-    rtpMessageHandler_->Trigger(payload);
+    // A handed-over payload stays handed over for a single subscriber, which may then change it where it
+    // lies; subscribers that share it must each see it as it was published.
+    rtpMessageHandler_->TriggerCounted(
+        [&payload](size_t listeners) {
+            if (listeners != 1) {
+                pipeline::PayloadRewriter::EndHandOver(payload);
+            }
+        },
+        payload);
 }
 
 void Stream::PublishSenderReport(const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& senderReport) {

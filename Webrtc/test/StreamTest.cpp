@@ -1,6 +1,7 @@
 #include "Common/System/TavrinException.h"
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Stream.h"
 #include "StreamOrigin.h"
 #include "WebrtcTest/StreamTestServices.h"
@@ -242,6 +243,41 @@ TEST_F(StreamRoutingTest, EveryEventReachesTheEndsItIsMeantFor) {
     for (const auto& c : cases) {
         Run(c);
     }
+}
+
+// A handed-over payload reaches a lone subscriber still handed over, so that it may change it where it
+// lies; subscribers that share it each see it as published, not rewritable.
+TEST_F(StreamTest, AHandedOverPayloadStaysHandedOverOnlyForALoneSubscriber) {
+    const auto core = MakeCore(services_.NoMediaSdp());
+    std::vector<bool> rewritable;
+    const auto listener = [&rewritable](const std::shared_ptr<pipeline::Payload>& payload) {
+        rewritable.push_back(pipeline::PayloadRewriter::CanRewrite(payload));
+        return true;
+    };
+    const auto publish = [&core](bool handOver) {
+        const auto payload = pipeline::PayloadBuilder().BuildPayload();
+        if (handOver) {
+            pipeline::PayloadRewriter::HandOver(payload);
+        }
+        core->PublishRtpMessage(payload);
+    };
+    publish(true);
+    EXPECT_TRUE(rewritable.empty());
+
+    auto first = core->RegisterRtpMessageHandler(listener, "first");
+    publish(true);
+    publish(false);
+    EXPECT_EQ(rewritable, (std::vector<bool>{true, false}));
+
+    rewritable.clear();
+    auto second = core->RegisterRtpMessageHandler(listener, "second");
+    publish(true);
+    EXPECT_EQ(rewritable, (std::vector<bool>{false, false}));
+
+    rewritable.clear();
+    first->Dispose();
+    publish(true);
+    EXPECT_EQ(rewritable, (std::vector<bool>{true}));
 }
 
 TEST_F(StreamTest, ListenerDisposedDuringADeliveryIsNotCalledByIt) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,17 +73,18 @@ public:
     // turn has not come; one added meanwhile first runs at the next trigger. An exception of a listener ends
     // the trigger and reaches the caller.
     void Trigger(Args... args) {
-        if (count_.load(std::memory_order_acquire) == 0) {
-            return;
+        if (const auto snapshot = TakeSnapshot()) {
+            Call(*snapshot, args...);
         }
-        const std::shared_ptr<const ListenerList> snapshot = Snapshot();
-        if (!snapshot) {
-            return;
-        }
-        for (const auto& listener : *snapshot) {
-            if (!(*listener.delegate)(internal::Pass<Args>(args)...)) {
-                RemoveListener(listener.delegate);
-            }
+    }
+
+    // As Trigger, but first tells `beforeListeners` how many listeners this trigger calls, from the same
+    // snapshot; it is not called when there are none.
+    template <typename BeforeListeners>
+    void TriggerCounted(BeforeListeners&& beforeListeners, Args... args) {
+        if (const auto snapshot = TakeSnapshot()) {
+            beforeListeners(snapshot->size());
+            Call(*snapshot, args...);
         }
     }
 
@@ -133,9 +135,21 @@ private:
     };
     using ListenerList = std::vector<Listener>;
 
-    std::shared_ptr<const ListenerList> Snapshot() const {
+    // The current list, or none when it is empty.
+    std::shared_ptr<const ListenerList> TakeSnapshot() const {
+        if (count_.load(std::memory_order_acquire) == 0) {
+            return nullptr;
+        }
         const std::lock_guard<threading::SpinLock> lock(listLock_);
         return listeners_;
+    }
+
+    void Call(const ListenerList& listeners, std::remove_reference_t<Args>&... args) {
+        for (const auto& listener : listeners) {
+            if (!(*listener.delegate)(internal::Pass<Args>(args)...)) {
+                RemoveListener(listener.delegate);
+            }
+        }
     }
 
     // Called with mutex_ held; an empty list is held as no list. Returns the previous list, for the caller to

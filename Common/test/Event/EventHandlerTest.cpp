@@ -103,6 +103,32 @@ TEST_F(EventHandlerTest, ListenersRunInRegistrationOrderAcrossChanges) {
     EXPECT_TRUE(calls.empty());
 }
 
+// The count is the snapshot's, told before any listener runs: a listener added by the first one runs only
+// at the next trigger and is counted there.
+TEST_F(EventHandlerTest, CountedTriggerTellsTheListenersItCallsBeforeCallingThem) {
+    auto handler = Create<EventHandler<int>>();
+    std::vector<std::string> log;
+    const auto counted = [&log](size_t listeners) { log.push_back("count " + std::to_string(listeners)); };
+    handler->TriggerCounted(counted, 1);
+    EXPECT_TRUE(log.empty()) << "no listener: nothing to tell";
+
+    Disposable added;
+    auto first = handler->AddListener(EventHandler<int>::CreateEventListenerFromLambda([&](int value) {
+                                          log.push_back("first " + std::to_string(value));
+                                          if (!added) {
+                                              added = handler->AddListener(
+                                                  EventHandler<int>::CreateEventListenerFromLambda([&log](int later) {
+                                                      log.push_back("added " + std::to_string(later));
+                                                  }),
+                                                  "added");
+                                          }
+                                      }),
+                                      "first");
+    handler->TriggerCounted(counted, 2);
+    handler->TriggerCounted(counted, 3);
+    EXPECT_EQ(log, (std::vector<std::string>{"count 1", "first 2", "count 2", "first 3", "added 3"}));
+}
+
 TEST_F(EventHandlerTest, ListenerOfAGoneObjectIsNotCalledAndIsRemoved) {
     using Handler = EventHandler<const std::shared_ptr<Payload>&>;
     auto handler = Create<Handler>();

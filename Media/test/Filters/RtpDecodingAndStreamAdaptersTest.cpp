@@ -213,6 +213,62 @@ TEST_F(RtpDecodingTest, OnlyADecoderThatHandsOverLeavesItsDecodedPayloadsRewrita
     }
 }
 
+// A header-less packet handed over to the decoder alone is decoded where it lies, with the fields a new
+// payload would have; one with a header, one not handed over and one another holder may read each give a
+// new payload and stay as they were.
+TEST_F(RtpDecodingTest, AHandedOverPacketWithoutHeaderHeldByTheDecoderAloneIsDecodedWhereItLies) {
+    struct Case {
+        const char* name;
+        uint32_t headerSize;
+        bool handedOver;
+        bool otherHolder;
+        bool handOverDecoded;
+        bool inPlace;
+    };
+    const std::vector<Case> cases = {
+        {"handed over, decoder hands over", 0, true, false, true, true},
+        {"handed over, decoder keeps", 0, true, false, false, true},
+        {"with a header", 12, true, false, true, false},
+        {"not handed over", 0, false, false, true, false},
+        {"another holder", 0, true, true, true, false},
+    };
+    const auto info = pipeline::PayloadInfo::Undefined();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto input =
+            Rtp(c.headerSize == 0 ? std::vector<uint8_t>{7, 8, 9} : RtpPacket({7, 8, 9}), 111, c.headerSize);
+        if (c.handedOver) {
+            pipeline::PayloadRewriter::HandOver(input);
+        }
+        const auto other = c.otherHolder ? input : nullptr;
+        const Payload* const address = input.get();
+        RtpDecoderFilter decoder(MediaType::kAudio, RtpDecoderFilter::PayloadTypeMap{{111, MediaProtocol::kOpus}},
+                                 payloadFactory_, logger_, std::chrono::microseconds(20000), info, c.handOverDecoded);
+        std::vector<std::shared_ptr<Payload>> out;
+        bool rewritable = false;
+        decoder.ApplyFilter(input, pipeline::SharedPayloadSinkHandler([&](const std::shared_ptr<Payload>& decoded) {
+                                rewritable = pipeline::PayloadRewriter::CanRewrite(decoded);
+                                out.push_back(decoded);
+                            }));
+        ASSERT_EQ(out.size(), 1u);
+        const auto& decoded = *out.front();
+        EXPECT_EQ(&decoded == address, c.inPlace);
+        EXPECT_EQ(rewritable, c.handOverDecoded);
+        EXPECT_EQ(BytesOf(*decoded.GetMediaData()), (std::vector<uint8_t>{7, 8, 9}));
+        EXPECT_EQ(decoded.GetMediaType(), MediaType::kAudio);
+        EXPECT_EQ(decoded.GetMediaProtocol(), MediaProtocol::kOpus);
+        EXPECT_EQ(decoded.GetDuration(), std::chrono::microseconds(20000));
+        EXPECT_EQ(decoded.GetPayloadInfo().GetMediaType(), MediaType::kUndefined);
+        EXPECT_EQ(decoded.GetSequenceNumber(), 0x1234u);
+        EXPECT_EQ(decoded.GetTimeStamp(), std::chrono::microseconds(5000));
+        EXPECT_EQ(decoded.GetRtpTimeStamp(), 0xDEADBEEFu);
+        if (!c.inPlace) {
+            EXPECT_EQ(input->GetMediaType(), MediaType::kRtp);
+            EXPECT_EQ(input->GetMediaProtocol(), MediaProtocol::kTavrin);
+        }
+    }
+}
+
 TEST_F(RtpDecodingTest, AConfiguredDurationAndInformationReplaceThePayloads) {
     const auto decoder = Decoder(std::chrono::microseconds(0), pipeline::PayloadInfo::Undefined());
     const auto out = Apply(*decoder, Rtp(RtpPacket({1})));

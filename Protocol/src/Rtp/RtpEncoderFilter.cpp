@@ -29,11 +29,9 @@ void RtpEncoderFilter::ApplyFilter(const std::shared_ptr<pipeline::Payload>& pay
         return;
     }
     if (pipeline::PayloadRewriter::CanRewrite(payload)) {
-        // Encoded where it lies; it leaves for a stream whose subscribers share it, so the hand-over ends.
-        pipeline::PayloadRewriter(payload)
-            .WithMediaType(pipeline::MediaType::kRtp)
-            .WithPayloadInfo(rtpPayloadInfo_)
-            .WithoutHandOver();
+        // Encoded where it lies, still handed over: the stream it reaches ends the hand-over unless a
+        // single subscriber takes it.
+        pipeline::PayloadRewriter(payload).WithMediaType(pipeline::MediaType::kRtp).WithPayloadInfo(rtpPayloadInfo_);
         sink(payload);
         return;
     }

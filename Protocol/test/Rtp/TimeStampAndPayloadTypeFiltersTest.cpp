@@ -213,18 +213,18 @@ TEST(PayloadTimeStampConversionTest, ThrottlesTheDefaultClockRateLineToOneInTwoS
     EXPECT_TRUE(log.Contains(" -- dropped [1] such message(s) in the past [2s]"));
 }
 
-// The encoder changes a handed-over payload where it lies and ends the hand-over, as the payload goes
-// on to a stream whose subscribers share it; one that others may read is left as it was.
-TEST(RtpSendFiltersTest, TheEncoderEncodesAHandedOverPayloadWhereItLiesAndEndsTheHandOver) {
+// The encoder changes a handed-over payload where it lies and leaves it handed over: the stream it goes
+// on to decides whether its subscribers share it. One that others may read is left as it was.
+TEST(RtpSendFiltersTest, TheEncoderEncodesAHandedOverPayloadWhereItLiesAndLeavesItHandedOver) {
     RtpEncoderFilter encoder(96, nullptr);
     const auto handedOver = MakePayload(MediaType::kVideo, 12, 34, 56);
     pipeline::PayloadRewriter::HandOver(handedOver);
-    const auto encoded = Apply(encoder, handedOver);
-    EXPECT_EQ(encoded, handedOver);
+    const Payload* const address = handedOver.get();
+    EXPECT_EQ(Apply(encoder, handedOver).get(), address);
     EXPECT_EQ(handedOver->GetMediaType(), MediaType::kRtp);
     EXPECT_EQ(handedOver->GetPayloadInfo().GetRtpInfo().type, 96);
     EXPECT_EQ(handedOver->GetSequenceNumber(), 12u);
-    EXPECT_FALSE(pipeline::PayloadRewriter::CanRewrite(handedOver));
+    EXPECT_TRUE(pipeline::PayloadRewriter::CanRewrite(handedOver));
 
     const auto kept = MakePayload(MediaType::kVideo, 12, 34, 56);
     const auto shared = MakePayload(MediaType::kVideo, 12, 34, 56);

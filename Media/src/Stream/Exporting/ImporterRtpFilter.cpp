@@ -51,11 +51,11 @@ void ImporterRtpFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
         reportLastPacket_(pipeline::PayloadBuilder(payload).WithRtpTimeStamp(rtpTimeStamp).BuildPayloadWithMoving());
     }
     if (pipeline::PayloadRewriter::CanRewrite(payload)) {
+        // Still handed over: the stream it reaches ends the hand-over unless a single subscriber takes it.
         pipeline::PayloadRewriter(payload)
             .WithRtpTimeStamp(rtpTimeStamp)
             .WithMediaType(pipeline::MediaType::kRtp)
-            .WithPayloadInfo(rtpPayloadInfo_)
-            .WithoutHandOver();
+            .WithPayloadInfo(rtpPayloadInfo_);
         sink(payload);
         return;
     }

@@ -89,17 +89,16 @@ TEST_F(ImporterRtpFilterTest, TimeStampsBecomeRoundedTicksOfTheClockRate) {
     }
 }
 
-TEST_F(ImporterRtpFilterTest, AHandedOverPacketLeavesAsRtpWhereItLiesAndNoLongerRewritable) {
+// Still handed over: the stream it goes on to decides whether its subscribers share it.
+TEST_F(ImporterRtpFilterTest, AHandedOverPacketLeavesAsRtpWhereItLiesStillHandedOver) {
     const auto packet = MakePacket(pipeline::ExtendedMediaMarker::kNone);
     const pipeline::Payload* const address = packet.get();
     pipeline::PayloadRewriter::HandOver(packet);
 
-    const auto out = Apply(packet);
+    EXPECT_EQ(Apply(packet).get(), address);
 
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(out.get(), address);
-    ExpectRtpPacket(*out);
-    EXPECT_FALSE(pipeline::PayloadRewriter::CanRewrite(packet));
+    ExpectRtpPacket(*packet);
+    EXPECT_TRUE(pipeline::PayloadRewriter::CanRewrite(packet));
     EXPECT_TRUE(reported_.empty());
 }
 

@@ -247,7 +247,9 @@ public:
     template <typename Element>
     void ReserveBasedOnInternalSize(std::vector<Element>* elements) const {
         const uint64_t count = totalCount_.load(std::memory_order_relaxed);
-        if (count < 1) {
+        // The count lags the buckets: a removal counted before the insertion of the same key it undid
+        // wraps it below zero for a moment, which reserves nothing rather than all memory.
+        if (count < 1 || count > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
             return;
         }
         constexpr uint64_t kMaximum = std::numeric_limits<uint32_t>::max();

@@ -129,7 +129,7 @@ TEST(YuvFrameTest, PlaneAddressesHalveChromaOffsetsAndStayInsideTheInterleavedPl
     EXPECT_EQ(YuvFrame::GetPlaneAddressWithOffset(2, base, i420, 0, 0), base + 640 * 480 + 320 * 240);
 
     // Every pixel of odd and even NV12 frames maps to the first byte of its chroma pair inside plane 1.
-    for (const auto size : {std::make_pair(6u, 4u), std::make_pair(5u, 3u)}) {
+    for (const auto& size : {std::make_pair(6u, 4u), std::make_pair(5u, 3u)}) {
         const auto nv12 = YuvFrame::CalculateYuv420PlaneDimensions(MediaProtocol::kNv12, size.first, size.second);
         const uint8_t* plane1 = base + nv12.planeSizes[0];
         for (size_t y = 0; y < size.second; ++y) {

@@ -190,7 +190,7 @@ TEST_F(SessionManagerTest, RemoveAllGoesInAscendingOrderAndReportsOnceAfterTheLa
         if (oneFails) {
             expected.push_back("archive close 20");
         }
-        for (const std::string& e : {"cleanup 20", "close 20", "cleanup 30", "close 30"}) {
+        for (const char* e : {"cleanup 20", "close 20", "cleanup 30", "close 30"}) {
             expected.push_back(e);
         }
         expected.push_back(oneFails ? "all failure" : "all success");

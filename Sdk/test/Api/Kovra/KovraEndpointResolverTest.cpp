@@ -123,7 +123,7 @@ TEST_F(KovraEndpointResolverTest, AWebSocketBaseUriIsUsedAtOnceWithWsAppended) {
 
 TEST_F(KovraEndpointResolverTest, AnythingButAnHttpsBaseUriFailsWithoutARequest) {
     const std::string plain = "http://localhost:" + std::to_string(stub_->GetPort());
-    for (const std::string base :
+    for (const std::string& base :
          {plain, std::string("ftp://localhost/"), std::string("localhost"), std::string("https://[::1")}) {
         tavrin::test::CapturingLogSink sink;
         const auto resolver = services_.MakeResolver(base);
@@ -264,7 +264,7 @@ TEST_F(KovraEndpointResolverTest, AListAnsweredAfterA503RunResolves) {
 }
 
 TEST_F(KovraEndpointResolverTest, ListsWithoutAnHttpsCandidateFailAtOnce) {
-    for (const std::string body :
+    for (const std::string& body :
          {std::string(""), std::string(","), "http://localhost:" + std::to_string(stub_->GetPort()) + "/edge",
           " " + stub_->Url("/edge")}) {
         stub_->SetRoute("/kovra/endPoints", HttpsStub::Route{{}, body});

@@ -24,7 +24,8 @@ public:
     // Ends the hand-over of a payload that its only holder passes to several readers; does nothing to a
     // payload that others hold too or that was not handed over.
     static void EndHandOver(const std::shared_ptr<Payload>& payload) {
-        if (CanRewrite(payload)) {
+        // The mark is read first: only a sole holder writes it, which a caller holding it cannot race.
+        if (payload != nullptr && payload->handedOver_ && IsSoleHolder(payload)) {
             payload->handedOver_ = false;
         }
     }

@@ -73,7 +73,11 @@ public:
     // turn has not come; one added meanwhile first runs at the next trigger. An exception of a listener ends
     // the trigger and reaches the caller.
     void Trigger(Args... args) {
-        if (const auto snapshot = TakeSnapshot()) {
+        if (count_.load(std::memory_order_acquire) == 0) {
+            return;
+        }
+        const std::shared_ptr<const ListenerList> snapshot = Snapshot();
+        if (snapshot) {
             Call(*snapshot, args...);
         }
     }
@@ -82,7 +86,11 @@ public:
     // snapshot; it is not called when there are none.
     template <typename BeforeListeners>
     void TriggerCounted(BeforeListeners&& beforeListeners, Args... args) {
-        if (const auto snapshot = TakeSnapshot()) {
+        if (count_.load(std::memory_order_acquire) == 0) {
+            return;
+        }
+        const std::shared_ptr<const ListenerList> snapshot = Snapshot();
+        if (snapshot) {
             beforeListeners(snapshot->size());
             Call(*snapshot, args...);
         }
@@ -135,11 +143,7 @@ private:
     };
     using ListenerList = std::vector<Listener>;
 
-    // The current list, or none when it is empty.
-    std::shared_ptr<const ListenerList> TakeSnapshot() const {
-        if (count_.load(std::memory_order_acquire) == 0) {
-            return nullptr;
-        }
+    std::shared_ptr<const ListenerList> Snapshot() const {
         const std::lock_guard<threading::SpinLock> lock(listLock_);
         return listeners_;
     }
@@ -147,9 +151,14 @@ private:
     void Call(const ListenerList& listeners, std::remove_reference_t<Args>&... args) {
         for (const auto& listener : listeners) {
             if (!(*listener.delegate)(internal::Pass<Args>(args)...)) {
-                RemoveListener(listener.delegate);
+                RemoveGoneListener(listener.delegate);
             }
         }
+    }
+
+    // Out of the trigger's line: a listener leaves once, while the trigger runs for every event.
+    __attribute__((noinline, cold)) void RemoveGoneListener(const std::shared_ptr<InternalDelegateType>& listener) {
+        RemoveListener(listener);
     }
 
     // Called with mutex_ held; an empty list is held as no list. Returns the previous list, for the caller to

@@ -81,6 +81,7 @@ private:
     // The joined buffers, in the list or in the pair, whichever the composite was made with.
     class Buffers {
     public:
+        Buffers() = default;
         Buffers(const std::shared_ptr<const IBuffer>* data, size_t count) : data_(data), count_(count) {}
 
         const std::shared_ptr<const IBuffer>* begin() const { return data_; }
@@ -90,15 +91,16 @@ private:
         const std::shared_ptr<const IBuffer>& operator[](size_t number) const { return data_[number]; }
 
     private:
-        const std::shared_ptr<const IBuffer>* data_;
-        size_t count_;
+        const std::shared_ptr<const IBuffer>* data_ = nullptr;
+        size_t count_ = 0;
     };
 
-    const std::vector<std::shared_ptr<const IBuffer>> list_;
-    const std::array<std::shared_ptr<const IBuffer>, 2> pair_;
-    const Buffers buffers_;
+    // What every read looks at first; set by the constructors over list_ or pair_.
+    Buffers buffers_;
     size_t size_ = 0;
     BufferEnds bufferEnds_;
+    const std::vector<std::shared_ptr<const IBuffer>> list_;
+    const std::array<std::shared_ptr<const IBuffer>, 2> pair_;
 };
 
 }  // namespace memory

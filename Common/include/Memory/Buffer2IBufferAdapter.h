@@ -18,6 +18,10 @@ public:
     explicit Buffer2IBufferAdapter(const Buffer2& buffer);
     explicit Buffer2IBufferAdapter(Buffer2&& buffer);
 
+    // An adapter taking the buffer over, with its reference counts in one block of the process's pool:
+    // for adapters made per packet, which may be dropped on another thread.
+    static std::shared_ptr<const IBuffer> Create(Buffer2&& buffer);
+
     void Print(std::ostream* stream) const override;
 
     size_t GetSize() const override { return buffer_.GetTotalSize(); }

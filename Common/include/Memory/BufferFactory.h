@@ -40,6 +40,9 @@ public:
     // A composite buffer that reads the buffers as one, without copying.
     std::shared_ptr<const IBuffer> CreateBuffer(const std::vector<std::shared_ptr<const IBuffer>>& buffers) const;
     std::shared_ptr<const IBuffer> CreateBuffer(std::vector<std::shared_ptr<const IBuffer>>&& buffers) const;
+    // The same over a list of two, first then second, without allocating the list.
+    std::shared_ptr<const IBuffer> CreateBuffer(std::shared_ptr<const IBuffer> first,
+                                                std::shared_ptr<const IBuffer> second) const;
 
     // Concatenation: the inputs' fragments while four slots suffice, otherwise one flattened copy.
     template <typename... Rest>

@@ -2,8 +2,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace tavrin {
 namespace memory {
@@ -16,7 +21,9 @@ namespace memory {
 // shared stack's mutex is taken once per batch, not per block. It keeps at most kMaximumShared blocks;
 // beyond that a batch goes back to the heap. A thread's blocks go to the shared stack when the thread
 // ends. The pool is made on first use and never destroyed, so blocks may be given back at any time,
-// even during exit.
+// even during exit. Under AddressSanitizer a free block is poisoned whole, so that a use after Give is
+// reported; its link then lives in room of its own past the block's bytes, where LeakSanitizer, which
+// skips poisoned words, still follows it.
 template <size_t BlockSize>
 class ProcessBlockPool {
 private:
@@ -33,6 +40,16 @@ public:
     static constexpr size_t kMaximumShared = 16384;
     static constexpr size_t kBatch = 32;
 
+private:
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr size_t kLinkOffset = (kBlockSize + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+    static constexpr size_t kAllocationSize = kLinkOffset + sizeof(Node);
+#else
+    static constexpr size_t kLinkOffset = 0;
+    static constexpr size_t kAllocationSize = kBlockSize;
+#endif
+
+public:
     static ProcessBlockPool& Instance() {
         // Reachable until the process ends: what it keeps is no leak.
         static ProcessBlockPool* const pool = new ProcessBlockPool();
@@ -42,7 +59,7 @@ public:
     // At least kBlockSize bytes, aligned for any type.
     void* Take() {
         if (cacheGone_) {
-            return ::operator new(kBlockSize);
+            return ::operator new(kAllocationSize);
         }
         Cache& cache = threadCache_;
         if (cache.current == nullptr) {
@@ -50,11 +67,13 @@ public:
         }
         Node* node = cache.current;
         if (node == nullptr) {
-            return ::operator new(kBlockSize);
+            return ::operator new(kAllocationSize);
         }
         cache.current = node->next;
         node->~Node();
-        return node;
+        void* block = BlockOf(node);
+        Unpoison(block);
+        return block;
     }
 
     // A block that Take handed out, on any thread.
@@ -64,11 +83,11 @@ public:
         }
         if (cacheGone_) {
             // Given by a thread-local object that outlived the thread's cache.
-            PushBatch(new (block) Node{nullptr, nullptr, 0}, 1);
+            PushBatch(Free(block, nullptr), 1);
             return;
         }
         Cache& cache = threadCache_;
-        cache.given = new (block) Node{cache.given, nullptr, 0};
+        cache.given = Free(block, cache.given);
         if (++cache.givenCount == kBatch) {
             PushBatch(cache.given, cache.givenCount);
             cache.given = nullptr;
@@ -140,9 +159,32 @@ private:
         while (first != nullptr) {
             Node* next = first->next;
             first->~Node();
-            ::operator delete(first);
+            void* block = BlockOf(first);
+            Unpoison(block);
+            ::operator delete(block);
             first = next;
         }
+    }
+
+    // The block's link, poisoning the block under AddressSanitizer.
+    static Node* Free(void* block, Node* next) {
+        Node* node = new (static_cast<uint8_t*>(block) + kLinkOffset) Node{next, nullptr, 0};
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_POISON_MEMORY_REGION(block, kBlockSize);
+#endif
+        return node;
+    }
+
+    static void* BlockOf(Node* node) {
+        return reinterpret_cast<uint8_t*>(node) - kLinkOffset;
+    }
+
+    static void Unpoison(void* block) {
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
+#else
+        (void)block;
+#endif
     }
 
     std::mutex mutex_;

@@ -2,15 +2,27 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/NetworkByteOrder.h"
+#include "Common/Memory/ProcessPoolAllocator.h"
 
 #include <algorithm>
 
 namespace tavrin {
 namespace memory {
+namespace {
+
+// The adapter and its reference counts, with room to spare.
+constexpr size_t kAdapterBlockSize = (sizeof(Buffer2IBufferAdapter) + 32 + 63) / 64 * 64;
+
+}  // namespace
 
 Buffer2IBufferAdapter::Buffer2IBufferAdapter(const Buffer2& buffer) : buffer_(CopyLimitedToTotalSize(buffer)) {}
 
 Buffer2IBufferAdapter::Buffer2IBufferAdapter(Buffer2&& buffer) : buffer_(std::move(buffer)) {}
+
+std::shared_ptr<const IBuffer> Buffer2IBufferAdapter::Create(Buffer2&& buffer) {
+    return std::allocate_shared<Buffer2IBufferAdapter>(ProcessPoolAllocator<Buffer2IBufferAdapter, kAdapterBlockSize>(),
+                                                       std::move(buffer));
+}
 
 Buffer2 Buffer2IBufferAdapter::CopyLimitedToTotalSize(const Buffer2& buffer) {
     Buffer2 copy;
@@ -75,7 +87,7 @@ std::shared_ptr<const IBuffer> Buffer2IBufferAdapter::Slice(size_t offset) const
 }
 
 std::shared_ptr<const IBuffer> Buffer2IBufferAdapter::Slice(size_t offset, size_t length) const {
-    return std::make_shared<Buffer2IBufferAdapter>(Buffer2(Buffer2View<const uint8_t*>(buffer_, offset, length)));
+    return Create(Buffer2(Buffer2View<const uint8_t*>(buffer_, offset, length)));
 }
 
 void Buffer2IBufferAdapter::Visit(const Visitor& visitor) const {

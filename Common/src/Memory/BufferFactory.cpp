@@ -1,6 +1,7 @@
 #include "Common/Memory/BufferFactory.h"
 
 #include "Common/Memory/Buffer.h"
+#include "Common/Memory/ProcessPoolAllocator.h"
 #include "Common/System/Checks.h"
 #include "Memory/CompositeBuffer.h"
 
@@ -17,6 +18,13 @@ constexpr uint32_t kPageSize = 4096;
 constexpr size_t kBlockAlignment = alignof(std::max_align_t);
 // Larger requests are refused before they reach the allocator (whose size arithmetic would wrap).
 constexpr size_t kMaximumBlockSize = std::numeric_limits<size_t>::max() / 4;
+
+// Buffer and composite objects with their reference counts, with room to spare: made per packet and
+// often dropped on another thread, they take blocks of the process's pool.
+constexpr size_t kBufferBlockSize = (sizeof(Buffer) + 32 + 63) / 64 * 64;
+constexpr size_t kCompositeBlockSize = (sizeof(CompositeBuffer) + 32 + 63) / 64 * 64;
+using BufferObjectAllocator = ProcessPoolAllocator<Buffer, kBufferBlockSize>;
+using CompositeAllocator = ProcessPoolAllocator<CompositeBuffer, kCompositeBlockSize>;
 
 struct BlockHeader {};
 
@@ -133,7 +141,7 @@ std::shared_ptr<Buffer> BufferFactory::MakeBuffer(size_t size, size_t capacity, 
                  "Capacity [" << capacity << "] should be greater or equal than size [" << size << "]");
     std::shared_ptr<uint8_t> block = AllocateBlock(size, capacity, overwritten);
     try {
-        return std::make_shared<Buffer>(size, capacity, block);
+        return std::allocate_shared<Buffer>(BufferObjectAllocator(), size, capacity, std::move(block));
     } catch (const std::bad_alloc& exception) {
         TAVRIN_FAIL("Failed to allocate buffer with size [" << size << "] bytes. Exception message: ["
                                                             << exception.what() << "]");
@@ -142,12 +150,17 @@ std::shared_ptr<Buffer> BufferFactory::MakeBuffer(size_t size, size_t capacity, 
 
 std::shared_ptr<const IBuffer> BufferFactory::CreateBuffer(
     const std::vector<std::shared_ptr<const IBuffer>>& buffers) const {
-    return std::make_shared<CompositeBuffer>(buffers);
+    return std::allocate_shared<CompositeBuffer>(CompositeAllocator(), buffers);
 }
 
 std::shared_ptr<const IBuffer> BufferFactory::CreateBuffer(
     std::vector<std::shared_ptr<const IBuffer>>&& buffers) const {
-    return std::make_shared<CompositeBuffer>(std::move(buffers));
+    return std::allocate_shared<CompositeBuffer>(CompositeAllocator(), std::move(buffers));
+}
+
+std::shared_ptr<const IBuffer> BufferFactory::CreateBuffer(std::shared_ptr<const IBuffer> first,
+                                                           std::shared_ptr<const IBuffer> second) const {
+    return std::allocate_shared<CompositeBuffer>(CompositeAllocator(), std::move(first), std::move(second));
 }
 
 }  // namespace memory

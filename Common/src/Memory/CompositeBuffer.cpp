@@ -14,11 +14,19 @@
 namespace tavrin {
 namespace memory {
 
-CompositeBuffer::CompositeBuffer(const std::vector<std::shared_ptr<const IBuffer>>& buffers) : buffers_(buffers) {
+CompositeBuffer::CompositeBuffer(const std::vector<std::shared_ptr<const IBuffer>>& buffers) : list_(buffers) {
+    buffers_ = Buffers(list_.data(), list_.size());
     InitializeBufferLocationMap();
 }
 
-CompositeBuffer::CompositeBuffer(std::vector<std::shared_ptr<const IBuffer>>&& buffers) : buffers_(std::move(buffers)) {
+CompositeBuffer::CompositeBuffer(std::vector<std::shared_ptr<const IBuffer>>&& buffers) : list_(std::move(buffers)) {
+    buffers_ = Buffers(list_.data(), list_.size());
+    InitializeBufferLocationMap();
+}
+
+CompositeBuffer::CompositeBuffer(std::shared_ptr<const IBuffer> first, std::shared_ptr<const IBuffer> second)
+    : pair_{{std::move(first), std::move(second)}} {
+    buffers_ = Buffers(pair_.data(), pair_.size());
     InitializeBufferLocationMap();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Common/Memory/IBuffer.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -19,6 +20,10 @@ class CompositeBuffer : public IBuffer, public std::enable_shared_from_this<Comp
 public:
     explicit CompositeBuffer(const std::vector<std::shared_ptr<const IBuffer>>& buffers);
     explicit CompositeBuffer(std::vector<std::shared_ptr<const IBuffer>>&& buffers);
+    // Two buffers, held in the composite itself: no list is allocated.
+    CompositeBuffer(std::shared_ptr<const IBuffer> first, std::shared_ptr<const IBuffer> second);
+    CompositeBuffer(const CompositeBuffer&) = delete;
+    CompositeBuffer& operator=(const CompositeBuffer&) = delete;
 
     void Print(std::ostream* stream) const override;
 
@@ -73,9 +78,29 @@ private:
 
     size_t BufferStart(size_t bufferNumber) const { return bufferNumber == 0 ? 0 : bufferEnds_[bufferNumber - 1]; }
 
-    const std::vector<std::shared_ptr<const IBuffer>> buffers_;
+    // The joined buffers, in the list or in the pair, whichever the composite was made with.
+    class Buffers {
+    public:
+        Buffers() = default;
+        Buffers(const std::shared_ptr<const IBuffer>* data, size_t count) : data_(data), count_(count) {}
+
+        const std::shared_ptr<const IBuffer>* begin() const { return data_; }
+        const std::shared_ptr<const IBuffer>* end() const { return data_ + count_; }
+        size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        const std::shared_ptr<const IBuffer>& operator[](size_t number) const { return data_[number]; }
+
+    private:
+        const std::shared_ptr<const IBuffer>* data_ = nullptr;
+        size_t count_ = 0;
+    };
+
+    // What every read looks at first; set by the constructors over list_ or pair_.
+    Buffers buffers_;
     size_t size_ = 0;
     BufferEnds bufferEnds_;
+    const std::vector<std::shared_ptr<const IBuffer>> list_;
+    const std::array<std::shared_ptr<const IBuffer>, 2> pair_;
 };
 
 }  // namespace memory

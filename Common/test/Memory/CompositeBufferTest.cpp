@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 namespace tavrin {
 namespace memory {
@@ -175,6 +179,76 @@ TEST_F(CompositeBufferTest, ValueAcrossBoundaryOfAnyBuffer) {
     EXPECT_EQ(CompositeBufferUtilities::GetValueAcrossBoundary<uint32_t>(3, composite), 0xFE100000u);
 }
 
+// The value of a read, or the fact that it threw.
+template <typename Read>
+std::string Outcome(Read read) {
+    uint64_t value = 0;
+    const std::string thrown = ThrownMessage([&] { value = static_cast<uint64_t>(read()); });
+    return thrown.empty() ? std::to_string(value) : "thrown";
+}
+
+std::vector<std::pair<const uint8_t*, size_t>> Segments(const IBuffer& buffer) {
+    std::vector<std::pair<const uint8_t*, size_t>> segments;
+    for (const auto& segment : buffer.GetSegments()) {
+        segments.emplace_back(segment.data, segment.length);
+    }
+    return segments;
+}
+
+// A composite of two buffers held in the composite answers every operation as the composite over the
+// list of the same two, at every index and for every range, across the seam and with empty parts.
+TEST_F(CompositeBufferTest, TwoBuffersAnswerAsTheListOfTheTwo) {
+    const struct {
+        const char* name;
+        std::shared_ptr<const IBuffer> first;
+        std::shared_ptr<const IBuffer> second;
+    } cases[] = {
+        {"both filled", a_, b_},  {"reversed", b_, a_},   {"empty first", e_, b_},
+        {"empty second", a_, e_}, {"both empty", e_, e_}, {"a slice after a header", b_, a_->Slice(1, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pair = factory_->CreateBuffer(c.first, c.second);
+        const auto list = factory_->CreateBuffer(Buffers{c.first, c.second});
+        const size_t size = list->GetSize();
+        ASSERT_EQ(pair->GetSize(), size);
+        EXPECT_EQ(Printed(*pair), Printed(*list));
+        EXPECT_EQ(Visited(*pair), Visited(*list));
+        EXPECT_EQ(Segments(*pair), Segments(*list));
+        EXPECT_EQ(Visited(Buffer2IBufferAdapter(pair->AsBuffer2(factory_, true))), Visited(*list));
+        EXPECT_EQ(pair->AsBuffer2(factory_, true).GetNumberOfFragments(),
+                  list->AsBuffer2(factory_, true).GetNumberOfFragments());
+        for (size_t index = 0; index <= size; ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(Outcome([&] { return pair->GetUInt8(index); }), Outcome([&] { return list->GetUInt8(index); }));
+            EXPECT_EQ(Outcome([&] { return pair->GetUInt16(index); }), Outcome([&] { return list->GetUInt16(index); }));
+            EXPECT_EQ(Outcome([&] { return pair->GetInt32(index); }), Outcome([&] { return list->GetInt32(index); }));
+            for (size_t length = 0; index + length <= size; ++length) {
+                const auto pairSlice = pair->Slice(index, length);
+                const auto listSlice = list->Slice(index, length);
+                EXPECT_EQ(Visited(*pairSlice), Visited(*listSlice)) << "+" << length;
+                EXPECT_EQ(Printed(*pairSlice), Printed(*listSlice)) << "+" << length;
+                EXPECT_EQ(pair->GetDirectPointer(index, length)->GetPointer(),
+                          list->GetDirectPointer(index, length)->GetPointer())
+                    << "+" << length;
+            }
+        }
+    }
+}
+
+// The composite keeps its two parts: they may have no other owner.
+TEST_F(CompositeBufferTest, TwoBuffersAreKeptByTheComposite) {
+    std::shared_ptr<const IBuffer> composite;
+    {
+        auto header = MakeBuffer(*factory_, {0x7C, 0x85});
+        auto body = MakeBuffer(*factory_, {0x01, 0x02, 0x03});
+        composite = factory_->CreateBuffer(header, body->Slice(1));
+    }
+    EXPECT_EQ(Visited(*composite), (Bytes{0x7C, 0x85, 0x02, 0x03}));
+    EXPECT_EQ(composite->GetUInt32(0), 0x7C850203u);
+    EXPECT_EQ(Visited(*composite->Slice(1, 2)), (Bytes{0x85, 0x02}));
+}
+
 TEST(Buffer2IBufferAdapterTest, PresentsFragmentsAsABuffer) {
     const tavrin::test::ExpectedDebugAssertions expectedDebugAssertions;
     auto factory = MakeFactory();
@@ -222,6 +296,64 @@ TEST(Buffer2IBufferAdapterTest, EmptyAndLimitedToTheTotalSize) {
     Buffer2 four = MakeFragmented(factory, {Iota(1), Iota(1), Iota(1), Iota(1)});
     EXPECT_EQ(Buffer2IBufferAdapter::GetDirectPointer(Buffer2View<const uint8_t*>(four, 4, 0))->GetLength(), 0u);
 }
+
+// Slices of pooled adapters outlive their sources and are read and dropped on another thread; the
+// blocks they give back there are taken again here by adapters that read their own bytes.
+TEST(Buffer2IBufferAdapterTest, PooledSlicesOutliveTheirSourceAndAreReleasedOnAnotherThread) {
+    auto factory = MakeFactory();
+    constexpr size_t kSlices = 100;
+    std::vector<std::shared_ptr<const IBuffer>> slices;
+    for (size_t i = 0; i < kSlices; ++i) {
+        const auto adapter = Buffer2IBufferAdapter::Create(
+            MakeFragmented(factory, {Iota(10, static_cast<uint8_t>(i)), Iota(5, static_cast<uint8_t>(i + 10))}));
+        slices.push_back(adapter->Slice(8, 4));
+    }
+    std::thread consumer([&slices] {
+        for (size_t i = 0; i < slices.size(); ++i) {
+            EXPECT_EQ(Visited(*slices[i]), Iota(4, static_cast<uint8_t>(i + 8))) << i;
+        }
+        slices.clear();
+    });
+    consumer.join();
+    for (size_t i = 0; i < kSlices; ++i) {
+        const auto adapter = Buffer2IBufferAdapter::Create(MakeFragmented(factory, {Iota(3, static_cast<uint8_t>(i))}));
+        EXPECT_EQ(Visited(*adapter), Iota(3, static_cast<uint8_t>(i))) << i;
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Buffers, adapters and composites live in pooled blocks: a use after the last reference is gone is
+// still reported by AddressSanitizer.
+TEST(PooledBufferDeathTest, UseAfterTheLastReferenceIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto factory = MakeFactory();
+    const auto part = MakeBuffer(*factory, {1, 2, 3});
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<const IBuffer>()> make;
+    } cases[] = {
+        {"buffer",
+         [&] {
+             return MakeBuffer(*factory, {1, 2});
+         }},
+        {"adapter", [&] { return Buffer2IBufferAdapter::Create(MakeFragmented(factory, {Iota(4)})); }},
+        {"adapter slice",
+         [&] { return Buffer2IBufferAdapter::Create(MakeFragmented(factory, {Iota(4)}))->Slice(1, 2); }},
+        {"composite of two", [&] { return factory->CreateBuffer(part, part); }},
+        {"composite of a list",
+         [&] {
+             return factory->CreateBuffer(Buffers{part, part, part});
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto use = [&c] {
+            const IBuffer* released = c.make().get();
+            std::printf("%zu\n", released->GetSize());
+        };
+        EXPECT_DEATH(use(), "AddressSanitizer: (use-after-poison|heap-use-after-free)") << c.name;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace test

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -156,6 +158,62 @@ TEST(ProcessBlockPoolTest, AllocateSharedTakesOnePooledBlockAndGivesItBackWithTh
     auto big = std::allocate_shared<Big>(ProcessPoolAllocator<Big, 216>());
     EXPECT_NE(big, nullptr);
 }
+
+// Blocks given back and taken again, some through the shared stack, are whole again: every byte can be
+// written.
+TEST(ProcessBlockPoolTest, BlocksTakenAgainAreWritableToTheirLastByte) {
+    using Pool = ProcessBlockPool<232>;
+    auto& pool = Pool::Instance();
+    std::vector<void*> blocks;
+    for (size_t round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < 2 * Pool::kBatch + 1; ++i) {
+            blocks.push_back(pool.Take());
+            std::memset(blocks.back(), 0x5A, Pool::kBlockSize);
+        }
+        for (void* block : blocks) {
+            pool.Give(block);
+        }
+        blocks.clear();
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Takes count blocks, gives them all back, then reads a byte of the last one given.
+void ReadAfterGivingBack(size_t count, size_t offset) {
+    using Pool = ProcessBlockPool<248>;
+    auto& pool = Pool::Instance();
+    std::vector<uint8_t*> blocks;
+    for (size_t i = 0; i < count; ++i) {
+        blocks.push_back(static_cast<uint8_t*>(pool.Take()));
+        std::memset(blocks.back(), 0x5A, Pool::kBlockSize);
+    }
+    for (uint8_t* block : blocks) {
+        pool.Give(block);
+    }
+    const volatile uint8_t* byte = blocks.back() + offset;
+    std::printf("%d\n", *byte);
+}
+
+// A free block is poisoned from its first byte to its last, whether its thread keeps it or it went to
+// the shared stack heading a full batch: AddressSanitizer reports a use after Give.
+TEST(ProcessBlockPoolDeathTest, UseOfABlockAfterItWasGivenBackIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using Pool = ProcessBlockPool<248>;
+    const struct {
+        const char* name;
+        size_t count;
+        size_t offset;
+    } cases[] = {
+        {"first byte, kept by the thread", 1, 0},
+        {"last byte, kept by the thread", 1, Pool::kBlockSize - 1},
+        {"first byte, heading a shared batch", Pool::kBatch, 0},
+        {"last byte, heading a shared batch", Pool::kBatch, Pool::kBlockSize - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DEATH(ReadAfterGivingBack(c.count, c.offset), "use-after-poison") << c.name;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace test

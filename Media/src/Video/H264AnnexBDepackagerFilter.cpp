@@ -60,8 +60,8 @@ void H264AnnexBDepackagerFilter::Depackage(pipeline::SharedPayloadFlow payload,
         const auto next = iterator->GetNext();
         pipeline::PayloadBuilder builder(payload);
         builder.WithMediaProtocol(pipeline::MediaProtocol::kH264)
-            .WithMediaData(std::shared_ptr<const memory::IBuffer>(std::make_shared<memory::Buffer2IBufferAdapter>(
-                memory::Buffer2(memory::Buffer2View<const uint8_t*>(*current)))))
+            .WithMediaData(
+                memory::Buffer2IBufferAdapter::Create(memory::Buffer2(memory::Buffer2View<const uint8_t*>(*current))))
             .WithSequenceNumber(sequenceNumber_++);
         // The end of the frame moves to its last NAL unit.
         if (lastInFrame && next) {

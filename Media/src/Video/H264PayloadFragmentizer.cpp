@@ -8,7 +8,6 @@
 #include "Pipeline/PayloadBuilder.h"
 
 #include <ostream>
-#include <vector>
 
 namespace tavrin {
 namespace media {
@@ -52,10 +51,10 @@ void H264PayloadFragmentizer::ApplyFilter(pipeline::SharedPayloadFlow payload,
         const size_t length = isEnd ? left : kMaximumPacketSize - kFuHeaderSize;
         const pipeline::MediaMarker marker =
             isEnd && lastInFrame ? pipeline::MediaMarker::kLastPacketInFrame : pipeline::MediaMarker::kNone;
-        std::vector<std::shared_ptr<const memory::IBuffer>> parts{GetSharedPayloadHeader(header, isStart, isEnd),
-                                                                  nalUnit->Slice(offset, length)};
         pipeline::PayloadBuilder builder(payload);
-        builder.WithMediaData(bufferFactory_->CreateBuffer(std::move(parts)))
+        builder
+            .WithMediaData(bufferFactory_->CreateBuffer(GetSharedPayloadHeader(header, isStart, isEnd),
+                                                        nalUnit->Slice(offset, length)))
             .WithMarker(marker)
             .WithSequenceNumber(nextSequenceNumber_++);
         sink(builder.BuildPayloadWithMoving());

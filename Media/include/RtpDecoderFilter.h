@@ -42,6 +42,10 @@ public:
     void ApplyFilter(pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) override;
 
 private:
+    // Out of the line of packets that carry a header, which every receiving road decodes.
+    __attribute__((noinline)) void DecodeWhereItLies(const std::shared_ptr<pipeline::Payload>& payload,
+                                                     pipeline::MediaProtocol protocol) const;
+
     const pipeline::MediaType mediaType_;
     const PayloadTypeMap payloadTypeMap_;
     const std::shared_ptr<const pipeline::PayloadFactory> payloadFactory_;

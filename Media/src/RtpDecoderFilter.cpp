@@ -61,6 +61,21 @@ void RtpDecoderFilter::Print(std::ostream* stream) const {
     *stream << "]";
 }
 
+void RtpDecoderFilter::DecodeWhereItLies(const std::shared_ptr<pipeline::Payload>& payload,
+                                         pipeline::MediaProtocol protocol) const {
+    pipeline::PayloadRewriter rewriter(payload);
+    rewriter.WithMediaType(mediaType_).WithMediaProtocol(protocol);
+    if (duration_) {
+        rewriter.WithDuration(*duration_);
+    }
+    if (payloadInfo_) {
+        rewriter.WithPayloadInfo(*payloadInfo_);
+    }
+    if (!handOverDecoded_) {
+        rewriter.WithoutHandOver();
+    }
+}
+
 void RtpDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                    const pipeline::SharedPayloadSinkHandler& sink) {
     if (payload->GetMediaType() != pipeline::MediaType::kRtp) {
@@ -88,17 +103,7 @@ void RtpDecoderFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
 
     // A packet without a header that was handed over to this decoder alone is decoded where it lies.
     if (headerLength == 0 && pipeline::PayloadRewriter::CanRewrite(payload)) {
-        pipeline::PayloadRewriter rewriter(payload);
-        rewriter.WithMediaType(mediaType_).WithMediaProtocol(protocol->second);
-        if (duration_) {
-            rewriter.WithDuration(*duration_);
-        }
-        if (payloadInfo_) {
-            rewriter.WithPayloadInfo(*payloadInfo_);
-        }
-        if (!handOverDecoded_) {
-            rewriter.WithoutHandOver();
-        }
+        DecodeWhereItLies(payload, protocol->second);
         sink(payload);
         return;
     }

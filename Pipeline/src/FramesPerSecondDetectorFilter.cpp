@@ -1,7 +1,7 @@
 #include "Pipeline/FramesPerSecondDetectorFilter.h"
 
 #include "Common/Logging/LogStatement.h"
-#include "RoundToCount.h"
+#include "Pipeline/RoundToCount.h"
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/System/Checks.h"
-#include "RoundToCount.h"
+#include "Pipeline/RoundToCount.h"
 
 #include <algorithm>
 #include <cmath>

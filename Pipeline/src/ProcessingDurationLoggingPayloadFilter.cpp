@@ -2,7 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Common/Math/SaturatingArithmetic.h"
-#include "RoundToCount.h"
+#include "Pipeline/RoundToCount.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "Common/Math/SaturatingArithmetic.h"
 #include "Common/System/Checks.h"
 #include "Pipeline/PayloadBuilder.h"
-#include "RoundToCount.h"
+#include "Pipeline/RoundToCount.h"
 
 #include <cmath>
 #include <limits>

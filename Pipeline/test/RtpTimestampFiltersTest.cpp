@@ -5,6 +5,7 @@
 #include "CommonTest/SettableTimeProvider.h"
 #include "Pipeline/ControlPacketFactory.h"
 #include "Pipeline/PredecessorBasedPayloadDurationDetectionStrategy.h"
+#include "Pipeline/RoundToCount.h"
 #include "Pipeline/RtpAtTimeBaseControlPayloadGeneratingFilter.h"
 #include "Pipeline/RtpTimestampConversionStrategy.h"
 #include "Pipeline/RtpTimestampsRebasingFilter.h"
@@ -12,6 +13,9 @@
 #include "Pipeline/TrivialRtpTimestampConversionStrategy.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace tavrin {
 namespace pipeline {
@@ -189,6 +193,35 @@ TEST_F(RtpTimeBaseTest, SkippingUntilTheExpectedTimeStampPlusTheDetectedDuration
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const auto& line) { return Contains(line.message, "Skipping payload ["); }),
               1);
+}
+
+// The count a time stamp conversion rounds to is the one std::round gives, halves away from zero,
+// held within 0 to 2^64 - 1, also where a double's fraction bits run out.
+TEST(RoundToCountTest, IsStdRoundHeldWithinTheCountsRange) {
+    const double values[] = {0.0,
+                             0.4,
+                             0.5,
+                             0.49999999999999994,
+                             1.5,
+                             2.5,
+                             3.4999999,
+                             1e6 + 0.5,
+                             4503599627370495.5,
+                             4503599627370496.0,
+                             9007199254740993.0,
+                             9223372036854774784.0,
+                             9223372036854775808.0,
+                             18446744073709549568.0};
+    for (const double value : values) {
+        EXPECT_EQ(RoundToCount(value), static_cast<uint64_t>(std::round(value))) << std::hexfloat << value;
+    }
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    EXPECT_EQ(RoundToCount(18446744073709551616.0), kMax);
+    EXPECT_EQ(RoundToCount(1e30), kMax);
+    EXPECT_EQ(RoundToCount(std::numeric_limits<double>::infinity()), kMax);
+    EXPECT_EQ(RoundToCount(-0.5), 0u);
+    EXPECT_EQ(RoundToCount(-1e30), 0u);
+    EXPECT_EQ(RoundToCount(std::numeric_limits<double>::quiet_NaN()), 0u);
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/RoundToCount.h"
 
 #include <chrono>
-#include <cmath>
-#include <limits>
 
 namespace tavrin {
 namespace protocol {
@@ -46,9 +45,8 @@ void PayloadRtpTimeStampFromTimeStampFilter::ApplyFilter(
     }
     // The media time is read as unsigned, as RTP time stamps are.
     const auto microseconds = static_cast<uint64_t>(payload->GetTimeStamp().count());
-    const double ticks = std::round(static_cast<double>(rate) * static_cast<double>(microseconds) / 1000000.0);
-    constexpr double kLimit = 18446744073709551615.0;
-    const uint64_t value = ticks >= kLimit ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(ticks);
+    const uint64_t value =
+        pipeline::RoundToCount(static_cast<double>(rate) * static_cast<double>(microseconds) / 1000000.0);
     pipeline::PayloadBuilder builder(payload);
     builder.WithRtpTimeStamp(value);
     sink(builder.BuildPayloadWithMoving());

@@ -3,10 +3,9 @@
 #include "Pipeline/ExtendedMediaMarker.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadRewriter.h"
+#include "Pipeline/RoundToCount.h"
 #include "Protocol/Rtp/RtpEncoderFilter.h"
 
-#include <cmath>
-#include <limits>
 #include <utility>
 
 namespace tavrin {
@@ -31,9 +30,7 @@ ImporterRtpFilter::ImporterRtpFilter(uint32_t clockRate, uint8_t payloadType, La
 uint64_t ImporterRtpFilter::ToRtpTimeStamp(pipeline::Payload::TimeStamp timeStamp, uint32_t clockRate) {
     // The media time is read as unsigned, as RTP time stamps are.
     const auto microseconds = static_cast<uint64_t>(timeStamp.count());
-    const double ticks = std::round(static_cast<double>(clockRate) * static_cast<double>(microseconds) / 1000000.0);
-    constexpr double kLimit = 18446744073709551615.0;
-    return ticks >= kLimit ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(ticks);
+    return pipeline::RoundToCount(static_cast<double>(clockRate) * static_cast<double>(microseconds) / 1000000.0);
 }
 
 void ImporterRtpFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,

@@ -5,6 +5,8 @@
 
 #include "Common/Threading/SpinLock.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace tavrin {
@@ -37,15 +39,23 @@ public:
     void RecoverSignal() override {}
     std::shared_ptr<IMediaSourceControl> Unwrap() override;
 
-    void OnPayloadFromWorker(const std::shared_ptr<pipeline::Payload>& payload) const;
-
 private:
+    // The device a run of the worker last read, and the attachment it read it at; each run has its own.
+    struct AttachedDevice {
+        uint64_t attachment = 0;
+        std::weak_ptr<IRenderDevice> device;
+    };
+
+    // Rereads the reference only when it was replaced since, so a payload costs the device's lock alone.
+    void OnPayloadFromWorker(const std::shared_ptr<pipeline::Payload>& payload, AttachedDevice* attached) const;
+
     const std::shared_ptr<MediaFrameReaderWorker> worker_;
 
-    // Held only to lock or replace the reference, so a payload costs one exchange rather than a mutex's
-    // lock and unlock; Render runs outside it.
+    // Held only to read or replace the reference; Render runs outside it.
     mutable tavrin::threading::SpinLock renderDeviceLock_;
     std::weak_ptr<IRenderDevice> renderDevice_;
+    // Counts the replacements of the reference, under the lock; starts above any run's first reading.
+    std::atomic<uint64_t> attachments_{1};
 };
 
 }  // namespace media

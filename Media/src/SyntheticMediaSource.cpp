@@ -28,12 +28,14 @@ void SyntheticMediaSource::Attach(const std::weak_ptr<IRenderDevice>& renderDevi
     std::weak_ptr<IRenderDevice> previous = renderDevice;
     const std::lock_guard<tavrin::threading::SpinLock> lock(renderDeviceLock_);
     renderDevice_.swap(previous);
+    attachments_.fetch_add(1, std::memory_order_release);
 }
 
 void SyntheticMediaSource::Detach() {
     std::weak_ptr<IRenderDevice> previous;
     const std::lock_guard<tavrin::threading::SpinLock> lock(renderDeviceLock_);
     renderDevice_.swap(previous);
+    attachments_.fetch_add(1, std::memory_order_release);
 }
 
 std::shared_ptr<IMediaSourceControl> SyntheticMediaSource::GetControls() const {
@@ -42,7 +44,9 @@ std::shared_ptr<IMediaSourceControl> SyntheticMediaSource::GetControls() const {
 
 MediaStatus SyntheticMediaSource::Start() {
     auto self = shared_from_this();
-    worker_->Start([self](const std::shared_ptr<pipeline::Payload>& payload) { self->OnPayloadFromWorker(payload); });
+    worker_->Start([self, attached = AttachedDevice{}](const std::shared_ptr<pipeline::Payload>& payload) mutable {
+        self->OnPayloadFromWorker(payload, &attached);
+    });
     return kMediaStatusOk;
 }
 
@@ -55,13 +59,14 @@ std::shared_ptr<IMediaSourceControl> SyntheticMediaSource::Unwrap() {
     return shared_from_this();
 }
 
-void SyntheticMediaSource::OnPayloadFromWorker(const std::shared_ptr<pipeline::Payload>& payload) const {
-    std::shared_ptr<IRenderDevice> renderDevice;
-    {
+void SyntheticMediaSource::OnPayloadFromWorker(const std::shared_ptr<pipeline::Payload>& payload,
+                                               AttachedDevice* attached) const {
+    if (attachments_.load(std::memory_order_acquire) != attached->attachment) {
         const std::lock_guard<tavrin::threading::SpinLock> lock(renderDeviceLock_);
-        renderDevice = renderDevice_.lock();
+        attached->device = renderDevice_;
+        attached->attachment = attachments_.load(std::memory_order_relaxed);
     }
-    if (renderDevice) {
+    if (const auto renderDevice = attached->device.lock()) {
         renderDevice->Render(payload);
     }
 }

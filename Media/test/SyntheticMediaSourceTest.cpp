@@ -66,10 +66,25 @@ TEST_F(SyntheticMediaSourceTest, PayloadsReachTheDeviceAttachedWhenTheyArriveAnd
     // At most the one payload that was being handed over when Detach ran.
     EXPECT_LE(device->rendered.load(), afterDetach + 1);
 
+    // A device attached in place of another takes over at once, and after a restart as well.
+    const auto next = std::make_shared<CountingRenderDevice>();
+    source->Attach(device);
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return device->rendered.load() > afterDetach + 3; }));
+    source->Attach(next);
+    const int beforeNext = device->rendered.load();
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return next->rendered.load() > 3; }));
+    EXPECT_LE(device->rendered.load(), beforeNext + 1);
+    source->Stop();
+    const int beforeRestart = next->rendered.load();
+    source->Start();
+    ASSERT_TRUE(tavrin::test::WaitUntil([&] { return next->rendered.load() > beforeRestart + 3; }));
+
     auto gone = std::make_shared<CountingRenderDevice>();
     source->Attach(gone);
     gone.reset();  // a device that has gone away is skipped
+    const int beforeGone = next->rendered.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LE(next->rendered.load(), beforeGone + 1);
     source->Stop();
 }
 

@@ -58,16 +58,19 @@ bool HlsUrlResolverIsPlainRelativePath(std::string_view path) {
 
 HlsUrlResolver::PreparedBase::PreparedBase(const system::Uri& baseUri) : baseUri_(baseUri) {
     const std::string& text = baseUri.GetText();
+    size_t authority = 0;
     try {
-        // Joinable only when the parser writes the base back unchanged, with an authority and a path.
-        if (Poco::URI(text).toString() != text || text.find('#') != std::string::npos) {
+        // Joinable only when the parser writes the base back unchanged, with an authority right after
+        // its scheme and a path: a "://" further on lies in a path without authority.
+        const Poco::URI parsed(text);
+        if (parsed.toString() != text || text.find('#') != std::string::npos) {
+            return;
+        }
+        authority = parsed.getScheme().size();
+        if (authority == 0 || text.compare(authority, 3, "://") != 0) {
             return;
         }
     } catch (const Poco::Exception&) {
-        return;
-    }
-    const size_t authority = text.find("://");
-    if (authority == std::string::npos) {
         return;
     }
     const std::string withoutQuery = text.substr(0, text.find('?'));

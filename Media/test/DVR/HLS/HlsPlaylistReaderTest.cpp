@@ -56,13 +56,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, HlsUrlResolverTest, testing::ValuesIn(kResolveCa
                          [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
 
 TEST(HlsUrlResolverTest, APreparedBaseResolvesAsTheParser) {
-    const char* bases[] = {"https://h.example.com/a/b/primary.m3u8?q=1",
-                           "https://h.example.com:8443/p.m3u8",
-                           "https://H.example.com/a/p.m3u8",
-                           "https://h.example.com/a/../b/p.m3u8",
-                           "https://h.example.com/a%20b/p.m3u8#f",
-                           "http://h.example.com",
-                           "relative/p.m3u8"};
+    const char* bases[] = {"https://h.example.com/a/b/primary.m3u8?q=1", "https://h.example.com:8443/p.m3u8",
+                           "https://H.example.com/a/p.m3u8", "https://h.example.com/a/../b/p.m3u8",
+                           "https://h.example.com/a%20b/p.m3u8#f", "http://h.example.com", "relative/p.m3u8",
+                           // No authority: the "//" lies in the path, where the parser drops empty segments.
+                           "https:/https://h.example.com/a/p.m3u8", "https:/a/b/p.m3u8"};
     const char* artifacts[] = {"s1.ts",     "x-hd_001.ts", "d/s.ts",
                                "../c/1.ts", "./s.ts",      "/root.ts",
                                "s.ts?t=1",  "a b.ts",      "http://o.example.com/x.ts",

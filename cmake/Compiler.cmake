@@ -28,7 +28,8 @@ if(TAVRIN_BUILD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "TAVRIN_BUILD_FUZZ needs clang (CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_options(-fsanitize=fuzzer-no-link
+                      -fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/cmake/FuzzUbsanIgnorelist.txt)
 endif()
 
 # Optimised, unsanitized trees: each function and datum in a section of its own, so the linker keeps

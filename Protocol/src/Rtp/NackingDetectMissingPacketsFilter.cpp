@@ -9,12 +9,29 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace tavrin {
 namespace protocol {
 namespace rtp {
 
 namespace {
+
+// Inserts in order; the end is a checked hint, so a value that belongs elsewhere still goes there. Boost
+// 1.81's devector asserts, wrongly, when a value goes before its only element while its free room lies
+// behind it (the insertion itself is right; the check was dropped in later releases): such a container
+// is refilled in order instead.
+template <typename Sorted>
+void InsertInOrder(Sorted* sorted, typename Sorted::value_type value) {
+    if (sorted->size() == 1 && sorted->value_comp()(value, *sorted->begin())) {
+        const typename Sorted::value_type only = *sorted->begin();
+        sorted->clear();
+        sorted->insert(sorted->end(), std::move(value));
+        sorted->insert(sorted->end(), only);
+        return;
+    }
+    sorted->insert(sorted->end(), std::move(value));
+}
 
 constexpr int64_t kMicrosecondsPerMillisecond = 1000;
 
@@ -139,11 +156,10 @@ void NackingDetectMissingPacketsFilter::HandleRtp(const std::shared_ptr<pipeline
     if (newest) {
         receivedPackets_.emplace_hint(receivedPackets_.end(), sequenceNumber, received);
     } else {
-        receivedPackets_.emplace(sequenceNumber, received);
+        InsertInOrder(&receivedPackets_, {sequenceNumber, received});
     }
     if (payload->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame) {
-        // The newest packet's number goes at the end; the hint is checked, so any other still fits.
-        markerSequenceNumbers_.insert(markerSequenceNumbers_.end(), sequenceNumber);
+        InsertInOrder(&markerSequenceNumbers_, sequenceNumber);
     }
     if (!headOfContinuousStream_) {
         headOfContinuousStream_ = sequenceNumber;

@@ -260,6 +260,21 @@ TEST_F(NackingDetectMissingPacketsFilterTest, DropsCopiesAnywhereInTheWindowAndL
     EXPECT_EQ(Requests(), (Requested{{26}}));
 }
 
+// An older packet, the end of its frame, that comes right after the first one of a window goes before
+// it: at the start and after a jump back that starts afresh. Each is a copy when it comes again.
+TEST_F(NackingDetectMissingPacketsFilterTest, AnOlderPacketRightAfterTheFirstOfAWindowIsReceivedAndKept) {
+    for (const uint64_t first : {uint64_t{1000}, uint64_t{10}}) {
+        EXPECT_TRUE(Receive(first, true)) << first;
+        EXPECT_TRUE(Receive(first - 1, true)) << first;
+        EXPECT_FALSE(Receive(first - 1)) << first;
+        EXPECT_FALSE(Receive(first)) << first;
+    }
+    EXPECT_TRUE(Receive(12));
+    clock_->Advance(milliseconds(11));
+    Receive(13);
+    EXPECT_EQ(Requests(), (Requested{{11}}));
+}
+
 TEST_F(NackingDetectMissingPacketsFilterTest, BoundsPendingRequestsAndAddsTheRestAsEntriesLeave) {
     Receive(100);
     Receive(121);  // 20 missing

@@ -43,13 +43,19 @@ class ExpressFakeObservable : public tavrin::common::Observable<T> {
 public:
     using Callback = std::function<void(const tavrin::common::ObservableChange<T>&)>;
 
+    // The registration may outlive the observable: it then has nothing left to remove itself from.
     std::unique_ptr<tavrin::common::Disposable> Subscribe(const Callback& callback) override {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(state_->mutex);
         const auto slot = std::make_shared<Callback>(callback);
-        callbacks_.push_back(slot);
-        return std::make_unique<Registration>([this, slot] {
-            std::lock_guard<std::mutex> lock(mutex_);
-            callbacks_.erase(std::remove(callbacks_.begin(), callbacks_.end(), slot), callbacks_.end());
+        state_->callbacks.push_back(slot);
+        return std::make_unique<Registration>([weakState = std::weak_ptr<State>(state_), slot] {
+            const auto state = weakState.lock();
+            if (!state) {
+                return;
+            }
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->callbacks.erase(std::remove(state->callbacks.begin(), state->callbacks.end(), slot),
+                                   state->callbacks.end());
         });
     }
     bool HasValue() const override { return false; }
@@ -58,21 +64,24 @@ public:
     void SetValue(const T& value) override {
         std::vector<std::shared_ptr<Callback>> callbacks;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            callbacks = callbacks_;
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            callbacks = state_->callbacks;
         }
         for (const auto& callback : callbacks) {
             (*callback)(tavrin::common::ObservableChange<T>{value});
         }
     }
     size_t SubscriberCount() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return callbacks_.size();
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->callbacks.size();
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Callback>> callbacks_;
+    struct State {
+        std::mutex mutex;
+        std::vector<std::shared_ptr<Callback>> callbacks;
+    };
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // Records every report it receives.

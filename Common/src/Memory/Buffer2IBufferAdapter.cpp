@@ -2,6 +2,7 @@
 
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/NetworkByteOrder.h"
+#include "Common/Memory/PooledBlockSize.h"
 #include "Common/Memory/ProcessPoolAllocator.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace memory {
 namespace {
 
 // The adapter and its reference counts, with room to spare.
-constexpr size_t kAdapterBlockSize = (sizeof(Buffer2IBufferAdapter) + 32 + 63) / 64 * 64;
+constexpr size_t kAdapterBlockSize = kPooledSharedBlockSize<Buffer2IBufferAdapter>;
 
 }  // namespace
 

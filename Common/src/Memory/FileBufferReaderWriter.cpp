@@ -6,6 +6,7 @@
 #include "Common/Memory/Buffer2View.h"
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferUtilities.h"
+#include "Common/Memory/PooledBlockSize.h"
 #include "Common/Memory/ProcessPoolAllocator.h"
 #include "Common/System/Checks.h"
 #include "Memory/FileUtilities.h"
@@ -22,7 +23,7 @@ namespace memory {
 namespace {
 
 // A window block's buffer object with its reference counts, with room to spare.
-constexpr size_t kFileReaderWindowBlockSize = (sizeof(Buffer) + 32 + 63) / 64 * 64;
+constexpr size_t kFileReaderWindowBlockSize = kPooledSharedBlockSize<Buffer>;
 
 }  // namespace
 

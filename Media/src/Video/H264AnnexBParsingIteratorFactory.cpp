@@ -2,6 +2,7 @@
 
 #include "Media/Video/H264AnnexBParsingIterator.h"
 
+#include "Common/Memory/PooledBlockSize.h"
 #include "Common/Memory/ProcessPoolAllocator.h"
 
 namespace tavrin {
@@ -10,7 +11,7 @@ namespace video {
 namespace {
 
 // The iterator and its reference counts, with room to spare: one is made per access unit.
-constexpr size_t kIteratorBlockSize = (sizeof(H264AnnexBParsingIterator) + 32 + 63) / 64 * 64;
+constexpr size_t kIteratorBlockSize = memory::kPooledSharedBlockSize<H264AnnexBParsingIterator>;
 
 }  // namespace
 

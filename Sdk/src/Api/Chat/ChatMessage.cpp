@@ -1,5 +1,6 @@
 #include "Api/Chat/ChatMessage.h"
 
+#include "Common/Memory/PooledBlockSize.h"
 #include "Common/Memory/ProcessPoolAllocator.h"
 #include "Common/System/Checks.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // The message and its reference counts in one pooled block, with room to spare: a history merge makes and
 // drops them by the hundred.
-constexpr size_t kChatMessageBlockSize = (sizeof(ChatMessage) + 32 + 63) / 64 * 64;
+constexpr size_t kChatMessageBlockSize = memory::kPooledSharedBlockSize<ChatMessage>;
 
 }  // namespace
 

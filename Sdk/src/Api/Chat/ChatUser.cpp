@@ -1,5 +1,6 @@
 #include "Api/Chat/ChatUser.h"
 
+#include "Common/Memory/PooledBlockSize.h"
 #include "Common/Memory/ProcessPoolAllocator.h"
 
 #include <utility>
@@ -12,7 +13,7 @@ namespace {
 
 // The sender and its reference counts in one pooled block, with room to spare: a history merge makes and
 // drops them by the hundred.
-constexpr size_t kChatUserBlockSize = (sizeof(ChatUser) + 32 + 63) / 64 * 64;
+constexpr size_t kChatUserBlockSize = memory::kPooledSharedBlockSize<ChatUser>;
 
 }  // namespace
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tavrin {
+namespace memory {
+
+// The block of the process's pool that holds a T made by std::allocate_shared: the object, its reference
+// counts with room to spare, rounded up to whole cache lines.
+template <typename T>
+constexpr size_t kPooledSharedBlockSize = (sizeof(T) + 32 + 63) / 64 * 64;
+
+}  // namespace memory
+}  // namespace tavrin

@@ -14,9 +14,10 @@ namespace {
 
 constexpr std::chrono::seconds kFlaggingLogInterval{2};
 
-void PrintFlaggingTimeValue(std::ostream& stream, const std::optional<int64_t>& value, const char* prefix) {
-    if (value) {
-        stream << prefix << *value << "us";
+void PrintFlaggingTimeValue(std::ostream& stream, const std::atomic<int64_t>& value, int64_t none, const char* prefix) {
+    const int64_t current = value.load(std::memory_order_relaxed);
+    if (current != none) {
+        stream << prefix << current << "us";
     } else {
         stream << "N/A";
     }
@@ -68,11 +69,11 @@ void PreAndPostRollFlaggingFilter::Initialize(const std::shared_ptr<DurationObse
 
 void PreAndPostRollFlaggingFilter::Print(std::ostream* stream) const {
     *stream << "PreAndPostRollFlaggingFilter[this=" << static_cast<const void*>(this) << ", startOfSegmentMediaTime=";
-    PrintFlaggingTimeValue(*stream, startOfSegmentMediaTime_, "@");
+    PrintFlaggingTimeValue(*stream, startOfSegmentMediaTime_, kNoTime, "@");
     *stream << ", prerollOffsetFromSegmentStart=";
-    PrintFlaggingTimeValue(*stream, prerollOffsetFromSegmentStart_, "");
+    PrintFlaggingTimeValue(*stream, prerollOffsetFromSegmentStart_, kNoTime, "");
     *stream << ", segmentDuration=";
-    PrintFlaggingTimeValue(*stream, segmentDuration_, "");
+    PrintFlaggingTimeValue(*stream, segmentDuration_, kNoTime, "");
     *stream << ", forceSegmentRestartOnNextPayload=" << (forceSegmentRestartOnNextPayload_.load() ? 1 : 0)
             << ", hasPendingPrerollOffsetFromSegmentStartChange="
             << (hasPendingPrerollOffsetFromSegmentStartChange_.load() ? 1 : 0)
@@ -109,7 +110,7 @@ void PreAndPostRollFlaggingFilter::ApplyPendingPreRollOffsetFromSegmentStartChan
     if (!hasPendingPrerollOffsetFromSegmentStartChange_.exchange(false)) {
         return;
     }
-    prerollOffsetFromSegmentStart_ = pendingPrerollOffsetFromSegmentStart_.load();
+    prerollOffsetFromSegmentStart_.store(pendingPrerollOffsetFromSegmentStart_.load(), std::memory_order_relaxed);
     TAVRIN_LOG(logger_, Info) << *this << ": applied updated preroll from segment start";
 }
 
@@ -117,7 +118,7 @@ void PreAndPostRollFlaggingFilter::ApplyPendingSegmentDurationChangeIfAny() {
     if (!hasPendingSegmentDurationChange_.exchange(false)) {
         return;
     }
-    segmentDuration_ = pendingSegmentDuration_.load();
+    segmentDuration_.store(pendingSegmentDuration_.load(), std::memory_order_relaxed);
     TAVRIN_LOG(logger_, Info) << *this << ": applied updated segment duration";
 }
 
@@ -133,15 +134,17 @@ void PreAndPostRollFlaggingFilter::ApplyFilter(pipeline::SharedPayloadFlow paylo
         return;
     }
     const int64_t ts = payload->GetTimeStamp().count();
-    if (!segmentDuration_) {
+    if (segmentDuration_.load(std::memory_order_relaxed) == kNoTime) {
         ApplyPendingSegmentDurationChangeIfAny();
     }
     const bool forced = forceSegmentRestartOnNextPayload_.exchange(false);
-    if (forced || !startOfSegmentMediaTime_) {
-        startOfSegmentMediaTime_ = ts;
+    int64_t start = startOfSegmentMediaTime_.load(std::memory_order_relaxed);
+    if (forced || start == kNoTime) {
+        start = ts;
+        startOfSegmentMediaTime_.store(start, std::memory_order_relaxed);
         TAVRIN_LOG(logger_, Info) << *this << ": Detected segment start: " << *payload;
         ApplyPendingChanges();
-    } else if (ts == *startOfSegmentMediaTime_) {
+    } else if (ts == start) {
         if (lastPayloadMediaTime_ && *lastPayloadMediaTime_ != ts) {
             TAVRIN_LOG(logger_, Info) << *this << ": Detected segment restart: " << *payload;
         }
@@ -151,18 +154,20 @@ void PreAndPostRollFlaggingFilter::ApplyFilter(pipeline::SharedPayloadFlow paylo
             << ": Detected segment start with different start time. Resetting start of segment and applying any "
                "pending changes: "
             << *payload;
-        startOfSegmentMediaTime_ = ts;
+        start = ts;
+        startOfSegmentMediaTime_.store(start, std::memory_order_relaxed);
         ApplyPendingChanges();
     }
     lastPayloadMediaTime_ = ts;
 
     uint8_t flag = 0;
-    if (prerollOffsetFromSegmentStart_) {
-        const int64_t elapsed = ts - *startOfSegmentMediaTime_;
-        if (elapsed < *prerollOffsetFromSegmentStart_) {
+    const int64_t preRollOffset = prerollOffsetFromSegmentStart_.load(std::memory_order_relaxed);
+    if (preRollOffset != kNoTime) {
+        const int64_t elapsed = ts - start;
+        const int64_t duration = segmentDuration_.load(std::memory_order_relaxed);
+        if (elapsed < preRollOffset) {
             flag = static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kPreRoll);
-        } else if (segmentDuration_ && *segmentDuration_ != 0 &&
-                   elapsed > *prerollOffsetFromSegmentStart_ + *segmentDuration_) {
+        } else if (duration != kNoTime && duration != 0 && elapsed > preRollOffset + duration) {
             flag = static_cast<uint8_t>(pipeline::ExtendedMediaMarker::kPostRoll);
         }
     }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -59,11 +60,13 @@ private:
     std::unique_ptr<disposable::IDisposable> preRollOffsetSubscription_;
     std::unique_ptr<disposable::IDisposable> segmentDurationSubscription_;
 
-    // Payload thread only.
-    std::optional<int64_t> startOfSegmentMediaTime_;
+    // Written on the payload thread only. Print reads the three window values from any thread (the
+    // value handlers log), so they are atomics read relaxed there; kNoTime stands for no value yet.
+    static constexpr int64_t kNoTime = std::numeric_limits<int64_t>::min();
+    std::atomic<int64_t> startOfSegmentMediaTime_{kNoTime};
+    std::atomic<int64_t> prerollOffsetFromSegmentStart_{kNoTime};
+    std::atomic<int64_t> segmentDuration_{kNoTime};
     std::optional<int64_t> lastPayloadMediaTime_;
-    std::optional<int64_t> prerollOffsetFromSegmentStart_;
-    std::optional<int64_t> segmentDuration_;
 
     // Written by the value handlers and the restart from any thread.
     std::atomic<int64_t> pendingPrerollOffsetFromSegmentStart_{0};

@@ -1,12 +1,15 @@
 #include "Common/Observable/Subscriber.h"
+#include "CommonTest/CapturingLogSink.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "StageTestServices.h"
 #include "Webrtc/StreamHelper.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace tavrin {
 namespace media {
@@ -112,6 +115,57 @@ TEST_P(FlaggingAndSplicingTest, FlagsAndSplicesTheTimeLine) {
     }
     // Each run's first RTP time stamp is published once.
     EXPECT_EQ(timeBases, expectedTimeBases);
+}
+
+// Window values and restarts arrive from another thread while payloads pass (the flagger logs its
+// state on both): every payload leaves once, and the settled values flag the next segment.
+TEST(FlaggingFromAnotherThreadTest, WindowValuesArriveWhilePayloadsPass) {
+    tavrin::test::CapturingLogSink logs;
+    StageTestServices services;
+    const auto input = services.CreateVideoInput(kFlaggingTestSsrc);
+    const auto flagger = services.MakePrePostRollFlaggerFactory()->Create(input->GetStreamId(), {});
+    ReceivedPayloads received(services.streams.streamManager, flagger->GetOutputStream());
+    uint64_t sequence = 1;
+    const auto publish = [&](int64_t at) {
+        input->PublishRtpMessage(pipeline::PayloadBuilder()
+                                     .WithMediaType(pipeline::MediaType::kRtp)
+                                     .WithMediaProtocol(pipeline::MediaProtocol::kH264)
+                                     .WithSequenceNumber(sequence++)
+                                     .WithTimeStamp(milliseconds(at))
+                                     .WithPayloadIdentifier(pipeline::PayloadIdentifier(kFlaggingTestSsrc))
+                                     .BuildPayload());
+    };
+
+    std::atomic<bool> valuesDone{false};
+    std::thread values([&flagger, &valuesDone] {
+        for (int round = 0; round < 100; ++round) {
+            flagger->GetPreRollOffsetFromSegmentStartSubject()->OnNext(milliseconds(1000 + round % 2));
+            flagger->GetSegmentDurationSubject()->OnNext(milliseconds(5000 + round % 2));
+            if (round % 10 == 0) {
+                flagger->Reset();
+            }
+        }
+        flagger->GetPreRollOffsetFromSegmentStartSubject()->OnNext(milliseconds(1000));
+        flagger->GetSegmentDurationSubject()->OnNext(milliseconds(5000));
+        valuesDone = true;
+    });
+    size_t published = 0;
+    for (int64_t at = 0; !valuesDone.load() || published < 1000; at = (at + 40) % 8000, ++published) {
+        publish(at);
+    }
+    values.join();
+
+    flagger->Reset();
+    for (const int64_t at : {0, 500, 1000, 6000, 6040}) {
+        publish(at);
+    }
+    const auto media = received.Media();
+    ASSERT_EQ(media.size(), published + 5);
+    std::vector<int> lastMarkers;
+    for (size_t index = published; index < media.size(); ++index) {
+        lastMarkers.push_back(static_cast<int>(media[index].payload->GetExtendedMarker()));
+    }
+    EXPECT_EQ(lastMarkers, (std::vector<int>{kPre, kPre, 0, 0, kPost}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Common/Memory/PooledBlockSize.h"
 #include "Common/Memory/ProcessPoolAllocator.h"
 #include "MediaSinkHandler2.h"
 #include "Payload.h"
 
-#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -19,13 +19,11 @@ using PayloadWithSink = std::pair<std::shared_ptr<Payload>, MediaSinkHandler2<co
 // dropped on the consumer's) so that no pair touches the heap once blocks circulate. Stateless.
 class PayloadWithSinkFactory {
 public:
-    // The pair and its reference counts, with room to spare.
-    static constexpr size_t kBlockSize = (sizeof(PayloadWithSink) + 32 + 63) / 64 * 64;
-
     std::shared_ptr<PayloadWithSink> CreatePayloadWithSink(
         const std::shared_ptr<Payload>& payload, const MediaSinkHandler2<const std::shared_ptr<Payload>&>& sink) const {
-        return std::allocate_shared<PayloadWithSink>(memory::ProcessPoolAllocator<PayloadWithSink, kBlockSize>(),
-                                                     payload, sink);
+        return std::allocate_shared<PayloadWithSink>(
+            memory::ProcessPoolAllocator<PayloadWithSink, memory::kPooledSharedBlockSize<PayloadWithSink>>(), payload,
+            sink);
     }
 };
 

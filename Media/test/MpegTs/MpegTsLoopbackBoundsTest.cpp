@@ -280,15 +280,22 @@ TEST_F(MpegTsLoopbackBoundsTest, ASenderOutrunningAHeldConsumerLosesOnlyTheEarli
     uint64_t sent = 0;
     std::vector<size_t> sizes;
     std::shared_ptr<const memory::IBuffer> block;
+    // The count in the last warning written: a push that drops several payloads writes the warning of
+    // its first drop only, as the rest fall in the same throttle window.
+    uint64_t lastWrittenCount = 0;
     // Read as the socket head reads, up to 1500 bytes a payload.
     for (int64_t count; (count = reader->TryReadVariableLengthBlock(0, 1500, &block)) > 0;) {
         sizes.push_back(static_cast<size_t>(count));
+        const uint64_t droppedBefore = sizeManager->GetDroppedPayloadsCount();
         queue->ApplyFilter(Payload(block, sent++), sink);
+        if (sizeManager->GetDroppedPayloadsCount() > droppedBefore) {
+            lastWrittenCount = droppedBefore + 1;
+        }
         if (sent == 1) {
             std::unique_lock<std::mutex> lock(mutex);
             ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&received] { return !received.empty(); }));
         }
-        // Every drop's warning is written, so the last one carries the whole count.
+        // Each push's first drop writes its warning, with the count so far.
         throttle.Advance(tavrin::test::ScopedLogThrottleClock::kPastAnyWindow);
     }
     EXPECT_EQ(sender_->Wait(std::chrono::seconds(10)), 0) << sender_->ReadOutput();
@@ -316,7 +323,9 @@ TEST_F(MpegTsLoopbackBoundsTest, ASenderOutrunningAHeldConsumerLosesOnlyTheEarli
     EXPECT_LE(keptBytes, kQueueBound);
     EXPECT_EQ(tail, stream.substr(stream.size() - tail.size())) << "the kept payloads are the stream's end";
     EXPECT_EQ(test::BytesOf(*received[0]->GetMediaData()), stream.substr(0, sizes[0]));
-    EXPECT_TRUE(log.Contains("[" + std::to_string(lost) + "] payloads dropped in all")) << "the last warning";
+    EXPECT_GT(lastWrittenCount, 0u);
+    EXPECT_TRUE(log.Contains("[" + std::to_string(lastWrittenCount) + "] payloads dropped in all"))
+        << "the last warning";
     EXPECT_FALSE(log.Contains("[" + std::to_string(lost + 1) + "] payloads dropped in all"));
 }
 

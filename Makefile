@@ -28,6 +28,10 @@ export CCACHE_MAXSIZE ?= 10G
 export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp
+# SDK contexts made without options send telemetry to their default host, a name under example.com that
+# the machine's resolver is asked for: one that stalls gives up within a second, well before a context's
+# stop stops waiting (4 s) for the thread that sends.
+export RES_OPTIONS ?= timeout:1 attempts:1
 
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1

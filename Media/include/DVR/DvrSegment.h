@@ -227,6 +227,8 @@ private:
     Subscription chunkMediaStreamSubscription_;
     threading::SafeStartStop setUpTearDown_;
     Subscription desiredSegmentDurationSubscription_;
+    // Set up and torn down under setUpTearDown_, read by the release chain on other threads: accessed
+    // with the atomic shared-pointer operations.
     std::shared_ptr<observable::IObservable<unsigned long, std::exception>> importerQueueSizeObservable_;
     std::shared_ptr<observable::IObservable<Duration, std::exception>> rateRegulatorQueuedPayloadsObservable_;
     Subscription readinessSubscription_;

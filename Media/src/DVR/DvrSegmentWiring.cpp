@@ -154,10 +154,11 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreSetUp() {
     }
 
     // Accounting over the importer queue and the regulator's backlog.
-    importerQueueSizeObservable_ = importerQueueSizeSubject_->ObserveOn(chunkMediaStreamDispatcher_);
+    std::atomic_store(&importerQueueSizeObservable_, importerQueueSizeSubject_->ObserveOn(chunkMediaStreamDispatcher_));
     const auto changeGuard = std::make_shared<std::atomic<int64_t>>(std::numeric_limits<int64_t>::max());
     const auto mediaDispatcher = chunkMediaStreamDispatcher_;
-    rateRegulatorQueuedPayloadsObservable_ =
+    std::atomic_store(
+        &rateRegulatorQueuedPayloadsObservable_,
         rateRegulatorQueuedPayloadsSubject_
             ->Filter([changeGuard](const Duration& duration) {
                 const int64_t last = changeGuard->load(std::memory_order_acquire);
@@ -185,7 +186,7 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreSetUp() {
                         return std::unique_ptr<disposable::IDisposable>(std::make_unique<disposable::NullDisposable>());
                     });
             })
-            ->ShareReplayLatestWhileConnected();
+            ->ShareReplayLatestWhileConnected());
     {
         auto regulator = rateRegulatorQueuedPayloadsObservable_->Subscribe(
             observable::Subscriber<Duration, std::exception>([weak](const Duration& duration) {
@@ -355,8 +356,9 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreTornDown() {
             old.reset();
         };
         release(desiredSegmentDurationSubscription_);
-        importerQueueSizeObservable_.reset();
-        rateRegulatorQueuedPayloadsObservable_.reset();
+        // The release chain may be reading them on another thread.
+        std::atomic_store(&importerQueueSizeObservable_, decltype(importerQueueSizeObservable_)());
+        std::atomic_store(&rateRegulatorQueuedPayloadsObservable_, decltype(rateRegulatorQueuedPayloadsObservable_)());
         release(rateRegulatorQueuedPayloadsSubscription_);
         release(importerQueueSizeSubscription_);
         release(chunkQueueSizeSubscription_);
@@ -421,9 +423,14 @@ bool DvrSegment::RemoveOutOfSegmentWindowChunks(const Time& start, const Optiona
 }
 
 std::shared_ptr<observable::IObservable<bool, MediaStatus>> DvrSegment::GetIsImporterQueueEmptyObservable() const {
+    // Torn down: the chains that still ask get nothing more.
+    const auto sizes = std::atomic_load(&importerQueueSizeObservable_);
+    if (!sizes) {
+        return DvrSegmentEmpty<bool>(*observableFactory_);
+    }
     const auto logger = logger_;
     return observable::ObservableOperators::MapWithError<bool, MediaStatus>(
-               importerQueueSizeObservable_, [](const unsigned long& size) { return size == 0; },
+               sizes, [](const unsigned long& size) { return size == 0; },
                [logger](const std::exception& error) {
                    TAVRIN_LOG(logger, Warn)
                        << "importerQueueSizeObservable_ has failed with unexpected exception [" << error.what() << "]";
@@ -434,10 +441,13 @@ std::shared_ptr<observable::IObservable<bool, MediaStatus>> DvrSegment::GetIsImp
 
 std::shared_ptr<observable::IObservable<bool, MediaStatus>>
 DvrSegment::GetRateRegulatorHasLessThanACompleteChunkQueuedObservable() const {
+    const auto queued = std::atomic_load(&rateRegulatorQueuedPayloadsObservable_);
+    if (!queued) {
+        return DvrSegmentEmpty<bool>(*observableFactory_);
+    }
     const int64_t threshold = lastChunkDuration_.load();
     return observable::ObservableOperators::MapWithError<bool, MediaStatus>(
-               rateRegulatorQueuedPayloadsObservable_,
-               [threshold](const Duration& queued) { return queued.count() < threshold; },
+               queued, [threshold](const Duration& queued) { return queued.count() < threshold; },
                [](const std::exception&) { return MediaStatus::Failed; })
         ->Filter([](const bool& less) { return less; })
         ->Take(1);

@@ -385,12 +385,7 @@ protected:
         return observable::ObservableOperators::Just<boost::posix_time::ptime, std::exception>(
             *services_.observableFactory, time);
     }
-    // Ready, and the importer done with the chunks released so far: the depacketizer reports its state
-    // unsynchronised when a seek resets it, so seeks in these tests start while it is quiet.
-    void Settle() {
-        ASSERT_TRUE(WaitReady(segment_));
-        std::this_thread::sleep_for(milliseconds(300));
-    }
+    void Settle() { ASSERT_TRUE(WaitReady(segment_)); }
     std::shared_ptr<const ChunkMediaStream> LastStream() {
         std::lock_guard<std::mutex> lock(mutex_);
         return stream_;

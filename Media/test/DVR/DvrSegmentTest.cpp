@@ -385,7 +385,6 @@ protected:
         return observable::ObservableOperators::Just<boost::posix_time::ptime, std::exception>(
             *services_.observableFactory, time);
     }
-    void Settle() { ASSERT_TRUE(WaitReady(segment_)); }
     std::shared_ptr<const ChunkMediaStream> LastStream() {
         std::lock_guard<std::mutex> lock(mutex_);
         return stream_;
@@ -596,7 +595,7 @@ TEST_F(DvrSegmentTest, SeeksAreCheckedAgainstTheStateAndTheWindow) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         tavrin::test::CapturingLogSink logs;
-        Settle();
+        ASSERT_TRUE(WaitReady(segment_));
         server_->ForgetRequests();
         DvrSegmentTestAnswer answer(segment_->TrySeek(At(start_ + row.offset)));
         EXPECT_EQ(answer.Wait(), row.expected);
@@ -619,7 +618,7 @@ TEST_F(DvrSegmentTest, SeeksAreCheckedAgainstTheStateAndTheWindow) {
     EXPECT_EQ(DvrSegmentTestAnswer(late).Wait(milliseconds(1000)), MediaStatus::Failed);
 
     // A seek superseded by the next gets no answer; the next one does.
-    Settle();
+    ASSERT_TRUE(WaitReady(segment_));
     const auto first = segment_->TrySeek(At(start_ + boost::posix_time::seconds(1)));
     DvrSegmentTestAnswer second(segment_->TrySeek(At(start_ + boost::posix_time::seconds(3))));
     DvrSegmentTestAnswer superseded(first);
@@ -688,7 +687,7 @@ TEST_F(DvrSegmentSlowServerTest, SeekBeforeTheFirstPlayIsAnsweredAndPlaysOnFromT
     constexpr size_t kFramesPerChunk = 25;
     constexpr uint64_t kFrameStep = 90000 / kFramesPerChunk;
     segment_ = CreateRecording();
-    Settle();
+    ASSERT_TRUE(WaitReady(segment_));
     server_->ForgetRequests();
 
     const auto target = start_ + boost::posix_time::seconds(kTargetChunk);

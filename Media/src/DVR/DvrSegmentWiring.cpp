@@ -441,13 +441,13 @@ std::shared_ptr<observable::IObservable<bool, MediaStatus>> DvrSegment::GetIsImp
 
 std::shared_ptr<observable::IObservable<bool, MediaStatus>>
 DvrSegment::GetRateRegulatorHasLessThanACompleteChunkQueuedObservable() const {
-    const auto queued = std::atomic_load(&rateRegulatorQueuedPayloadsObservable_);
-    if (!queued) {
+    const auto backlog = std::atomic_load(&rateRegulatorQueuedPayloadsObservable_);
+    if (!backlog) {
         return DvrSegmentEmpty<bool>(*observableFactory_);
     }
     const int64_t threshold = lastChunkDuration_.load();
     return observable::ObservableOperators::MapWithError<bool, MediaStatus>(
-               queued, [threshold](const Duration& queued) { return queued.count() < threshold; },
+               backlog, [threshold](const Duration& queued) { return queued.count() < threshold; },
                [](const std::exception&) { return MediaStatus::Failed; })
         ->Filter([](const bool& less) { return less; })
         ->Take(1);

@@ -60,8 +60,8 @@ private:
     std::unique_ptr<disposable::IDisposable> preRollOffsetSubscription_;
     std::unique_ptr<disposable::IDisposable> segmentDurationSubscription_;
 
-    // Written on the payload thread only. Print reads the three window values from any thread (the
-    // value handlers log), so they are atomics read relaxed there; kNoTime stands for no value yet.
+    // Written on the payload thread only. Print also reads these three from the value handlers' threads
+    // (they log), so they are atomics, read relaxed there; kNoTime stands for no value yet.
     static constexpr int64_t kNoTime = std::numeric_limits<int64_t>::min();
     std::atomic<int64_t> startOfSegmentMediaTime_{kNoTime};
     std::atomic<int64_t> prerollOffsetFromSegmentStart_{kNoTime};

@@ -160,7 +160,7 @@ private:
             Event current(std::move(queue_.front()));
             queue_.pop_front();
             try {
-                std::visit([this, &lock](auto& queued) { Deliver(queued, lock); }, current);
+                std::visit([this, &lock](auto& queued) { this->Deliver(queued, lock); }, current);
             } catch (...) {
                 if (!firstError) {
                     firstError = std::current_exception();

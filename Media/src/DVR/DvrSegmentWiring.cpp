@@ -154,11 +154,11 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreSetUp() {
     }
 
     // Accounting over the importer queue and the regulator's backlog.
-    std::atomic_store(&importerQueueSizeObservable_, importerQueueSizeSubject_->ObserveOn(chunkMediaStreamDispatcher_));
+    const auto importerQueueSizes = importerQueueSizeSubject_->ObserveOn(chunkMediaStreamDispatcher_);
+    std::atomic_store(&importerQueueSizeObservable_, importerQueueSizes);
     const auto changeGuard = std::make_shared<std::atomic<int64_t>>(std::numeric_limits<int64_t>::max());
     const auto mediaDispatcher = chunkMediaStreamDispatcher_;
-    std::atomic_store(
-        &rateRegulatorQueuedPayloadsObservable_,
+    const auto regulatorBacklog =
         rateRegulatorQueuedPayloadsSubject_
             ->Filter([changeGuard](const Duration& duration) {
                 const int64_t last = changeGuard->load(std::memory_order_acquire);
@@ -186,9 +186,10 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreSetUp() {
                         return std::unique_ptr<disposable::IDisposable>(std::make_unique<disposable::NullDisposable>());
                     });
             })
-            ->ShareReplayLatestWhileConnected());
+            ->ShareReplayLatestWhileConnected();
+    std::atomic_store(&rateRegulatorQueuedPayloadsObservable_, regulatorBacklog);
     {
-        auto regulator = rateRegulatorQueuedPayloadsObservable_->Subscribe(
+        auto regulator = regulatorBacklog->Subscribe(
             observable::Subscriber<Duration, std::exception>([weak](const Duration& duration) {
                 if (const auto self = weak.lock()) {
                     self->amountOfQueuedPayloadsAtRateRegulator_.store(duration.count());
@@ -196,7 +197,7 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreSetUp() {
                 }
             }));
         std::swap(rateRegulatorQueuedPayloadsSubscription_, regulator);
-        auto importer = importerQueueSizeObservable_->Subscribe(
+        auto importer = importerQueueSizes->Subscribe(
             observable::Subscriber<unsigned long, std::exception>([weak](const unsigned long& size) {
                 if (const auto self = weak.lock()) {
                     self->importerQueueSize_.store(size);
@@ -293,7 +294,7 @@ void DvrSegment::EnsureObservablesAndSubscriptionsAreSetUp() {
 
     // Readiness: the gate is ready and then more than a second is queued at the regulator.
     {
-        const auto regulator = rateRegulatorQueuedPayloadsObservable_;
+        const auto regulator = regulatorBacklog;
         const auto dispatcher = mainDispatcher_;
         auto readiness =
             chunkReadyGate_->GetIsReadyObservable()

@@ -52,10 +52,12 @@ TEST_F(ChannelExpressMediaTest, TheViewerFailsOverToTheAlternatesCamera) {
     const std::string channelId = CreateChannel(primaryPresenter);
     ASSERT_FALSE(channelId.empty());
     // The alternate comes first, so that the order the viewer plays in is its own.
-    const auto alternate = PublishCamera(alternatePresenter, alternateId, channelId, "alternate");
+    RoomServicePointer alternateRoom;
+    const auto alternate = PublishCamera(alternatePresenter, alternateId, channelId, "alternate", true, &alternateRoom);
     // The primary publishes sound only, so that every picture the viewer shows is the alternate's.
     const auto primary = PublishCamera(primaryPresenter, primaryId, channelId, "primary", false);
-    ASSERT_TRUE(alternate && primary);
+    ASSERT_TRUE(alternate && primary && alternateRoom);
+    ASSERT_TRUE(WaitUntilAnnounced(alternateRoom, primaryId));
 
     ChannelSubscriptions subscriptions;
     const auto service = JoinChannel(viewer, channelId, subscriptions);
@@ -118,9 +120,11 @@ TEST_F(ChannelExpressMediaTest, TheCameraOfASecondPresenterInTheProcessPlays) {
     const auto viewer = NewChannelExpress(&viewerId);
     const std::string channelId = CreateChannel(primaryPresenter);
     ASSERT_FALSE(channelId.empty());
-    const auto alternate = PublishCamera(alternatePresenter, alternateId, channelId, "alternate");
-    const auto primary = PublishCamera(primaryPresenter, primaryId, channelId, "primary");
-    ASSERT_TRUE(alternate && primary);
+    RoomServicePointer alternateRoom;
+    const auto alternate = PublishCamera(alternatePresenter, alternateId, channelId, "alternate", true, &alternateRoom);
+    const auto primary = PublishCamera(primaryPresenter, primaryId, channelId, "primary", true);
+    ASSERT_TRUE(alternate && primary && alternateRoom);
+    ASSERT_TRUE(WaitUntilAnnounced(alternateRoom, primaryId));
 
     ChannelSubscriptions subscriptions;
     const auto service = JoinChannel(viewer, channelId, subscriptions);

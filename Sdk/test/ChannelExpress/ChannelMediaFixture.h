@@ -19,6 +19,7 @@
 #include "Sdk/Kovra/MediaStreamTrack.h"
 #include "Sdk/Kovra/Renderer.h"
 #include "Sdk/Kovra/RendererOptions.h"
+#include "Sdk/Room/Member.h"
 #include "Sdk/Room/Room.h"
 
 #include "../Api/Kovra/Session/MediaSessionFixture.h"
@@ -194,10 +195,11 @@ protected:
     }
 
     // The synthetic camera, or without video the synthetic microphone, published into the channel by a
-    // presenter; empty when that failed.
+    // presenter; empty when that failed. `roomService`, when given, receives the presenter's room service.
     PublisherPointer PublishCamera(const std::shared_ptr<api::express::ChannelExpress>& presenter,
                                    const std::string& sessionId, const std::string& channelId,
-                                   const std::string& screenName, bool video = true) {
+                                   const std::string& screenName, bool video = true,
+                                   RoomServicePointer* roomService = nullptr) {
         api::express::PublishOptionsBuilder publish(
             std::make_shared<const media::video::NativeRenderLayerReferenceFactory>());
         publish.WithMediaConstraints(SyntheticCapture(!video, video))
@@ -206,19 +208,44 @@ protected:
         api::express::PublishToChannelOptionsBuilder options;
         options.WithChannelId(channelId).WithScreenName(screenName).WithPublishOptions(publish.BuildPublishOptions());
         Answers published;
-        presenter->PublishToChannel(options.BuildPublishToChannelOptions(),
-                                    tavrin::express::ChannelExpress::PublishCallback(
-                                        [&published](const RequestStatus& status, const RoomServicePointer& service,
-                                                     const PublisherPointer& publisher) {
-                                            published.Record(status, service ? "service" : "", publisher);
-                                        }));
+        Answers services;
+        presenter->PublishToChannel(
+            options.BuildPublishToChannelOptions(),
+            tavrin::express::ChannelExpress::PublishCallback(
+                [&published, &services](const RequestStatus& status, const RoomServicePointer& service,
+                                        const PublisherPointer& publisher) {
+                    services.Record(status, "", service);
+                    published.Record(status, service ? "service" : "", publisher);
+                }));
         EXPECT_TRUE(PumpMainQueueUntil([&] { return published.Count() > 0; }, std::chrono::seconds(30)));
         const auto answer = published.Wait();
         EXPECT_EQ(answer.status, RequestStatus::kOk);
         EXPECT_EQ(answer.text, "service");
         auto publisher = std::static_pointer_cast<tavrin::express::ExpressPublisher>(answer.object);
+        if (roomService != nullptr) {
+            *roomService = std::static_pointer_cast<tavrin::room::RoomService>(services.Wait().object);
+        }
         published.ReleaseObjects();
+        services.ReleaseObjects();
         return answer.status == RequestStatus::kOk ? publisher : nullptr;
+    }
+
+    // Whether `observer`'s room comes to show the member `sessionId` with a stream. A publish is answered
+    // before the backend has the member's announcement of its stream; once another member sees it, a
+    // viewer that joins sees it too.
+    static bool WaitUntilAnnounced(const RoomServicePointer& observer, const std::string& sessionId) {
+        return PumpMainQueueUntil([&] {
+            const auto room = observer->GetObservableActiveRoom()->GetValue();
+            if (!room) {
+                return false;
+            }
+            for (const auto& member : room->GetObservableMembers()->GetValue()) {
+                if (member->GetSessionId() == sessionId && !member->GetObservableStreams()->GetValue().empty()) {
+                    return true;
+                }
+            }
+            return false;
+        });
     }
 
     // The channel service of a viewer that joined the channel by its id.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Common/Memory/PooledBlockSize.h"
-#include "Common/Memory/ProcessPoolAllocator.h"
 #include "MediaSinkHandler2.h"
 #include "Payload.h"
 
@@ -21,9 +20,7 @@ class PayloadWithSinkFactory {
 public:
     std::shared_ptr<PayloadWithSink> CreatePayloadWithSink(
         const std::shared_ptr<Payload>& payload, const MediaSinkHandler2<const std::shared_ptr<Payload>&>& sink) const {
-        return std::allocate_shared<PayloadWithSink>(
-            memory::ProcessPoolAllocator<PayloadWithSink, memory::kPooledSharedBlockSize<PayloadWithSink>>(), payload,
-            sink);
+        return std::allocate_shared<PayloadWithSink>(memory::PooledSharedAllocator<PayloadWithSink>(), payload, sink);
     }
 };
 

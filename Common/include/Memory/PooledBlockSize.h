@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Memory/ProcessPoolAllocator.h"
+
 #include <cstddef>
 
 namespace tavrin {
@@ -9,6 +11,10 @@ namespace memory {
 // counts with room to spare, rounded up to whole cache lines.
 template <typename T>
 constexpr size_t kPooledSharedBlockSize = (sizeof(T) + 32 + 63) / 64 * 64;
+
+// The allocator that std::allocate_shared takes to put a T and its reference counts in one such block.
+template <typename T>
+using PooledSharedAllocator = ProcessPoolAllocator<T, kPooledSharedBlockSize<T>>;
 
 }  // namespace memory
 }  // namespace tavrin

@@ -3,25 +3,18 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/NetworkByteOrder.h"
 #include "Common/Memory/PooledBlockSize.h"
-#include "Common/Memory/ProcessPoolAllocator.h"
 
 #include <algorithm>
 
 namespace tavrin {
 namespace memory {
-namespace {
-
-// The adapter and its reference counts, with room to spare.
-constexpr size_t kAdapterBlockSize = kPooledSharedBlockSize<Buffer2IBufferAdapter>;
-
-}  // namespace
 
 Buffer2IBufferAdapter::Buffer2IBufferAdapter(const Buffer2& buffer) : buffer_(CopyLimitedToTotalSize(buffer)) {}
 
 Buffer2IBufferAdapter::Buffer2IBufferAdapter(Buffer2&& buffer) : buffer_(std::move(buffer)) {}
 
 std::shared_ptr<const IBuffer> Buffer2IBufferAdapter::Create(Buffer2&& buffer) {
-    return std::allocate_shared<Buffer2IBufferAdapter>(ProcessPoolAllocator<Buffer2IBufferAdapter, kAdapterBlockSize>(),
+    return std::allocate_shared<Buffer2IBufferAdapter>(PooledSharedAllocator<Buffer2IBufferAdapter>(),
                                                        std::move(buffer));
 }
 

@@ -2,7 +2,6 @@
 
 #include "Common/Memory/Buffer.h"
 #include "Common/Memory/PooledBlockSize.h"
-#include "Common/Memory/ProcessPoolAllocator.h"
 #include "Common/System/Checks.h"
 #include "Memory/CompositeBuffer.h"
 
@@ -22,10 +21,8 @@ constexpr size_t kMaximumBlockSize = std::numeric_limits<size_t>::max() / 4;
 
 // Buffer and composite objects with their reference counts, with room to spare: made per packet and
 // often dropped on another thread, they take blocks of the process's pool.
-constexpr size_t kBufferBlockSize = kPooledSharedBlockSize<Buffer>;
-constexpr size_t kCompositeBlockSize = kPooledSharedBlockSize<CompositeBuffer>;
-using BufferObjectAllocator = ProcessPoolAllocator<Buffer, kBufferBlockSize>;
-using CompositeAllocator = ProcessPoolAllocator<CompositeBuffer, kCompositeBlockSize>;
+using BufferObjectAllocator = PooledSharedAllocator<Buffer>;
+using CompositeAllocator = PooledSharedAllocator<CompositeBuffer>;
 
 struct BlockHeader {};
 

@@ -7,7 +7,6 @@
 #include "Common/Memory/Buffer2ViewAccessor.h"
 #include "Common/Memory/BufferUtilities.h"
 #include "Common/Memory/PooledBlockSize.h"
-#include "Common/Memory/ProcessPoolAllocator.h"
 #include "Common/System/Checks.h"
 #include "Memory/FileUtilities.h"
 
@@ -20,12 +19,6 @@
 
 namespace tavrin {
 namespace memory {
-namespace {
-
-// A window block's buffer object with its reference counts, with room to spare.
-constexpr size_t kFileReaderWindowBlockSize = kPooledSharedBlockSize<Buffer>;
-
-}  // namespace
 
 FileBufferReaderWriter::FileBufferReaderWriter(const std::shared_ptr<const BufferFactory>& bufferFactory,
                                                const std::string& fullFilePath, bool truncate)
@@ -232,7 +225,7 @@ int64_t FileBufferReaderWriter::TryReadVariableLengthBlock(size_t offset, size_t
         }
         // The block's capacity is its size, so that no write through it reaches the next block's bytes.
         const auto count = static_cast<size_t>(windowed);
-        *buffer = std::allocate_shared<Buffer>(ProcessPoolAllocator<Buffer, kFileReaderWindowBlockSize>(), count, count,
+        *buffer = std::allocate_shared<Buffer>(PooledSharedAllocator<Buffer>(), count, count,
                                                std::shared_ptr<uint8_t>(readAhead_, window));
         return windowed;
     }

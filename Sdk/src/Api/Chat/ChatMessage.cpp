@@ -1,7 +1,6 @@
 #include "Api/Chat/ChatMessage.h"
 
 #include "Common/Memory/PooledBlockSize.h"
-#include "Common/Memory/ProcessPoolAllocator.h"
 #include "Common/System/Checks.h"
 
 #include <utility>
@@ -12,24 +11,21 @@ namespace api {
 namespace chat {
 namespace {
 
-// The message and its reference counts in one pooled block, with room to spare: a history merge makes and
-// drops them by the hundred.
-constexpr size_t kChatMessageBlockSize = memory::kPooledSharedBlockSize<ChatMessage>;
+// The message and its reference counts in one pooled block: a history merge makes and drops them by the hundred.
+using ChatMessageAllocator = memory::PooledSharedAllocator<ChatMessage>;
 
 }  // namespace
 
 std::shared_ptr<ChatMessage> ChatMessage::CreateChatMessage(
     const api::protocol::ChatMessageData& data,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::allocate_shared<ChatMessage>(memory::ProcessPoolAllocator<ChatMessage, kChatMessageBlockSize>(), data,
-                                             factory);
+    return std::allocate_shared<ChatMessage>(ChatMessageAllocator(), data, factory);
 }
 
 std::shared_ptr<ChatMessage> ChatMessage::CreateChatMessage(
     api::protocol::ChatMessageData&& data,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::allocate_shared<ChatMessage>(memory::ProcessPoolAllocator<ChatMessage, kChatMessageBlockSize>(),
-                                             std::move(data), factory);
+    return std::allocate_shared<ChatMessage>(ChatMessageAllocator(), std::move(data), factory);
 }
 
 api::protocol::ChatMessageData ChatMessage::GetCurrentState(

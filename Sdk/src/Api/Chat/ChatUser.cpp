@@ -1,7 +1,6 @@
 #include "Api/Chat/ChatUser.h"
 
 #include "Common/Memory/PooledBlockSize.h"
-#include "Common/Memory/ProcessPoolAllocator.h"
 
 #include <utility>
 
@@ -11,23 +10,21 @@ namespace api {
 namespace chat {
 namespace {
 
-// The sender and its reference counts in one pooled block, with room to spare: a history merge makes and
-// drops them by the hundred.
-constexpr size_t kChatUserBlockSize = memory::kPooledSharedBlockSize<ChatUser>;
+// The sender and its reference counts in one pooled block: a history merge makes and drops them by the hundred.
+using ChatUserAllocator = memory::PooledSharedAllocator<ChatUser>;
 
 }  // namespace
 
 std::shared_ptr<ChatUser> ChatUser::CreateChatUser(
     const api::protocol::ChatUserData& data,
     const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::allocate_shared<ChatUser>(memory::ProcessPoolAllocator<ChatUser, kChatUserBlockSize>(),
-                                          data.SessionId.value_or(std::string()), data.ScreenName, data.Role,
-                                          data.LastUpdate, factory);
+    return std::allocate_shared<ChatUser>(ChatUserAllocator(), data.SessionId.value_or(std::string()), data.ScreenName,
+                                          data.Role, data.LastUpdate, factory);
 }
 
 std::shared_ptr<ChatUser> ChatUser::CreateChatUser(
     api::protocol::ChatUserData&& data, const std::shared_ptr<const api::common::ObservablePropertyFactory>& factory) {
-    return std::allocate_shared<ChatUser>(memory::ProcessPoolAllocator<ChatUser, kChatUserBlockSize>(),
+    return std::allocate_shared<ChatUser>(ChatUserAllocator(),
                                           data.SessionId ? std::move(*data.SessionId) : std::string(),
                                           std::move(data.ScreenName), data.Role, data.LastUpdate, factory);
 }

@@ -385,33 +385,34 @@ size_t Threads() {
     return count;
 }
 
-// What leaves a converted stream, from whichever thread.
+// What leaves a converted stream, from whichever thread. The listeners share what they collect, so that
+// a delivery already under way when the registrations go still finds it.
 class Received {
 public:
     explicit Received(const std::shared_ptr<webrtc::IStreamSubscription>& output)
         : rtp_(output->RegisterRtpMessageHandler(
-              [this](const std::shared_ptr<Payload>& packet) {
-                  std::lock_guard<std::mutex> lock(mutex_);
+              [state = state_](const std::shared_ptr<Payload>& packet) {
+                  std::lock_guard<std::mutex> lock(state->mutex);
                   if (packet->GetMediaType() == pipeline::MediaType::kRtp) {
-                      packets_.push_back(packet);
+                      state->packets.push_back(packet);
                   }
                   return true;
               },
               "test")),
           reports_(output->RegisterSenderReportHandler(
-              [this](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
-                  std::lock_guard<std::mutex> lock(mutex_);
-                  reportSsrcs_.push_back(report->GetSenderSsrc().ssrcIdentifier);
+              [state = state_](const std::shared_ptr<protocol::rtcp::parsing::RtcpSenderReportPacket>& report) {
+                  std::lock_guard<std::mutex> lock(state->mutex);
+                  state->reportSsrcs.push_back(report->GetSenderSsrc().ssrcIdentifier);
                   return true;
               })) {}
 
     std::vector<std::shared_ptr<Payload>> Packets() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return packets_;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->packets;
     }
     std::vector<uint32_t> ReportSsrcs() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return reportSsrcs_;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->reportSsrcs;
     }
     // The media bytes of every packet, in order.
     std::string Media() const {
@@ -423,9 +424,12 @@ public:
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Payload>> packets_;
-    std::vector<uint32_t> reportSsrcs_;
+    struct State {
+        std::mutex mutex;
+        std::vector<std::shared_ptr<Payload>> packets;
+        std::vector<uint32_t> reportSsrcs;
+    };
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
     std::unique_ptr<disposable::IDisposable> rtp_;
     std::unique_ptr<disposable::IDisposable> reports_;
 };

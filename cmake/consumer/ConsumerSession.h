@@ -4,6 +4,7 @@
 // secret, the stream tokens its administrative requests issue, and waits that run the main queue, where
 // the SDK delivers its callbacks.
 #include "Common/Threading/Apple/MainQueue.h"
+#include "Common/Threading/Thread.h"
 #include "Sdk/Api/TransparentDecoratorHelper.h"
 #include "Sdk/Common/RequestStatus.h"
 #include "Sdk/Kovra/Kovra.h"
@@ -20,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace consumer {
 
@@ -34,6 +36,16 @@ inline bool PumpUntil(const std::function<bool()>& done, Clock::time_point deadl
         tavrin::threading::apple::MainQueue::Instance().RunFor(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// A session's shutdown leaves some work to finish on the SDK's own threads (a backend connection closes
+// on one, which nobody waits for). Returning from main destroys static objects that such a thread may
+// still use, so a program lets them end first, for at most `limit`.
+inline void LetSdkThreadsEnd(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = Clock::now() + limit;
+    while (tavrin::threading::Thread::CountListedThreads() != 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 class ConsumerSession {

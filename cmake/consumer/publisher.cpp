@@ -165,10 +165,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: publisher <backend URI> <application file> <seconds>" << std::endl;
         return 2;
     }
+    int status = 1;
     try {
-        return Publish(argv[1], argv[2], std::atoi(argv[3]));
+        status = Publish(argv[1], argv[2], std::atoi(argv[3]));
     } catch (const std::exception& error) {
         std::cerr << "publisher: " << error.what() << std::endl;
-        return 1;
     }
+    consumer::LetSdkThreadsEnd();
+    return status;
 }

@@ -109,10 +109,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: subscriber <backend URI> <application file> <origin stream id> <seconds>" << std::endl;
         return 2;
     }
+    int status = 1;
     try {
-        return Subscribe(argv[1], argv[2], argv[3], std::atoi(argv[4]));
+        status = Subscribe(argv[1], argv[2], argv[3], std::atoi(argv[4]));
     } catch (const std::exception& error) {
         std::cerr << "subscriber: " << error.what() << std::endl;
-        return 1;
     }
+    consumer::LetSdkThreadsEnd();
+    return status;
 }

@@ -13,6 +13,8 @@
 #include "EventLog.h"
 #include "LoopbackRun.h"
 
+#include "Common/Threading/Thread.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -98,6 +100,12 @@ int main(int argc, char** argv) {
     {
         tavrin::examples::LoopbackRun run(settings, guardDeadline, log);
         status = run.Run();
+    }
+    // The session's shutdown leaves its backend connection closing on a thread of its own, which nobody
+    // waits for; the process's static objects go only once the SDK's threads have ended.
+    const auto threadsDeadline = Clock::now() + std::chrono::seconds(10);
+    while (tavrin::threading::Thread::CountListedThreads() != 0 && Clock::now() < threadsDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     {
         std::lock_guard<std::mutex> lock(mutex);

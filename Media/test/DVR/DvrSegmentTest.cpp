@@ -51,12 +51,12 @@ namespace exporting = stream::exporting;
 constexpr size_t kDvrSegmentTestChunks = 6;
 
 // Six chunks of 1 s of H.264 video (25 frames/s) and AAC audio made by ffmpeg, with time stamps that
-// run on from one chunk to the next; made once for all tests.
+// run on from one chunk to the next; made once for all tests and removed when the process ends.
 class DvrSegmentTestChunkFiles {
 public:
     static const DvrSegmentTestChunkFiles& Get() {
-        static const DvrSegmentTestChunkFiles* const files = new DvrSegmentTestChunkFiles();
-        return *files;
+        static const DvrSegmentTestChunkFiles files;
+        return files;
     }
     std::string File(size_t index) const { return directory_.File("chunk-" + std::to_string(index) + ".ts"); }
     bool Made() const { return made_; }
@@ -250,10 +250,11 @@ public:
     explicit DvrSegmentTestTrackOutput(const std::shared_ptr<webrtc::IMediaStreamTrack>& track) {
         const auto stream = std::dynamic_pointer_cast<webrtc::IStreamSubscriptionBase>(track->GetIStream());
         if (stream) {
+            // The count is shared: a delivery under way when the registration goes still finds it.
             registration_ = stream->RegisterRtpMessageHandler(
-                [this](const std::shared_ptr<pipeline::Payload>& payload) {
+                [count = count_](const std::shared_ptr<pipeline::Payload>& payload) {
                     if (payload->GetMediaType() != pipeline::MediaType::kControl) {
-                        ++count_;
+                        ++*count;
                     }
                     return true;
                 },
@@ -265,7 +266,7 @@ public:
             registration_->Dispose();
         }
     }
-    size_t Count() const { return count_.load(); }
+    size_t Count() const { return count_->load(); }
     bool WaitForMore(size_t than, milliseconds timeout = milliseconds(3000)) const {
         return tavrin::test::WaitUntil([this, than] { return Count() > than; }, timeout);
     }
@@ -277,7 +278,7 @@ public:
     }
 
 private:
-    std::atomic<size_t> count_{0};
+    const std::shared_ptr<std::atomic<size_t>> count_ = std::make_shared<std::atomic<size_t>>(0);
     std::unique_ptr<disposable::IDisposable> registration_;
 };
 
@@ -288,11 +289,11 @@ public:
         const auto stream = std::dynamic_pointer_cast<webrtc::IStreamSubscriptionBase>(track->GetIStream());
         if (stream) {
             registration_ = stream->RegisterRtpMessageHandler(
-                [this](const std::shared_ptr<pipeline::Payload>& payload) {
+                [state = state_](const std::shared_ptr<pipeline::Payload>& payload) {
                     if (payload->GetMediaType() != pipeline::MediaType::kControl) {
-                        std::lock_guard<std::mutex> lock(mutex_);
-                        if (times_.empty() || times_.back() != payload->GetRtpTimeStamp()) {
-                            times_.push_back(payload->GetRtpTimeStamp());
+                        std::lock_guard<std::mutex> lock(state->mutex);
+                        if (state->times.empty() || state->times.back() != payload->GetRtpTimeStamp()) {
+                            state->times.push_back(payload->GetRtpTimeStamp());
                         }
                     }
                     return true;
@@ -306,13 +307,17 @@ public:
         }
     }
     std::vector<uint64_t> Times() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return times_;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->times;
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<uint64_t> times_;
+    // Shared with the listener, as the count of DvrSegmentTestTrackOutput is.
+    struct State {
+        std::mutex mutex;
+        std::vector<uint64_t> times;
+    };
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
     std::unique_ptr<disposable::IDisposable> registration_;
 };
 

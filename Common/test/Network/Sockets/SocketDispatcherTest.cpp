@@ -334,9 +334,12 @@ TEST_F(SocketDispatcherTest, ABurstThatFillsTheReadQueueWakesTheReadThreadBefore
     auto dispatcher = Wrap(fake);
     ReadCollector reads;
     auto registration = dispatcher->RegisterReadEventHandler(reads.Listener());
-    // The "-read" thread has served a read and sleeps again when the burst begins.
+    // The "-read" thread has served a read and sleeps again when the burst begins. Handing the read to the
+    // listener is not its last step: awake, it would take some of the burst's reads as they come, and the
+    // rest would not fill the queue far enough to wake it before the burst ends.
     fake->TriggerRead("before");
     ASSERT_TRUE(reads.WaitFor(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     constexpr size_t kReads = SocketDispatcher::kYieldingReadQueueSize;
     {
         const threading::HandOverBurst::Scope burst;

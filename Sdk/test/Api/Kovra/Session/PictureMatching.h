@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,19 +57,14 @@ inline double Psnr(const I420Picture& received, const I420Picture& source, size_
 // The synthetic camera's pictures regenerated: frame n is the strobe pattern's n-th picture at the size.
 class StrobePictures {
 public:
-    StrobePictures(size_t width, size_t height)
-        : provider_(
-              pipeline::video::Dimensions{width, height},
-              pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(15)),
-              pipeline::PayloadIdentifier(1), std::make_shared<media::video::DrawingPrimitiveFactory>(),
-              std::make_shared<pipeline::PayloadFactory>(), std::make_shared<memory::BufferFactory>(),
-              std::make_shared<environment::TimeProvider>()) {}
+    StrobePictures(size_t width, size_t height) : dimensions_{width, height}, provider_(NewProvider()) {}
 
+    // Frame n: one kept by the last search, or any after the frames made so far.
     const I420Picture& Frame(size_t n) {
-        while (frames_.size() <= n) {
-            frames_.push_back(memory::BufferUtilities::BufferToString(provider_.GetNextFrame()->GetMediaData()));
+        for (; next_ <= n; ++next_) {
+            frames_.emplace(next_, memory::BufferUtilities::BufferToString(provider_->GetNextFrame()->GetMediaData()));
         }
-        return frames_[n];
+        return frames_.at(n);
     }
 
     // The number, among the first `count`, of the picture closest to this one.
@@ -84,9 +81,48 @@ public:
         return found;
     }
 
+    // The number of the picture closest to this one, searched `count` frames at a time from the first on
+    // until the closest so far reaches `enough` dB or `limit` frames are searched: a camera that other
+    // streams share may have run for minutes before a later stream's first picture. At most `count`
+    // frames stay in memory; every frame from the one found on can be asked for after.
+    size_t FindFromStart(const I420Picture& picture, size_t count, size_t limit, double enough) {
+        size_t found = 0;
+        double best = -1;
+        for (size_t n = 0; n < limit && (best < enough || n % count != 0); ++n) {
+            const double psnr = Psnr(picture, Frame(n));
+            if (psnr > best) {
+                best = psnr;
+                found = n;
+            }
+            frames_.erase(frames_.begin(), frames_.lower_bound(found));
+            if (frames_.size() > count) {
+                frames_.erase(std::prev(frames_.end()));
+            }
+        }
+        if (frames_.size() != next_ - found) {
+            provider_ = NewProvider();
+            frames_.clear();
+            for (next_ = 0; next_ < found; ++next_) {
+                provider_->GetNextFrame();
+            }
+        }
+        return found;
+    }
+
 private:
-    media::video::StrobeVideoPayloadProvider provider_;
-    std::vector<I420Picture> frames_;
+    std::unique_ptr<media::video::StrobeVideoPayloadProvider> NewProvider() const {
+        return std::make_unique<media::video::StrobeVideoPayloadProvider>(
+            dimensions_,
+            pipeline::MediaDurationConverter::ToMediaDurationRational(pipeline::FramesPerSecond::from_value(15)),
+            pipeline::PayloadIdentifier(1), std::make_shared<media::video::DrawingPrimitiveFactory>(),
+            std::make_shared<pipeline::PayloadFactory>(), std::make_shared<memory::BufferFactory>(),
+            std::make_shared<environment::TimeProvider>());
+    }
+
+    const pipeline::video::Dimensions dimensions_;
+    std::unique_ptr<media::video::StrobeVideoPayloadProvider> provider_;
+    std::map<size_t, I420Picture> frames_;
+    size_t next_ = 0;
 };
 
 // The numbered pictures python3-aiortc publishes (TestBackend/test/sfu_client.py): a luma pattern that
@@ -201,6 +237,7 @@ private:
 // encoder falls behind (up to 1 s of them between two rendered pictures).
 inline size_t CountCameraPictures(const std::vector<PictureRecorder::Picture>& pictures) {
     constexpr size_t kFirstPictureSearch = 300;
+    constexpr size_t kCameraFramesSearched = 15 * 60 * 10;
     constexpr size_t kFramesSkipped = 15;
     constexpr double kMinimumPsnr = 30;
     if (pictures.empty()) {
@@ -208,7 +245,8 @@ inline size_t CountCameraPictures(const std::vector<PictureRecorder::Picture>& p
     }
     StrobePictures strobe(pictures.front().width, pictures.front().height);
     size_t matching = 0;
-    size_t last = strobe.Find(pictures.front().bytes, kFirstPictureSearch);
+    size_t last =
+        strobe.FindFromStart(pictures.front().bytes, kFirstPictureSearch, kCameraFramesSearched, kMinimumPsnr);
     for (size_t index = 0; index < pictures.size(); ++index) {
         size_t best = last;
         double bestPsnr = -1;

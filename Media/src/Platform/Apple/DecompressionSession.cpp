@@ -41,8 +41,6 @@ public:
         bool setsSent = false;
     };
 
-    ~ParkedDecoder() { Park(nullptr, {}, {}, false); }
-
     void Park(ISVCDecoder* decoder, const std::vector<uint8_t>& sps, const std::vector<uint8_t>& pps, bool clean) {
         ISVCDecoder* previous = nullptr;
         {
@@ -75,9 +73,10 @@ private:
     bool clean_ = false;
 };
 
+// Never destroyed: a session invalidated by a thread still running at exit parks its decoder here.
 ParkedDecoder& Parked() {
-    static ParkedDecoder parked;
-    return parked;
+    static ParkedDecoder* const parked = new ParkedDecoder();
+    return *parked;
 }
 
 }  // namespace

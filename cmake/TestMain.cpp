@@ -12,11 +12,13 @@
 // detached finish their last steps, so that the process does not destroy its static objects (the
 // logging core among them) under a thread that is still releasing what it held. A thread still
 // running after that fails the run: what it holds would otherwise hide leaks from LeakSanitizer.
+// The wait allows for ThreadSanitizer's first report of a process, even a suppressed one, which stalls
+// the reporting thread about 4 s while the program's compressed debug information is read.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     tavrin::test::ExpectedDebugAssertions::FailTestsOnDebugAssertions();
     int result = RUN_ALL_TESTS();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (tavrin::threading::Thread::CountListedThreads() != 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
             std::fprintf(stderr, "[%zu] threads still running at exit\n",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Logging/BoostSinkAdapter.h"
 #include "Common/Logging/IBoostLogSinkRegistration.h"
 
 #include <boost/log/core/core.hpp>
@@ -11,7 +12,9 @@ namespace tavrin {
 namespace logging {
 
 // Holds one sink of the core: its frontend and its backend. Destruction takes the sink out of the
-// core, then stops an asynchronous frontend's feeding thread and writes the records it still queues.
+// core, stops an asynchronous frontend's feeding thread and writes the records it still queues; a
+// sink of the program's own then receives nothing more, even from records that other threads opened
+// before the removal.
 template <typename Backend>
 class BoostLogSinkRegistration : public IBoostLogSinkRegistration {
 public:
@@ -25,11 +28,18 @@ public:
     ~BoostLogSinkRegistration() override {
         RemoveFromCore();
         stop_(*frontend_);
+        Close(*backend_);
     }
 
     void RemoveFromCore() override { boost::log::core::get()->remove_sink(frontend_); }
 
 private:
+    // A record opened before the removal may reach the frontend later: the closed adapter drops it.
+    static void Close(BoostSinkAdapter& adapter) { adapter.Close(); }
+
+    template <typename OtherBackend>
+    static void Close(OtherBackend& /*backend*/) {}
+
     template <typename Frontend>
     static void StopFrontend(boost::log::sinks::sink& frontend) {
         Stop(static_cast<Frontend&>(frontend));

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,9 @@ private:
     boost::shared_ptr<boost::log::core> core_;
     LogContextAttribute logContext_;
     RegistrationSet registrations_;
+    // Orders a registration's insertion and enabling of the core against a disposal's removal and
+    // disabling of it.
+    std::mutex sinksMutex_;
     // Global attributes added by this object, removed again when it goes.
     std::vector<boost::log::attribute_set::iterator> globalAttributes_;
     threading::SafeStartStop startStop_;
@@ -146,11 +150,12 @@ std::shared_ptr<IBoostLogSinkRegistration> Logging::Register(const boost::shared
                                                              const boost::shared_ptr<Backend>& backend,
                                                              FormattingType formattingType) {
     auto registration = std::make_shared<BoostLogSinkRegistration<Backend>>(frontend, backend);
-    registrations_.Insert(registration);
     frontend->set_formatter(formattingType == FormattingType::SingleLine ? singleLineFormatter_ : plainFormatter_);
     frontend->set_exception_handler(SinkFailureHandler());
-    core_->set_logging_enabled(true);
+    std::lock_guard<std::mutex> lock(sinksMutex_);
+    registrations_.Insert(registration);
     core_->add_sink(frontend);
+    core_->set_logging_enabled(true);
     return registration;
 }
 

@@ -239,18 +239,26 @@ std::unique_ptr<disposable::IDisposable> Logging::RegisterSink(
     const boost::shared_ptr<BoostSinkAdapter>& adapter) {
     std::weak_ptr<Logging> self = shared_from_this();
     auto registration = std::make_shared<BoostLogSinkRegistration<BoostSinkAdapter>>(frontend, adapter);
-    registrations_.Insert(registration);
     frontend->set_formatter(plainFormatter_);
     frontend->set_exception_handler(SinkFailureHandler());
-    core_->set_logging_enabled(true);
-    core_->add_sink(frontend);
+    {
+        std::lock_guard<std::mutex> lock(sinksMutex_);
+        registrations_.Insert(registration);
+        core_->add_sink(frontend);
+        core_->set_logging_enabled(true);
+    }
     // The handle's share is let go at disposal, so the sink leaves at once (with the set's share),
     // not only when the handle object goes.
     auto held = std::make_shared<std::shared_ptr<IBoostLogSinkRegistration>>(registration);
     return disposableFactory_->CreateAllDisposable([self, held]() {
         std::shared_ptr<IBoostLogSinkRegistration> registration = std::move(*held);
         if (auto logging = self.lock()) {
+            // The core is not left enabled without sinks: Boost.Log would then print on its own.
+            std::lock_guard<std::mutex> lock(logging->sinksMutex_);
             logging->registrations_.Remove(registration);
+            if (logging->registrations_.Size() == 0) {
+                logging->core_->set_logging_enabled(false);
+            }
         }
     });
 }

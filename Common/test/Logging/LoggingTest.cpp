@@ -125,6 +125,77 @@ TEST(LoggingTest, DisposedHandleDetachesTheSinkAndOthersKeepReceiving) {
     EXPECT_EQ(second->Messages(), (std::vector<std::string>{"both", "clone still holds the first", "second only"}));
 }
 
+// Counts the records it receives after it was told that its handle's disposal has returned.
+class ClosingSink : public ILogSink {
+public:
+    void Consume(const ILogRecord&) override {
+        received_.fetch_add(1);
+        if (closed_.load()) {
+            late_.fetch_add(1);
+        }
+    }
+    void Close() { closed_.store(true); }
+    bool HasReceived() const { return received_.load() > 0; }
+    size_t Late() const { return late_.load(); }
+
+private:
+    std::atomic<bool> closed_{false};
+    std::atomic<size_t> received_{0};
+    std::atomic<size_t> late_{0};
+};
+
+// A record that other threads opened before the sink left the core still holds the sink while its message
+// is written: once the disposal returns, none of them reaches the sink any more.
+TEST(LoggingTest, NoRecordReachesASinkOnceItsDisposalHasReturned) {
+    auto logging = CreateQuietLogging();
+    auto logger = std::make_shared<Logger>("listed", boost::none, false);
+    std::atomic<bool> writing{true};
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < 4; ++writer) {
+        writers.emplace_back([&writing, &logger, writer] {
+            while (writing.load()) {
+                TAVRIN_LOG(logger, Info) << "writer " << writer << " " << std::string(200, 'x');
+            }
+        });
+    }
+    std::vector<std::shared_ptr<ClosingSink>> sinks;
+    for (int round = 0; round < 200; ++round) {
+        sinks.push_back(std::make_shared<ClosingSink>());
+        auto handle = logging->RegisterSynchronousSink(sinks.back(), boost::none);
+        while (!sinks.back()->HasReceived()) {
+            std::this_thread::yield();
+        }
+        handle->Dispose();
+        sinks.back()->Close();
+    }
+    writing.store(false);
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    size_t late = 0;
+    for (const auto& sink : sinks) {
+        late += sink->Late();
+    }
+    EXPECT_EQ(late, 0U) << "records that reached a sink after its disposal, over " << sinks.size() << " sinks";
+}
+
+// With every built-in sink off, the core goes quiet again when the last registered sink leaves: Boost.Log
+// would otherwise print the records on its own.
+TEST(LoggingTest, NothingIsPrintedOnceTheLastRegisteredSinkHasLeft) {
+    auto logging = CreateQuietLogging();
+    auto logger = std::make_shared<Logger>("listed", boost::none, false);
+    auto sink = std::make_shared<RecordingSink>();
+    auto handle = logging->RegisterSynchronousSink(sink, boost::none);
+    TAVRIN_LOG(logger, Info) << "to the sink";
+    handle->Dispose();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    TAVRIN_LOG(logger, Info) << "to nobody";
+    std::clog.flush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(sink->Messages(), std::vector<std::string>{"to the sink"});
+}
+
 // Records the messages it receives and fails on those that start with "fail".
 class FailingSink : public RecordingSink {
 public:

@@ -238,15 +238,7 @@ std::unique_ptr<disposable::IDisposable> Logging::RegisterSink(
     const boost::shared_ptr<sinks::basic_formatting_sink_frontend<char>>& frontend,
     const boost::shared_ptr<BoostSinkAdapter>& adapter) {
     std::weak_ptr<Logging> self = shared_from_this();
-    auto registration = std::make_shared<BoostLogSinkRegistration<BoostSinkAdapter>>(frontend, adapter);
-    frontend->set_formatter(plainFormatter_);
-    frontend->set_exception_handler(SinkFailureHandler());
-    {
-        std::lock_guard<std::mutex> lock(sinksMutex_);
-        registrations_.Insert(registration);
-        core_->add_sink(frontend);
-        core_->set_logging_enabled(true);
-    }
+    const auto registration = Register(frontend, adapter, FormattingType::Plain);
     // The handle's share is let go at disposal, so the sink leaves at once (with the set's share),
     // not only when the handle object goes.
     auto held = std::make_shared<std::shared_ptr<IBoostLogSinkRegistration>>(registration);

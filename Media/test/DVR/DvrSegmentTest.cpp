@@ -365,7 +365,10 @@ protected:
             [this](const std::shared_ptr<const ChunkMediaStream>& stream) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 stream_ = stream;
-                started_.push_back(stream->mediaStream.get());
+                // An address alone could be the previous stream's, freed and reused.
+                const auto previous = previous_.lock();
+                started_.push_back(previous == nullptr || previous != stream->mediaStream);
+                previous_ = stream->mediaStream;
             },
             // As the time shift does, the stream goes with the stop.
             [this] {
@@ -437,7 +440,9 @@ protected:
     std::weak_ptr<DvrSegment> destroyed_;
     std::mutex mutex_;
     std::shared_ptr<const ChunkMediaStream> stream_;
-    std::vector<const void*> started_;
+    // Per start: whether its media stream is not the one of the start before.
+    std::vector<bool> started_;
+    std::weak_ptr<webrtc::IMediaStream> previous_;
     std::atomic<int> stopped_{0};
 };
 
@@ -569,7 +574,7 @@ TEST_F(DvrSegmentTest, StopPreparesTheSegmentAgain) {
         EXPECT_EQ(stopped_.load(), round);
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    EXPECT_NE(started_[0], started_[1]);
+    EXPECT_TRUE(started_[1]);
 }
 
 // Seek targets against the window [10:00:00, 10:00:06], both ends inclusive, and seeks in the wrong

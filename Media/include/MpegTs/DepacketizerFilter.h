@@ -80,18 +80,13 @@ private:
     boost::optional<pipeline::MediaType> mediaType_;
     boost::optional<pipeline::MediaProtocol> mediaProtocol_;
     const size_t maximalPacketizedElementaryStreamPacketSize_;
-    // What the unit being collected keeps of each packet: the packet and where its elementary stream
-    // bytes start. A unit's bytes are copied once into a buffer of their own when it ends, rather than
-    // sliced out of each packet and joined.
-    struct Fragment {
-        std::shared_ptr<const memory::IBuffer> packet;
-        size_t payloadOffset = 0;
-    };
-    std::vector<Fragment> accumulatedPacketizedElementaryStreamFragments_;
+    // The elementary stream bytes of the unit being collected, copied from each packet as it comes, so
+    // that no packet is held until its unit ends. The storage is kept for the next unit.
+    std::vector<uint8_t> accumulatedPacketizedElementaryStreamBytes_;
+    // Packets collected into the unit; one may add no bytes.
+    size_t accumulatedPacketizedElementaryStreamFragments_ = 0;
     // The presentation time stamp of the first collected packet whose PES header has one.
     boost::optional<uint64_t> accumulatedTimeStamp_;
-    // Elementary stream bytes of the fragments collected.
-    size_t accumulatedPacketizedElementaryStreamBytes_ = 0;
     // The unit being received went past the bound: its packets are skipped up to the next unit start.
     bool skippingOversizedUnit_ = false;
     uint64_t droppedOversizedUnits_ = 0;

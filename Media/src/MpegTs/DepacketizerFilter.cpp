@@ -38,6 +38,8 @@ system::InputDropCounter depacketizerUnitWithoutTimeStampDrops("mpegts-unit-with
 system::InputDropCounter depacketizerOversizedUnitDrops("mpegts-unit-oversized");
 system::InputDropCounter depacketizerEmptyProgramMapDrops("mpegts-pmt-without-streams");
 constexpr uint64_t kZeroTimeStampsWorthAWarning = 100;
+// Storage for a unit's bytes that is kept from one unit to the next: a key frame of a high-rate stream.
+constexpr size_t kRetainedUnitCapacity = 1024 * 1024;
 
 std::chrono::microseconds ToMicroseconds(uint64_t ticks90kHz) {
     return std::chrono::microseconds(
@@ -181,7 +183,7 @@ void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                 }
                 if (skippingOversizedUnit_) {
                     // The rest of a unit dropped for its size.
-                } else if (accumulatedPacketizedElementaryStreamFragments_.empty() &&
+                } else if (accumulatedPacketizedElementaryStreamFragments_ == 0 &&
                            !packet->header.payloadUnitStartIndicator) {
                     TAVRIN_DROP_INPUT_TO(logger_, depacketizerUnitWithoutStartDrops)
                         << "First payload in the buffer is not the start of a payload, skipping";
@@ -214,34 +216,22 @@ void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
 #endif
 void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragments(
     const pipeline::SharedPayloadSinkHandler& next) {
-    if (accumulatedPacketizedElementaryStreamFragments_.empty()) {
+    if (accumulatedPacketizedElementaryStreamFragments_ == 0) {
         return;
     }
     const boost::optional<uint64_t> timeStamp = accumulatedTimeStamp_;
-    const size_t total = accumulatedPacketizedElementaryStreamBytes_;
-    const auto unit = bufferFactory_->CreateBufferForOverwrite(total, bufferFactory_->CalculateBufferCapacity(total));
-    struct UnitCopy {
-        memory::Buffer* unit;
-        size_t at;
-        size_t skip;
-    } copy{unit.get(), 0, 0};
-    for (const auto& fragment : accumulatedPacketizedElementaryStreamFragments_) {
-        copy.skip = fragment.payloadOffset;
-        // One pointer captured: visiting allocates nothing.
-        fragment.packet->Visit([state = &copy](const uint8_t* bytes, size_t length) {
-            const size_t skipped = std::min(state->skip, length);
-            state->skip -= skipped;
-            state->unit->CopyDataToBuffer(state->at, bytes + skipped, length - skipped);
-            state->at += length - skipped;
-        });
-    }
-    const std::shared_ptr<const memory::IBuffer> joined = unit;
     if (!timeStamp) {
         TAVRIN_DROP_INPUT_TO(logger_, depacketizerUnitWithoutTimeStampDrops)
             << "[" << *this << "]: Reassembled PES packet contains no Presentation Time Stamp. Packet will be ignored.";
         ClearAccumulatedFragments();
         return;
     }
+    const size_t total = accumulatedPacketizedElementaryStreamBytes_.size();
+    const auto unit = bufferFactory_->CreateBufferForOverwrite(total, bufferFactory_->CalculateBufferCapacity(total));
+    if (total > 0) {
+        unit->CopyDataToBuffer(0, accumulatedPacketizedElementaryStreamBytes_.data(), total);
+    }
+    const std::shared_ptr<const memory::IBuffer> joined = unit;
     if (*timeStamp == 0) {
         ++numberOfConsecutiveZeroTimeStamps_;
         if (numberOfConsecutiveZeroTimeStamps_ >= kZeroTimeStampsWorthAWarning) {
@@ -271,28 +261,29 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
     const bool lastInSegment = lastPacketInSegmentReceived_;
     lastPacketInSegmentReceived_ = false;
     const auto now = timeProvider_->GetSteadyClockTimePoint().time_since_epoch();
-    next(pipeline::PayloadBuilder()
-             .WithMediaData(joined)
-             .WithMediaType(*mediaType_)
-             .WithMediaProtocol(*mediaProtocol_)
-             .WithSequenceNumber(sequenceNumber_++)
-             .WithLocalTimeStamp(now)
-             .WithSegmentStartTimeStamp(now)
-             .WithTimeStamp(mediaTimeStamp)
-             .WithTimeStampRepresentation(pipeline::TimeStampRepresentation::kArbitrary)
-             .WithRtpTimeStamp(*timeStamp)
-             .WithMarker(pipeline::MediaMarker::kLastPacketInFrame)
-             .WithExtendedMarker(lastInSegment ? pipeline::ExtendedMediaMarker::kLastPacketInSegment
-                                               : pipeline::ExtendedMediaMarker::kNone)
-             .WithPayloadIdentifier(payloadIdentifier_)
-             .BuildPayloadWithMoving());
+    const auto unitPayload = pipeline::PayloadBuilder()
+                                 .WithMediaData(joined)
+                                 .WithMediaType(*mediaType_)
+                                 .WithMediaProtocol(*mediaProtocol_)
+                                 .WithSequenceNumber(sequenceNumber_++)
+                                 .WithLocalTimeStamp(now)
+                                 .WithSegmentStartTimeStamp(now)
+                                 .WithTimeStamp(mediaTimeStamp)
+                                 .WithTimeStampRepresentation(pipeline::TimeStampRepresentation::kArbitrary)
+                                 .WithRtpTimeStamp(*timeStamp)
+                                 .WithMarker(pipeline::MediaMarker::kLastPacketInFrame)
+                                 .WithExtendedMarker(lastInSegment ? pipeline::ExtendedMediaMarker::kLastPacketInSegment
+                                                                   : pipeline::ExtendedMediaMarker::kNone)
+                                 .WithPayloadIdentifier(payloadIdentifier_)
+                                 .BuildPayloadWithMoving();
+    next(unitPayload);
     ClearAccumulatedFragments();
 }
 
 void DepacketizerFilter::AppendFragment(const parsing::Packet& packet,
                                         const std::shared_ptr<const memory::IBuffer>& data) {
     const size_t size = data->GetSize() - packet.payloadOffset;
-    if (size > maximalPacketizedElementaryStreamPacketSize_ - accumulatedPacketizedElementaryStreamBytes_) {
+    if (size > maximalPacketizedElementaryStreamPacketSize_ - accumulatedPacketizedElementaryStreamBytes_.size()) {
         ++droppedOversizedUnits_;
         depacketizerOversizedUnitDrops.CountOnly();
         TAVRIN_LOG_THROTTLED_SITE(logger_, Warn, kLogInterval)
@@ -302,18 +293,32 @@ void DepacketizerFilter::AppendFragment(const parsing::Packet& packet,
         skippingOversizedUnit_ = true;
         return;
     }
-    accumulatedPacketizedElementaryStreamBytes_ += size;
     if (!accumulatedTimeStamp_ && packet.packetizedElementaryStreamPacket &&
         packet.packetizedElementaryStreamPacket->presentationTimestamp) {
         accumulatedTimeStamp_ = packet.packetizedElementaryStreamPacket->presentationTimestamp;
     }
-    accumulatedPacketizedElementaryStreamFragments_.push_back(Fragment{data, packet.payloadOffset});
+    ++accumulatedPacketizedElementaryStreamFragments_;
+    struct FragmentCopy {
+        std::vector<uint8_t>* bytes;
+        size_t skip;
+    } copy{&accumulatedPacketizedElementaryStreamBytes_, packet.payloadOffset};
+    // One pointer captured: visiting allocates nothing.
+    data->Visit([state = &copy](const uint8_t* bytes, size_t length) {
+        const size_t skipped = std::min(state->skip, length);
+        state->skip -= skipped;
+        state->bytes->insert(state->bytes->end(), bytes + skipped, bytes + length);
+    });
 }
 
 void DepacketizerFilter::ClearAccumulatedFragments() {
-    accumulatedPacketizedElementaryStreamFragments_.clear();
-    accumulatedPacketizedElementaryStreamBytes_ = 0;
+    accumulatedPacketizedElementaryStreamFragments_ = 0;
     accumulatedTimeStamp_.reset();
+    if (accumulatedPacketizedElementaryStreamBytes_.capacity() > kRetainedUnitCapacity) {
+        // A rare large unit does not keep its storage for the units after it.
+        std::vector<uint8_t>().swap(accumulatedPacketizedElementaryStreamBytes_);
+    } else {
+        accumulatedPacketizedElementaryStreamBytes_.clear();
+    }
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

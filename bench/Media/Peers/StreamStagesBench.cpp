@@ -3,7 +3,10 @@
 // allocations per 188-byte packet, against libavformat's MPEG-TS demuxer reading the same files into
 // packets in the same run. The pipeline runs on the importer's reader thread while the benchmark's thread
 // waits, so each also reports MB per second of the process's CPU time, which a loaded machine disturbs
-// less than the wall clock.
+// less than the wall clock. Each reports its minor page faults per pass too: libavformat's buffers for
+// every file opened are taken from the system again and again under glibc's default trimming, which
+// costs it a large share of its time (GLIBC_TUNABLES=glibc.malloc.trim_threshold=...:mmap_threshold=...
+// takes that away and shows its code alone).
 #include "../../../Media/test/Stream/Exporting/StageTestServices.h"
 #include "Common/Observable/Subscriber.h"
 #include "CommonTest/ExternalProcess.h"
@@ -17,6 +20,7 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <condition_variable>
 #include <ctime>
 #include <fstream>
@@ -37,11 +41,21 @@ double StreamStagesProcessCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// MB of chunk file per second of process CPU time, and CPU milliseconds per pass over the chunks.
-void StreamStagesCpuCounters(benchmark::State& state, size_t totalSize, double cpuSeconds) {
+// Minor page faults of the process so far: memory the allocator gave back to the system and takes
+// again costs a fault per page touched.
+double StreamStagesMinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
+// MB of chunk file per second of process CPU time, CPU milliseconds and minor page faults per pass over
+// the chunks.
+void StreamStagesCpuCounters(benchmark::State& state, size_t totalSize, double cpuSeconds, double faults) {
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["cpuMB/s"] = static_cast<double>(totalSize) * iterations / cpuSeconds / 1e6;
     state.counters["cpu ms/pass"] = cpuSeconds * 1000.0 / iterations;
+    state.counters["faults/pass"] = faults / iterations;
 }
 
 // Two chunks of 4 s of 640x360 H.264 at 2 Mbit/s with AAC, the second starting 10 s before the first.
@@ -177,10 +191,12 @@ void BM_ImporterToDepackagers(benchmark::State& state) {
     outputs = 0;
     const uint64_t before = bench::AllocationCount();
     const double cpuBefore = StreamStagesProcessCpuSeconds();
+    const double faultsBefore = StreamStagesMinorFaults();
     for (auto _ : state) {
         runOnce();
     }
-    StreamStagesCpuCounters(state, chunks.TotalSize(), StreamStagesProcessCpuSeconds() - cpuBefore);
+    StreamStagesCpuCounters(state, chunks.TotalSize(), StreamStagesProcessCpuSeconds() - cpuBefore,
+                            StreamStagesMinorFaults() - faultsBefore);
     const double packets =
         static_cast<double>(chunks.TotalSize() / kStreamStagesPacketSize) * static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(chunks.TotalSize()) * state.iterations());
@@ -199,6 +215,7 @@ void BM_LibavformatMpegTsDemuxer(benchmark::State& state) {
     AVPacket* packet = av_packet_alloc();
     size_t outputs = 0;
     const double cpuBefore = StreamStagesProcessCpuSeconds();
+    const double faultsBefore = StreamStagesMinorFaults();
     for (auto _ : state) {
         for (const auto& file : chunks.Files()) {
             AVFormatContext* context = nullptr;
@@ -214,7 +231,8 @@ void BM_LibavformatMpegTsDemuxer(benchmark::State& state) {
             avformat_close_input(&context);
         }
     }
-    StreamStagesCpuCounters(state, chunks.TotalSize(), StreamStagesProcessCpuSeconds() - cpuBefore);
+    StreamStagesCpuCounters(state, chunks.TotalSize(), StreamStagesProcessCpuSeconds() - cpuBefore,
+                            StreamStagesMinorFaults() - faultsBefore);
     av_packet_free(&packet);
     state.SetBytesProcessed(static_cast<int64_t>(chunks.TotalSize()) * state.iterations());
     state.counters["outputs/iter"] = static_cast<double>(outputs) / static_cast<double>(state.iterations());

@@ -92,6 +92,8 @@ private:
     uint64_t droppedOversizedUnits_ = 0;
     uint64_t sequenceNumber_ = 0;
     bool lastPacketInSegmentReceived_ = false;
+    // The payload being filtered was handed over: so are the units it ends.
+    bool handOverUnits_ = false;
     boost::optional<std::chrono::microseconds> previousTimeStamp_;
     uint64_t numberOfConsecutiveZeroTimeStamps_ = 0;
     parsing::PresentationTimestampRolloverCounter presentationTimestampRolloverCounter_;

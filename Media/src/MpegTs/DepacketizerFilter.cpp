@@ -15,6 +15,7 @@
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,8 @@ void DepacketizerFilter::ClearAccumulatedPacketizedElementaryStreamFragmentsOnNe
 
 void DepacketizerFilter::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                      const pipeline::SharedPayloadSinkHandler& next) {
+    // A road that hands its packets over takes the units made of them handed over too.
+    handOverUnits_ = pipeline::PayloadRewriter::CanRewrite(payload);
     // Read first and taken only when set: an exchange on every payload would be a locked operation.
     if (clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload_.load(std::memory_order_acquire) &&
         clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload_.exchange(false, std::memory_order_acq_rel)) {
@@ -276,6 +279,9 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
                                                                    : pipeline::ExtendedMediaMarker::kNone)
                                  .WithPayloadIdentifier(payloadIdentifier_)
                                  .BuildPayloadWithMoving();
+    if (handOverUnits_) {
+        pipeline::PayloadRewriter::HandOver(unitPayload);
+    }
     next(unitPayload);
     ClearAccumulatedFragments();
 }

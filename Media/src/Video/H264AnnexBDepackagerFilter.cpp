@@ -9,6 +9,7 @@
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <ostream>
 
@@ -55,6 +56,8 @@ void H264AnnexBDepackagerFilter::Depackage(pipeline::SharedPayloadFlow payload,
     const memory::Buffer2 bytes = payload->GetMediaData()->AsBuffer2(bufferFactory_, true);
     const auto iterator = iteratorFactory_->CreateIterator(memory::Buffer2View<const uint8_t*>(bytes));
     const bool lastInFrame = payload->GetMarker() == pipeline::MediaMarker::kLastPacketInFrame;
+    // The units of an access unit handed over go on handed over, along the road it would have taken.
+    const bool handedOver = pipeline::PayloadRewriter::CanRewrite(payload);
     auto current = iterator->GetNext();
     while (current) {
         const auto next = iterator->GetNext();
@@ -67,7 +70,11 @@ void H264AnnexBDepackagerFilter::Depackage(pipeline::SharedPayloadFlow payload,
         if (lastInFrame && next) {
             builder.WithMarker(pipeline::MediaMarker::kNone);
         }
-        sink(builder.BuildPayloadWithMoving());
+        const auto unit = builder.BuildPayloadWithMoving();
+        if (handedOver) {
+            pipeline::PayloadRewriter::HandOver(unit);
+        }
+        sink(unit);
         current = next;
     }
 }

@@ -6,6 +6,7 @@
 #include "Pipeline/MediaSinkHandler2.h"
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <ostream>
 
@@ -33,7 +34,14 @@ void H264PayloadFragmentizer::ApplyFilter(pipeline::SharedPayloadFlow payload,
     }
     const auto& nalUnit = payload->GetMediaData();
     const size_t size = nalUnit->GetSize();
+    // A unit handed over reaches the stages after this one as it is, and so do its fragments.
+    const bool handedOver = pipeline::PayloadRewriter::CanRewrite(payload);
     if (size <= kMaximumPacketSize) {
+        if (handedOver) {
+            pipeline::PayloadRewriter(payload).WithSequenceNumber(nextSequenceNumber_++);
+            sink(payload);
+            return;
+        }
         pipeline::PayloadBuilder builder(payload);
         builder.WithSequenceNumber(nextSequenceNumber_++);
         sink(builder.BuildPayloadWithMoving());
@@ -57,7 +65,11 @@ void H264PayloadFragmentizer::ApplyFilter(pipeline::SharedPayloadFlow payload,
                                                         nalUnit->Slice(offset, length)))
             .WithMarker(marker)
             .WithSequenceNumber(nextSequenceNumber_++);
-        sink(builder.BuildPayloadWithMoving());
+        const auto fragment = builder.BuildPayloadWithMoving();
+        if (handedOver) {
+            pipeline::PayloadRewriter::HandOver(fragment);
+        }
+        sink(fragment);
         offset += length;
     }
 }

@@ -23,6 +23,7 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,30 @@ TEST_F(DepacketizerFilterTest, EndsAndHoldsBackAsTheControlPayloadsSay) {
 
 // A sender that never ends a PES unit: past the bound the unit is dropped with a warning, nothing of it
 // reaches the output, and the units after it come out whole with their own time stamps.
+// A unit is copied out of its packets as they come, so the packets need not outlive it; the units of
+// packets handed over go on handed over, those of packets others may read do not.
+TEST_F(DepacketizerFilterTest, UnitsOfHandedOverPacketsGoOnHandedOver) {
+    const std::string pat = PacketBytes(PacketFactory::CreatePatPacket(0, 0x1000));
+    const std::string pmt = PacketBytes(PacketFactory::CreatePmtPacket(0, 0x1000, 256, ElementaryStream::kH264));
+    for (const bool handedOver : {true, false}) {
+        SCOPED_TRACE(handedOver);
+        const auto filter = MakeFilter();
+        std::vector<std::shared_ptr<Payload>> out;
+        const pipeline::SharedPayloadSinkHandler sink([&out](pipeline::SharedPayloadFlow p) { out.push_back(p); });
+        for (const auto& bytes :
+             {pat, pmt, VideoPacket(0, 'a'), VideoPacket(boost::none, 'b'), VideoPacket(3000, 'c')}) {
+            const auto packet = Mp2tPayload(bytes);
+            if (handedOver) {
+                pipeline::PayloadRewriter::HandOver(packet);
+            }
+            filter->ApplyFilter(packet, sink);
+        }
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(BytesOf(*out[0]->GetMediaData()), std::string(170, 'a') + std::string(184, 'b'));
+        EXPECT_EQ(pipeline::PayloadRewriter::CanRewrite(out[0]), handedOver);
+    }
+}
+
 TEST_F(DepacketizerFilterTest, DropsAUnitThatOutgrowsTheBoundAndReadsTheNextStart) {
     constexpr size_t kBound = 64 * 1024;
     tavrin::test::CapturingLogSink log;

@@ -12,6 +12,7 @@
 #include "Pipeline/Payload.h"
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,24 @@ TEST_F(H264AnnexBFiltersTest, DepackagesOneNalUnitPerPayloadNumberedWithGaps) {
     std::ostringstream printed;
     depackager_->Print(&printed);
     EXPECT_EQ(printed.str(), "H264AnnexBDepackagerFilter[sequenceNumber=[18]]");
+}
+
+// The NAL units of an access unit handed over go on handed over; those of one others may read do not.
+TEST_F(H264AnnexBFiltersTest, TheUnitsOfAHandedOverAccessUnitGoOnHandedOver) {
+    const Bytes unit = {0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x68, 0xCE, 0, 0, 1, 0x65, 0x88, 0x84};
+    for (const bool handedOver : {true, false}) {
+        const auto input = AnnexB(unit, 10, pipeline::MediaMarker::kLastPacketInFrame);
+        if (handedOver) {
+            pipeline::PayloadRewriter::HandOver(input);
+        }
+        const auto out = Apply(depackager_.get(), input);
+        ASSERT_EQ(out.size(), 3u);
+        for (const auto& payload : out) {
+            EXPECT_NE(payload, input);
+            EXPECT_EQ(pipeline::PayloadRewriter::CanRewrite(payload), handedOver);
+        }
+        EXPECT_EQ(input->GetMediaProtocol(), pipeline::MediaProtocol::kH264AnnexB);
+    }
 }
 
 TEST_F(H264AnnexBFiltersTest, OtherPayloadsPassBothFiltersUnchanged) {

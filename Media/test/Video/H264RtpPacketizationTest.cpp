@@ -21,6 +21,7 @@
 #include "Pipeline/PayloadBuilder.h"
 #include "Pipeline/PayloadFactory.h"
 #include "Pipeline/PayloadInfo.h"
+#include "Pipeline/PayloadRewriter.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ protected:
         std::make_shared<memory::BitReader>(logger_, std::make_shared<H264EmulationPreventionByteSkippingBitDecoder>()),
         nullptr);
     const std::shared_ptr<pipeline::PayloadFactory> payloadFactory_ = std::make_shared<pipeline::PayloadFactory>();
-    const std::shared_ptr<H264PayloadFragmentizer> fragmentizer_ =
+    std::shared_ptr<H264PayloadFragmentizer> fragmentizer_ =
         std::make_shared<H264PayloadFragmentizer>(payloadFactory_, bufferFactory_);
     const std::shared_ptr<H264PayloadDefragmentizer> defragmentizer_ = std::make_shared<H264PayloadDefragmentizer>(
         payloadFactory_, bufferFactory_,
@@ -240,6 +241,37 @@ TEST_F(H264RtpPacketizationTest, FragmentizerNumbersItsOutputAndPassesOtherMedia
     std::ostringstream printed;
     fragmentizer_->Print(&printed);
     EXPECT_EQ(printed.str().rfind("H264PayloadFragmentizer[", 0), 0u);
+}
+
+// A NAL unit handed over is numbered where it lies, and the fragments of one too long for a packet go on
+// handed over; units that others may read are left as they were and give payloads of their own.
+TEST_F(H264RtpPacketizationTest, AHandedOverUnitIsNumberedWhereItLiesAndItsFragmentsGoOnHandedOver) {
+    for (const bool handedOver : {true, false}) {
+        SCOPED_TRACE(handedOver);
+        const auto small = Make(NalUnit(0x67, 20), 5, MediaMarker::kLastPacketInFrame);
+        const auto large = Make(NalUnit(0x65, 2000), 6, MediaMarker::kLastPacketInFrame);
+        if (handedOver) {
+            pipeline::PayloadRewriter::HandOver(small);
+            pipeline::PayloadRewriter::HandOver(large);
+        }
+        received_.clear();
+        fragmentizer_->ApplyFilter(small, Sink());
+        ASSERT_EQ(received_.size(), 1u);
+        EXPECT_EQ(received_[0] == small, handedOver);
+        EXPECT_EQ(small->GetSequenceNumber(), handedOver ? 0u : 5u);
+        EXPECT_EQ(received_[0]->GetSequenceNumber(), 0u);
+        EXPECT_EQ(received_[0]->GetMarker(), MediaMarker::kLastPacketInFrame);
+
+        received_.clear();
+        fragmentizer_->ApplyFilter(large, Sink());
+        ASSERT_EQ(received_.size(), 2u);
+        EXPECT_EQ(large->GetSequenceNumber(), 6u);
+        for (size_t i = 0; i < received_.size(); ++i) {
+            EXPECT_EQ(received_[i]->GetSequenceNumber(), i + 1);
+            EXPECT_EQ(pipeline::PayloadRewriter::CanRewrite(received_[i]), handedOver) << i;
+        }
+        fragmentizer_ = std::make_shared<H264PayloadFragmentizer>(payloadFactory_, bufferFactory_);
+    }
 }
 
 TEST_F(H264RtpPacketizationTest, StapAUnitsBecomePayloadsAndOnlyTheLastKeepsTheMarker) {

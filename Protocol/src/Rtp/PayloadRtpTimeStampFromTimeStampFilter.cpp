@@ -2,6 +2,7 @@
 
 #include "Common/Logging/LogStatement.h"
 #include "Pipeline/PayloadBuilder.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Pipeline/RoundToCount.h"
 
 #include <chrono>
@@ -47,6 +48,11 @@ void PayloadRtpTimeStampFromTimeStampFilter::ApplyFilter(
     const auto microseconds = static_cast<uint64_t>(payload->GetTimeStamp().count());
     const uint64_t value =
         pipeline::RoundToCount(static_cast<double>(rate) * static_cast<double>(microseconds) / 1000000.0);
+    if (pipeline::PayloadRewriter::CanRewrite(payload)) {
+        pipeline::PayloadRewriter(payload).WithRtpTimeStamp(value);
+        sink(payload);
+        return;
+    }
     pipeline::PayloadBuilder builder(payload);
     builder.WithRtpTimeStamp(value);
     sink(builder.BuildPayloadWithMoving());

@@ -101,7 +101,7 @@ TEST(PayloadRocFiltersTest, DropOversizedValuesWithoutThrowingAndPassOtherPayloa
     EXPECT_EQ(Apply(timeStamps, MakePayload(MediaType::kRtp, 0, 5))->GetRtpTimeStamp(), (uint64_t{1} << 32) + 5);
 }
 
-// The receive stages change a payload where it lies only when its maker handed it over and they
+// These stages change a payload where it lies only when its maker handed it over and they
 // alone hold it; a payload someone may still read is left as it was, and a new one passed on.
 TEST(PayloadRocFiltersTest, RewriteOnlyAHandedOverPayloadTheyAloneHold) {
     struct Case {
@@ -119,23 +119,28 @@ TEST(PayloadRocFiltersTest, RewriteOnlyAHandedOverPayloadTheyAloneHold) {
          std::make_shared<PayloadRtpTimeStampRocFilter>(nullptr, std::make_shared<math::RolloverCounter<uint32_t>>()),
          [](const Payload& payload) { return payload.GetRtpTimeStamp(); }, 9000, (uint64_t{1} << 32) + 9000},
         {"media time", std::make_shared<PayloadTimeStampFromRtpTimeStampFilter>(90000, nullptr),
-         [](const Payload& payload) { return static_cast<uint64_t>(payload.GetTimeStamp().count()); }, 0, 100000},
+         [](const Payload& payload) { return static_cast<uint64_t>(payload.GetTimeStamp().count()); }, 2000000, 100000},
+        {"RTP time stamp from media time",
+         std::make_shared<PayloadRtpTimeStampFromTimeStampFilter>(
+             48000, PayloadRtpTimeStampFromTimeStampFilter::ClockRates{{MediaProtocol::kUndefined, 90000}}, nullptr,
+             nullptr),
+         [](const Payload& payload) { return payload.GetRtpTimeStamp(); }, 9000, 180000},
     };
     for (const Case& c : cases) {
-        const auto handedOver = MakePayload(MediaType::kRtp, 5, 9000);
+        const auto handedOver = MakePayload(MediaType::kRtp, 5, 9000, 2000000);
         pipeline::PayloadRewriter::HandOver(handedOver);
         const Payload* const address = handedOver.get();
         const auto rewritten = Apply(*c.filter, handedOver);
         EXPECT_EQ(rewritten.get(), address) << c.name;
         EXPECT_EQ(c.field(*rewritten), c.passed) << c.name;
 
-        const auto kept = MakePayload(MediaType::kRtp, 5, 9000);
+        const auto kept = MakePayload(MediaType::kRtp, 5, 9000, 2000000);
         const auto fromKept = Apply(*c.filter, kept);
         EXPECT_NE(fromKept, kept) << c.name;
         EXPECT_EQ(c.field(*kept), c.received) << c.name;
         EXPECT_EQ(c.field(*fromKept), c.passed) << c.name;
 
-        const auto shared = MakePayload(MediaType::kRtp, 5, 9000);
+        const auto shared = MakePayload(MediaType::kRtp, 5, 9000, 2000000);
         pipeline::PayloadRewriter::HandOver(shared);
         const std::shared_ptr<Payload> reader = shared;
         const auto fromShared = Apply(*c.filter, shared);

@@ -16,8 +16,10 @@
 #include "Media/Video/H264NalUnitTypeFilteringMode.h"
 #include "PayloadIdentifierFilter.h"
 #include "Pipeline/DropPayloadFilter.h"
+#include "Pipeline/GenericFilter.h"
 #include "Pipeline/PayloadPipelineBuilder2.h"
 #include "Pipeline/PayloadPipelineFactory2.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Pipeline/TimeStampSequencesSplicingFilter.h"
 #include "ProcessedStreamThrow.h"
 #include "Protocol/Sdp/SdpBuilder.h"
@@ -161,6 +163,14 @@ std::shared_ptr<IDepackager> DepackagerFactory::Create(const protocol::rtp::Stre
     builder->AddFilter(processedStreamFactory_->CreateRtpTimeStampFromTimeStampFilter(
         payloadType->clockRate, {{outputProtocol, payloadType->clockRate}}));
     builder->AddFilter(processedStreamFactory_->CreateRtpEncoderFilter(payloadType->payloadType));
+    // The units go on handed over up to here, each stage changing them where they lie; the stages that
+    // subscribe to the output get them as payloads of their own to keep.
+    builder->AddFilter(std::make_shared<pipeline::GenericFilter>(
+        [](pipeline::SharedPayloadFlow payload, const pipeline::SharedPayloadSinkHandler& sink) {
+            pipeline::PayloadRewriter::EndHandOver(payload);
+            sink(payload);
+        },
+        "depackager output"));
     builder->AddFilter(processedStreamFactory_->CreateStreamSinkFilter(origin, true));
     StageHelper::AttachPipeline(subscription, builder->BuildPayloadPipeline(), "");
     streamManager_->InsertStream(origin);

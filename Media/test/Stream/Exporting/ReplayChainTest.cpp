@@ -45,6 +45,41 @@ struct ReplayChainTrack {
     }
 };
 
+// The depackager changes its units where they lie on their way out, but the one subscriber of its output
+// gets them as payloads of its own to keep: none arrives handed over.
+TEST(DepackagerOutputTest, ItsSoleSubscriberGetsPayloadsOfItsOwn) {
+    TsChunkFiles chunks;
+    StageTestServices services;
+    IImporter::Options importerOptions;
+    importerOptions.lastPacketInSegmentFlaggingStrategy = LastPacketInSegmentFlaggingStrategy::kManual;
+    const auto importer = services.MakeImporterFactory()->Create(importerOptions);
+    IDemuxer::Options demuxerOptions;
+    demuxerOptions.outputMediaTypes = {pipeline::MediaType::kVideo, pipeline::MediaType::kAudio};
+    const auto demuxer =
+        services.MakeDemuxerFactory()->Create(importer->GetOutputStream()->GetStreamId(), demuxerOptions);
+    const auto outputs = demuxer->GetOutputStreams();
+    ASSERT_EQ(outputs.size(), 2u);
+    std::vector<std::shared_ptr<IDepackager>> depackagers;
+    std::vector<std::unique_ptr<ReceivedPayloads>> received;
+    const pipeline::MediaProtocol protocols[] = {pipeline::MediaProtocol::kH264, pipeline::MediaProtocol::kMp4aLatm};
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        IDepackager::Options options;
+        options.outputProtocols = {protocols[i]};
+        depackagers.push_back(services.MakeDepackagerFactory()->Create(outputs[i]->GetStreamId(), options));
+        received.push_back(
+            std::make_unique<ReceivedPayloads>(services.streams.streamManager, depackagers.back()->GetOutputStream()));
+    }
+    importer->EnqueueFile(chunks.File(TsChunkFiles::kFirst), true);
+    importer->Start();
+    for (size_t i = 0; i < received.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(received[i]->WaitForMedia(20));
+        for (const auto& entry : received[i]->Entries()) {
+            EXPECT_FALSE(entry.handedOver) << *entry.payload;
+        }
+    }
+}
+
 class ReplayChainTest : public ::testing::Test {
 protected:
     void SetUp() override {

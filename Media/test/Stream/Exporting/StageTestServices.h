@@ -25,6 +25,7 @@
 #include "MediaTest/SenderReportSynchronizationFactory.h"
 #include "MediaTest/TranscoderTestServices.h"
 #include "Pipeline/Payload.h"
+#include "Pipeline/PayloadRewriter.h"
 #include "Protocol/Sdp/SdpAdjuster.h"
 #include "Protocol/Sdp/SdpDefaultBuilderUtilities.h"
 #include "Webrtc/IStreamOrigin.h"
@@ -54,6 +55,8 @@ public:
         std::chrono::steady_clock::time_point arrival;
         // The stage's clock at arrival, in microseconds, when one was given.
         int64_t clockMicroseconds = 0;
+        // It arrived handed over, for the subscriber to change where it lies.
+        bool handedOver = false;
     };
 
     ReceivedPayloads(const std::shared_ptr<webrtc::IStreamManager>& streamManager,
@@ -64,7 +67,9 @@ public:
             [this](const std::shared_ptr<pipeline::Payload>& payload) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 const int64_t clockTime = clock_ ? clock_->GetSteadyClockTimePoint().time_since_epoch().count() : 0;
-                entries_.push_back({payload, std::chrono::steady_clock::now(), clockTime});
+                // Read before the entry shares the payload.
+                const bool handedOver = pipeline::PayloadRewriter::CanRewrite(payload);
+                entries_.push_back({payload, std::chrono::steady_clock::now(), clockTime, handedOver});
                 return true;
             },
             "test");

@@ -224,6 +224,8 @@ void DepacketizerFilter::SendAndClearAccumulatedPacketizedElementaryStreamFragme
     }
     const boost::optional<uint64_t> timeStamp = accumulatedTimeStamp_;
     if (!timeStamp) {
+        // Only a unit's first packet carries a PES header: it had none with a time stamp.
+        TAVRIN_LOG(logger_, Info) << "nope";
         TAVRIN_DROP_INPUT_TO(logger_, depacketizerUnitWithoutTimeStampDrops)
             << "[" << *this << "]: Reassembled PES packet contains no Presentation Time Stamp. Packet will be ignored.";
         ClearAccumulatedFragments();

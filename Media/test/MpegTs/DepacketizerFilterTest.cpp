@@ -353,6 +353,7 @@ TEST_F(DepacketizerFilterTest, CountsWhatItRefusesAndReadsTheNextGoodUnit) {
         filter->ApplyFilter(Mp2tPayload(pmt), sink);
         const uint64_t before = system::InputDropCounter::CountOf(c.reason);
         const size_t reportsBefore = lines.CountContaining(c.report);
+        tavrin::test::CapturingLogSink log;
         for (const auto& packet : c.packets) {
             filter->ApplyFilter(Mp2tPayload(packet), sink);
         }
@@ -361,6 +362,8 @@ TEST_F(DepacketizerFilterTest, CountsWhatItRefusesAndReadsTheNextGoodUnit) {
         filter->ApplyFilter(Control(ControlPayloadType::kEndOfStream), sink);
         EXPECT_EQ(system::InputDropCounter::CountOf(c.reason), before + 1) << c.name;
         EXPECT_EQ(lines.CountContaining(c.report), reportsBefore + 1) << c.name;
+        // Only the unit without a time stamp is told of as one whose first packet has none.
+        EXPECT_EQ(log.Contains("nope"), std::string(c.reason) == "mpegts-unit-without-pts") << c.name;
         ASSERT_EQ(out.size(), 2u) << c.name << ": the good unit, then the end of the stream";
         EXPECT_EQ(BytesOf(*out[0]->GetMediaData()), std::string(170, 'a')) << c.name;
         EXPECT_EQ(out[0]->GetRtpTimeStamp(), kCycle + timeStamp) << c.name;

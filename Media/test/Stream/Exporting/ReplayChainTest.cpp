@@ -1,5 +1,7 @@
 #include "Common/Observable/Subscriber.h"
 #include "OffsetSteadyClock.h"
+#include "Pipeline/Control/ControlPayloadInfo.h"
+#include "Pipeline/PayloadInfo.h"
 #include "StageTestServices.h"
 #include "TsChunkFiles.h"
 #include "Webrtc/StreamHelper.h"
@@ -71,9 +73,23 @@ TEST(DepackagerOutputTest, ItsSoleSubscriberGetsPayloadsOfItsOwn) {
     }
     importer->EnqueueFile(chunks.File(TsChunkFiles::kFirst), true);
     importer->Start();
+    // The end of the stream is the last payload of the run: after it the reader delivers no more, and the
+    // subscribers may go.
+    for (const auto& output : received) {
+        ASSERT_TRUE(tavrin::test::WaitUntil(
+            [&output] {
+                const auto entries = output->Entries();
+                return std::any_of(entries.begin(), entries.end(), [](const ReceivedPayloads::Entry& entry) {
+                    return entry.payload->GetMediaType() == pipeline::MediaType::kControl &&
+                           entry.payload->GetPayloadInfo().GetControlInfo().GetControlPayloadType() ==
+                               pipeline::control::ControlPayloadType::kEndOfStream;
+                });
+            },
+            std::chrono::seconds(30)));
+    }
     for (size_t i = 0; i < received.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(received[i]->WaitForMedia(20));
+        EXPECT_GT(received[i]->MediaCount(), 20u);
         for (const auto& entry : received[i]->Entries()) {
             EXPECT_FALSE(entry.handedOver) << *entry.payload;
         }

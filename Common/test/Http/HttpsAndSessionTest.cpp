@@ -59,6 +59,8 @@ TEST_F(HttpsAndSessionTest, EachThreadKeepsItsOwnConnection) {
         auto request = builder.WithSession(session).WithDispatcher(dispatcher).BuildRequest();
         RunToEnd(request, record);
         other->WaitIdle();
+        // A failed request has no body, and empty bodies would compare equal.
+        ASSERT_EQ(record.Events().back(), "completed") << ::testing::PrintToString(record.Events());
         connections.push_back(record.Body());
     }
     EXPECT_EQ(connections[0], connections[1]);

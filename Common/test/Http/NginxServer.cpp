@@ -120,7 +120,8 @@ bool NginxServer::TryStart() {
         }
         bool ready = true;
         for (uint16_t port : {plain, secure, otherHost, untrusted, tlsOld, otherOrigin}) {
-            ready = ready && tavrin::test::AcceptsOnLoopback(port);
+            // Its own sockets: another nginx that took one of the ports would accept on it too.
+            ready = ready && tavrin::test::ListensOnLoopback(process_->GetPid(), port);
         }
         if (ready) {
             return true;

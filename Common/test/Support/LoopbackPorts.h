@@ -1,13 +1,20 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 
 namespace tavrin {
 namespace test {
@@ -51,16 +58,46 @@ inline uint16_t FreeLoopbackUdpPort() {
     return FreeLoopbackPorts<1>(SOCK_DGRAM)[0];
 }
 
-// Whether a TCP connection to the loopback port is accepted (it is closed at once).
-inline bool AcceptsOnLoopback(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+// Whether the process itself listens on the loopback TCP port. A server started on a port chosen by
+// FreeLoopbackPorts must be checked this way: another test's server that took the port meanwhile
+// also accepts connections on it.
+inline bool ListensOnLoopback(pid_t pid, uint16_t port) {
+    // The listening sockets' inodes, from the kernel's table: "0100007F:<port>" is 127.0.0.1 (in host
+    // order, hexadecimal), state 0A is LISTEN.
+    char local[32];
+    std::snprintf(local, sizeof(local), "%08X:%04X", static_cast<unsigned>(htonl(INADDR_LOOPBACK)), port);
+    std::set<std::string> inodes;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, localAddress, remoteAddress, state, queues, timer, retransmits, uid, timeout, inode;
+        if (fields >> slot >> localAddress >> remoteAddress >> state >> queues >> timer >> retransmits >> uid >>
+                timeout >> inode &&
+            localAddress == local && state == "0A") {
+            inodes.insert("socket:[" + inode + "]");
+        }
+    }
+    if (inodes.empty()) {
         return false;
     }
-    const sockaddr_in address = LoopbackAddress(port);
-    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return connected;
+    const std::string directory = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* const descriptors = opendir(directory.c_str());
+    if (descriptors == nullptr) {
+        return false;
+    }
+    bool found = false;
+    while (const dirent* entry = readdir(descriptors)) {
+        char target[64];
+        const ssize_t length = readlink((directory + "/" + entry->d_name).c_str(), target, sizeof(target) - 1);
+        if (length > 0 && inodes.count(std::string(target, static_cast<size_t>(length))) != 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(descriptors);
+    return found;
 }
 
 }  // namespace test

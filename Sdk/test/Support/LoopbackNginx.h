@@ -103,7 +103,8 @@ private:
                 pid_ = -1;
                 return false;
             }
-            if (tavrin::test::AcceptsOnLoopback(port_)) {
+            // Its own socket: another server that took the port would accept on it too.
+            if (tavrin::test::ListensOnLoopback(pid_, port_)) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

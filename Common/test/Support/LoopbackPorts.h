@@ -58,25 +58,34 @@ inline uint16_t FreeLoopbackUdpPort() {
     return FreeLoopbackPorts<1>(SOCK_DGRAM)[0];
 }
 
-// Whether the process itself listens on the loopback TCP port. A server started on a port chosen by
-// FreeLoopbackPorts must be checked this way: another test's server that took the port meanwhile
-// also accepts connections on it.
+// Whether the process itself listens on a TCP port that loopback connections to `port` reach: on
+// 127.0.0.1, ::1 or any address. A server started on a port chosen by FreeLoopbackPorts must be
+// checked this way: another test's server that took the port meanwhile also accepts connections on it.
 inline bool ListensOnLoopback(pid_t pid, uint16_t port) {
-    // The listening sockets' inodes, from the kernel's table: "0100007F:<port>" is 127.0.0.1 (in host
-    // order, hexadecimal), state 0A is LISTEN.
-    char local[32];
-    std::snprintf(local, sizeof(local), "%08X:%04X", static_cast<unsigned>(htonl(INADDR_LOOPBACK)), port);
+    // The listening sockets' inodes, from the kernel's tables: addresses in hexadecimal, each 32-bit
+    // word in host order (a little-endian host's), then the port; state 0A is LISTEN. The addresses:
+    // 127.0.0.1, 0.0.0.0, ::1, :: and ::ffff:127.0.0.1.
+    char portText[8];
+    std::snprintf(portText, sizeof(portText), ":%04X", port);
+    const std::set<std::string> addresses = {"0100007F", "00000000", "00000000000000000000000001000000",
+                                             "00000000000000000000000000000000", "0000000000000000FFFF00000100007F"};
     std::set<std::string> inodes;
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, localAddress, remoteAddress, state, queues, timer, retransmits, uid, timeout, inode;
-        if (fields >> slot >> localAddress >> remoteAddress >> state >> queues >> timer >> retransmits >> uid >>
-                timeout >> inode &&
-            localAddress == local && state == "0A") {
-            inodes.insert("socket:[" + inode + "]");
+    for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream table(path);
+        std::string line;
+        std::getline(table, line);
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+                  inode) ||
+                state != "0A" || local.size() < 5) {
+                continue;
+            }
+            const size_t colon = local.size() - 5;
+            if (local.compare(colon, 5, portText) == 0 && addresses.count(local.substr(0, colon)) != 0) {
+                inodes.insert("socket:[" + inode + "]");
+            }
         }
     }
     if (inodes.empty()) {

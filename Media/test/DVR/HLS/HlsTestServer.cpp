@@ -1,5 +1,7 @@
 #include "HlsTestServer.h"
 
+#include "CommonTest/LoopbackPorts.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,29 +26,6 @@ namespace {
 
 constexpr int kHlsTestServerStartAttempts = 5;
 constexpr auto kHlsTestServerStartTimeout = std::chrono::seconds(10);
-
-uint16_t HlsTestServerFreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool HlsTestServerAccepts(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return connected;
-}
 
 void HlsTestServerRun(const std::vector<std::string>& arguments) {
     const auto result = tavrin::test::ExternalProcess::Run(arguments);
@@ -85,7 +64,7 @@ HlsTestServer::~HlsTestServer() {
 
 bool HlsTestServer::TryStart() {
     process_.reset();
-    port = HlsTestServerFreePort();
+    port = tavrin::test::FreeLoopbackTcpPort();
     const std::string dir = directory_.GetPath();
     std::ostringstream conf;
     conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
@@ -111,7 +90,8 @@ bool HlsTestServer::TryStart() {
         if (process_->Wait(std::chrono::milliseconds(0)) != -1) {
             return false;
         }
-        if (HlsTestServerAccepts(port)) {
+        // Its own socket: another server that took the port meanwhile would accept on it too.
+        if (tavrin::test::ListensOnLoopback(process_->GetPid(), port)) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

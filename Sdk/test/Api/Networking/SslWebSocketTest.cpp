@@ -7,6 +7,7 @@
 #include "CommonTest/ExpectedDebugAssertions.h"
 #include "CommonTest/ExternalProcess.h"
 #include "CommonTest/HostCapability.h"
+#include "CommonTest/LoopbackPorts.h"
 #include "CommonTest/ScratchDirectory.h"
 #include "CommonTest/SettableTimeProvider.h"
 #include "CommonTest/ThreadingTestServices.h"
@@ -115,17 +116,6 @@ private:
 int FreePort() {
     SilentListener listener;
     return listener.GetPort();
-}
-
-bool Accepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return accepted;
 }
 
 class SslWebSocketTest : public ::testing::Test {
@@ -268,7 +258,10 @@ TEST_F(SslWebSocketTest, RefusesServersItCannotTrust) {
     ExternalProcess tls11({"openssl", "s_server", "-accept", std::to_string(tls11Port), "-cert",
                            certificates_ + "/server.pem", "-key", certificates_ + "/server.key", "-tls1_1", "-cipher",
                            "DEFAULT:@SECLEVEL=0", "-quiet"});
-    ASSERT_TRUE(WaitUntil([&] { return Accepts(tls11Port); })) << tls11.ReadOutput();
+    // Its own socket: another server that took the port meanwhile would accept on it too.
+    ASSERT_TRUE(WaitUntil([&] {
+        return tavrin::test::ListensOnLoopback(tls11.GetPid(), static_cast<uint16_t>(tls11Port));
+    })) << tls11.ReadOutput();
 
     struct Case {
         const char* name;

@@ -623,14 +623,16 @@ TEST_F(UriMediaSourceReaderTest, ATrackLeftBehindRealTimeStopsBoth) {
     const std::string path = MakeSmallTransportStream("late.ts");
     Make(
         "file://" + path,
-        [](UriMediaSourceCommandLineOptions::Options* o) { o->readTimeout = std::chrono::milliseconds(200); },
+        [](UriMediaSourceCommandLineOptions::Options* o) { o->readTimeout = std::chrono::milliseconds(500); },
         kSmallAudioRate);
     StartBoth();
-    // Video keeps ahead of the clock; audio, no longer read, falls 250 ms behind it.
-    for (int i = 0; i < 3; ++i) {
+    // Video runs 1160 ms ahead of the clock; audio, no longer read, falls 700 ms behind it. So the check
+    // of the next read finds audio too late and video in time, even when a loaded machine's decoder
+    // takes up to about half a second for the frames read here.
+    for (int i = 0; i < 30; ++i) {
         ASSERT_EQ(video_->ReadVideo()->GetMediaType(), MediaType::kVideo);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_FALSE(log_.Contains("Audio timeout"));
     // The next read finds audio too late; on a loaded machine the frame it would still hand out may
     // not have been decoded by then, so the video ends at that read or at the one after.
@@ -638,7 +640,7 @@ TEST_F(UriMediaSourceReaderTest, ATrackLeftBehindRealTimeStopsBoth) {
     if (next->GetMediaType() == MediaType::kVideo) {
         next = video_->ReadVideo();
     }
-    EXPECT_TRUE(log_.Contains("Audio timeout [200ms] exceeded"));
+    EXPECT_TRUE(log_.Contains("Audio timeout [500ms] exceeded"));
     EXPECT_FALSE(log_.Contains("Video timeout"));
     EXPECT_EQ(EndStatus(*audio_->ReadAudio()), "Ok");
     EXPECT_EQ(EndStatus(*next), "Ok");

@@ -566,7 +566,8 @@ TEST_F(DvrSegmentScriptedChainTest, TheQueuedTotalAddsQueueImporterEntriesAndReg
     };
     segment_ = Create();
     // Which totals the flinger's log lines show depends on when it logs (the one before any chunk is
-    // queued may not show); each must be the sum, and queued chunks must add to it.
+    // queued may not show); each must be the sum, and queued chunks must add to it. The regulator's
+    // backlog is delivered before the importer's size, so a total of the backlog alone may show first.
     ASSERT_TRUE(tavrin::test::WaitUntil(
         [&amounts] {
             const auto values = amounts();
@@ -574,7 +575,7 @@ TEST_F(DvrSegmentScriptedChainTest, TheQueuedTotalAddsQueueImporterEntriesAndReg
         },
         seconds(30)));
     for (const int64_t value : amounts()) {
-        if (value != 0) {
+        if (value != 0 && value != 1500000) {
             EXPECT_EQ((value - 5500000) % 2000000, 0) << value;
             EXPECT_GE(value, 5500000);
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace tavrin {
@@ -31,9 +32,11 @@ int BindTcp(const char* address, uint16_t port, bool listening) {
     const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&storage), length) != 0 ||
         (listening && listen(fd, 1) != 0)) {
+        const int error = errno;
         if (fd >= 0) {
             close(fd);
         }
+        errno = error;
         return -1;
     }
     return fd;

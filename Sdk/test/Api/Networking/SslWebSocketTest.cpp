@@ -112,12 +112,6 @@ private:
     int port_ = 0;
 };
 
-// A port nothing listens on at the time of the call (openssl's server cannot report the one it chose).
-int FreePort() {
-    SilentListener listener;
-    return listener.GetPort();
-}
-
 class SslWebSocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -254,14 +248,14 @@ TEST_F(SslWebSocketTest, AServerCloseEndsTheConnection) {
 TEST_F(SslWebSocketTest, RefusesServersItCannotTrust) {
     BackendPeer peer("echo", certificates_, scratch_.GetPath());
     ASSERT_NE(peer.GetPort(), 0) << peer.Output();
-    const int tls11Port = FreePort();
+    // openssl's server cannot report a port it chose itself.
+    const uint16_t tls11Port = tavrin::test::FreeLoopbackTcpPort();
     ExternalProcess tls11({"openssl", "s_server", "-accept", std::to_string(tls11Port), "-cert",
                            certificates_ + "/server.pem", "-key", certificates_ + "/server.key", "-tls1_1", "-cipher",
                            "DEFAULT:@SECLEVEL=0", "-quiet"});
     // Its own socket: another server that took the port meanwhile would accept on it too.
-    ASSERT_TRUE(WaitUntil([&] {
-        return tavrin::test::ListensOnLoopback(tls11.GetPid(), static_cast<uint16_t>(tls11Port));
-    })) << tls11.ReadOutput();
+    ASSERT_TRUE(WaitUntil([&] { return tavrin::test::ListensOnLoopback(tls11.GetPid(), tls11Port); }))
+        << tls11.ReadOutput();
 
     struct Case {
         const char* name;

@@ -241,8 +241,6 @@ TEST_F(DepacketizerFilterTest, EndsAndHoldsBackAsTheControlPayloadsSay) {
         "clearAccumulatedPacketizedElementaryStreamFragmentsOnNextPayload=0, numberOfConsecutiveZeroTimeStamps=0]");
 }
 
-// A sender that never ends a PES unit: past the bound the unit is dropped with a warning, nothing of it
-// reaches the output, and the units after it come out whole with their own time stamps.
 // A unit is copied out of its packets as they come, so the packets need not outlive it; the units of
 // packets handed over go on handed over, those of packets others may read do not.
 TEST_F(DepacketizerFilterTest, UnitsOfHandedOverPacketsGoOnHandedOver) {
@@ -267,6 +265,8 @@ TEST_F(DepacketizerFilterTest, UnitsOfHandedOverPacketsGoOnHandedOver) {
     }
 }
 
+// A sender that never ends a PES unit: past the bound the unit is dropped with a warning, nothing of it
+// reaches the output, and the units after it come out whole with their own time stamps.
 TEST_F(DepacketizerFilterTest, DropsAUnitThatOutgrowsTheBoundAndReadsTheNextStart) {
     constexpr size_t kBound = 64 * 1024;
     tavrin::test::CapturingLogSink log;
